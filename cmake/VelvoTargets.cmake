@@ -1,0 +1,62 @@
+# velvo_layer(<name> DIRS <dir>... [EXCLUDE_DIRS <dir>...] LINKS <target>...)
+# A static library made of every source below DIRS. Sources include each other
+# by their path under src/ ("Platform/Dispatch/Dispatch.h").
+set(VELVO_PCH_HEADERS
+    <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash>
+    <QtCore/QList> <QtCore/QObject> <QtCore/QPointer> <QtCore/QString> <QtCore/QVariant>
+    <QtCore/QVariantMap> <functional> <memory> <mutex> <vector>)
+
+function(velvo_layer name)
+    cmake_parse_arguments(L "" "" "DIRS;EXCLUDE_DIRS;LINKS" ${ARGN})
+    set(sources)
+    foreach(dir ${L_DIRS})
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
+        list(APPEND sources ${found})
+    endforeach()
+    foreach(dir ${L_EXCLUDE_DIRS})
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/")
+    endforeach()
+    set(has_cpp FALSE)
+    foreach(s ${sources})
+        if(s MATCHES "\\.cpp$")
+            set(has_cpp TRUE)
+        endif()
+    endforeach()
+    if(NOT has_cpp)
+        set(stub ${CMAKE_BINARY_DIR}/stubs/${name}_empty.cpp)
+        file(WRITE ${stub} "// ${name} has no sources yet\n")
+        list(APPEND sources ${stub})
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${L_LINKS})
+    if(has_cpp)
+        target_precompile_headers(${name} PRIVATE ${VELVO_PCH_HEADERS})
+    endif()
+endfunction()
+
+# velvo_test_dirs(<root>): one test program per folder under <root> that holds
+# *Test.cpp files; every test runs in its own process (own HOME, fresh singletons).
+function(velvo_test_programs root)
+    file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${root}/*Test.cpp)
+    set(dirs)
+    foreach(s ${test_sources})
+        get_filename_component(d ${s} DIRECTORY)
+        list(APPEND dirs ${d})
+    endforeach()
+    list(REMOVE_DUPLICATES dirs)
+    foreach(d ${dirs})
+        file(RELATIVE_PATH rel ${root} ${d})
+        string(REPLACE "/" "_" exe ${rel})
+        set(exe "test_${exe}")
+        file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.h)
+        add_executable(${exe} ${srcs})
+        target_link_libraries(${exe} PRIVATE velvo_test_support)
+        # precompiled headers come from velvo_test_support (PUBLIC)
+        gtest_discover_tests(${exe}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endforeach()
+endfunction()

@@ -1,0 +1,111 @@
+#include "Platform/Dispatch/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace Dispatch {
+
+namespace {
+
+QObject* mainContext() {
+    return QCoreApplication::instance();
+}
+
+// Queues fn onto the thread of ctx through its event loop.
+void post(QObject* ctx, Task fn) {
+    if (!ctx) return;
+    QMetaObject::invokeMethod(ctx, std::move(fn), Qt::QueuedConnection);
+}
+
+int poolPriority(Priority p) {
+    switch (p) {
+        case Priority::High: return 3;
+        case Priority::Default: return 2;
+        case Priority::Low: return 1;
+        case Priority::Background: return 0;
+    }
+    return 2;
+}
+
+}  // namespace
+
+bool isMainThread() {
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void onMain(Task fn) {
+    post(mainContext(), std::move(fn));
+}
+
+void syncOnMain(const Task& fn) {
+    if (isMainThread() || !mainContext()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(mainContext(), fn, Qt::BlockingQueuedConnection);
+}
+
+void after(int ms, Task fn) {
+    onMain([ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, mainContext(), std::move(fn)); });
+}
+
+void async(Priority priority, Task fn) {
+    QThreadPool::globalInstance()->start(std::move(fn), poolPriority(priority));
+}
+
+void afterOnGlobal(int ms, Priority priority, Task fn) {
+    after(ms, [priority, fn = std::move(fn)]() mutable { async(priority, std::move(fn)); });
+}
+
+SerialQueue::SerialQueue(const QString& label) : m_label(label) {
+    m_thread.setObjectName(label);
+    m_context = new QObject;
+    m_context->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+SerialQueue::~SerialQueue() {
+    // Let queued work finish, then stop the thread.
+    if (!isCurrent()) {
+        sync([] {});
+        m_thread.quit();
+        m_thread.wait();
+        delete m_context;
+    } else {
+        m_thread.quit();
+    }
+}
+
+void SerialQueue::async(Task fn) {
+    post(m_context, std::move(fn));
+}
+
+void SerialQueue::sync(const Task& fn) {
+    if (isCurrent()) {
+        fn();
+        return;
+    }
+    QSemaphore done;
+    post(m_context, [&] {
+        fn();
+        done.release();
+    });
+    done.acquire();
+}
+
+void SerialQueue::after(int ms, Task fn) {
+    post(m_context, [this, ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, m_context, std::move(fn)); });
+}
+
+bool SerialQueue::isCurrent() const {
+    return QThread::currentThread() == &m_thread;
+}
+
+QObject* SerialQueue::context() const {
+    return m_context;
+}
+
+}  // namespace Dispatch

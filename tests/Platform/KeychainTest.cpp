@@ -1,0 +1,58 @@
+#include "Platform/Keychain/Keychain.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+namespace {
+
+// True when a file under dir holds the text.
+bool anyFileContains(const QString& dir, const QByteArray& text) {
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Needs a Secret Service on the session bus (scripts/test starts gnome-keyring).
+TEST(Keychain, SecretServiceKeepsItemsAcrossARestartOfTheStore) {
+    if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty()) GTEST_SKIP() << "no session bus";
+    const QString service = "velvo-test-" + QString::number(QCoreApplication::applicationPid());
+    {
+        Keychain k(service);
+        ASSERT_TRUE(k.setValue("token", "tok-123"));
+        ASSERT_EQ(k.backend(), Keychain::Backend::SecretService);
+        ASSERT_TRUE(k.setValue("activate_secret_key", QVariantMap{{"key", "k1"}, {"iv", "i1"}}));
+    }
+    {
+        Keychain k(service);
+        EXPECT_EQ(k.string("token"), "tok-123");
+        EXPECT_EQ(k.value("activate_secret_key").toMap().value("iv").toString(), "i1");
+        EXPECT_TRUE(k.remove("token"));
+        EXPECT_TRUE(k.remove("activate_secret_key"));
+    }
+    Keychain k(service);
+    EXPECT_FALSE(k.value("token").isValid());
+    EXPECT_EQ(k.backend(), Keychain::Backend::SecretService);
+}
+
+TEST(Keychain, WithoutASecretServiceSecretsStayInMemoryOnly) {
+    // A bus address where nothing listens: the store must notice and fall back.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velvo-bus");
+    {
+        Keychain k("velvo-test-memory");
+        EXPECT_TRUE(k.setValue("token", "secret-token-xyz"));
+        EXPECT_EQ(k.string("token"), "secret-token-xyz");
+        EXPECT_EQ(k.backend(), Keychain::Backend::Memory);
+    }
+    EXPECT_FALSE(anyFileContains(QDir::homePath(), "secret-token-xyz"));
+    Keychain fresh("velvo-test-memory", /*forceMemory=*/true);
+    EXPECT_FALSE(fresh.value("token").isValid());  // gone with the run
+}

@@ -1,0 +1,136 @@
+// User defaults, property lists, JSON and the configuration: values that must
+// survive a restart of their store and come back as they went in.
+
+#include "Platform/Config/AppConfig.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Json/Json.h"
+#include "Platform/Paths/KXPaths.h"
+#include "Platform/PropertyList/PropertyList.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+
+TEST(UserDefaults, ValuesSurviveARestartAndAbsentValuesRemoveKeys) {
+    const QString path = KXPaths::defaultsFile();
+    {
+        UserDefaults d(path);
+        d.setValue("the", "1");
+        d.setValue("help_url", "https://example.invalid/help");
+        d.setValue("count", 42);
+        d.setValue("list", QVariantList{"a", 1});
+        d.setValue("help_url", QVariant());  // an absent value removes the key
+    }  // destruction writes what is pending
+    UserDefaults again(path);
+    EXPECT_EQ(again.string("the"), "1");
+    EXPECT_FALSE(again.contains("help_url"));
+    EXPECT_EQ(again.integer("count"), 42);
+    EXPECT_EQ(again.list("list").size(), 2);
+    EXPECT_EQ(again.string("missing", "fallback"), "fallback");
+}
+
+TEST(UserDefaults, ChangesReachTheFileWithoutAnExplicitSynchronize) {
+    UserDefaults d(KXPaths::defaultsFile());
+    d.setValue("sortingSelected", "默认排序");
+    EXPECT_TRUE(waitUntil([&] {
+        QFile f(d.path());
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("默认排序");
+    }));
+    d.setValue("the", "0");
+    d.reload();  // dropping memory must not lose what was written
+    EXPECT_EQ(d.string("sortingSelected"), "默认排序");
+}
+
+TEST(UserDefaults, AnUnreadableFileStartsEmpty) {
+    const QString path = KXPaths::ensureDir(KXPaths::configHome() + "/velvo") + "/defaults.json";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{ not json");
+    f.close();
+    UserDefaults d(path);
+    EXPECT_TRUE(d.all().isEmpty());
+    d.setValue("a", "b");
+    EXPECT_TRUE(d.synchronize());
+    UserDefaults again(path);
+    EXPECT_EQ(again.string("a"), "b");
+}
+
+TEST(PropertyList, RoundTripsEveryValueKind) {
+    const QVariantMap value{
+        {"text", "中文 & <xml>"},
+        {"int", qint64(-42)},
+        {"real", 2.5},
+        {"yes", true},
+        {"no", false},
+        {"data", QByteArray("\x00\x01\xff", 3)},
+        {"date", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58), Qt::UTC)},
+        {"list", QVariantList{"a", QVariantMap{{"k", "v"}}, QVariantList{}}},
+        {"empty", QVariantMap{}},
+    };
+    const QString path = KXPaths::cacheDir() + "/sub/test.plist";
+    ASSERT_TRUE(PropertyList::write(path, value));
+    const QVariantMap back = PropertyList::read(path).toMap();
+    EXPECT_EQ(back.value("text").toString(), "中文 & <xml>");
+    EXPECT_EQ(back.value("int").toLongLong(), -42);
+    EXPECT_DOUBLE_EQ(back.value("real").toDouble(), 2.5);
+    EXPECT_TRUE(back.value("yes").toBool());
+    EXPECT_FALSE(back.value("no").toBool());
+    EXPECT_EQ(back.value("data").toByteArray(), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(back.value("date").toDateTime(), value.value("date").toDateTime());
+    EXPECT_EQ(back.value("list").toList().at(1).toMap().value("k").toString(), "v");
+    EXPECT_TRUE(back.contains("empty"));
+}
+
+TEST(PropertyList, BrokenInputGivesNothing) {
+    QString error;
+    EXPECT_FALSE(PropertyList::parse("<plist><dict><key>a</key><string>b</dict>", &error).isValid());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(PropertyList::parse("not xml").isValid());
+    EXPECT_FALSE(PropertyList::read("/nonexistent/file.plist").isValid());
+}
+
+TEST(Json, TolerantReadersAndBareValues) {
+    struct Case {
+        QVariant in;
+        qint64 asInt;
+        QString asText;
+    } cases[] = {
+        {QVariant(12), 12, "12"},
+        {QVariant("12"), 12, "12"},
+        {QVariant(12.0), 12, "12"},
+        {QVariant(" 7 "), 7, " 7 "},
+        {QVariant("x"), -1, "x"},
+        {QVariant(), -1, ""},
+        {QVariant::fromValue(nullptr), -1, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Json::toInt(c.in, -1), c.asInt) << c.in.toString().toStdString();
+        EXPECT_EQ(Json::toText(c.in), c.asText);
+    }
+    EXPECT_EQ(Json::parse("42").toInt(), 42);
+    EXPECT_EQ(Json::parse("\"a/b\"").toString(), "a/b");
+    EXPECT_FALSE(Json::parse("{\"a\":").isValid());
+    EXPECT_FALSE(Json::parse("").isValid());
+    EXPECT_EQ(Json::write(QVariantMap{{"p", "/usr/share"}}), QByteArray("{\"p\":\"/usr/share\"}"));
+}
+
+TEST(AppConfig, EnvironmentAndOverridesWinOverTheFile) {
+    EXPECT_EQ(AppConfig::string("no_such_key", "dflt"), "dflt");
+    AppConfig::setOverride("service_base_url", "http://127.0.0.1:1/");
+    EXPECT_EQ(AppConfig::string("service_base_url"), "http://127.0.0.1:1/");
+    qputenv("VELVO_SERVICE_BASE_URL", "http://127.0.0.1:2/");
+    EXPECT_EQ(AppConfig::string("service_base_url"), "http://127.0.0.1:2/");
+    qunsetenv("VELVO_SERVICE_BASE_URL");
+    AppConfig::setOverride("service_base_url", QVariant());
+}
+
+TEST(KXPaths, FollowTheXdgVariables) {
+    EXPECT_TRUE(KXPaths::cacheDir().startsWith(testing_support::testHome()));
+    EXPECT_TRUE(KXPaths::fontsDownloadDir().endsWith("/velvo/KXFonts"));
+    EXPECT_TRUE(KXPaths::userFontsDir().endsWith("/.local/share/fonts"));
+    EXPECT_TRUE(KXPaths::logsDir("velvo").endsWith("/velvo/KXMLog/Logs/velvo"));
+    qputenv("XDG_CACHE_HOME", "relative/ignored");
+    EXPECT_TRUE(KXPaths::cacheHome().startsWith(testing_support::testHome()));
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Helpers shared by every test program. Each test runs in its own process
+// (CTest), under its own temporary HOME and XDG folders set up by TestMain.
+
+#include <QString>
+#include <chrono>
+#include <functional>
+
+class QWidget;
+
+namespace testing_support {
+
+// Runs the event loop until cond() holds or timeoutMs passes; returns cond().
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+// Runs the event loop for ms milliseconds.
+void spin(int ms);
+// Path of a file under tests/fixtures.
+QString fixture(const QString& relative);
+// The temporary HOME of this test process.
+QString testHome();
+// Grabs the widget offscreen and saves it as <screenshot dir>/<name>.png; returns the path.
+QString grabToPng(QWidget* widget, const QString& name);
+
+}  // namespace testing_support
+
+using testing_support::waitUntil;
