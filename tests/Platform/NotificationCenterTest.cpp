@@ -29,7 +29,8 @@ TEST(NotificationCenter, FiltersBySenderAndName) {
     KXNotificationCenter center;
     int owner = 0, senderA = 0, senderB = 0;
     int fromA = 0, any = 0;
-    center.addObserver("n", &owner, [&](const KXNotification&) { ++fromA; }, &senderA);
+    center.addObserver(
+        "n", &owner, [&](const KXNotification&) { ++fromA; }, &senderA);
     center.addObserver("n", &owner, [&](const KXNotification&) { ++any; });
     center.post("n", &senderA);
     center.post("n", &senderB);

@@ -22,7 +22,7 @@ TEST(UserDefaults, ValuesSurviveARestartAndAbsentValuesRemoveKeys) {
         d.setValue("count", 42);
         d.setValue("list", QVariantList{"a", 1});
         d.setValue("help_url", QVariant());  // an absent value removes the key
-    }  // destruction writes what is pending
+    }                                        // destruction writes what is pending
     UserDefaults again(path);
     EXPECT_EQ(again.string("the"), "1");
     EXPECT_FALSE(again.contains("help_url"));

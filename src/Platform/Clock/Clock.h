@@ -6,7 +6,7 @@
 #include <functional>
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDateTime now() const;  // local time zone
     qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
@@ -19,19 +19,19 @@ public:
 
 // A clock that stands still until moved.
 class FakeClock : public Clock {
-public:
+  public:
     explicit FakeClock(const QDateTime& start) : m_now(start) {}
     QDateTime now() const override { return m_now; }
     void set(const QDateTime& t) { m_now = t; }
     void advanceSecs(qint64 s) { m_now = m_now.addSecs(s); }
     void advanceMSecs(qint64 ms) { m_now = m_now.addMSecs(ms); }
 
-private:
+  private:
     QDateTime m_now;
 };
 
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     // A uniformly chosen integer in [0, bound).
     virtual quint32 bounded(quint32 bound);
@@ -42,10 +42,10 @@ public:
 
 // Answers from a function (tests).
 class FakeRandom : public Random {
-public:
+  public:
     explicit FakeRandom(std::function<quint32(quint32)> fn) : m_fn(std::move(fn)) {}
     quint32 bounded(quint32 bound) override { return m_fn(bound); }
 
-private:
+  private:
     std::function<quint32(quint32)> m_fn;
 };

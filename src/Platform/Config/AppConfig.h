@@ -7,9 +7,9 @@
 #include <QVariant>
 
 class AppConfig {
-public:
+  public:
     static QVariant value(const QString& key, const QVariant& fallback = {});
     static QString string(const QString& key, const QString& fallback = {});
     static void setOverride(const QString& key, const QVariant& value);  // invalid value clears
-    static void reload();  // forget the cached config.plist
+    static void reload();                                                // forget the cached config.plist
 };

@@ -62,8 +62,12 @@ bool UserDefaults::boolean(const QString& key, bool fallback) const {
     return v.toBool();
 }
 
-QVariantMap UserDefaults::map(const QString& key) const { return value(key).toMap(); }
-QVariantList UserDefaults::list(const QString& key) const { return value(key).toList(); }
+QVariantMap UserDefaults::map(const QString& key) const {
+    return value(key).toMap();
+}
+QVariantList UserDefaults::list(const QString& key) const {
+    return value(key).toList();
+}
 
 QVariantMap UserDefaults::all() const {
     QMutexLocker lock(&m_mutex);

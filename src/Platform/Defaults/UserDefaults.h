@@ -15,7 +15,7 @@ class SerialQueue;
 }
 
 class UserDefaults {
-public:
+  public:
     static UserDefaults& standard();
 
     explicit UserDefaults(const QString& path);
@@ -39,7 +39,7 @@ public:
     void reload();
     QString path() const { return m_path; }
 
-private:
+  private:
     void scheduleWrite();
     bool writeNow();
 

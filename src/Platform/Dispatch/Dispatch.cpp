@@ -21,10 +21,14 @@ void post(QObject* ctx, Task fn) {
 
 int poolPriority(Priority p) {
     switch (p) {
-        case Priority::High: return 3;
-        case Priority::Default: return 2;
-        case Priority::Low: return 1;
-        case Priority::Background: return 0;
+        case Priority::High:
+            return 3;
+        case Priority::Default:
+            return 2;
+        case Priority::Low:
+            return 1;
+        case Priority::Background:
+            return 0;
     }
     return 2;
 }
@@ -97,7 +101,8 @@ void SerialQueue::sync(const Task& fn) {
 }
 
 void SerialQueue::after(int ms, Task fn) {
-    post(m_context, [this, ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, m_context, std::move(fn)); });
+    post(m_context,
+         [this, ms, fn = std::move(fn)]() mutable { QTimer::singleShot(ms, m_context, std::move(fn)); });
 }
 
 bool SerialQueue::isCurrent() const {

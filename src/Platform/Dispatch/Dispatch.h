@@ -29,7 +29,7 @@ void afterOnGlobal(int ms, Priority priority, Task fn);
 
 // One worker thread that runs its tasks one at a time in the order given.
 class SerialQueue {
-public:
+  public:
     explicit SerialQueue(const QString& label);
     ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
@@ -45,7 +45,7 @@ public:
     QObject* context() const;
     QString label() const { return m_label; }
 
-private:
+  private:
     QString m_label;
     QThread m_thread;
     QObject* m_context = nullptr;

@@ -53,7 +53,8 @@ qint64 toInt(const QVariant& v, qint64 fallback) {
 double toDouble(const QVariant& v, double fallback) {
     if (isNull(v)) return fallback;
     bool ok = false;
-    const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    const double d =
+        v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
     return ok ? d : fallback;
 }
 

@@ -4,10 +4,10 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 
+#include <qt6keychain/keychain.h>
 #include <QMutexLocker>
 #include <QSemaphore>
 #include <QtGlobal>
-#include <qt6keychain/keychain.h>
 
 namespace {
 constexpr int kTimeoutMs = 5000;
@@ -27,8 +27,7 @@ Keychain& Keychain::shared() {
 }
 
 Keychain::Keychain(const QString& serviceName, bool forceMemory)
-    : m_service(serviceName),
-      m_backend(forceMemory ? Backend::Memory : Backend::SecretService) {
+    : m_service(serviceName), m_backend(forceMemory ? Backend::Memory : Backend::SecretService) {
     if (forceMemory) fallBackToMemory(QStringLiteral("memory keychain requested"));
 }
 
@@ -65,11 +64,13 @@ Keychain::Result Keychain::run(Op op, const QString& name, const QByteArray& dat
         job->setInsecureFallback(false);
         job->setKey(name);
         QObject::connect(job, &QKeychain::Job::finished, jobQueue().context(), [=](QKeychain::Job* j) {
-            if (j->error() != QKeychain::NoError && j->error() != QKeychain::EntryNotFound) qWarning("keychain job: %d %s", int(j->error()), qPrintable(j->errorString()));
+            if (j->error() != QKeychain::NoError && j->error() != QKeychain::EntryNotFound)
+                qWarning("keychain job: %d %s", int(j->error()), qPrintable(j->errorString()));
             switch (j->error()) {
                 case QKeychain::NoError:
                     result->ok = true;
-                    if (op == Op::Read) result->data = static_cast<QKeychain::ReadPasswordJob*>(j)->binaryData();
+                    if (op == Op::Read)
+                        result->data = static_cast<QKeychain::ReadPasswordJob*>(j)->binaryData();
                     break;
                 case QKeychain::EntryNotFound:
                     result->ok = true;
@@ -123,7 +124,8 @@ bool Keychain::setValue(const QString& name, const QVariant& value) {
     }
     const Result r = run(Op::Write, name, Json::write(value));
     QMutexLocker lock(&m_mutex);
-    if (r.backendFailed && m_backend == Backend::SecretService) fallBackToMemory(QStringLiteral("write failed"));
+    if (r.backendFailed && m_backend == Backend::SecretService)
+        fallBackToMemory(QStringLiteral("write failed"));
     if (r.ok || m_backend == Backend::Memory) {
         m_cache.insert(name, value);
         m_knownAbsent.remove(name);

@@ -10,9 +10,8 @@
 #include <QVariantMap>
 #include <memory>
 
-
 class Keychain {
-public:
+  public:
     enum class Backend { SecretService, Memory };
 
     static Keychain& shared();
@@ -30,7 +29,7 @@ public:
 
     Backend backend() const;
 
-private:
+  private:
     enum class Op { Read, Write, Delete };
     struct Result {
         bool ok = false;
@@ -44,6 +43,6 @@ private:
     QString m_service;
     mutable QMutex m_mutex;
     Backend m_backend;
-    QVariantMap m_cache;       // values known in this run
-    QVariantMap m_knownAbsent; // names known to be absent (cheap repeated reads)
+    QVariantMap m_cache;        // values known in this run
+    QVariantMap m_knownAbsent;  // names known to be absent (cheap repeated reads)
 };

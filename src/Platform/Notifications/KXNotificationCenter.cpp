@@ -8,7 +8,8 @@ KXNotificationCenter& KXNotificationCenter::defaultCenter() {
     return center;
 }
 
-void KXNotificationCenter::addObserver(const QString& name, const void* owner, Handler fn, const void* object) {
+void KXNotificationCenter::addObserver(const QString& name, const void* owner, Handler fn,
+                                       const void* object) {
     auto entry = std::make_shared<Entry>();
     entry->name = name;
     entry->owner = owner;
@@ -69,5 +70,6 @@ void KXNotificationCenter::post(const QString& name, const void* object, const Q
 
 int KXNotificationCenter::observerCount(const QString& name) const {
     QMutexLocker lock(&m_mutex);
-    return int(std::count_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e->name == name; }));
+    return int(
+        std::count_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e->name == name; }));
 }

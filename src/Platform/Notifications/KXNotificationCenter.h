@@ -6,9 +6,9 @@
 #include <QMutex>
 #include <QObject>
 #include <QSet>
-#include <atomic>
 #include <QString>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,7 +20,7 @@ struct KXNotification {
 };
 
 class KXNotificationCenter {
-public:
+  public:
     using Handler = std::function<void(const KXNotification&)>;
 
     static KXNotificationCenter& defaultCenter();
@@ -37,7 +37,7 @@ public:
 
     int observerCount(const QString& name) const;
 
-private:
+  private:
     struct Entry {
         QString name;
         const void* owner;

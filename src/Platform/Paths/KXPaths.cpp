@@ -1,9 +1,9 @@
 #include "Platform/Paths/KXPaths.h"
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <unistd.h>
 
 namespace {
 
@@ -20,25 +20,53 @@ QString KXPaths::home() {
     return h.isEmpty() ? QDir::homePath() : h;
 }
 
-QString KXPaths::configHome() { return envOr("XDG_CONFIG_HOME", home() + "/.config"); }
-QString KXPaths::dataHome() { return envOr("XDG_DATA_HOME", home() + "/.local/share"); }
-QString KXPaths::cacheHome() { return envOr("XDG_CACHE_HOME", home() + "/.cache"); }
-QString KXPaths::stateHome() { return envOr("XDG_STATE_HOME", home() + "/.local/state"); }
+QString KXPaths::configHome() {
+    return envOr("XDG_CONFIG_HOME", home() + "/.config");
+}
+QString KXPaths::dataHome() {
+    return envOr("XDG_DATA_HOME", home() + "/.local/share");
+}
+QString KXPaths::cacheHome() {
+    return envOr("XDG_CACHE_HOME", home() + "/.cache");
+}
+QString KXPaths::stateHome() {
+    return envOr("XDG_STATE_HOME", home() + "/.local/state");
+}
 
 QString KXPaths::runtimeDir() {
     return envOr("XDG_RUNTIME_DIR", QDir::tempPath() + "/velvo-runtime-" + QString::number(getuid()));
 }
 
-QString KXPaths::cacheDir() { return cacheHome() + "/velvo"; }
-QString KXPaths::fontsDownloadDir() { return cacheDir() + "/KXFonts"; }
-QString KXPaths::kxDataDir() { return cacheDir() + "/kxData"; }
-QString KXPaths::tempFontsDir() { return cacheDir() + "/temp"; }
-QString KXPaths::userFontsDir() { return dataHome() + "/fonts"; }
-QString KXPaths::memberFontsDir() { return dataHome() + "/velvo/MemberFonts"; }
-QString KXPaths::dataDir() { return dataHome() + "/velvo"; }
-QString KXPaths::catalogueFile() { return dataDir() + "/fonts.sqlite"; }
-QString KXPaths::defaultsFile() { return configHome() + "/velvo/defaults.json"; }
-QString KXPaths::sessionFontsDir() { return runtimeDir() + "/velvo-fonts"; }
+QString KXPaths::cacheDir() {
+    return cacheHome() + "/velvo";
+}
+QString KXPaths::fontsDownloadDir() {
+    return cacheDir() + "/KXFonts";
+}
+QString KXPaths::kxDataDir() {
+    return cacheDir() + "/kxData";
+}
+QString KXPaths::tempFontsDir() {
+    return cacheDir() + "/temp";
+}
+QString KXPaths::userFontsDir() {
+    return dataHome() + "/fonts";
+}
+QString KXPaths::memberFontsDir() {
+    return dataHome() + "/velvo/MemberFonts";
+}
+QString KXPaths::dataDir() {
+    return dataHome() + "/velvo";
+}
+QString KXPaths::catalogueFile() {
+    return dataDir() + "/fonts.sqlite";
+}
+QString KXPaths::defaultsFile() {
+    return configHome() + "/velvo/defaults.json";
+}
+QString KXPaths::sessionFontsDir() {
+    return runtimeDir() + "/velvo-fonts";
+}
 
 QString KXPaths::logsDir(const QString& processName) {
     return stateHome() + "/velvo/KXMLog/Logs/" + processName;

@@ -5,13 +5,13 @@
 #include <QString>
 
 class KXPaths {
-public:
+  public:
     static QString home();
-    static QString configHome();   // $XDG_CONFIG_HOME or ~/.config
-    static QString dataHome();     // $XDG_DATA_HOME or ~/.local/share
-    static QString cacheHome();    // $XDG_CACHE_HOME or ~/.cache
-    static QString stateHome();    // $XDG_STATE_HOME or ~/.local/state
-    static QString runtimeDir();   // $XDG_RUNTIME_DIR or a private folder under /tmp
+    static QString configHome();  // $XDG_CONFIG_HOME or ~/.config
+    static QString dataHome();    // $XDG_DATA_HOME or ~/.local/share
+    static QString cacheHome();   // $XDG_CACHE_HOME or ~/.cache
+    static QString stateHome();   // $XDG_STATE_HOME or ~/.local/state
+    static QString runtimeDir();  // $XDG_RUNTIME_DIR or a private folder under /tmp
 
     static QString cacheDir();          // velvo's cache folder
     static QString fontsDownloadDir();  // KXFonts: downloads and the font lists
@@ -23,8 +23,8 @@ public:
     static QString catalogueFile();     // the working copy of fonts.sqlite
     static QString logsDir(const QString& processName);
     static QString defaultsFile();
-    static QString sessionFontsDir();   // links to fonts registered for this login session
-    static QString resourcesDir();      // images, config.plist, default catalogue
+    static QString sessionFontsDir();  // links to fonts registered for this login session
+    static QString resourcesDir();     // images, config.plist, default catalogue
 
     // Creates the folder (and parents) when missing; returns the path.
     static QString ensureDir(const QString& path);

@@ -8,7 +8,7 @@
 #include <QVariant>
 
 class PropertyList {
-public:
+  public:
     // Invalid QVariant when the file is missing or not a property list.
     static QVariant read(const QString& path);
     static QVariant parse(const QByteArray& xml, QString* error = nullptr);

@@ -1,0 +1,21 @@
+#pragma once
+// How the core services show a message over the application's key window
+// without depending on the widget kit: the widget kit installs a presenter at
+// start; until then messages are only logged.
+
+#include <QString>
+
+class KXAlertPresenter {
+  public:
+    // HUD kinds, as the widget kit's HUD knows them (1 is the warning).
+    enum HudType { HudSuccess = 0, HudWarning = 1, HudError = 2, HudBusy = 3 };
+
+    virtual ~KXAlertPresenter() = default;
+    // Called on the main thread.
+    virtual void showHudAlert(int type, const QString& message) = 0;
+
+    // The presenter in use; never null (the default only logs).
+    static KXAlertPresenter& current();
+    // Installs a presenter (not owned); nullptr restores the logging default.
+    static void install(KXAlertPresenter* presenter);
+};
