@@ -1,5 +1,6 @@
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
+#include "Platform/UI/TableView/TableView.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -257,6 +260,61 @@ TEST_F(ImageLoaderTest, DestroyedViewIsForgotten) {
     EXPECT_EQ(loader.loadsInFlight(), 0);
     testing_support::spin(400);
     EXPECT_EQ(done.calls, 0);
+}
+
+// Rows showing images that arrive late and out of order while the table scrolls:
+// every row ends with its own image, never one meant for the row its view showed before.
+TEST_F(ImageLoaderTest, TableRowsEndWithTheirOwnImages) {
+    auto colourOf = [](int row) { return QColor::fromHsv(row * 47 % 360, 200, 230); };
+    for (int row = 0; row < 300; ++row) {
+        server.route(QString("/row%1.png").arg(row), {pngOf(colourOf(row), QSize(60, 24)), (row * 53) % 250});
+    }
+    struct Rows : TableViewDataSource {
+        TinyHttpServer* server;
+        QPixmap placeholder;
+        int numberOfRowsInTableView(TableView*) override { return 300; }
+        QWidget* viewForRow(TableView* table, int row) override {
+            QWidget* view = table->makeViewWithIdentifier("row");
+            if (!view) {
+                view = new QWidget;
+                RecyclingScrollArea::setViewIdentifier(view, "row");
+                auto* layout = new QHBoxLayout(view);
+                layout->setContentsMargins(10, 3, 10, 3);
+                layout->addWidget(new QLabel(view), 0);
+                layout->addWidget(new QLabel(view), 1);
+            }
+            const auto labels = view->findChildren<QLabel*>();
+            labels[1]->setText(QString("Row %1").arg(row));
+            ImageLoader::sharedLoader().setImage(labels[0], server->url(QString("/row%1.png").arg(row)),
+                                                 placeholder);
+            return view;
+        }
+    } rows;
+    rows.server = &server;
+    rows.placeholder = QPixmap(60, 24);
+    rows.placeholder.fill(Qt::lightGray);
+    TableView table;
+    table.setRowHeight(30);
+    table.resize(300, 240);
+    table.setDataSource(&rows);
+    table.setBackgroundColor(Qt::white);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    table.reloadData();
+    for (int y : {0, 90, 400, 410, 1500, 1530, 3000, 2990, 600, 615}) {
+        table.setContentOffset(y);
+        testing_support::spin(15);
+    }
+    ASSERT_TRUE(waitUntil([&] { return loader.loadsInFlight() == 0; }));
+    testing_support::spin(300);  // answers for abandoned rows would land now
+    const RowRange shown = table.rowsInVisibleRect();
+    ASSERT_GT(shown.length, 0);
+    for (int row = shown.location; row < shown.location + shown.length; ++row) {
+        QLabel* image = table.viewAtRow(row)->findChildren<QLabel*>()[0];
+        EXPECT_EQ(centreOf(image->pixmap()).rgb(), colourOf(row).rgb()) << "row " << row;
+    }
+    EXPECT_LE(server.hits("/row40.png"), 1);
+    testing_support::grabToPng(&table, "TableView-rows-with-images");
 }
 
 }  // namespace
