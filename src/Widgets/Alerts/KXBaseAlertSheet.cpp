@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Platform/UI/Images/KXImages.h"
+#include "Widgets/Images/KXImages.h"
 #include "Platform/UI/Layout/Layout.h"
 
 KXBaseAlertSheet::KXBaseAlertSheet(double dimAlpha, const QSize& cardSize, QWidget* parent)

@@ -7,7 +7,7 @@
 #include <QScreen>
 
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Platform/UI/Images/KXImages.h"
+#include "Widgets/Images/KXImages.h"
 #include "Widgets/Hud/KXSpinnerView.h"
 #include "Widgets/Hud/MLHudAlertWindow.h"
 
