@@ -34,7 +34,7 @@ bool hasVisiblePixels(const QPixmap& pm) {
 
 }  // namespace
 
-TEST(KXImages, EveryNameTheDesignUsesHasAReadableImage) {
+TEST(KXImages, EveryNameThePagesUseHasAReadableImage) {
     QStringList names = themeImageNames();
     ASSERT_GT(names.size(), 80);
     names << "preImgBtnStrD"  // the preview button's "on" image
