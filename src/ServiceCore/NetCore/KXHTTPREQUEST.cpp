@@ -7,10 +7,11 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXAlertPresenter.h"
-#include "ServiceCore/NetCore/KXHTTPErrorRecord.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,7 @@
 namespace {
 
 constexpr int kIdleTimeoutMs = 10000;
+const QString kErrorRecordKey = QStringLiteral("httpServerError");
 const QString kDefaultSignText = QStringLiteral("Vq7rL2x9Kd");
 const QString kDefaultBaseUrl = QStringLiteral("https://api.velvo.app/");
 
@@ -227,21 +229,21 @@ void KXHTTPREQUEST::addCommonParameters(QVariantMap& parameter) {
     }
     parameter.remove(QStringLiteral("secret"));
 
-    put(QStringLiteral("UIID"), defaults.value(QStringLiteral("UIID")));
-    parameter.insert(QStringLiteral("token"), Keychain::shared().string(QStringLiteral("token")));
-    put(QStringLiteral("system"), defaults.value(QStringLiteral("macType")));
+    put(QStringLiteral("UIID"), defaults.value(KXDefaultsKey::UIID));
+    parameter.insert(QStringLiteral("token"), Keychain::shared().string(KXKeychainItem::token));
+    put(QStringLiteral("system"), defaults.value(KXDefaultsKey::macType));
     parameter.insert(QStringLiteral("platform"), QStringLiteral("qz_mac"));
     QString mac;
     {
         QMutexLocker lock(&macMutex);
-        mac = defaults.string(QStringLiteral("macAddress"));
+        mac = defaults.string(KXDefaultsKey::macAddress);
         if (mac.isEmpty()) mac = getFadeMacAddress();
     }
     parameter.insert(QStringLiteral("mac"), mac);
-    put(QStringLiteral("source_type"), defaults.value(QStringLiteral("typeFrom")));
-    put(QStringLiteral("version"), defaults.value(QStringLiteral("appVersion")));
-    put(QStringLiteral("data_version"), defaults.value(QStringLiteral("dataVersion")));
-    put(QStringLiteral("SystemVersion"), defaults.value(QStringLiteral("SystemVersion")));
+    put(QStringLiteral("source_type"), defaults.value(KXDefaultsKey::typeFrom));
+    put(QStringLiteral("version"), defaults.value(KXDefaultsKey::appVersion));
+    put(QStringLiteral("data_version"), defaults.value(KXDefaultsKey::dataVersion));
+    put(QStringLiteral("SystemVersion"), defaults.value(KXDefaultsKey::SystemVersion));
     parameter.insert(QStringLiteral("secret"), dictionaryToMD5HexSting(parameter));
 }
 
@@ -439,7 +441,7 @@ QString KXHTTPREQUEST::getCurrentTimes() {
 
 QString KXHTTPREQUEST::getFadeMacAddress() {
     const QString mac = md5HexDigest(getCurrentTimes() + QString::number(Random::current().bounded(9999)));
-    UserDefaults::standard().setValue(QStringLiteral("macAddress"), mac);
+    UserDefaults::standard().setValue(KXDefaultsKey::macAddress, mac);
     UserDefaults::standard().synchronize();
     return mac;
 }
@@ -447,9 +449,10 @@ QString KXHTTPREQUEST::getFadeMacAddress() {
 void KXHTTPREQUEST::writeHttpServerError(const QString& message, const QVariantMap& param) {
     static QMutex mutex;
     QMutexLocker lock(&mutex);
-    const std::optional<QVariantMap> stored = KXHTTPErrorRecord::read();
+    KXFileManager& files = KXFileManager::sharedKXFileManager();
+    const std::optional<QVariantMap> stored = files.returnDecryptDataByPathKey(kErrorRecordKey);
     if (!stored) {
-        KXHTTPErrorRecord::write({{QStringLiteral("errorinfo"), QString()}});
+        files.writeEncryptDataWithDictionary({{QStringLiteral("errorinfo"), QString()}}, kErrorRecordKey);
         return;
     }
     QVariantMap clean = param;
@@ -460,7 +463,7 @@ void KXHTTPREQUEST::writeHttpServerError(const QString& message, const QVariantM
     const QString json = dicToJsonString(record);
     if (!json.isNull()) info += json;
     record.insert(QStringLiteral("errorinfo"), info);
-    KXHTTPErrorRecord::write(record);
+    files.writeEncryptDataWithDictionary(record, kErrorRecordKey);
 }
 
 QString KXHTTPREQUEST::dicToJsonString(const QVariantMap& dictionary) {
