@@ -24,16 +24,22 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <variant>
 
 namespace {
 
 constexpr int kIdleTimeoutMs = 10000;
+// A bounded read buffer keeps a large transfer flowing through a few reused
+// chunks instead of piling fresh memory up when the writer falls behind.
+constexpr qsizetype kDownloadChunk = 256 * 1024;
 const QString kErrorRecordKey = QStringLiteral("httpServerError");
 const QString kDefaultSignText = QStringLiteral("Vq7rL2x9Kd");
 const QString kDefaultBaseUrl = QStringLiteral("https://api.velvo.app/");
@@ -326,9 +332,10 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
     runOnMain([state, url, percent = std::move(percent), sucess = std::move(sucess), fail = std::move(fail)] {
         struct Job {
             QElapsedTimer clock;
-            std::unique_ptr<QSaveFile> file;
+            std::unique_ptr<QTemporaryFile> file;  // beside the destination until it is complete
             QString path;
             QString localError;
+            QByteArray buffer;
             bool ended = false;
         };
         auto job = std::make_shared<Job>();
@@ -338,6 +345,7 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
         QNetworkRequest request{QUrl(url)};
         request.setTransferTimeout(kIdleTimeoutMs);
         QNetworkReply* reply = mainNetworkManager()->get(request);
+        reply->setReadBufferSize(kDownloadChunk);
 
         // Opens the destination once the answer's headers are known.
         auto openFile = [job, reply, url]() -> bool {
@@ -345,8 +353,9 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
             const QString name = safeFileName(
                 dispositionFileName(reply->rawHeader(QByteArrayLiteral("Content-Disposition"))), url);
             job->path = creatDirectoryWithSuggestName(name) + name;
-            job->file = std::make_unique<QSaveFile>(job->path);
-            if (!job->file->open(QIODevice::WriteOnly)) {
+            job->file = std::make_unique<QTemporaryFile>(creatDirectoryWithSuggestName(name) +
+                                                         QStringLiteral(".velvo-download-XXXXXX"));
+            if (!job->file->open()) {
                 job->localError =
                     QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
                 return false;
@@ -360,11 +369,16 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
                 return true;
             }
             if (!openFile()) return false;
-            const QByteArray chunk = reply->readAll();
-            if (!chunk.isEmpty() && job->file->write(chunk) != chunk.size()) {
-                job->localError =
-                    QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
-                return false;
+            // One reused buffer: no allocation per chunk of a large file.
+            if (job->buffer.isEmpty()) job->buffer.resize(kDownloadChunk);
+            while (reply->bytesAvailable() > 0) {
+                const qint64 n = reply->read(job->buffer.data(), job->buffer.size());
+                if (n <= 0) break;
+                if (job->file->write(job->buffer.constData(), n) != n) {
+                    job->localError =
+                        QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
+                    return false;
+                }
             }
             return true;
         };
@@ -397,9 +411,15 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
 
                 std::optional<KXHTTPError> error = transferError(reply, false);
                 if (!error && job->localError.isEmpty() && writeAvailable()) {
-                    if (!job->file->commit())
-                        job->localError =
-                            QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
+                    // Replaces an older file of the same name in one step; no sync to disk
+                    // is needed for a file that can be downloaded again.
+                    job->file->close();
+                    if (std::rename(QFile::encodeName(job->file->fileName()).constData(),
+                                    QFile::encodeName(job->path).constData()) == 0)
+                        job->file->setAutoRemove(false);
+                    else
+                        job->localError = QStringLiteral("Cannot write %1: %2")
+                                              .arg(job->path, QString::fromLocal8Bit(std::strerror(errno)));
                 }
                 if (!error && !job->localError.isEmpty())
                     error = makeError(int(QNetworkReply::UnknownContentError), job->localError, url,
@@ -407,7 +427,7 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
 
                 KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
                 if (error) {
-                    if (job->file) job->file->cancelWriting();
+                    job->file.reset();  // removes the partial file
                     global.setCurrentModule(QStringLiteral("数据迁移错误"));
                     global.setError_tag(QStringLiteral("安装包下载"));
                     global.removeDownLoadTask(url);
