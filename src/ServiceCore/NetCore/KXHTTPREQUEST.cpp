@@ -409,7 +409,9 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
                                .arg(sizeText)
                                .arg(double(job->clock.nsecsElapsed()) / 1e9, 0, 'f', 4));
 
-                std::optional<KXHTTPError> error = transferError(reply, false);
+                // A local write failure aborted the transfer: report that, not the abort.
+                std::optional<KXHTTPError> error;
+                if (job->localError.isEmpty()) error = transferError(reply, false);
                 if (!error && job->localError.isEmpty() && writeAvailable()) {
                     // Replaces an older file of the same name in one step; no sync to disk
                     // is needed for a file that can be downloaded again.

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 namespace {
@@ -168,6 +169,26 @@ TEST_F(DownloadTest, FailuresEndInTheFailBlockOnceAndLeaveNoFile) {
         EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().error_tag(), "安装包下载");
         EXPECT_EQ(downloadFolder(), QStringList());
     }
+}
+
+TEST_F(DownloadTest, AFolderThatCannotBeWrittenEndsInTheFailBlockOnce) {
+    StandinDownload dl;
+    dl.data = randomBytes(200 * 1024);
+    dl.suggestedName = "f.zip";
+    standin->addDownload("f.zip", dl);
+    // A file where the download folder should be (permissions do not stop root).
+    QDir(KXPaths::fontsDownloadDir()).removeRecursively();
+    QDir().mkpath(KXPaths::cacheDir());
+    QFile blocker(KXPaths::fontsDownloadDir());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    KXHTTPREQUEST request;
+    auto r = start(request, standin->downloadUrl("f.zip"));
+    finish(r);
+    EXPECT_EQ(r->failCalls, 1);
+    EXPECT_TRUE(r->failure.value("localizedDescription").toString().startsWith("Cannot write"));
+    EXPECT_FALSE(running(standin->downloadUrl("f.zip")));
+    EXPECT_EQ(QFileInfo(KXPaths::fontsDownloadDir()).size(), 0);
 }
 
 TEST_F(DownloadTest, HostileSuggestedNamesStayInTheDownloadFolder) {
