@@ -1,0 +1,57 @@
+// velvo-standin: the local stand-in service as a program.
+//   velvo-standin [--port N] [--files DIR]
+
+#include "standin/StandinServer.h"
+
+#include <pthread.h>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <csignal>
+#include <thread>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("velvo-standin");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Local stand-in of the font service.");
+    parser.addHelpOption();
+    QCommandLineOption portOption("port", "Port to listen on (0: any free port).", "N", "0");
+    QCommandLineOption filesOption("files", "Folder whose files are served for download.", "DIR");
+    parser.addOption(portOption);
+    parser.addOption(filesOption);
+    parser.process(app);
+
+    bool ok = false;
+    const int port = parser.value(portOption).toInt(&ok);
+    if (!ok || port < 0 || port > 65535) {
+        QTextStream(stderr) << "velvo-standin: bad --port value\n";
+        return 2;
+    }
+
+    // Quit on SIGINT/SIGTERM: the signals are taken by a waiting thread, not a handler.
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    sigaddset(&quitSignals, SIGINT);
+    sigaddset(&quitSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+    std::thread([quitSignals] {
+        int signal = 0;
+        sigwait(&quitSignals, &signal);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+    }).detach();
+
+    StandinServer server;
+    if (parser.isSet(filesOption)) server.serveFolder(parser.value(filesOption));
+    if (!server.start(port)) {
+        QTextStream(stderr) << "velvo-standin: cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "velvo-standin listening; service_base_url=" << server.baseUrl() << Qt::endl;
+
+    const int rc = app.exec();
+    server.stop();
+    return rc;
+}
