@@ -101,8 +101,6 @@ constexpr std::array<KXEndpointInfo, size_t(KXEndpoint::fontDuration) + 1> kEndp
     {"fontDuration", "150"},
 }};
 
-const QString kUrlSchemePrefix = QStringLiteral("darodivivur://");
-
 QMutex g_receiverMutex;
 KXHTTPBUSINESS::TagsReceiver g_tagsReceiver;
 
@@ -452,9 +450,7 @@ void KXHTTPBUSINESS::setUserSettingActivate(int activate, DictBlock Suceess, KXH
 
 void KXHTTPBUSINESS::webBrowserOpenApplicationWithSecret(const QString& secret, DictBlock Suceess,
                                                          KXHTTPFailBlock failure) {
-    QString parameter = secret;
-    if (parameter.startsWith(kUrlSchemePrefix)) parameter.remove(0, kUrlSchemePrefix.size());
-    send(KXEndpoint::OpenClient, {{"parameter", parameter}}, std::move(Suceess), std::move(failure));
+    send(KXEndpoint::OpenClient, {{"parameter", secret}}, std::move(Suceess), std::move(failure));
 }
 
 void KXHTTPBUSINESS::groupMemberQuit(DictBlock suceess, KXHTTPFailBlock failure) {

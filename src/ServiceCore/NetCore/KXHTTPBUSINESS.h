@@ -211,7 +211,7 @@ class KXHTTPBUSINESS {
     void GetUserDataSuceess(DictBlock suceess, KXHTTPFailBlock failure);
     void getUsderExtendInfoSuceess(DictBlock suceess, KXHTTPFailBlock failure);
     void setUserSettingActivate(int activate, DictBlock Suceess, KXHTTPFailBlock failure);
-    // The text handed over through the URL scheme; its scheme prefix is dropped.
+    // The text handed over through the URL scheme, without its scheme prefix.
     void webBrowserOpenApplicationWithSecret(const QString& secret, DictBlock Suceess,
                                              KXHTTPFailBlock failure);
     void groupMemberQuit(DictBlock suceess, KXHTTPFailBlock failure);
