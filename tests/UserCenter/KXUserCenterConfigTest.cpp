@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QMap>
+#include <QMutex>
 #include <QTest>
 
 namespace {
@@ -44,6 +45,21 @@ class FakeServices : public KXUserCenterServices {
     void unLoadAllMemberFonts() override { ++unloads; }
     void removeJsDesignJsonfile() override { ++designFileRemovals; }
     void setUPINITData() override { ++catalogueChecks; }
+    QStringList memoryMemberFontsList() override { return memberFonts; }
+    QList<KXUserCatalogueFont> searchDataByword(const QString& word) override {
+        QMutexLocker lock(&mutex);
+        searchedWords.append(word);
+        return catalogue;
+    }
+    void loadOtherFontWithPath(const QString& fontid) override {
+        QMutexLocker lock(&mutex);
+        registered.append(fontid);
+    }
+
+    QStringList memberFonts;
+    QList<KXUserCatalogueFont> catalogue;
+    QMutex mutex;  // the enterprise fonts are registered from a background thread
+    QStringList searchedWords, registered;
 
     QStringList ruleLookups;
     int loads = 0, unloads = 0, designFileRemovals = 0, catalogueChecks = 0;
@@ -285,6 +301,25 @@ TEST_F(UserCenterTest, SignOutClearsAllButWhatItKeeps) {
     EXPECT_EQ(services->unloads, 0);
     EXPECT_EQ(scheduler->runDelayed(), QList<int>{2000});  // member fonts unregistered two seconds later
     EXPECT_EQ(services->unloads, 1);
+}
+
+TEST_F(UserCenterTest, EnterpriseAccountRegistersItsMarketedCachedFonts) {
+    standin->setDefaultAnswer(path(KXEndpoint::eVipInfoV2),
+                              StandinServer::envelope(QVariantMap{{"font_ids", "5,6"}, {"unfont_ids", "7"}}));
+    services->memberFonts = {"5", "7", "9"};
+    services->catalogue = {
+        {5, "商用"}, {6, "商用"}, {7, " "}, {9, ""}};  // 6 is not cached; 7 and 9 not marketed
+
+    user().initUserType(QString("evip"));
+    EXPECT_TRUE(waitUntil([&] {
+        QMutexLocker lock(&services->mutex);
+        return !services->registered.isEmpty();
+    }));
+    QTest::qWait(100);
+    QMutexLocker lock(&services->mutex);
+    EXPECT_EQ(services->searchedWords, QStringList{"5,6,7"});
+    EXPECT_EQ(services->registered, QStringList{"5"});
+    EXPECT_EQ(user().evipMemberFonts(), QStringList{"5"});
 }
 
 TEST_F(UserCenterTest, EndingAMembershipKeepsAnOwnTypeWhenOnlyTheSecondaryWasMember) {
