@@ -8,6 +8,7 @@
 #include "Platform/Sqlite/SqliteStatement.h"
 #include "Platform/Sqlite/SqliteTransaction.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 
@@ -226,8 +227,8 @@ bool KXBaseDBManager::isOpen() const {
 
 QString KXBaseDBManager::codeidCondition() {
     const UserDefaults& defaults = UserDefaults::standard();
-    const bool big = defaults.integer(QStringLiteral("bigFontsSet")) != 0;
-    const bool gb12345 = defaults.integer(QStringLiteral("GB12345Fonts")) != 0;
+    const bool big = defaults.integer(KXDefaultsKey::bigFontsSet) != 0;
+    const bool gb12345 = defaults.integer(KXDefaultsKey::GB12345Fonts) != 0;
     if (big && gb12345) return QStringLiteral("codeid != 0");
     if (big) return QStringLiteral("codeid != 2");
     if (gb12345) return QStringLiteral("codeid != 3");
