@@ -114,9 +114,10 @@ QUrl KXSortingData::activationListAddress() {
     const QByteArray uid = KXCatalogueContext::current().uid().toUtf8();
     const QString name = KXStringUtils::URLEncode(
         QString::fromLatin1(KXAESCrypt::AES128DecryptWith(uid, key, iv).value_or(QByteArray()).toBase64()));
+    // One arg() call: the encoded name holds "%2B"-like escapes a second call would fill.
     return QUrl(QStringLiteral("%1%2.txt?tag=%3")
-                    .arg(UserDefaults::standard().string(KXDefaultsKey::activate_url), name)
-                    .arg(Random::current().bounded(100000)));
+                    .arg(UserDefaults::standard().string(KXDefaultsKey::activate_url), name,
+                         QString::number(Random::current().bounded(100000))));
 }
 
 QString KXSortingData::applyActivationList(const QByteArray& answer) {

@@ -245,7 +245,7 @@ TEST(CatalogueFile, TheShippedCatalogueIsCopiedOnlyWhenMissing) {
     EXPECT_EQ(QFileInfo(target).size(), QFileInfo(KXPaths::resourcesDir() + "/fonts.sqlite").size());
     KXBaseDBManager manager;
     EXPECT_TRUE(manager.isOpen());
-    EXPECT_GT(manager.homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts", {}}).size(), 100u);
+    EXPECT_GT(manager.countBySqlStr({"SELECT * FROM fp_fonts", {}}), 100);
 
     // A catalogue updated in place is never overwritten.
     bool ok = false;
