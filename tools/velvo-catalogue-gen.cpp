@@ -65,7 +65,8 @@ QList<RealFace> scanFonts(const QStringList& dirs) {
             real.style = QString::fromUtf8(face->style_name ? face->style_name : "Regular");
             const char* ps = FT_Get_Postscript_Name(face);
             real.psName = ps ? QString::fromLatin1(ps) : QString(real.family + "-" + real.style).remove(' ');
-            if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF)
+            if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+                os2 && os2->version != 0xFFFF)
                 real.weight = os2->usWeightClass;
             real.chinese = FT_Get_Char_Index(face, 0x4E2D) != 0;  // 中
             if (!real.family.isEmpty()) faces << real;
@@ -91,13 +92,14 @@ class Dice {
     std::mt19937 m_engine;
 };
 
-const QStringList kPrefixes = {"青柳", "墨韵", "云海", "星河", "松风", "竹影", "明月", "清泉", "锦绣", "丹青",
-                               "雅致", "飞鸿", "金石", "秋水", "春山", "晨曦", "长风", "流光", "素笺", "远山"};
+const QStringList kPrefixes = {"青柳", "墨韵", "云海", "星河", "松风", "竹影", "明月",
+                               "清泉", "锦绣", "丹青", "雅致", "飞鸿", "金石", "秋水",
+                               "春山", "晨曦", "长风", "流光", "素笺", "远山"};
 const QStringList kKinds = {"黑体", "宋体", "楷书", "隶书", "行书", "圆体", "明朝", "仿宋", "魏碑", "草书"};
-const QStringList kLatin = {"Velvet", "Harbor", "Quill", "Cedar", "Lumen", "Orbit", "Saffron", "Tundra", "Maple",
-                            "Nimbus", "Atlas", "Ember"};
+const QStringList kLatin = {"Velvet",  "Harbor", "Quill", "Cedar",  "Lumen", "Orbit",
+                            "Saffron", "Tundra", "Maple", "Nimbus", "Atlas", "Ember"};
 const QStringList kLatinKinds = {"Sans", "Serif", "Mono", "Script", "Display", "Round"};
-const QList<QPair<QString, int>> kWeights = {{"Thin", 100},   {"ExtraLight", 200}, {"Light", 300},
+const QList<QPair<QString, int>> kWeights = {{"Thin", 100},    {"ExtraLight", 200}, {"Light", 300},
                                              {"Regular", 400}, {"Medium", 500},     {"SemiBold", 600},
                                              {"Bold", 700},    {"ExtraBold", 800},  {"Heavy", 900},
                                              {"Italic", 400},  {"Condensed", 400},  {"Black", 950}};
@@ -153,35 +155,35 @@ QVariantMap baseRow(Dice& dice, const QString& name, const QString& enName, cons
     QStringList marks;
     if (member) marks << "vip";
     if (dice.chance(0.15)) marks << dice.pick(kMarks);
-    return {{"fontname", name},
-            {"font_en_name", enName},
-            {"ps_name", ps},
-            {"ser_name_take", name},
-            {"sort_name", family},
-            {"new_image", dice.chance(0.1) ? QVariant("badge/new.png") : QVariant()},
-            {"time", 1600000000 + dice.range(0, 100000000)},
-            {"m_made_time", QStringLiteral("20%1-%2-%3")
-                                .arg(dice.range(15, 25))
-                                .arg(dice.range(1, 12), 2, 10, QChar('0'))
-                                .arg(dice.range(1, 28), 2, 10, QChar('0'))},
-            {"heat", dice.range(0, 100000)},
-            {"is_sort_default", isDefault},
-            {"font_weight", weight},
-            {"type", dice.range(1, 3)},
-            {"language", chinese ? ",1," : ",2,"},
-            {"tags", tagsFor(dice, member)},
-            {"codeid", codeidFor(dice)},
-            {"partner_id", QString::number(dice.range(1, 40))},
-            {"is_sell", dice.chance(0.3) ? 1 : 0},
-            {"is_install", member ? 0 : 1},
-            {"marketing", marks.join(',')},
-            {"is_show", dice.chance(0.98) ? 1 : 0},
-            {"has_info", dice.chance(0.7) ? 1 : 0},
-            {"is_3d", dice.chance(0.02) ? 1 : 0},
-            {"font_info", QString::fromUtf8(Json::write(QVariantMap{
-                              {"designer", dice.pick(kLatin) + " Studio"},
-                              {"glyphs", dice.range(200, 30000)},
-                              {"desc", name}}))}};
+    return {
+        {"fontname", name},
+        {"font_en_name", enName},
+        {"ps_name", ps},
+        {"ser_name_take", name},
+        {"sort_name", family},
+        {"new_image", dice.chance(0.1) ? QVariant("badge/new.png") : QVariant()},
+        {"time", 1600000000 + dice.range(0, 100000000)},
+        {"m_made_time", QStringLiteral("20%1-%2-%3")
+                            .arg(dice.range(15, 25))
+                            .arg(dice.range(1, 12), 2, 10, QChar('0'))
+                            .arg(dice.range(1, 28), 2, 10, QChar('0'))},
+        {"heat", dice.range(0, 100000)},
+        {"is_sort_default", isDefault},
+        {"font_weight", weight},
+        {"type", dice.range(1, 3)},
+        {"language", chinese ? ",1," : ",2,"},
+        {"tags", tagsFor(dice, member)},
+        {"codeid", codeidFor(dice)},
+        {"partner_id", QString::number(dice.range(1, 40))},
+        {"is_sell", dice.chance(0.3) ? 1 : 0},
+        {"is_install", member ? 0 : 1},
+        {"marketing", marks.join(',')},
+        {"is_show", dice.chance(0.98) ? 1 : 0},
+        {"has_info", dice.chance(0.7) ? 1 : 0},
+        {"is_3d", dice.chance(0.02) ? 1 : 0},
+        {"font_info", QString::fromUtf8(Json::write(QVariantMap{{"designer", dice.pick(kLatin) + " Studio"},
+                                                                {"glyphs", dice.range(200, 30000)},
+                                                                {"desc", name}}))}};
 }
 
 }  // namespace
@@ -238,7 +240,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < it->size() && writer.count < total; ++i) {
             const RealFace& face = it->at(i);
             const QString name = face.family + " " + face.style;
-            manifest.insert(QString::number(writer.nextId), QVariantMap{{"path", face.path}, {"index", face.index}});
+            manifest.insert(QString::number(writer.nextId),
+                            QVariantMap{{"path", face.path}, {"index", face.index}});
             if (!writer.add(baseRow(dice, name, name, face.psName, face.family, i == defaultIndex ? 1 : 0,
                                     face.weight, face.chinese)))
                 return 1;
@@ -250,9 +253,9 @@ int main(int argc, char** argv) {
     while (writer.count < total) {
         ++serial;
         const bool chinese = dice.chance(0.7);
-        const QString family = chinese ? dice.pick(kPrefixes) + dice.pick(kKinds) + QString::number(serial)
-                                       : dice.pick(kLatin) + " " + dice.pick(kLatinKinds) + " " +
-                                             QString::number(serial);
+        const QString family =
+            chinese ? dice.pick(kPrefixes) + dice.pick(kKinds) + QString::number(serial)
+                    : dice.pick(kLatin) + " " + dice.pick(kLatinKinds) + " " + QString::number(serial);
         const bool noFamily = dice.chance(0.05);
         const int size = std::min(dice.range(1, 12), total - writer.count);
         const int defaultIndex = dice.range(0, size - 1);
@@ -299,6 +302,7 @@ int main(int argc, char** argv) {
         if (!file.commit()) return 1;
     }
     std::printf("%s: %d fonts (%lld real), %lld keywords\n", qPrintable(out), writer.count,
-                static_cast<long long>(std::min<qsizetype>(faces.size(), total)), static_cast<long long>(keywords.size()));
+                static_cast<long long>(std::min<qsizetype>(faces.size(), total)),
+                static_cast<long long>(keywords.size()));
     return 0;
 }

@@ -1,17 +1,17 @@
 #include "Home/HomeData/KXSortingData.h"
 
+#include "Platform/Clock/Clock.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Fetch/DocumentFetch.h"
 #include "Platform/Json/Json.h"
-#include "Platform/Clock/Clock.h"
-#include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
-#include "ServiceCore/DataCore/KXStringUtils.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/DataCore/KXStringUtils.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -123,8 +123,10 @@ QUrl KXSortingData::activationListAddress() {
 QString KXSortingData::applyActivationList(const QByteArray& answer) {
     KXCatalogueContext& context = KXCatalogueContext::current();
     KXLogDebug(QStringLiteral("清单字体信息：%1").arg(QString::fromUtf8(answer)));
-    const QVariantList entries =
-        jsonstrToArrayWithStr(QString::fromUtf8(answer)).toMap().value(QStringLiteral("orbfontnest")).toList();
+    const QVariantList entries = jsonstrToArrayWithStr(QString::fromUtf8(answer))
+                                     .toMap()
+                                     .value(QStringLiteral("orbfontnest"))
+                                     .toList();
     if (entries.isEmpty()) {
         context.setWebFontLists({}, {});
         return {};
@@ -142,7 +144,7 @@ QString KXSortingData::applyActivationList(const QByteArray& answer) {
         familyOfId.insert(id, record->sort_name);
     }
 
-    QStringList placed;       // family names in the order the entries name them
+    QStringList placed;         // family names in the order the entries name them
     QStringList withoutFamily;  // ids outside the visible catalogue families
     QSet<QString> placedSet;
     for (const QVariant& entry : entries) {

@@ -65,6 +65,7 @@ TEST(KXFontBaseModel, MapperFillsOnlyNamedKeysAndToleratesNumbersAsTextAndBack) 
     EXPECT_EQ(flags->praise_num, 42);
     EXPECT_EQ(flags->is_sell, 3);
 
-    const auto list = KXFontBaseModel::modelsWithList({QVariantMap{{"fontid", 1}}, "not a record", QVariantMap{}});
+    const auto list =
+        KXFontBaseModel::modelsWithList({QVariantMap{{"fontid", 1}}, "not a record", QVariantMap{}});
     EXPECT_EQ(list.size(), 2u);
 }

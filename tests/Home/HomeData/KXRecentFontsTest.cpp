@@ -20,7 +20,9 @@ class RecentTest : public ::testing::Test {
     void TearDown() override { KXCatalogueContext::setCurrent(nullptr); }
 
     static QVariantMap archive() {
-        return KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey("recentFonts").value_or(QVariantMap());
+        return KXFileManager::sharedKXFileManager()
+            .returnDecryptDataByPathKey("recentFonts")
+            .value_or(QVariantMap());
     }
 
     std::shared_ptr<KXCatalogueMemoryContext> context = std::make_shared<KXCatalogueMemoryContext>();
@@ -65,7 +67,9 @@ TEST_F(RecentTest, ServiceRecentsKeepListedCatalogueFontsWithTheCatalogueInstall
         QList<int> ids;
     } cases[] = {
         {[&](DictBlock ok, StringBlock) { Dispatch::onMain([=] { ok(answer); }); }, {103, 2584812, 101}},
-        {[](DictBlock ok, StringBlock) { Dispatch::onMain([=] { ok({{"errcode", 122}}); }); }, {}},
+        {[](DictBlock ok, StringBlock) { Dispatch::onMain([=] {
+                                             ok({{"errcode", 122}});
+                                         }); }, {}},
         {[](DictBlock, StringBlock fail) { Dispatch::onMain([=] { fail("offline"); }); }, {}},
     };
     for (const auto& c : cases) {

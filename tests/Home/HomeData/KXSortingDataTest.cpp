@@ -2,8 +2,8 @@
 // catalogue and over real HTTP for the activation list.
 
 #include "Home/HomeData/KXSortingData.h"
-#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
@@ -181,7 +181,8 @@ TEST_F(SortingTest, WebListsAreFetchedWhenDueAndAnsweredFromMemoryOtherwise) {
 TEST_F(SortingTest, HomeListArrivesOnTheMainThreadAfterTheListsAreRefreshed) {
     signIn();
     server.answer(kAnswer);
-    UserDefaults::standard().setValue(KXDefaultsKey::DisplayIsActivedFont, "0");  // lists kept, order not used
+    UserDefaults::standard().setValue(KXDefaultsKey::DisplayIsActivedFont,
+                                      "0");  // lists kept, order not used
     std::optional<KXFontEntryList> list;
     bool onMain = false;
     KXSortingData().soringDataBySortType(0, [&](KXFontEntryList entries) {
