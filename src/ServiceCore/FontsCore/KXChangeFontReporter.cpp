@@ -1,23 +1,26 @@
 #include "ServiceCore/FontsCore/KXChangeFontReporter.h"
 
-#include "Platform/Json/Json.h"
-#include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 
 #include <atomic>
 
 namespace {
 
-// Until the endpoint layer is part of the program the reports are logged.
-class LoggingReporter : public KXChangeFontReporter {
+// The service's endpoints; every caller of the error report passes an empty
+// client name and version and the platform "mac".
+class ServiceReporter : public KXChangeFontReporter {
   public:
     void postChangeFontTime(const QString& total, const QString& clientName, const QVariantMap& extendInfo,
                             int type) override {
-        KXLogInfo(QStringLiteral("fontDuration type %1 total %2 client %3 %4")
-                      .arg(type)
-                      .arg(total, clientName, QString::fromUtf8(Json::write(extendInfo))));
+        KXHTTPBUSINESS business;
+        business.postChangeFontTimeTotalTime(
+            total, clientName, extendInfo, type, [](const QVariantMap&) {}, [](const KXHTTPError&) {});
     }
     void upLoadActivationError(const QString& errorInfo) override {
-        KXLogWarn(QStringLiteral("clientError %1").arg(errorInfo));
+        KXHTTPBUSINESS business;
+        business.upLoadActivationErrorWithClientName(
+            QString(""), QString(""), QStringLiteral("mac"), errorInfo, [](const QVariantMap&) {},
+            [](const KXHTTPError&) {});
     }
 };
 
@@ -26,7 +29,7 @@ std::atomic<KXChangeFontReporter*> installed{nullptr};
 }  // namespace
 
 KXChangeFontReporter& KXChangeFontReporter::shared() {
-    static LoggingReporter service;
+    static ServiceReporter service;
     KXChangeFontReporter* reporter = installed.load();
     return reporter ? *reporter : service;
 }

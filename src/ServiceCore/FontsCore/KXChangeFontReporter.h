@@ -1,7 +1,8 @@
 #pragma once
 // What a change-font task tells the service: how long the road of a font
 // took (fontDuration) and the message of a failed script (clientError).
-// Called on the main thread; answers are not looked at.
+// Called on the main thread; answers are not looked at. The service's own
+// reporter sends them through KXHTTPBUSINESS.
 
 #include <QString>
 #include <QVariantMap>

@@ -12,6 +12,7 @@
 #include "ServiceCore/FontsCore/KXChangeFontTask.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/FontsCore/KXSketchPlugin.h"
+#include "standin/StandinServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,33 @@ TEST_F(ChangeFontTaskTest, TheTimingRecordIsSentAsAFontDurationOfTypeOne) {
     EXPECT_EQ(d.clientName, "Microsoft Word");
     EXPECT_EQ(d.extendInfo, (QVariantMap{{"download", "300"}, {"install", "100"}, {"change", "250"}}));
     EXPECT_TRUE(reports.errors.isEmpty());
+    Clock::setCurrent(nullptr);
+}
+
+TEST_F(ChangeFontTaskTest, TheReportsReachTheService) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    KXChangeFontReporter::setShared(nullptr);  // the service's own reporter
+    FakeClock clock(QDateTime::fromMSecsSinceEpoch(5000));
+    Clock::setCurrent(&clock);
+    runner.onRun = [&] { clock.advanceMSecs(250); };
+    runner.result = {false, "", "Microsoft Word got an error: no document", -1728};
+    KXGlobalDataBase::sharedKXGlobalDataBase().setActivationValue("/fonts/hei.ttf", "startTime", "1000");
+
+    ASSERT_EQ(runTask("/fonts/hei.ttf"), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return !standin->requests("fontDuration").isEmpty() && !standin->requests("clientError").isEmpty();
+    }));
+    const QVariantMap duration = standin->requests("fontDuration").first().form;
+    EXPECT_EQ(duration.value("type"), "1");
+    EXPECT_EQ(duration.value("total"), "4250");
+    EXPECT_EQ(duration.value("client_name"), "Microsoft Word");
+    EXPECT_EQ(Json::parse(duration.value("extend_info").toString().toUtf8()),
+              (QVariantMap{{"download", "0"}, {"install", "0"}, {"change", "250"}}));
+    const QVariantMap error = standin->requests("clientError").first().form;
+    EXPECT_EQ(error.value("error_info"), "Microsoft Word got an error: no document");
+    EXPECT_EQ(error.value("module"), "交互失败");
+    EXPECT_EQ(error.value("error_tag"), "换字任务");
     Clock::setCurrent(nullptr);
 }
 
