@@ -92,6 +92,14 @@ void SerialQueue::sync(const Task& fn) {
         fn();
         return;
     }
+    // Once the application object is gone (static destructors at exit) queued
+    // calls are no longer delivered: stop the worker and run fn here.
+    if (!QCoreApplication::instance()) {
+        m_thread.quit();
+        m_thread.wait();
+        fn();
+        return;
+    }
     QSemaphore done;
     post(m_context, [&] {
         fn();

@@ -1,10 +1,10 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 
-#include <QtGlobal>
+#include "Platform/Clock/Clock.h"
+#include "ServiceCore/DataCore/KXMLogManager.h"
 
-// Until the sinks are installed, statements go to the standard error stream.
 void KXLogWrite(unsigned flag, const char* function, int line, const QString& message) {
-    if (flag > KXLogFlagWarn) return;
-    qWarning("[KXLog]%s%s-%d\n%s", flag == KXLogFlagError ? "Error" : "Warn", function, line,
-             qPrintable(message));
+    if (!(flag & KXMLogManager::logLevel())) return;
+    KXMLogManager::sharedInstance().log(
+        {flag, Clock::current().now(), QString::fromUtf8(function ? function : ""), line, message});
 }

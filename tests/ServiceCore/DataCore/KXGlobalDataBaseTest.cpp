@@ -1,0 +1,89 @@
+#include "Platform/Clock/Clock.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+
+#include <gtest/gtest.h>
+
+#include <QSemaphore>
+#include <atomic>
+
+namespace {
+
+KXGlobalDataBase& global() {
+    return KXGlobalDataBase::sharedKXGlobalDataBase();
+}
+
+}  // namespace
+
+TEST(KXGlobalDataBase, ActivationClicksAreThrottledForTenSeconds) {
+    FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
+    Clock::setCurrent(&clock);
+    EXPECT_EQ(global().getNowTimeTimestamp(), QString::number(clock.msecsSinceEpoch()));
+
+    EXPECT_TRUE(global().shouldBeActivate());
+    EXPECT_EQ(global().lastActivationTime(), QString::number(clock.msecsSinceEpoch()));
+    clock.advanceSecs(3);
+    EXPECT_FALSE(global().shouldBeActivate());
+    clock.advanceSecs(7);  // exactly ten seconds after the accepted click
+    EXPECT_FALSE(global().shouldBeActivate());
+    clock.advanceMSecs(1);
+    EXPECT_TRUE(global().shouldBeActivate());
+    clock.advanceSecs(1);
+    EXPECT_FALSE(global().shouldBeActivate());
+
+    global().setLastActivationTime(QString());  // what the font core does after setting a font
+    EXPECT_TRUE(global().shouldBeActivate());
+    Clock::setCurrent(nullptr);
+}
+
+TEST(KXGlobalDataBase, ModuleAndErrorTagDefaultToTheMainProgram) {
+    EXPECT_EQ(global().currentModule(), "主程序");
+    EXPECT_EQ(global().error_tag(), "主程序");
+    global().setCurrentModule("字体详情");
+    global().setError_tag("download");
+    EXPECT_EQ(global().currentModule(), "字体详情");
+    EXPECT_EQ(global().error_tag(), "download");
+    EXPECT_EQ(&KXGlobalDataBase::sharedKXGlobalDataBase(), &global());
+}
+
+TEST(KXGlobalDataBase, DefaultsAndReplacedContainers) {
+    EXPECT_EQ(global().switch_type(), 0);
+    EXPECT_FALSE(global().isMinimize() || global().isEnLanguage() || global().isPartialUpdate() ||
+                 global().isReopen() || global().familyFontState());
+    EXPECT_TRUE(global().filterD().isEmpty());
+    const QVariantMap filter{{"风格", QVariantList{"手写"}}};
+    global().setFilterD(filter);
+    EXPECT_EQ(global().filterD(), filter);
+    EXPECT_EQ(global().filterD(), global().filterD());
+}
+
+TEST(KXGlobalDataBase, DownloadTableAndActivationRecordsAreSafeFromManyThreads) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 200;
+    std::atomic<int> accepted{0};
+    QSemaphore done;
+    for (int t = 0; t < kThreads; ++t) {
+        Dispatch::async(Dispatch::Priority::Default, [&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                // Every thread tries every URL: each is accepted once.
+                if (global().registerDownLoadTask(QString("https://cdn/f%1.zip").arg(i))) ++accepted;
+                global().setActivationValue(QString("/fonts/%1.ttf").arg(i), QString("t%1").arg(t),
+                                            QString::number(i));
+                global().setFamilyFontState(i % 2 == 0);
+            }
+            done.release();
+        });
+    }
+    done.acquire(kThreads);
+    EXPECT_EQ(accepted, kRounds);
+    EXPECT_EQ(global().downLoadTasksDic().size(), kRounds);
+    EXPECT_TRUE(global().hasDownLoadTask("https://cdn/f7.zip"));
+    global().removeDownLoadTask("https://cdn/f7.zip");
+    EXPECT_FALSE(global().hasDownLoadTask("https://cdn/f7.zip"));
+    EXPECT_TRUE(global().registerDownLoadTask("https://cdn/f7.zip"));
+
+    EXPECT_EQ(global().activationDataDic().size(), kRounds);
+    EXPECT_EQ(global().activationRecord("/fonts/5.ttf").size(), kThreads);  // no write was lost
+    global().removeActivationRecord("/fonts/5.ttf");
+    EXPECT_TRUE(global().activationRecord("/fonts/5.ttf").isEmpty());
+}
