@@ -115,21 +115,6 @@ bool isNilValue(const QVariant& v) {
     return v.typeId() == QMetaType::QString && v.toString().isNull();
 }
 
-// Text of a value as "%@" writes it (no JSON quoting of plain texts).
-QString describe(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::QVariantMap:
-        case QMetaType::QVariantList:
-        case QMetaType::QVariantHash:
-        case QMetaType::QStringList:
-            return QString::fromUtf8(Json::write(v, false));
-        case QMetaType::Bool:
-            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        default:
-            return Json::toText(v);
-    }
-}
-
 qint64 errcodeOf(const QVariantMap& answer) {
     return Json::toInt(answer.value(QStringLiteral("errcode")), 0);
 }
@@ -191,13 +176,7 @@ QString KXHTTPBUSINESS::arrayToJsonString(const QVariant& array) {
 
 QString KXHTTPBUSINESS::dicToJsonString(const QVariant& dictionary) {
     if (!dictionary.isValid() || dictionary.typeId() != QMetaType::QVariantMap) return {};
-    const QVariantMap source = dictionary.toMap();
-    QVariantMap texts;
-    for (auto it = source.constBegin(); it != source.constEnd(); ++it)
-        texts.insert(it.key(), describe(it.value()));
-    const QByteArray json = Json::write(texts, true);
-    if (json.isEmpty()) return {};
-    return QString::fromUtf8(json);
+    return KXHTTPREQUEST::dicToJsonString(dictionary.toMap());
 }
 
 QVariant KXHTTPBUSINESS::JsonStringToDictionary(const QString& text) {
@@ -508,7 +487,8 @@ void KXHTTPBUSINESS::GetFocusGroupsListSuceess(DictBlock suceess, KXHTTPFailBloc
 void KXHTTPBUSINESS::isUpdateGroupDataByCollectversion(const QVariant& collectversion, DictBlock suceess,
                                                        KXHTTPFailBlock failure) {
     // The service expects the text an absent version formats to.
-    const QString text = Json::isNull(collectversion) ? QStringLiteral("(null)") : describe(collectversion);
+    const QString text =
+        Json::isNull(collectversion) ? QStringLiteral("(null)") : KXHTTPREQUEST::formText(collectversion);
     send(KXEndpoint::checkCollectUpdate, {{"collect_version", text}}, std::move(suceess), std::move(failure));
 }
 
