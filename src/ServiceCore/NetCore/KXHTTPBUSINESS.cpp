@@ -6,6 +6,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <array>
@@ -146,9 +147,12 @@ QString KXHTTPBUSINESS::urlOf(KXEndpoint endpoint) {
 
 std::shared_ptr<KXHTTPREQUEST> KXHTTPBUSINESS::REQUEST() {
     if (!m_request) {
-        // The last holder may be a finished request's callback; delete on the event loop.
-        m_request =
-            std::shared_ptr<KXHTTPREQUEST>(new KXHTTPREQUEST, [](KXHTTPREQUEST* r) { r->deleteLater(); });
+        auto* request = new KXHTTPREQUEST;
+        // Its last holder may be a finished request's block, and a business
+        // object may be made on a pool thread: delete it on the main loop.
+        if (QCoreApplication* app = QCoreApplication::instance(); app && request->thread() != app->thread())
+            request->moveToThread(app->thread());
+        m_request = std::shared_ptr<KXHTTPREQUEST>(request, [](KXHTTPREQUEST* r) { r->deleteLater(); });
     }
     return m_request;
 }
