@@ -3,8 +3,8 @@
 #include <QLabel>
 
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Platform/UI/Images/KXImages.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Images/KXImages.h"
 
 KXBaseAlertSheet::KXBaseAlertSheet(double dimAlpha, const QSize& cardSize, QWidget* parent)
     : KXBaseView(parent), m_cardSize(cardSize) {

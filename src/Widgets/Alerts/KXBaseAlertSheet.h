@@ -15,7 +15,7 @@ class QLabel;
 class KXBaseAlertSheet : public KXBaseView, public KXBaseButtonDelegate {
     Q_OBJECT
   public:
-    // The card's size, and button colours of the design (title, normal and hovered background).
+    // The card's size, and the button colours (title, normal and hovered background).
     static constexpr QSize kCardSize{360, 200};
     static QColor confirmTitleColor() { return QColor(68, 68, 68); }
     static QColor confirmNormalColor() { return QColor(255, 224, 43); }

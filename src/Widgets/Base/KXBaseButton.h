@@ -109,7 +109,7 @@ class KXBaseButton : public QAbstractButton {
     void leaveEvent(QEvent* event) override;
 
   private:
-    // The attributes the title carries (the attributed title of the design).
+    // The attributes the title text carries; a restyle replaces them all.
     struct TitleStyle {
         std::optional<QColor> colour;
         std::optional<QFont> font;

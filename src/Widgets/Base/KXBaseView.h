@@ -32,7 +32,7 @@ class KXBaseView : public QWidget {
     bool allowScroll() const { return m_allowScroll; }
     void setAllowScroll(bool allow) { m_allowScroll = allow; }
 
-    // The painted background (the layer of the design).
+    // The painted background (colour and rounded corners).
     KXLayer& layer() { return m_layer; }
     void setLayerBackgroundColor(const QColor& colour);
     QColor layerBackgroundColor() const { return m_layer.backgroundColor; }

@@ -7,9 +7,9 @@
 #include <QScreen>
 
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Platform/UI/Images/KXImages.h"
 #include "Widgets/Hud/KXSpinnerView.h"
 #include "Widgets/Hud/MLHudAlertWindow.h"
+#include "Widgets/Images/KXImages.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Platform/UI/Images/KXImages.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "Widgets/Base/KXBaseView.h"
+#include "Widgets/Images/KXImages.h"
 
 namespace {
 

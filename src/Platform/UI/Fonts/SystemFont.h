@@ -1,5 +1,5 @@
 #pragma once
-// The interface font at a size given in points of the design, where one point is
+// The interface font at a size given in points, where one point is
 // one device-independent pixel.
 
 #include <QFont>

@@ -1,7 +1,8 @@
 #pragma once
 // Anchors a widget to its parent: edges with insets, a fixed size, offsets from
 // any edge, centring. The anchors are kept per child and applied again every time
-// the parent changes size, so pages never recompute frames by hand.
+// the parent changes size, so pages never recompute frames by hand. (A hidden
+// parent receives its resize when it is shown; the children follow then.)
 //
 //   Layout::anchor(sheet).pinEdges();                       // fill the parent
 //   Layout::anchor(icon).left(30).size(12, 12).centerY();   // fixed size, centred vertically

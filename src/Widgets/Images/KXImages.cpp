@@ -1,4 +1,4 @@
-#include "Platform/UI/Images/KXImages.h"
+#include "Widgets/Images/KXImages.h"
 
 #include <QFile>
 #include <QFileInfo>
