@@ -9,7 +9,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Text/TextLimit.h"
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Platform/UI/Images/KXImages.h"
+#include "Widgets/Images/KXImages.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Platform/UI/Images/KXImages.h"
+#include "Widgets/Images/KXImages.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 

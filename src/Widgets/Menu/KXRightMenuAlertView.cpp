@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Platform/UI/Images/KXImages.h"
+#include "Widgets/Images/KXImages.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/Windows/ContentView.h"
 #include "ServiceCore/DataCore/KXMLog.h"
