@@ -164,6 +164,9 @@ struct StandinServer::Impl {
         if (reply.errcode) answer->insert(QStringLiteral("errcode"), *reply.errcode);
         if (reply.message) answer->insert(QStringLiteral("message"), *reply.message);
         if (reply.data) answer->insert(QStringLiteral("quorvel_data"), *reply.data);
+        // The service names the endpoint of an answer by echoing its tag.
+        if (!answer->contains(QStringLiteral("tag")) && request.form.contains(QStringLiteral("tag")))
+            answer->insert(QStringLiteral("tag"), request.form.value(QStringLiteral("tag")));
         res.status = reply.httpStatus;
         res.set_content(toStd(Json::write(*answer)), toStd(reply.contentType));
     }
@@ -252,7 +255,8 @@ StandinServer::StandinServer() : d(std::make_unique<Impl>()) {
                 [this](const httplib::Request& req, httplib::Response& res) { d->handleEndpoint(req, res); });
     d->http.Get(R"(/files/(.+))",
                 [this](const httplib::Request& req, httplib::Response& res) { d->handleDownload(req, res); });
-    d->http.set_keep_alive_max_count(100);
+    // One request per connection: stopping never waits for idle keep-alive connections.
+    d->http.set_keep_alive_max_count(1);
     registerDefaultAnswers(*this);
 }
 
@@ -270,6 +274,9 @@ bool StandinServer::start(int port) {
         d->port = port;
     }
     d->thread = std::thread([this] { d->http.listen_after_bind(); });
+    // A stop() before the accept loop runs would be missed and its join would hang.
+    for (int i = 0; i < 2000 && !d->http.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
