@@ -1,8 +1,9 @@
 #pragma once
 // What the coupon banner needs from the rest of the program: the signed-in
 // user's offer state (the user record) and the notice of a click to the service
-// (the order endpoint). The application installs one (KXSubMarkViews::setSource);
-// without one there is no banner kind, no coupon and nobody signed in.
+// (the order endpoint). The banner starts with the user record's
+// (KXSubMarkUserCenterSource); setSource replaces it, and with none there is no
+// banner kind, no coupon and nobody signed in.
 
 class KXSubMarkSource {
   public:

@@ -1,17 +1,18 @@
 #include "Widgets/SubMark/KXSubMarkViews.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QUrl>
 
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Widgets/Images/KXImages.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
+#include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "Widgets/Images/KXImages.h"
+#include "Widgets/SubMark/KXSubMarkUserCenterSource.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void openWebAddress(const QString& address) {
         KXLogWarn(QStringLiteral("refused to open a non-web address"));
         return;
     }
-    QDesktopServices::openUrl(url);
+    Workspace::openURL(url);
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ KXSubMarkViews* KXSubMarkViews::sharedKXSubMarkViews() {
     return instance;
 }
 
-KXSubMarkViews::KXSubMarkViews() = default;
+KXSubMarkViews::KXSubMarkViews() : m_source(std::make_shared<KXSubMarkUserCenterSource>()) {}
 KXSubMarkViews::~KXSubMarkViews() = default;
 
 void KXSubMarkViews::setSource(std::shared_ptr<KXSubMarkSource> source) {
