@@ -132,7 +132,6 @@ void KXRightMenuAlertView::open(const QMouseEvent* event, QWidget* view, Kind ki
     }
     auto* panel = new KXBaseView(this);
     m_targetView = panel;
-    Layout::anchor(panel).left(x).bottom(y - 70).size(kPanelWidth, 70);
 
     QList<KXBaseView*> items;
     for (const Entry& e : entries) items.append(menuItemWithTitle(e.title, e.icon, e.arrow));

@@ -8,7 +8,6 @@
 
 KXPopover::KXPopover(QWidget* content) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     if (content) setContentWidget(content);
     resize(m_contentSize + QSize(2 * kMargin, 2 * kMargin + kArrowHeight));
     m_arrowX = width() / 2;
