@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <ostream>
 
 class QWidget;
 
@@ -24,3 +25,8 @@ QString grabToPng(QWidget* widget, const QString& name);
 }  // namespace testing_support
 
 using testing_support::waitUntil;
+
+// Lets GoogleTest print QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}

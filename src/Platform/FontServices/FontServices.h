@@ -1,0 +1,92 @@
+#pragma once
+// The fonts of the machine, over fontconfig: making font files usable by
+// every application (for this login session, or for the user until they are
+// unregistered), finding a usable font by its PostScript name, and listing
+// the PostScript names of every font offered. Reading one file without
+// registering it is FontFile's job.
+//
+// Session fonts are links in KXPaths::sessionFontsDir(), a folder that a
+// fontconfig file in the user's conf.d adds to every application's font
+// list; user fonts are links in KXPaths::userFontsDir(). Links, not copies:
+// a registration refers to the file, and unregistering never deletes it.
+//
+// Threads: every operation may be called from any thread. Registering blocks
+// the caller while it checks the file and adds it to this process's font list
+// (one file scan each, plus loading fontconfig's configuration the first time);
+// the rescan that follows a change runs on a pool thread, once per call
+// however many files it carries, and then kCTFontManagerRegisteredFontsChangedNotification
+// is posted on the main thread. Lookups and the list block while they run
+// (memory only, after the first load).
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+// Posted with no object on the default notification centre after the usable
+// fonts changed through FontServices; observers may reread the font list.
+inline constexpr const char* kCTFontManagerRegisteredFontsChangedNotification =
+    "kCTFontManagerRegisteredFontsChangedNotification";
+
+class FontServices {
+  public:
+    enum class Scope { User = 2, Session = 3 };
+
+    enum ErrorCode {
+        FileNotFound = 101,
+        InsufficientPermissions = 102,
+        UnrecognizedFormat = 103,
+        AlreadyRegistered = 105,
+        NotRegistered = 201,
+    };
+
+    struct Error {
+        int code = 0;
+        QString path;
+        QString message;
+    };
+
+    struct FontFace {
+        QString path;  // as fontconfig lists it (a registration's link for registered fonts)
+        int index = 0;
+    };
+
+    static FontServices& shared();
+
+    // Makes every font of the file usable in the given scope; false with error
+    // when the file is missing, not a font, or registered already (AlreadyRegistered).
+    bool registerFontsForURL(const QString& path, Scope scope, Error* error = nullptr);
+    // The batch form: registers what it can, one rescan for all. False when any
+    // file failed; errors then holds one entry per failed file.
+    bool registerFontsForURLs(const QStringList& paths, Scope scope, QList<Error>* errors = nullptr);
+    // Ends a registration made in the same scope; false with NotRegistered when there is none.
+    // Other applications and this process stop offering the fonts after the rescan.
+    bool unregisterFontsForURL(const QString& path, Scope scope, Error* error = nullptr);
+    bool unregisterFontsForURLs(const QStringList& paths, Scope scope, QList<Error>* errors = nullptr);
+
+    // The usable font whose PostScript name is exactly psName.
+    std::optional<FontFace> fontWithPostScriptName(const QString& psName) const;
+    bool isFontAvailable(const QString& psName) const { return fontWithPostScriptName(psName).has_value(); }
+    // The PostScript names of every usable font, once each, in fontconfig's order.
+    QStringList availablePostScriptNames() const;
+
+    // The fontconfig file that adds the session folder to every application's fonts.
+    static QString sessionConfigFile();
+
+  private:
+    FontServices() = default;
+    bool registerOne(const QString& path, Scope scope, Error* error);
+    bool unregisterOne(const QString& path, Scope scope, Error* error);
+    bool ensureSessionConfig(Error* error);
+    void scheduleRescan();
+    void rescan();
+
+    // Guards our links and every call that reads or changes the current fontconfig configuration.
+    mutable QMutex m_mutex;
+    QStringList m_addedSinceRescanStart;  // links added to the current configuration meanwhile
+    std::atomic<bool> m_rescanQueued{false};
+    std::mutex m_rescanMutex;  // one rescan at a time
+};
