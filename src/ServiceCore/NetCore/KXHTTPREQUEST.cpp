@@ -1,0 +1,492 @@
+#include "ServiceCore/NetCore/KXHTTPREQUEST.h"
+
+#include "Platform/Clock/Clock.h"
+#include "Platform/Config/AppConfig.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Json/Json.h"
+#include "Platform/Keychain/Keychain.h"
+#include "Platform/Paths/KXPaths.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXAlertPresenter.h"
+#include "ServiceCore/NetCore/KXHTTPErrorRecord.h"
+#include "ServiceCore/NetCore/KXHomeNotification.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+#include <optional>
+#include <variant>
+
+namespace {
+
+constexpr int kIdleTimeoutMs = 10000;
+const QString kDefaultSignText = QStringLiteral("Vq7rL2x9Kd");
+const QString kDefaultBaseUrl = QStringLiteral("https://api.velvo.app/");
+
+// Parameters that never go into the stored error record.
+const QSet<QString> kSecretKeys = {QStringLiteral("token"), QStringLiteral("secret"),
+                                   QStringLiteral("password"), QStringLiteral("code")};
+
+const QSet<QString> kAcceptedContentTypes = {QStringLiteral("text/plain"), QStringLiteral("application/json"),
+                                             QStringLiteral("text/json"),  QStringLiteral("text/javascript"),
+                                             QStringLiteral("text/html"),  QStringLiteral("image/png"),
+                                             QStringLiteral("image/jpeg")};
+
+// The description the platform gives an answer it cannot decode; the start-up
+// sender of the error record recognises it by its first words.
+const QString kCannotDecodeText = QStringLiteral("未能读取数据，因为它的格式不正确。");
+
+// The one network manager of the main thread, shared by every transport.
+QNetworkAccessManager* mainNetworkManager() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setAutoDeleteReplies(false);
+    }
+    return manager;
+}
+
+void runOnMain(Dispatch::Task fn) {
+    if (Dispatch::isMainThread())
+        fn();
+    else
+        Dispatch::onMain(std::move(fn));
+}
+
+QByteArray formEncode(const QVariantMap& parameter) {
+    QByteArray body;
+    for (auto it = parameter.cbegin(); it != parameter.cend(); ++it) {
+        if (!body.isEmpty()) body += '&';
+        body += QUrl::toPercentEncoding(it.key()) + '=' +
+                QUrl::toPercentEncoding(KXHTTPREQUEST::formText(it.value()));
+    }
+    return body;
+}
+
+KXHTTPError makeError(int code, const QString& description, const QString& url, int status) {
+    KXHTTPError e;
+    e.code = code;
+    e.localizedDescription = description;
+    e.userInfo = {{QStringLiteral("localizedDescription"), description},
+                  {QStringLiteral("code"), code},
+                  {QStringLiteral("url"), url}};
+    if (status > 0) e.userInfo.insert(QStringLiteral("statusCode"), status);
+    return e;
+}
+
+int httpStatus(QNetworkReply* reply) {
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// A failure of the transfer itself, or of its HTTP status.
+std::optional<KXHTTPError> transferError(QNetworkReply* reply, bool cancelled) {
+    const QString url = reply->url().toString();
+    const int status = httpStatus(reply);
+    if (reply->error() != QNetworkReply::NoError) {
+        QString text = reply->errorString();
+        if (reply->error() == QNetworkReply::OperationCanceledError && !cancelled)
+            text = QStringLiteral("The request timed out.");
+        return makeError(int(reply->error()), text, url, status);
+    }
+    if (status >= 400 || (status > 0 && status < 200))
+        return makeError(KXHTTPError::BadStatus, QStringLiteral("Request failed: HTTP status %1").arg(status),
+                         url, status);
+    return std::nullopt;
+}
+
+// The decoded answer of a finished request, or why there is none.
+std::variant<QVariantMap, KXHTTPError> decodeAnswer(QNetworkReply* reply, bool cancelled) {
+    if (auto error = transferError(reply, cancelled)) return *error;
+    const QString url = reply->url().toString();
+    const int status = httpStatus(reply);
+    const QByteArray body = reply->readAll();
+    const QString mime =
+        reply->header(QNetworkRequest::ContentTypeHeader).toString().section(';', 0, 0).trimmed().toLower();
+    if ((mime.isEmpty() && !body.isEmpty()) || (!mime.isEmpty() && !kAcceptedContentTypes.contains(mime)))
+        return makeError(KXHTTPError::UnacceptableContentType,
+                         QStringLiteral("Request failed: unacceptable content-type: %1").arg(mime), url,
+                         status);
+    const QVariant json = Json::parse(body);
+    if (json.typeId() != QMetaType::QVariantMap)
+        return makeError(KXHTTPError::CannotDecode, kCannotDecodeText, url, status);
+    return json.toMap();
+}
+
+// Whatever the server says, the caller has seen it; then the program reacts.
+void applyCommonHandling(const QVariantMap& answer, const QVariantMap& parameter) {
+    const qint64 errcode = Json::toInt(answer.value(QStringLiteral("errcode")), 0);
+    if (errcode == 0) return;
+    const QString message = Json::toText(answer.value(QStringLiteral("message")));
+    if (message.contains(QStringLiteral("参数错误"))) KXLogWarn(QStringLiteral("-----%1").arg(message));
+    if (errcode != 126) KXHTTPREQUEST::writeHttpServerError(message, parameter);
+    if (errcode == 122) {
+        KXHomeNotification::post(KXHomeNotification::loginOutPayload());
+        return;
+    }
+    if (Json::toText(answer.value(QStringLiteral("tag"))) == QStringLiteral("147")) return;
+    KXAlertPresenter::current().showHudAlert(KXAlertPresenter::HudWarning, message);
+}
+
+// The file name in a Content-Disposition header: filename* (RFC 5987) first.
+QString dispositionFileName(const QByteArray& header) {
+    QString plain;
+    for (QByteArray part : header.split(';')) {
+        part = part.trimmed();
+        const qsizetype eq = part.indexOf('=');
+        if (eq < 0) continue;
+        const QByteArray key = part.left(eq).trimmed().toLower();
+        QByteArray value = part.mid(eq + 1).trimmed();
+        if (key == "filename*") {
+            const qsizetype quote = value.indexOf("''");
+            if (quote >= 0) {
+                const QByteArray charset = value.left(quote).toLower();
+                const QByteArray decoded = QByteArray::fromPercentEncoding(value.mid(quote + 2));
+                return charset == "utf-8" ? QString::fromUtf8(decoded) : QString::fromLatin1(decoded);
+            }
+        } else if (key == "filename") {
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
+                value = value.mid(1, value.size() - 2);
+                QByteArray unescaped;
+                for (qsizetype i = 0; i < value.size(); ++i) {
+                    if (value[i] == '\\' && i + 1 < value.size()) ++i;
+                    unescaped += value[i];
+                }
+                value = unescaped;
+            }
+            plain = QString::fromUtf8(value);
+        }
+    }
+    return plain;
+}
+
+}  // namespace
+
+struct KXHTTPREQUEST::Private {
+    // Main thread only.
+    QList<QPointer<QNetworkReply>> running;
+    QSet<QNetworkReply*> cancelled;
+    QHash<QString, int> progressD;  // URL -> last whole percent reported
+};
+
+KXHTTPREQUEST::KXHTTPREQUEST(QObject* parent) : QObject(parent), d(std::make_shared<Private>()) {}
+
+KXHTTPREQUEST::~KXHTTPREQUEST() = default;
+
+QString KXHTTPREQUEST::serviceBaseUrl() {
+    return AppConfig::string(QStringLiteral("service_base_url"), kDefaultBaseUrl);
+}
+
+QString KXHTTPREQUEST::requestSignText() {
+    return AppConfig::string(QStringLiteral("request_sign_text"), kDefaultSignText);
+}
+
+QString KXHTTPREQUEST::formText(const QVariant& value) {
+    if (Json::isNull(value)) return {};
+    switch (value.typeId()) {
+        case QMetaType::QString:
+            return value.toString();
+        case QMetaType::Bool:
+            return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::QVariantMap:
+        case QMetaType::QVariantList:
+        case QMetaType::QStringList:
+            return QString::fromUtf8(Json::write(value));
+        default:
+            return Json::toText(value);
+    }
+}
+
+void KXHTTPREQUEST::addCommonParameters(QVariantMap& parameter) {
+    static QMutex macMutex;
+    UserDefaults& defaults = UserDefaults::standard();
+    auto put = [&](const QString& key, const QVariant& value) {
+        if (Json::isNull(value))
+            parameter.remove(key);
+        else
+            parameter.insert(key, value);
+    };
+    // Values the caller passed as absent are left out of the request.
+    for (auto it = parameter.begin(); it != parameter.end();) {
+        if (Json::isNull(it.value()))
+            it = parameter.erase(it);
+        else
+            ++it;
+    }
+    parameter.remove(QStringLiteral("secret"));
+
+    put(QStringLiteral("UIID"), defaults.value(QStringLiteral("UIID")));
+    parameter.insert(QStringLiteral("token"), Keychain::shared().string(QStringLiteral("token")));
+    put(QStringLiteral("system"), defaults.value(QStringLiteral("macType")));
+    parameter.insert(QStringLiteral("platform"), QStringLiteral("qz_mac"));
+    QString mac;
+    {
+        QMutexLocker lock(&macMutex);
+        mac = defaults.string(QStringLiteral("macAddress"));
+        if (mac.isEmpty()) mac = getFadeMacAddress();
+    }
+    parameter.insert(QStringLiteral("mac"), mac);
+    put(QStringLiteral("source_type"), defaults.value(QStringLiteral("typeFrom")));
+    put(QStringLiteral("version"), defaults.value(QStringLiteral("appVersion")));
+    put(QStringLiteral("data_version"), defaults.value(QStringLiteral("dataVersion")));
+    put(QStringLiteral("SystemVersion"), defaults.value(QStringLiteral("SystemVersion")));
+    parameter.insert(QStringLiteral("secret"), dictionaryToMD5HexSting(parameter));
+}
+
+QVariantMap KXHTTPREQUEST::getPostParamWithTag(const QString& tag) {
+    QVariantMap parameter{{QStringLiteral("tag"), tag}};
+    addCommonParameters(parameter);
+    return parameter;
+}
+
+void KXHTTPREQUEST::PostJsonWithURLString(const QString& urlString, QVariantMap& parameter, DictBlock success,
+                                          KXHTTPFailBlock fail) {
+    addCommonParameters(parameter);
+    const QVariantMap sent = parameter;
+    std::shared_ptr<Private> state = d;
+    runOnMain([state, urlString, sent, success = std::move(success), fail = std::move(fail)] {
+        QNetworkRequest request{QUrl(urlString)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+        request.setTransferTimeout(kIdleTimeoutMs);
+        QNetworkReply* reply = mainNetworkManager()->post(request, formEncode(sent));
+        state->running.append(reply);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply, sent, success, fail] {
+            state->running.removeAll(reply);
+            const bool cancelled = state->cancelled.remove(reply);
+            reply->deleteLater();
+            auto result = decodeAnswer(reply, cancelled);
+            if (auto* error = std::get_if<KXHTTPError>(&result)) {
+                writeHttpServerError(error->localizedDescription, sent);
+                if (fail) fail(*error);
+                return;
+            }
+            const QVariantMap& answer = std::get<QVariantMap>(result);
+            if (success) success(answer);
+            applyCommonHandling(answer, sent);
+        });
+    });
+}
+
+void KXHTTPREQUEST::getJosonWithURLString(const QString& urlString, const QVariantMap& parameter,
+                                          DictBlock success, KXHTTPFailBlock fail) {
+    std::shared_ptr<Private> state = d;
+    runOnMain([state, urlString, parameter, success = std::move(success), fail = std::move(fail)] {
+        QUrl url(urlString);
+        if (!parameter.isEmpty()) url.setQuery(QString::fromLatin1(formEncode(parameter)));
+        QNetworkRequest request(url);
+        request.setTransferTimeout(kIdleTimeoutMs);
+        QNetworkReply* reply = mainNetworkManager()->get(request);
+        state->running.append(reply);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply, success, fail] {
+            state->running.removeAll(reply);
+            const bool cancelled = state->cancelled.remove(reply);
+            reply->deleteLater();
+            auto result = decodeAnswer(reply, cancelled);
+            if (auto* error = std::get_if<KXHTTPError>(&result)) {
+                if (fail) fail(*error);
+            } else if (success) {
+                success(std::get<QVariantMap>(result));
+            }
+        });
+    });
+}
+
+void KXHTTPREQUEST::cancelRequest() {
+    std::shared_ptr<Private> state = d;
+    runOnMain([state] {
+        const auto running = state->running;
+        for (const QPointer<QNetworkReply>& reply : running) {
+            if (!reply) continue;
+            state->cancelled.insert(reply);
+            reply->abort();
+        }
+    });
+}
+
+void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess,
+                                    DictBlock fail) {
+    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    if (!global.registerDownLoadTask(url)) return;
+    std::shared_ptr<Private> state = d;
+    runOnMain([state, url, percent = std::move(percent), sucess = std::move(sucess), fail = std::move(fail)] {
+        struct Job {
+            QElapsedTimer clock;
+            std::unique_ptr<QSaveFile> file;
+            QString path;
+            QString localError;
+            bool ended = false;
+        };
+        auto job = std::make_shared<Job>();
+        job->clock.start();
+        state->progressD.remove(url);
+
+        QNetworkRequest request{QUrl(url)};
+        request.setTransferTimeout(kIdleTimeoutMs);
+        QNetworkReply* reply = mainNetworkManager()->get(request);
+
+        // Opens the destination once the answer's headers are known.
+        auto openFile = [job, reply, url]() -> bool {
+            if (job->file) return true;
+            const QString name = safeFileName(
+                dispositionFileName(reply->rawHeader(QByteArrayLiteral("Content-Disposition"))), url);
+            job->path = creatDirectoryWithSuggestName(name) + name;
+            job->file = std::make_unique<QSaveFile>(job->path);
+            if (!job->file->open(QIODevice::WriteOnly)) {
+                job->localError =
+                    QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
+                return false;
+            }
+            return true;
+        };
+        auto writeAvailable = [job, reply, openFile]() -> bool {
+            if (!job->localError.isEmpty()) return false;
+            if (httpStatus(reply) >= 400) {
+                reply->readAll();  // an error page, not the file
+                return true;
+            }
+            if (!openFile()) return false;
+            const QByteArray chunk = reply->readAll();
+            if (!chunk.isEmpty() && job->file->write(chunk) != chunk.size()) {
+                job->localError =
+                    QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
+                return false;
+            }
+            return true;
+        };
+
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, writeAvailable] {
+            if (!writeAvailable()) reply->abort();
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [state, url, percent, reply](qint64 received, qint64 total) {
+                             if (total <= 0 || httpStatus(reply) >= 400) return;
+                             const float fraction = float(received) / float(total);
+                             const int whole = int(fraction * 100);
+                             auto it = state->progressD.constFind(url);
+                             if (it != state->progressD.constEnd() && it.value() >= whole) return;
+                             state->progressD.insert(url, whole);
+                             if (percent) percent(fraction);
+                         });
+        QObject::connect(
+            reply, &QNetworkReply::finished, reply, [job, reply, url, sucess, fail, writeAvailable] {
+                if (job->ended) return;
+                job->ended = true;
+                reply->deleteLater();
+
+                const qint64 expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                const QString sizeText =
+                    QStringLiteral("下载操作，文件大小:%1M").arg(double(expected) / 1000000.0, 0, 'f', 3);
+                KXLogDebug(QStringLiteral("*******************%1>>此次耗时Time: %2")
+                               .arg(sizeText)
+                               .arg(double(job->clock.nsecsElapsed()) / 1e9, 0, 'f', 4));
+
+                std::optional<KXHTTPError> error = transferError(reply, false);
+                if (!error && job->localError.isEmpty() && writeAvailable()) {
+                    if (!job->file->commit())
+                        job->localError =
+                            QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
+                }
+                if (!error && !job->localError.isEmpty())
+                    error = makeError(int(QNetworkReply::UnknownContentError), job->localError, url,
+                                      httpStatus(reply));
+
+                KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+                if (error) {
+                    if (job->file) job->file->cancelWriting();
+                    global.setCurrentModule(QStringLiteral("数据迁移错误"));
+                    global.setError_tag(QStringLiteral("安装包下载"));
+                    global.removeDownLoadTask(url);
+                    if (fail) fail(error->userInfo);
+                    return;
+                }
+                global.removeDownLoadTask(url);
+                if (sucess) sucess({{QStringLiteral("path"), job->path}});
+            });
+    });
+}
+
+QString KXHTTPREQUEST::dictionaryToMD5HexSting(const QVariantMap& dictionary) {
+    // QVariantMap iterates its keys by UTF-16 code unit, case-sensitive: the order the service signs in.
+    QString joined;
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
+        if (!joined.isEmpty() || it != dictionary.cbegin()) joined += '&';
+        joined += it.key() + '=' + formText(it.value());
+    }
+    return md5HexDigest(md5HexDigest(joined) + requestSignText());
+}
+
+QString KXHTTPREQUEST::md5HexDigest(const QString& text) {
+    if (text.isEmpty()) return {};
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString KXHTTPREQUEST::getCurrentTimes() {
+    return Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString KXHTTPREQUEST::getFadeMacAddress() {
+    const QString mac = md5HexDigest(getCurrentTimes() + QString::number(Random::current().bounded(9999)));
+    UserDefaults::standard().setValue(QStringLiteral("macAddress"), mac);
+    UserDefaults::standard().synchronize();
+    return mac;
+}
+
+void KXHTTPREQUEST::writeHttpServerError(const QString& message, const QVariantMap& param) {
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    const std::optional<QVariantMap> stored = KXHTTPErrorRecord::read();
+    if (!stored) {
+        KXHTTPErrorRecord::write({{QStringLiteral("errorinfo"), QString()}});
+        return;
+    }
+    QVariantMap clean = param;
+    for (const QString& key : kSecretKeys) clean.remove(key);
+    QVariantMap record = *stored;
+    record.insert(QStringLiteral("param"), clean);
+    QString info = QStringLiteral("%1:%2\n").arg(getCurrentTimes(), message);
+    const QString json = dicToJsonString(record);
+    if (!json.isNull()) info += json;
+    record.insert(QStringLiteral("errorinfo"), info);
+    KXHTTPErrorRecord::write(record);
+}
+
+QString KXHTTPREQUEST::dicToJsonString(const QVariantMap& dictionary) {
+    QVariantMap texts;
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
+        texts.insert(it.key(), formText(it.value()));
+    const QByteArray json = Json::write(texts, true);
+    if (json.isEmpty()) return {};
+    return QString::fromUtf8(json);
+}
+
+QString KXHTTPREQUEST::creatDirectoryWithSuggestName(const QString& suggestName) {
+    Q_UNUSED(suggestName);
+    return KXPaths::ensureDir(KXPaths::fontsDownloadDir()) + "/";
+}
+
+QString KXHTTPREQUEST::safeFileName(const QString& suggested, const QString& url) {
+    auto clean = [](const QString& text) -> QString {
+        const qsizetype cut = std::max(text.lastIndexOf('/'), text.lastIndexOf('\\'));
+        const QString name = text.mid(cut + 1);
+        if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return {};
+        for (const QChar c : name)
+            if (c.category() == QChar::Other_Control) return {};
+        return name;
+    };
+    QString name = clean(suggested);
+    if (name.isEmpty()) name = clean(QUrl(url).fileName());
+    return name.isEmpty() ? QStringLiteral("download") : name;
+}

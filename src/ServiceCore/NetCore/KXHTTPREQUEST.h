@@ -1,0 +1,99 @@
+#pragma once
+// The transport under every call to the service: common parameters, the
+// `secret` signature, form-encoded POST with JSON answers, the common handling
+// of server errors, and file downloads into the download folder.
+//
+// Requests may be issued from any thread. Answers, failures and the download
+// end blocks run on the main thread, where the shared network manager lives.
+// Exactly one of a request's blocks runs.
+
+#include "Platform/Blocks.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+// A transport failure: no connection, time-out, HTTP status of 400 or more,
+// an unacceptable content type or an answer that is not a JSON object.
+struct KXHTTPError {
+    // Codes of failures found after the transfer itself succeeded; other
+    // codes are QNetworkReply::NetworkError values.
+    enum : int {
+        BadStatus = -1011,
+        UnacceptableContentType = -1016,
+        CannotDecode = 3840,
+    };
+
+    int code = 0;
+    QString localizedDescription;
+    // "localizedDescription", "code", "url" and, when an answer came, "statusCode".
+    QVariantMap userInfo;
+};
+
+using KXHTTPFailBlock = std::function<void(const KXHTTPError&)>;
+
+class KXHTTPREQUEST : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit KXHTTPREQUEST(QObject* parent = nullptr);
+    ~KXHTTPREQUEST() override;
+
+    // Adds the common parameters and `secret` to parameter (in place), posts it
+    // form-encoded to urlString, hands the decoded answer to success (may be
+    // empty) and then applies the common error handling; transport failures are
+    // stored and reach fail.
+    void PostJsonWithURLString(const QString& urlString, QVariantMap& parameter, DictBlock success,
+                               KXHTTPFailBlock fail);
+
+    // GET twin: sends parameter unchanged as the query, no signature and no
+    // error handling; each block only when given.
+    void getJosonWithURLString(const QString& urlString, const QVariantMap& parameter, DictBlock success,
+                               KXHTTPFailBlock fail);
+
+    // Downloads url into the download folder under the server's suggested
+    // name. Does nothing at all when a download of url is running already.
+    // percent gets the fraction done each time the whole percentage rises;
+    // sucess gets {"path": file path}; fail gets the error's userInfo. Exactly
+    // one end block runs and the running-download entry is removed before it.
+    void downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess, DictBlock fail);
+
+    // Aborts every running POST/GET of this transport (their fail blocks run).
+    void cancelRequest();
+
+    // `tag`, the common parameters and `secret`, for a request sent elsewhere.
+    static QVariantMap getPostParamWithTag(const QString& tag);
+    // Adds the common parameters and `secret` to parameter.
+    static void addCommonParameters(QVariantMap& parameter);
+
+    // The 32-character lower-case hex `secret` of a parameter dictionary.
+    static QString dictionaryToMD5HexSting(const QVariantMap& dictionary);
+    // Lower-case hex MD5 of the UTF-8 bytes; null for an empty text.
+    static QString md5HexDigest(const QString& text);
+    // A new substitute machine address, stored under "macAddress".
+    static QString getFadeMacAddress();
+    // The local time as "yyyy-MM-dd HH:mm:ss".
+    static QString getCurrentTimes();
+    // Updates the last HTTP error record ("httpServerError"); secrets in param are left out.
+    static void writeHttpServerError(const QString& message, const QVariantMap& param);
+    // Pretty-printed JSON of the dictionary with every key and value as text; null for an empty map.
+    static QString dicToJsonString(const QVariantMap& dictionary);
+    // The download folder, ending in "/", created when missing. The argument is not used.
+    static QString creatDirectoryWithSuggestName(const QString& suggestName);
+
+    // Settings shared with the service.
+    static QString serviceBaseUrl();
+    static QString requestSignText();
+
+    // How a parameter value is written into the form and into the signature.
+    static QString formText(const QVariant& value);
+    // A safe file name from a server-suggested one (last path component; no
+    // empty, ".", ".." or control characters), else from the URL, else "download".
+    static QString safeFileName(const QString& suggested, const QString& url);
+
+  private:
+    struct Private;
+    std::shared_ptr<Private> d;
+};

@@ -1,0 +1,396 @@
+#include "standin/StandinServer.h"
+
+#include "Platform/Config/AppConfig.h"
+#include "Platform/Json/Json.h"
+#include "ServiceCore/NetCore/KXHTTPREQUEST.h"
+
+#include <httplib.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <thread>
+
+namespace {
+
+const QString kApiRoot = QStringLiteral("/api/");
+const QString kFilesRoot = QStringLiteral("/files/");
+constexpr size_t kChunk = 256 * 1024;
+
+std::string toStd(const QByteArray& b) {
+    return std::string(b.constData(), size_t(b.size()));
+}
+
+QString md5Hex(const QString& text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+}  // namespace
+
+StandinReply StandinReply::error(int code, const QString& message) {
+    StandinReply r;
+    r.errcode = code;
+    r.message = message;
+    return r;
+}
+
+StandinReply StandinReply::status(int httpStatus) {
+    StandinReply r;
+    r.httpStatus = httpStatus;
+    return r;
+}
+
+StandinReply StandinReply::malformed() {
+    StandinReply r;
+    r.rawBody = QByteArray("{\"errcode\": 0, \"message\": ");
+    return r;
+}
+
+StandinReply StandinReply::reset() {
+    StandinReply r;
+    r.resetConnection = true;
+    return r;
+}
+
+StandinReply StandinReply::delayed(int ms) {
+    StandinReply r;
+    r.delayMs = ms;
+    return r;
+}
+
+struct StandinServer::Impl {
+    struct Script {
+        StandinReply reply;
+        Times times;
+    };
+
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+
+    mutable QMutex mutex;
+    std::map<QString, AnswerFn> defaults;
+    std::map<QString, std::deque<Script>> scripts;
+    QList<StandinRequest> requests;
+    std::map<QString, StandinDownload> downloads;
+    std::map<QString, int> downloadCounts;
+    QString folder;
+
+    void record(const StandinRequest& r) {
+        QMutexLocker lock(&mutex);
+        requests.append(r);
+    }
+
+    std::optional<StandinReply> takeScript(const QString& path) {
+        QMutexLocker lock(&mutex);
+        auto it = scripts.find(path);
+        if (it == scripts.end() || it->second.empty()) return std::nullopt;
+        Script s = it->second.front();
+        if (s.times == Times::Once) it->second.pop_front();
+        return s.reply;
+    }
+
+    std::optional<QVariantMap> defaultAnswer(const StandinRequest& request) {
+        AnswerFn fn;
+        {
+            QMutexLocker lock(&mutex);
+            auto it = defaults.find(request.path);
+            if (it == defaults.end()) return std::nullopt;
+            fn = it->second;
+        }
+        return fn(request);
+    }
+
+    static void sendJson(httplib::Response& res, int status, const QVariantMap& body) {
+        res.status = status;
+        res.set_content(toStd(Json::write(body)), "application/json; charset=utf-8");
+    }
+
+    static void sendReset(httplib::Response& res, const QByteArray& contentType) {
+        // Promise a body, then drop the connection before any of it arrives.
+        res.set_content_provider(1024, toStd(contentType),
+                                 [](size_t, size_t, httplib::DataSink&) { return false; });
+    }
+
+    void handleEndpoint(const httplib::Request& req, httplib::Response& res) {
+        StandinRequest request;
+        request.method = QString::fromStdString(req.method);
+        request.path = QString::fromStdString(req.matches[1].str());
+        if (req.method == "POST") {
+            request.form = decodeForm(QByteArray::fromStdString(req.body));
+        } else {
+            for (const auto& [k, v] : req.params)
+                request.form.insert(QString::fromStdString(k), QString::fromStdString(v));
+        }
+        const QString secret = request.form.value(QStringLiteral("secret")).toString();
+        request.signatureValid = !secret.isEmpty() && secret == expectedSecret(request.form);
+        record(request);
+
+        if (req.method == "POST" && !request.signatureValid) {
+            sendJson(res, 403, envelope(QVariantMap(), 403, QStringLiteral("secret mismatch")));
+            return;
+        }
+
+        const std::optional<StandinReply> script = takeScript(request.path);
+        const StandinReply reply = script.value_or(StandinReply());
+        if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+        if (reply.resetConnection) {
+            sendReset(res, reply.contentType);
+            return;
+        }
+        if (reply.rawBody) {
+            res.status = reply.httpStatus;
+            res.set_content(toStd(*reply.rawBody), toStd(reply.contentType));
+            return;
+        }
+
+        std::optional<QVariantMap> answer = reply.envelope;
+        if (!answer) answer = defaultAnswer(request);
+        if (!answer) {
+            if (!script) {
+                sendJson(res, 404, envelope(QVariantMap(), 404, "no such endpoint: " + request.path));
+                return;
+            }
+            answer = envelope();
+        }
+        if (reply.errcode) answer->insert(QStringLiteral("errcode"), *reply.errcode);
+        if (reply.message) answer->insert(QStringLiteral("message"), *reply.message);
+        if (reply.data) answer->insert(QStringLiteral("quorvel_data"), *reply.data);
+        res.status = reply.httpStatus;
+        res.set_content(toStd(Json::write(*answer)), toStd(reply.contentType));
+    }
+
+    std::optional<StandinDownload> findDownload(const QString& name) {
+        QMutexLocker lock(&mutex);
+        auto it = downloads.find(name);
+        if (it != downloads.end()) return it->second;
+        if (folder.isEmpty() || name.contains('/') || name == "." || name == "..") return std::nullopt;
+        const QFileInfo info(QDir(folder).filePath(name));
+        if (!info.isFile()) return std::nullopt;
+        StandinDownload d;
+        d.filePath = info.absoluteFilePath();
+        d.suggestedName = name;
+        return d;
+    }
+
+    void handleDownload(const httplib::Request& req, httplib::Response& res) {
+        const QString name = QUrl::fromPercentEncoding(QByteArray::fromStdString(req.matches[1].str()));
+        if (req.method == "GET") {
+            QMutexLocker lock(&mutex);
+            ++downloadCounts[name];
+        }
+        const std::optional<StandinDownload> found = findDownload(name);
+        if (!found) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        const StandinDownload dl = *found;
+        if (dl.httpStatus >= 300) {
+            res.status = dl.httpStatus;
+            res.set_content("refused", "text/plain");
+            return;
+        }
+
+        std::shared_ptr<QFile> file;
+        qint64 size = dl.data.size();
+        if (!dl.filePath.isEmpty()) {
+            file = std::make_shared<QFile>(dl.filePath);
+            if (!file->open(QIODevice::ReadOnly)) {
+                res.status = 404;
+                res.set_content("not found", "text/plain");
+                return;
+            }
+            size = file->size();
+        }
+
+        if (!dl.rawDisposition.isEmpty()) {
+            res.set_header("Content-Disposition", toStd(dl.rawDisposition));
+        } else if (!dl.suggestedName.isEmpty()) {
+            const QByteArray ascii = dl.suggestedName.toUtf8();
+            res.set_header("Content-Disposition",
+                           toStd("attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" +
+                                 QUrl::toPercentEncoding(dl.suggestedName)));
+        }
+
+        auto data = std::make_shared<QByteArray>(dl.data);
+        auto buffer = std::make_shared<QByteArray>();
+        const int bps = dl.bytesPerSecond;
+        const qint64 resetAfter = dl.resetAfterBytes;
+        res.set_content_provider(
+            size_t(size), "application/octet-stream",
+            [file, data, buffer, bps, resetAfter](size_t offset, size_t length, httplib::DataSink& sink) {
+                if (resetAfter >= 0 && qint64(offset) >= resetAfter) return false;
+                size_t n = std::min(length, bps > 0 ? std::max<size_t>(1, size_t(bps) / 20) : kChunk);
+                if (resetAfter >= 0) n = std::min(n, size_t(resetAfter - qint64(offset)));
+                if (bps > 0) std::this_thread::sleep_for(std::chrono::milliseconds(qint64(n) * 1000 / bps));
+                if (file) {
+                    buffer->resize(qsizetype(n));
+                    if (!file->seek(qint64(offset))) return false;
+                    const qint64 got = file->read(buffer->data(), qint64(n));
+                    if (got <= 0) return false;
+                    return sink.write(buffer->constData(), size_t(got));
+                }
+                return sink.write(data->constData() + offset, n);
+            });
+    }
+};
+
+StandinServer::StandinServer() : d(std::make_unique<Impl>()) {
+    d->http.Post(R"(/api/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+        d->handleEndpoint(req, res);
+    });
+    d->http.Get(R"(/api/(.*))",
+                [this](const httplib::Request& req, httplib::Response& res) { d->handleEndpoint(req, res); });
+    d->http.Get(R"(/files/(.+))",
+                [this](const httplib::Request& req, httplib::Response& res) { d->handleDownload(req, res); });
+    d->http.set_keep_alive_max_count(100);
+    registerDefaultAnswers(*this);
+}
+
+StandinServer::~StandinServer() {
+    stop();
+}
+
+bool StandinServer::start(int port) {
+    if (d->thread.joinable()) return true;
+    if (port == 0) {
+        d->port = d->http.bind_to_any_port("127.0.0.1");
+        if (d->port <= 0) return false;
+    } else {
+        if (!d->http.bind_to_port("127.0.0.1", port)) return false;
+        d->port = port;
+    }
+    d->thread = std::thread([this] { d->http.listen_after_bind(); });
+    return true;
+}
+
+void StandinServer::stop() {
+    if (!d->thread.joinable()) return;
+    d->http.stop();
+    d->thread.join();
+}
+
+int StandinServer::port() const {
+    return d->port;
+}
+
+QString StandinServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(d->port) + kApiRoot;
+}
+
+QString StandinServer::downloadUrl(const QString& name) const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(d->port) + kFilesRoot +
+           QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+void StandinServer::setDefaultAnswer(const QString& path, const QVariantMap& envelope) {
+    setDefaultAnswer(path, [envelope](const StandinRequest&) { return envelope; });
+}
+
+void StandinServer::setDefaultAnswer(const QString& path, AnswerFn answer) {
+    QMutexLocker lock(&d->mutex);
+    d->defaults[path] = std::move(answer);
+}
+
+bool StandinServer::hasDefaultAnswer(const QString& path) const {
+    QMutexLocker lock(&d->mutex);
+    return d->defaults.count(path) > 0;
+}
+
+void StandinServer::scriptAnswer(const QString& path, const StandinReply& reply, Times times) {
+    QMutexLocker lock(&d->mutex);
+    d->scripts[path].push_back({reply, times});
+}
+
+void StandinServer::clearScripts() {
+    QMutexLocker lock(&d->mutex);
+    d->scripts.clear();
+}
+
+QList<StandinRequest> StandinServer::requests() const {
+    QMutexLocker lock(&d->mutex);
+    return d->requests;
+}
+
+QList<StandinRequest> StandinServer::requests(const QString& path) const {
+    QList<StandinRequest> out;
+    for (const StandinRequest& r : requests())
+        if (r.path == path) out.append(r);
+    return out;
+}
+
+std::optional<StandinRequest> StandinServer::lastRequest(const QString& path) const {
+    const QList<StandinRequest> all = path.isNull() ? requests() : requests(path);
+    if (all.isEmpty()) return std::nullopt;
+    return all.last();
+}
+
+void StandinServer::clearRequests() {
+    QMutexLocker lock(&d->mutex);
+    d->requests.clear();
+}
+
+void StandinServer::addDownload(const QString& name, const StandinDownload& download) {
+    QMutexLocker lock(&d->mutex);
+    d->downloads[name] = download;
+}
+
+void StandinServer::serveFolder(const QString& dir) {
+    QMutexLocker lock(&d->mutex);
+    d->folder = dir;
+}
+
+int StandinServer::downloadCount(const QString& name) const {
+    QMutexLocker lock(&d->mutex);
+    auto it = d->downloadCounts.find(name);
+    return it == d->downloadCounts.end() ? 0 : it->second;
+}
+
+QString StandinServer::expectedSecret(const QVariantMap& form) {
+    QStringList keys = form.keys();
+    keys.removeAll(QStringLiteral("secret"));
+    std::sort(keys.begin(), keys.end());  // by UTF-16 code unit, case-sensitive
+    QStringList pairs;
+    for (const QString& k : keys) pairs.append(k + "=" + form.value(k).toString());
+    return md5Hex(md5Hex(pairs.join('&')) + KXHTTPREQUEST::requestSignText());
+}
+
+QVariantMap StandinServer::decodeForm(const QByteArray& body) {
+    QVariantMap form;
+    for (const QByteArray& pair : body.split('&')) {
+        if (pair.isEmpty()) continue;
+        const qsizetype eq = pair.indexOf('=');
+        QByteArray key = eq < 0 ? pair : pair.left(eq);
+        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        key.replace('+', ' ');
+        value.replace('+', ' ');
+        form.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(key)),
+                    QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
+    }
+    return form;
+}
+
+QVariantMap StandinServer::envelope(const QVariant& data, int errcode, const QString& message) {
+    return {{QStringLiteral("errcode"), errcode},
+            {QStringLiteral("message"), message},
+            {QStringLiteral("quorvel_data"), data}};
+}
+
+ScopedStandin::ScopedStandin() {
+    m_running = m_server.start();
+    if (m_running) AppConfig::setOverride(QStringLiteral("service_base_url"), m_server.baseUrl());
+}
+
+ScopedStandin::~ScopedStandin() {
+    m_server.stop();
+    AppConfig::setOverride(QStringLiteral("service_base_url"), QVariant());
+}

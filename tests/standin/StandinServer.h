@@ -1,0 +1,125 @@
+#pragma once
+// A local stand-in for the font service: an HTTP server on 127.0.0.1 that
+// answers the service's signed form POSTs by path in the service's envelope
+// (`errcode`, `message`, `quorvel_data`), records every request, lets a test
+// script any answer, and serves downloads. It runs on its own threads; every
+// public function is safe from any thread.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One decoded request as the server saw it.
+struct StandinRequest {
+    QString method;
+    QString path;      // endpoint path under the API root ("getInfo"; "" for the root itself)
+    QVariantMap form;  // decoded form fields, all text
+    bool signatureValid = false;
+};
+
+// A scripted answer. Fields left unset keep the path's default answer.
+struct StandinReply {
+    std::optional<QVariantMap> envelope;  // the whole answer instead of the default
+    std::optional<int> errcode;           // set on the answer
+    std::optional<QString> message;       // set on the answer
+    std::optional<QVariant> data;         // set as `quorvel_data`
+    int delayMs = 0;                      // wait before answering
+    int httpStatus = 200;
+    std::optional<QByteArray> rawBody;  // sent as is (malformed bodies)
+    QByteArray contentType = "application/json";
+    bool resetConnection = false;  // drop the connection instead of a body
+
+    static StandinReply error(int code, const QString& message);
+    static StandinReply status(int httpStatus);
+    static StandinReply malformed();
+    static StandinReply reset();
+    static StandinReply delayed(int ms);
+};
+
+// A file offered for download under /files/<name>.
+struct StandinDownload {
+    QByteArray data;              // the content, or
+    QString filePath;             // a file read as it is served
+    QString suggestedName;        // sent as the Content-Disposition file name when not empty
+    QByteArray rawDisposition;    // a Content-Disposition header sent as is (hostile names)
+    int bytesPerSecond = 0;       // 0: as fast as possible
+    qint64 resetAfterBytes = -1;  // drop the connection after this many bytes
+    int httpStatus = 200;
+};
+
+class StandinServer {
+  public:
+    enum class Times { Once, Always };
+    using AnswerFn = std::function<QVariantMap(const StandinRequest&)>;
+
+    // Fills the default answers (registerDefaultAnswers). Not started yet.
+    StandinServer();
+    ~StandinServer();
+    StandinServer(const StandinServer&) = delete;
+    StandinServer& operator=(const StandinServer&) = delete;
+
+    // Listens on 127.0.0.1:port (0: a free port). False when it cannot bind.
+    bool start(int port = 0);
+    void stop();
+    int port() const;
+    // "http://127.0.0.1:<port>/api/": the service base URL, ending in "/".
+    QString baseUrl() const;
+    // The address of a download registered under name.
+    QString downloadUrl(const QString& name) const;
+
+    // The answer of a path when no script applies.
+    void setDefaultAnswer(const QString& path, const QVariantMap& envelope);
+    void setDefaultAnswer(const QString& path, AnswerFn answer);
+    bool hasDefaultAnswer(const QString& path) const;
+
+    // Scripts the next answer (Once) or every answer (Always) of a path.
+    void scriptAnswer(const QString& path, const StandinReply& reply, Times times = Times::Once);
+    void clearScripts();
+
+    // Every request so far, oldest first; or those of one path.
+    QList<StandinRequest> requests() const;
+    QList<StandinRequest> requests(const QString& path) const;
+    std::optional<StandinRequest> lastRequest(const QString& path = QString()) const;
+    void clearRequests();
+
+    // Downloads: single files by name, or every file of a folder by its name.
+    void addDownload(const QString& name, const StandinDownload& download);
+    void serveFolder(const QString& dir);
+    // Number of GETs of a download name (HEAD not counted).
+    int downloadCount(const QString& name) const;
+
+    // The signature the service expects for a form (secret left out).
+    static QString expectedSecret(const QVariantMap& form);
+    // Decodes an application/x-www-form-urlencoded body.
+    static QVariantMap decodeForm(const QByteArray& body);
+    // The common envelope: {"errcode": code, "message": message, "quorvel_data": data}.
+    static QVariantMap envelope(const QVariant& data = QVariantMap(), int errcode = 0,
+                                const QString& message = QStringLiteral("success"));
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Fills the server's default answers per endpoint path (StandinAnswers.cpp).
+void registerDefaultAnswers(StandinServer& server);
+
+// Starts a stand-in for one test and points the program at it (the
+// "service_base_url" setting); undoes that on destruction.
+class ScopedStandin {
+  public:
+    ScopedStandin();
+    ~ScopedStandin();
+    StandinServer& server() { return m_server; }
+    StandinServer* operator->() { return &m_server; }
+    QString baseUrl() const { return m_server.baseUrl(); }
+    bool isRunning() const { return m_running; }
+
+  private:
+    StandinServer m_server;
+    bool m_running = false;
+};
