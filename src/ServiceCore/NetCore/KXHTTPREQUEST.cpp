@@ -228,7 +228,7 @@ void KXHTTPREQUEST::addCommonParameters(QVariantMap& parameter) {
     parameter.remove(QStringLiteral("secret"));
 
     put(QStringLiteral("UIID"), defaults.value(QStringLiteral("UIID")));
-    parameter.insert(QStringLiteral("token"), Keychain::shared().string(QStringLiteral("token")));
+    parameter.insert(QStringLiteral("token"), loginToken());
     put(QStringLiteral("system"), defaults.value(QStringLiteral("macType")));
     parameter.insert(QStringLiteral("platform"), QStringLiteral("qz_mac"));
     QString mac;
@@ -489,4 +489,8 @@ QString KXHTTPREQUEST::safeFileName(const QString& suggested, const QString& url
     QString name = clean(suggested);
     if (name.isEmpty()) name = clean(QUrl(url).fileName());
     return name.isEmpty() ? QStringLiteral("download") : name;
+}
+
+QString KXHTTPREQUEST::loginToken() {
+    return Keychain::shared().string(QStringLiteral("token"));
 }

@@ -85,6 +85,8 @@ class KXHTTPREQUEST : public QObject {
 
     // Settings shared with the service.
     static QString serviceBaseUrl();
+    // The stored login token the common parameters carry.
+    static QString loginToken();
     static QString requestSignText();
 
     // How a parameter value is written into the form and into the signature.
