@@ -18,9 +18,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "TTFFontsAnalysis/KXFontNameAnalysis.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -32,6 +30,9 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,7 +49,7 @@ const char* const kCreateLocalFonts =
 // An empty info marks a file that the analysis rejected.
 const char* const kCreateScanCache =
     "create table if not exists scanCache(path text primary key, size integer, mtime integer, locale text, "
-    "info text)";
+    "pName text, md5 text, info text)";
 
 struct Column {
     const char* column;
@@ -133,13 +134,58 @@ struct Stamp {
     QString path;
     int index = 0;
     qint64 size = 0;
-    qint64 mtime = 0;
+    qint64 mtime = 0;  // nanoseconds
 };
 
-Stamp stampOf(const QString& key, const QString& path, int index) {
-    const QFileInfo info(path);
-    return {key, path, index, info.size(), info.lastModified().toMSecsSinceEpoch()};
+qint64 nanoseconds(const struct timespec& t) {
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
+
+Stamp stampOf(const QString& key, const QString& path, int index) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {key, path, index, 0, 0};
+    return {key, path, index, qint64(st.st_size), nanoseconds(st.st_mtim)};
+}
+
+// Every regular file under dir, following links to folders once each; each
+// folder's files in name order, then its subfolders. Hidden entries
+// (".DS_Store", fontconfig's ".uuid") are not fonts.
+void walk(const QByteArray& dir, QSet<QPair<dev_t, ino_t>>& visited, std::vector<Stamp>& out) {
+    DIR* handle = ::opendir(dir.constData());
+    if (!handle) return;
+    struct stat st {};
+    if (::fstat(::dirfd(handle), &st) != 0 || visited.contains({st.st_dev, st.st_ino})) {
+        ::closedir(handle);
+        return;
+    }
+    visited.insert({st.st_dev, st.st_ino});
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(handle))
+        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    std::sort(names.begin(), names.end());
+    std::vector<QByteArray> subfolders;
+    for (const QByteArray& name : names) {
+        if (::fstatat(::dirfd(handle), name.constData(), &st, 0) != 0) continue;  // a broken link
+        const QByteArray path = dir + '/' + name;
+        if (S_ISDIR(st.st_mode)) {
+            subfolders.push_back(path);
+        } else if (S_ISREG(st.st_mode)) {
+            const QString p = QFile::decodeName(path);
+            out.push_back({p, p, 0, qint64(st.st_size), nanoseconds(st.st_mtim)});
+        }
+    }
+    ::closedir(handle);
+    for (const QByteArray& sub : subfolders) walk(sub, visited, out);
+}
+
+// What the scan keeps of an analysed file or face: the names it matches and
+// compares by, and the whole record as JSON, read from the cache only when needed.
+struct ScanEntry {
+    QString key;
+    QString pName;
+    QString md5;
+    QByteArray json;
+};
 
 // The analysis of a file, also for a store font named by its pseudo path.
 Analysis analyseFile(const QString& recordPath, const QString& file, qint64 size) {
@@ -188,7 +234,7 @@ struct KXLocalFontsAnalyzer::Impl {
     QStringList folders = KXLocalFontsAnalyzer::defaultFontFolders();
     QMutex mutex;      // guards folders, localFontsArray and the queue's creation
     QMutex scanMutex;  // one folder scan at a time
-    std::optional<QVariantList> localFontsArray;
+    std::optional<std::vector<ScanEntry>> localFontsArray;
     SqliteDatabase db;  // used on the queue only; declared first so the queue stops before it closes
     std::unique_ptr<Dispatch::SerialQueue> queue;
 
@@ -221,19 +267,25 @@ struct KXLocalFontsAnalyzer::Impl {
         return folders;
     }
 
-    // Cached analyses of one kind (files of the folders, or faces).
-    QHash<QString, std::pair<Stamp, QString>> loadCache(bool faces) {
-        QHash<QString, std::pair<Stamp, QString>> cache;
-        const QString locale = QLocale().name();
+    struct CachedStamp {
+        qint64 size = 0;
+        qint64 mtime = 0;
+        bool rejected = false;
+        QString pName, md5;
+    };
+
+    // Cached analyses of one kind (files of the folders, or faces), without their records.
+    QHash<QString, CachedStamp> loadCache(bool faces) {
+        QHash<QString, CachedStamp> cache;
         withDb([&](SqliteDatabase& db) {
             SqliteStatement stmt =
-                db.prepare(QStringLiteral("select path, size, mtime, locale, info from scanCache"));
-            while (stmt.step() == SqliteStatement::Step::Row) {
-                const QString key = stmt.textValue(0);
-                if (key.startsWith(kFacePrefix) != faces || stmt.textValue(3) != locale) continue;
-                cache.insert(key,
-                             {Stamp{key, {}, 0, stmt.int64Value(1), stmt.int64Value(2)}, stmt.textValue(4)});
-            }
+                db.prepare(QStringLiteral("select path, size, mtime, pName, md5, info = '' from scanCache "
+                                          "where locale = ? and (substr(path, 1, 3) = 'fc:') = ?"));
+            stmt.bindAll({QLocale().name(), faces ? 1 : 0});
+            while (stmt.step() == SqliteStatement::Step::Row)
+                cache.insert(stmt.textValue(0),
+                             {stmt.int64Value(1), stmt.int64Value(2), stmt.intValue(5) != 0,
+                              stmt.textValue(3), stmt.textValue(4)});
         });
         return cache;
     }
@@ -243,13 +295,14 @@ struct KXLocalFontsAnalyzer::Impl {
                    const QSet<QString>& seen) {
         const QString locale = QLocale().name();
         withDb([&](SqliteDatabase& db) {
-            SqliteTransaction transaction(db);
             QStringList stale;
-            SqliteStatement keys = db.prepare(QStringLiteral("select path from scanCache"));
-            while (keys.step() == SqliteStatement::Step::Row) {
-                const QString key = keys.textValue(0);
-                if (key.startsWith(kFacePrefix) == faces && !seen.contains(key)) stale << key;
-            }
+            SqliteStatement keys = db.prepare(
+                QStringLiteral("select path from scanCache where (substr(path, 1, 3) = 'fc:') = ?"));
+            keys.bindAll({faces ? 1 : 0});
+            while (keys.step() == SqliteStatement::Step::Row)
+                if (!seen.contains(keys.textValue(0))) stale << keys.textValue(0);
+            if (stale.isEmpty() && fresh.empty()) return;
+            SqliteTransaction transaction(db);
             SqliteStatement remove = db.prepare(QStringLiteral("delete from scanCache where path = ?"));
             for (const QString& key : stale) {
                 remove.bindAll({key});
@@ -257,10 +310,13 @@ struct KXLocalFontsAnalyzer::Impl {
                 remove.reset();
             }
             SqliteStatement put = db.prepare(QStringLiteral(
-                "insert or replace into scanCache(path, size, mtime, locale, info) values (?,?,?,?,?)"));
+                "insert or replace into scanCache(path, size, mtime, locale, pName, md5, info) "
+                "values (?,?,?,?,?,?,?)"));
             for (const auto& [stamp, info] : fresh) {
                 const QString json = info ? QString::fromUtf8(Json::write(*info)) : QString("");
-                put.bindAll({stamp.key, stamp.size, stamp.mtime, locale, json});
+                put.bindAll({stamp.key, stamp.size, stamp.mtime, locale,
+                             info ? text(*info, "pName") : QVariant(),
+                             info ? text(*info, "font_md5") : QVariant(), json});
                 put.runToEnd();
                 put.reset();
             }
@@ -269,70 +325,82 @@ struct KXLocalFontsAnalyzer::Impl {
         });
     }
 
-    // The analyses of the stamps, from the cache where it still holds, the rest analysed in parallel.
-    std::vector<Analysis> analyse(bool faces, const std::vector<Stamp>& stamps,
-                                  const std::function<Analysis(const Stamp&)>& analyser) {
-        const auto cache = loadCache(faces);
-        std::vector<Analysis> results(stamps.size());
+    // The analyses of the stamps, from the cache where it still holds, the rest
+    // analysed in parallel; none for a rejected file.
+    std::vector<std::optional<ScanEntry>> analyse(bool faces, const std::vector<Stamp>& stamps,
+                                                  const std::function<Analysis(const Stamp&)>& analyser) {
+        const QHash<QString, CachedStamp> cache = loadCache(faces);
+        std::vector<std::optional<ScanEntry>> results(stamps.size());
         std::vector<size_t> misses;
         QSet<QString> seen;
+        seen.reserve(qsizetype(stamps.size()));
         for (size_t i = 0; i < stamps.size(); ++i) {
             const Stamp& s = stamps[i];
             seen.insert(s.key);
             const auto hit = cache.constFind(s.key);
-            if (hit != cache.cend() && hit->first.size == s.size && hit->first.mtime == s.mtime) {
-                if (!hit->second.isEmpty()) results[i] = Json::parse(hit->second.toUtf8()).toMap();
+            if (hit != cache.cend() && hit->size == s.size && hit->mtime == s.mtime) {
+                if (!hit->rejected) results[i] = ScanEntry{s.key, hit->pName, hit->md5, {}};
             } else {
                 misses.push_back(i);
             }
         }
-        parallelFor(misses.size(), [&](size_t m) { results[misses[m]] = analyser(stamps[misses[m]]); });
-        std::vector<std::pair<Stamp, Analysis>> fresh;
-        fresh.reserve(misses.size());
-        for (size_t i : misses) fresh.emplace_back(stamps[i], results[i]);
+        std::vector<std::pair<Stamp, Analysis>> fresh(misses.size());
+        parallelFor(misses.size(), [&](size_t m) {
+            const Stamp& s = stamps[misses[m]];
+            fresh[m] = {s, analyser(s)};
+        });
+        for (size_t m = 0; m < misses.size(); ++m) {
+            const Analysis& info = fresh[m].second;
+            if (info)
+                results[misses[m]] = ScanEntry{fresh[m].first.key, text(*info, "pName"),
+                                               text(*info, "font_md5"), Json::write(*info)};
+        }
         saveCache(faces, fresh, seen);
         return results;
     }
 
-    QVariantList folderScan() {
+    // The whole record of an entry, from the cache when the scan did not analyse it.
+    QVariantMap recordOf(const ScanEntry& entry) {
+        QByteArray json = entry.json;
+        if (json.isEmpty())
+            withDb([&](SqliteDatabase& db) {
+                SqliteStatement stmt =
+                    db.prepare(QStringLiteral("select info from scanCache where path = ?"));
+                stmt.bindAll({entry.key});
+                if (stmt.step() == SqliteStatement::Step::Row) json = stmt.textValue(0).toUtf8();
+            });
+        return Json::parse(json).toMap();
+    }
+
+    std::vector<ScanEntry> folderScan() {
         QMutexLocker lock(&scanMutex);
         {
             QMutexLocker state(&mutex);
             if (localFontsArray) return *localFontsArray;
         }
         std::vector<Stamp> stamps;
-        for (const QString& folder : scanFolders()) {
-            if (!QFileInfo(folder).isDir()) continue;
-            QStringList paths;
-            // Hidden files (".DS_Store", fontconfig's ".uuid") are not fonts.
-            QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot,
-                            QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-            while (it.hasNext()) paths << it.next();
-            paths.sort();
-            for (const QString& path : paths) stamps.push_back(stampOf(path, path, 0));
-        }
-        const std::vector<Analysis> results =
-            analyse(false, stamps, [](const Stamp& s) { return analyseFile(s.path, s.path, s.size); });
-        QVariantList records;
-        for (const Analysis& r : results)
-            if (r) records.append(*r);
+        QSet<QPair<dev_t, ino_t>> visited;
+        for (const QString& folder : scanFolders())
+            walk(QFile::encodeName(QDir::cleanPath(folder)), visited, stamps);
+        std::vector<ScanEntry> entries;
+        for (std::optional<ScanEntry>& e :
+             analyse(false, stamps, [](const Stamp& s) { return analyseFile(s.path, s.path, s.size); }))
+            if (e) entries.push_back(std::move(*e));
         QMutexLocker state(&mutex);
-        localFontsArray = records;
-        return records;
+        localFontsArray = entries;
+        return entries;
     }
 
     // The launch scan without the reports: the records of every offered font
     // that the table does not know yet.
     QVariantList newFonts() {
-        const QVariantList folderRecords = folderScan();
-        if (folderRecords.isEmpty()) return {};
+        const std::vector<ScanEntry> folderEntries = folderScan();
+        if (folderEntries.empty()) return {};
 
-        QHash<QString, qsizetype> lastByPName;
-        for (qsizetype i = 0; i < folderRecords.size(); ++i)
-            lastByPName.insert(text(folderRecords.at(i).toMap(), "pName"), i);
+        QHash<QString, size_t> lastByPName;
+        for (size_t i = 0; i < folderEntries.size(); ++i) lastByPName.insert(folderEntries[i].pName, i);
 
-        const QString now = nowText();
-        std::vector<std::optional<QVariantMap>> scanned;
+        std::vector<std::optional<ScanEntry>> scanned;
         std::vector<Stamp> faces;  // offered fonts without a folder record
         std::vector<size_t> faceSlots;
         for (const FontServices::NamedFontFace& f : FontServices::shared().availableFontFaces()) {
@@ -340,36 +408,38 @@ struct KXLocalFontsAnalyzer::Impl {
             if (ps.startsWith('.') || ps.contains(QLatin1String("Damascus"))) continue;
             const auto found = lastByPName.constFind(ps);
             if (found != lastByPName.cend()) {
-                scanned.push_back(folderRecords.at(*found).toMap());
+                scanned.push_back(folderEntries[*found]);
             } else {
-                Stamp s = stampOf(kFacePrefix + QString::number(f.face.index) + ":" + f.face.path,
-                                  f.face.path, f.face.index);
-                s.key += "\n" + ps;  // the name is part of the record
-                faces.push_back(s);
+                // The name is part of the key: the record carries it.
+                faces.push_back(
+                    stampOf(kFacePrefix + QString::number(f.face.index) + ":" + f.face.path + "\n" + ps,
+                            f.face.path, f.face.index));
                 faceSlots.push_back(scanned.size());
                 scanned.emplace_back();
             }
         }
-        const std::vector<Analysis> faceRecords = analyse(
+        const std::vector<std::optional<ScanEntry>> faceEntries = analyse(
             true, faces, [](const Stamp& s) { return analyseFace(s.key.section('\n', 1), s.path, s.index); });
-        for (size_t i = 0; i < faces.size(); ++i) scanned[faceSlots[i]] = faceRecords[i];
+        for (size_t i = 0; i < faces.size(); ++i) scanned[faceSlots[i]] = faceEntries[i];
 
         QHash<QString, int> stored;
         withDb([&](SqliteDatabase& db) {
             SqliteStatement stmt = db.prepare(QStringLiteral("select fontMd5Str from localFonts"));
             while (stmt.step() == SqliteStatement::Step::Row) ++stored[stmt.textValue(0)];
         });
+        const QString now = nowText();
         QVariantList fresh;
-        for (std::optional<QVariantMap>& record : scanned) {
-            if (!record) continue;
+        for (const std::optional<ScanEntry>& entry : scanned) {
+            if (!entry) continue;
             // Each stored hash accounts for the first scanned record with it.
-            int& known = stored[text(*record, "font_md5")];
+            int& known = stored[entry->md5];
             if (known > 0) {
                 --known;
                 continue;
             }
-            record->insert("addTime", now);
-            fresh.append(*record);
+            QVariantMap record = recordOf(*entry);
+            record.insert("addTime", now);
+            fresh.append(record);
         }
         return fresh;
     }
@@ -574,7 +644,9 @@ void KXLocalFontsAnalyzer::insertLocalFontsToDB(VoidBlock done) {
 }
 
 QVariantList KXLocalFontsAnalyzer::getLocalFontsArray() {
-    return d->folderScan();
+    QVariantList records;
+    for (const ScanEntry& entry : d->folderScan()) records.append(d->recordOf(entry));
+    return records;
 }
 
 std::optional<QVariantMap> KXLocalFontsAnalyzer::fontDetailInfoWithFontPathStr(const QString& path) const {
