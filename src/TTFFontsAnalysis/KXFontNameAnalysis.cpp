@@ -80,7 +80,7 @@ std::optional<QVariantMap> KXFontNameAnalysis::nameInfoWithTTFPath(const QString
     QString why;
     const std::unique_ptr<FontFile> font = FontFile::open(path, 0, &why);
     if (!font) {
-        KXLogWarn(QStringLiteral("skipped: %1").arg(why));
+        KXLogInfo(QStringLiteral("skipped: %1").arg(why));
         return std::nullopt;
     }
 

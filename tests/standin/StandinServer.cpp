@@ -164,6 +164,9 @@ struct StandinServer::Impl {
         if (reply.errcode) answer->insert(QStringLiteral("errcode"), *reply.errcode);
         if (reply.message) answer->insert(QStringLiteral("message"), *reply.message);
         if (reply.data) answer->insert(QStringLiteral("quorvel_data"), *reply.data);
+        // The service names the endpoint of an answer by echoing its tag.
+        if (!answer->contains(QStringLiteral("tag")) && request.form.contains(QStringLiteral("tag")))
+            answer->insert(QStringLiteral("tag"), request.form.value(QStringLiteral("tag")));
         res.status = reply.httpStatus;
         res.set_content(toStd(Json::write(*answer)), toStd(reply.contentType));
     }
@@ -260,7 +263,8 @@ StandinServer::StandinServer() : d(std::make_unique<Impl>()) {
     });
     d->http.Get(R"(/files/(.+))",
                 [this](const httplib::Request& req, httplib::Response& res) { d->handleDownload(req, res); });
-    d->http.set_keep_alive_max_count(100);
+    // One request per connection: stopping never waits for idle keep-alive connections.
+    d->http.set_keep_alive_max_count(1);
     registerDefaultAnswers(*this);
 }
 

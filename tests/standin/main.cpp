@@ -3,10 +3,12 @@
 
 #include "standin/StandinServer.h"
 
+#include <pthread.h>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
+#include <thread>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -28,6 +30,19 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Quit on SIGINT/SIGTERM: the signals are taken by a waiting thread, not a handler.
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    sigaddset(&quitSignals, SIGINT);
+    sigaddset(&quitSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+    std::thread([quitSignals] {
+        int signal = 0;
+        sigwait(&quitSignals, &signal);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+    }).detach();
+
     StandinServer server;
     if (parser.isSet(filesOption)) server.serveFolder(parser.value(filesOption));
     if (!server.start(port)) {
@@ -36,8 +51,6 @@ int main(int argc, char** argv) {
     }
     QTextStream(stdout) << "velvo-standin listening; service_base_url=" << server.baseUrl() << Qt::endl;
 
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
     const int rc = app.exec();
     server.stop();
     return rc;

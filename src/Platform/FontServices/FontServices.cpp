@@ -184,11 +184,18 @@ bool FontServices::unregisterOne(const QString& path, Scope scope, Error* error)
 bool FontServices::ensureSessionConfig(Error* error) {
     const QString file = sessionConfigFile();
     const QByteArray text = sessionConfigText().toUtf8();
+    if (m_sessionConfigChecked == file.toUtf8() + text) return true;
     QFile existing(file);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == text) return true;
-    QDir().mkpath(QFileInfo(file).path());
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit()) return true;
+    bool onDisk = existing.open(QIODevice::ReadOnly) && existing.readAll() == text;
+    if (!onDisk) {
+        QDir().mkpath(QFileInfo(file).path());
+        QSaveFile out(file);
+        onDisk = out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+    }
+    if (onDisk) {
+        m_sessionConfigChecked = file.toUtf8() + text;
+        return true;
+    }
     setError(error, InsufficientPermissions, file, QStringLiteral("Cannot write the fontconfig file."));
     return false;
 }
@@ -245,7 +252,10 @@ std::optional<FontServices::FontFace> FontServices::fontWithPostScriptName(const
             if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) != FcResultMatch ||
                 qstrcmp(reinterpret_cast<const char*>(name), wanted.constData()) != 0)
                 continue;
-            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+            // An unregistered font stays listed until the rescan; its link is gone at once.
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+                !QFileInfo::exists(QFile::decodeName(reinterpret_cast<const char*>(file))))
+                continue;
             FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
             found = FontFace{QFile::decodeName(reinterpret_cast<const char*>(file)), index & 0xFFFF};
         }

@@ -67,7 +67,8 @@ class FontServices {
     bool unregisterFontsForURL(const QString& path, Scope scope, Error* error = nullptr);
     bool unregisterFontsForURLs(const QStringList& paths, Scope scope, QList<Error>* errors = nullptr);
 
-    // The usable font whose PostScript name is exactly psName.
+    // The usable font whose PostScript name is exactly psName; an unregistered
+    // font is no longer found, even before the rescan.
     std::optional<FontFace> fontWithPostScriptName(const QString& psName) const;
     bool isFontAvailable(const QString& psName) const { return fontWithPostScriptName(psName).has_value(); }
     // The PostScript names of every usable font, once each, in fontconfig's order.
@@ -94,6 +95,7 @@ class FontServices {
     // Guards our links and every call that reads or changes the current fontconfig configuration.
     mutable QMutex m_mutex;
     QStringList m_addedSinceRescanStart;  // links added to the current configuration meanwhile
+    QByteArray m_sessionConfigChecked;    // the session file's path and text once they are on disk
     std::atomic<bool> m_rescanQueued{false};
     std::mutex m_rescanMutex;  // one rescan at a time
 };

@@ -7,8 +7,8 @@
 
 class KXAlertPresenter {
   public:
-    // HUD kinds, as the widget kit's HUD knows them (1 is the warning).
-    enum HudType { HudSuccess = 0, HudWarning = 1, HudError = 2, HudBusy = 3 };
+    // HUD kinds, as the widget kit's HUD knows them.
+    enum HudType { HudInformation = 0, HudWarning = 1, HudError = 2, HudSuccess = 3, HudBusy = 4 };
 
     virtual ~KXAlertPresenter() = default;
     // Called on the main thread.

@@ -7,10 +7,11 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXAlertPresenter.h"
-#include "ServiceCore/NetCore/KXHTTPErrorRecord.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 
 #include <QCoreApplication>
@@ -23,16 +24,23 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <variant>
 
 namespace {
 
 constexpr int kIdleTimeoutMs = 10000;
+// A bounded read buffer keeps a large transfer flowing through a few reused
+// chunks instead of piling fresh memory up when the writer falls behind.
+constexpr qsizetype kDownloadChunk = 256 * 1024;
+const QString kErrorRecordKey = QStringLiteral("httpServerError");
 const QString kDefaultSignText = QStringLiteral("Vq7rL2x9Kd");
 const QString kDefaultBaseUrl = QStringLiteral("https://api.velvo.app/");
 
@@ -227,21 +235,21 @@ void KXHTTPREQUEST::addCommonParameters(QVariantMap& parameter) {
     }
     parameter.remove(QStringLiteral("secret"));
 
-    put(QStringLiteral("UIID"), defaults.value(QStringLiteral("UIID")));
-    parameter.insert(QStringLiteral("token"), loginToken());
-    put(QStringLiteral("system"), defaults.value(QStringLiteral("macType")));
+    put(QStringLiteral("UIID"), defaults.value(KXDefaultsKey::UIID));
+    parameter.insert(QStringLiteral("token"), Keychain::shared().string(KXKeychainItem::token));
+    put(QStringLiteral("system"), defaults.value(KXDefaultsKey::macType));
     parameter.insert(QStringLiteral("platform"), QStringLiteral("qz_mac"));
     QString mac;
     {
         QMutexLocker lock(&macMutex);
-        mac = defaults.string(QStringLiteral("macAddress"));
+        mac = defaults.string(KXDefaultsKey::macAddress);
         if (mac.isEmpty()) mac = getFadeMacAddress();
     }
     parameter.insert(QStringLiteral("mac"), mac);
-    put(QStringLiteral("source_type"), defaults.value(QStringLiteral("typeFrom")));
-    put(QStringLiteral("version"), defaults.value(QStringLiteral("appVersion")));
-    put(QStringLiteral("data_version"), defaults.value(QStringLiteral("dataVersion")));
-    put(QStringLiteral("SystemVersion"), defaults.value(QStringLiteral("SystemVersion")));
+    put(QStringLiteral("source_type"), defaults.value(KXDefaultsKey::typeFrom));
+    put(QStringLiteral("version"), defaults.value(KXDefaultsKey::appVersion));
+    put(QStringLiteral("data_version"), defaults.value(KXDefaultsKey::dataVersion));
+    put(QStringLiteral("SystemVersion"), defaults.value(KXDefaultsKey::SystemVersion));
     parameter.insert(QStringLiteral("secret"), dictionaryToMD5HexSting(parameter));
 }
 
@@ -324,9 +332,10 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
     runOnMain([state, url, percent = std::move(percent), sucess = std::move(sucess), fail = std::move(fail)] {
         struct Job {
             QElapsedTimer clock;
-            std::unique_ptr<QSaveFile> file;
+            std::unique_ptr<QTemporaryFile> file;  // beside the destination until it is complete
             QString path;
             QString localError;
+            QByteArray buffer;
             bool ended = false;
         };
         auto job = std::make_shared<Job>();
@@ -336,6 +345,7 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
         QNetworkRequest request{QUrl(url)};
         request.setTransferTimeout(kIdleTimeoutMs);
         QNetworkReply* reply = mainNetworkManager()->get(request);
+        reply->setReadBufferSize(kDownloadChunk);
 
         // Opens the destination once the answer's headers are known.
         auto openFile = [job, reply, url]() -> bool {
@@ -343,8 +353,9 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
             const QString name = safeFileName(
                 dispositionFileName(reply->rawHeader(QByteArrayLiteral("Content-Disposition"))), url);
             job->path = creatDirectoryWithSuggestName(name) + name;
-            job->file = std::make_unique<QSaveFile>(job->path);
-            if (!job->file->open(QIODevice::WriteOnly)) {
+            job->file = std::make_unique<QTemporaryFile>(creatDirectoryWithSuggestName(name) +
+                                                         QStringLiteral(".velvo-download-XXXXXX"));
+            if (!job->file->open()) {
                 job->localError =
                     QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
                 return false;
@@ -358,11 +369,16 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
                 return true;
             }
             if (!openFile()) return false;
-            const QByteArray chunk = reply->readAll();
-            if (!chunk.isEmpty() && job->file->write(chunk) != chunk.size()) {
-                job->localError =
-                    QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
-                return false;
+            // One reused buffer: no allocation per chunk of a large file.
+            if (job->buffer.isEmpty()) job->buffer.resize(kDownloadChunk);
+            while (reply->bytesAvailable() > 0) {
+                const qint64 n = reply->read(job->buffer.data(), job->buffer.size());
+                if (n <= 0) break;
+                if (job->file->write(job->buffer.constData(), n) != n) {
+                    job->localError =
+                        QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
+                    return false;
+                }
             }
             return true;
         };
@@ -393,11 +409,19 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
                                .arg(sizeText)
                                .arg(double(job->clock.nsecsElapsed()) / 1e9, 0, 'f', 4));
 
-                std::optional<KXHTTPError> error = transferError(reply, false);
+                // A local write failure aborted the transfer: report that, not the abort.
+                std::optional<KXHTTPError> error;
+                if (job->localError.isEmpty()) error = transferError(reply, false);
                 if (!error && job->localError.isEmpty() && writeAvailable()) {
-                    if (!job->file->commit())
-                        job->localError =
-                            QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
+                    // Replaces an older file of the same name in one step; no sync to disk
+                    // is needed for a file that can be downloaded again.
+                    job->file->close();
+                    if (std::rename(QFile::encodeName(job->file->fileName()).constData(),
+                                    QFile::encodeName(job->path).constData()) == 0)
+                        job->file->setAutoRemove(false);
+                    else
+                        job->localError = QStringLiteral("Cannot write %1: %2")
+                                              .arg(job->path, QString::fromLocal8Bit(std::strerror(errno)));
                 }
                 if (!error && !job->localError.isEmpty())
                     error = makeError(int(QNetworkReply::UnknownContentError), job->localError, url,
@@ -405,7 +429,7 @@ void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
 
                 KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
                 if (error) {
-                    if (job->file) job->file->cancelWriting();
+                    job->file.reset();  // removes the partial file
                     global.setCurrentModule(QStringLiteral("数据迁移错误"));
                     global.setError_tag(QStringLiteral("安装包下载"));
                     global.removeDownLoadTask(url);
@@ -439,7 +463,7 @@ QString KXHTTPREQUEST::getCurrentTimes() {
 
 QString KXHTTPREQUEST::getFadeMacAddress() {
     const QString mac = md5HexDigest(getCurrentTimes() + QString::number(Random::current().bounded(9999)));
-    UserDefaults::standard().setValue(QStringLiteral("macAddress"), mac);
+    UserDefaults::standard().setValue(KXDefaultsKey::macAddress, mac);
     UserDefaults::standard().synchronize();
     return mac;
 }
@@ -447,9 +471,10 @@ QString KXHTTPREQUEST::getFadeMacAddress() {
 void KXHTTPREQUEST::writeHttpServerError(const QString& message, const QVariantMap& param) {
     static QMutex mutex;
     QMutexLocker lock(&mutex);
-    const std::optional<QVariantMap> stored = KXHTTPErrorRecord::read();
+    KXFileManager& files = KXFileManager::sharedKXFileManager();
+    const std::optional<QVariantMap> stored = files.returnDecryptDataByPathKey(kErrorRecordKey);
     if (!stored) {
-        KXHTTPErrorRecord::write({{QStringLiteral("errorinfo"), QString()}});
+        files.writeEncryptDataWithDictionary({{QStringLiteral("errorinfo"), QString()}}, kErrorRecordKey);
         return;
     }
     QVariantMap clean = param;
@@ -460,7 +485,7 @@ void KXHTTPREQUEST::writeHttpServerError(const QString& message, const QVariantM
     const QString json = dicToJsonString(record);
     if (!json.isNull()) info += json;
     record.insert(QStringLiteral("errorinfo"), info);
-    KXHTTPErrorRecord::write(record);
+    files.writeEncryptDataWithDictionary(record, kErrorRecordKey);
 }
 
 QString KXHTTPREQUEST::dicToJsonString(const QVariantMap& dictionary) {
@@ -489,8 +514,4 @@ QString KXHTTPREQUEST::safeFileName(const QString& suggested, const QString& url
     QString name = clean(suggested);
     if (name.isEmpty()) name = clean(QUrl(url).fileName());
     return name.isEmpty() ? QStringLiteral("download") : name;
-}
-
-QString KXHTTPREQUEST::loginToken() {
-    return Keychain::shared().string(QStringLiteral("token"));
 }

@@ -78,15 +78,13 @@ class KXHTTPREQUEST : public QObject {
     static QString getCurrentTimes();
     // Updates the last HTTP error record ("httpServerError"); secrets in param are left out.
     static void writeHttpServerError(const QString& message, const QVariantMap& param);
-    // Pretty-printed JSON of the dictionary with every key and value as text; null for an empty map.
+    // Pretty-printed JSON of the dictionary with every key and value as text.
     static QString dicToJsonString(const QVariantMap& dictionary);
     // The download folder, ending in "/", created when missing. The argument is not used.
     static QString creatDirectoryWithSuggestName(const QString& suggestName);
 
     // Settings shared with the service.
     static QString serviceBaseUrl();
-    // The stored login token the common parameters carry.
-    static QString loginToken();
     static QString requestSignText();
 
     // How a parameter value is written into the form and into the signature.

@@ -64,6 +64,7 @@ TEST_F(FontServicesTest, SessionRegistrationReachesOtherProgramsAndUnregistratio
     EXPECT_EQ(error.code, FontServices::AlreadyRegistered);
 
     ASSERT_TRUE(services.unregisterFontsForURL(font, FontServices::Scope::Session, &error));
+    EXPECT_FALSE(services.isFontAvailable("VelvoTestHei-Regular")) << "gone before the rescan too";
     waitForRescan(2);
     EXPECT_NE(fcMatchPostScriptName("VelvoTestHei-Regular"), "VelvoTestHei-Regular");
     EXPECT_FALSE(services.isFontAvailable("VelvoTestHei-Regular"));

@@ -1,0 +1,40 @@
+#pragma once
+// Watches the main event loop for stalls: when the loop stays busy in one pass for
+// ten check intervals in a row (about a second), a report goes out, and again for
+// every further ten while the stall lasts. Nothing starts it by default.
+
+#include <QSemaphore>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+class QiLagMonitor {
+  public:
+    static QiLagMonitor& shareInstance();
+
+    void beginMonitor();
+    void endMonitor();
+    bool isMonitoring() const { return m_monitoring.load(); }
+    void setIsMonitoring(bool monitoring) { m_monitoring.store(monitoring); }
+
+    // Receives the report text; called on a high-priority pool thread. Without one,
+    // the report is logged.
+    void setReporter(std::function<void(const QString&)> reporter);
+    // The length of one check; tests shorten it.
+    void setCheckIntervalMs(int ms) { m_intervalMs.store(ms); }
+
+    static QString reportText();
+
+  private:
+    QiLagMonitor() = default;
+    struct Watch;  // one observer with its semaphore, shared with its waiting loop
+    static void waitLoop(std::shared_ptr<Watch> watch, QiLagMonitor* monitor);
+
+    std::atomic<bool> m_monitoring{false};
+    std::atomic<int> m_intervalMs{100};
+    std::shared_ptr<Watch> m_watch;  // main thread only
+    std::function<void(const QString&)> m_reporter;
+};

@@ -1,0 +1,47 @@
+#include "Widgets/Base/KXBaseTextField.h"
+
+#include <QMouseEvent>
+
+KXBaseTextField::KXBaseTextField(QWidget* parent) : QLineEdit(parent) {
+    setReadOnly(true);
+    setFrame(false);
+    // A click must not give focus: focus would start editing.
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    setPalette(pal);
+}
+
+void KXBaseTextField::setTextColor(const QColor& colour) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, colour);
+    setPalette(pal);
+}
+
+void KXBaseTextField::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (KXBaseTextFieldDelegate* d = delegate()) d->KXBaseTextFieldMouseClick(this);
+}
+
+void KXBaseTextField::mouseDoubleClickEvent(QMouseEvent* event) {
+    mousePressEvent(event);
+}
+
+void KXBaseTextField::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();  // no selection by dragging either
+}
+
+void KXBaseTextField::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void KXBaseTextField::enterEvent(QEnterEvent* event) {
+    QLineEdit::enterEvent(event);
+    if (KXBaseTextFieldDelegate* d = delegate()) d->KXBaseTextFieldMousEnter(this);
+}
+
+void KXBaseTextField::leaveEvent(QEvent* event) {
+    QLineEdit::leaveEvent(event);
+    if (KXBaseTextFieldDelegate* d = delegate()) d->KXBaseTextFieldMouseExited(this);
+}

@@ -1,0 +1,320 @@
+#include "Platform/Paths/KXPaths.h"
+#include "Platform/UI/ImageLoader/ImageLoader.h"
+#include "Platform/UI/TableView/TableView.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+QByteArray pngOf(const QColor& color, QSize size = QSize(40, 30)) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QColor centreOf(const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// Answers GET requests by path on loopback, each after its own delay.
+class TinyHttpServer : public QObject {
+  public:
+    struct Route {
+        QByteArray body;
+        int delayMs = 0;
+        int status = 200;
+    };
+    TinyHttpServer() {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) serve(socket);
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QUrl url(const QString& path) const {
+        return QUrl(QString("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    }
+    void route(const QString& path, Route r) { m_routes.insert(path, r); }
+    int hits(const QString& path) const { return int(m_hits.count(path)); }
+
+  private:
+    void serve(QTcpSocket* socket) {
+        auto request = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            request->append(socket->readAll());
+            if (!request->contains("\r\n\r\n")) return;
+            const QString path = QString::fromLatin1(request->split(' ').value(1));
+            request->clear();
+            m_hits << path;
+            const Route r = m_routes.value(path, Route{"missing", 0, 404});
+            QPointer<QTcpSocket> guard(socket);
+            QTimer::singleShot(r.delayMs, socket, [guard, r] {
+                if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
+                QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) +
+                                  (r.status == 200 ? " OK" : " Error") +
+                                  "\r\nContent-Type: image/png\r\nCache-Control: max-age=3600\r\n"
+                                  "Connection: close\r\nContent-Length: " +
+                                  QByteArray::number(r.body.size()) + "\r\n\r\n";
+                guard->write(head + r.body);
+                guard->disconnectFromHost();
+            });
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+    QTcpServer m_server;
+    QHash<QString, Route> m_routes;
+    QStringList m_hits;
+};
+
+struct Outcome {
+    int calls = 0;
+    ImageLoader::Result result = ImageLoader::Result::Cancelled;
+    QPixmap image;
+    ImageLoader::Completion record() {
+        return [this](const QPixmap& pixmap, ImageLoader::Result r) {
+            ++calls;
+            result = r;
+            image = pixmap;
+        };
+    }
+};
+
+class ImageLoaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        loader.setCacheLimits(100, 20 * 1024 * 1024);
+        placeholder = QPixmap(8, 8);
+        placeholder.fill(Qt::gray);
+    }
+    ImageLoader& loader = ImageLoader::sharedLoader();
+    TinyHttpServer server;
+    QPixmap placeholder;
+};
+
+TEST_F(ImageLoaderTest, ShowsPlaceholderThenImageAndServesRepeatsFromTheCaches) {
+    server.route("/red.png", {pngOf(Qt::red), 150});
+    QLabel first;
+    Outcome done;
+    loader.setImage(&first, server.url("/red.png"), placeholder, done.record());
+    EXPECT_EQ(first.pixmap().size(), QSize(8, 8)) << "placeholder while loading";
+    ASSERT_TRUE(waitUntil([&] { return done.calls == 1; }));
+    EXPECT_EQ(done.result, ImageLoader::Result::Loaded);
+    EXPECT_EQ(first.pixmap().size(), QSize(40, 30));
+    EXPECT_EQ(centreOf(first.pixmap()), QColor(Qt::red));
+
+    // From memory: at once, inside the call.
+    QLabel second;
+    Outcome again;
+    loader.setImage(&second, server.url("/red.png"), placeholder, again.record());
+    EXPECT_EQ(again.calls, 1);
+    EXPECT_EQ(second.pixmap().size(), QSize(40, 30));
+
+    // From disk once memory forgot it; the server is asked once in all.
+    loader.clearMemoryCache();
+    QPushButton button;
+    Outcome fromDisk;
+    loader.setImage(&button, server.url("/red.png"), placeholder, fromDisk.record());
+    ASSERT_TRUE(waitUntil([&] { return fromDisk.calls == 1; }));
+    EXPECT_EQ(fromDisk.result, ImageLoader::Result::Loaded);
+    EXPECT_FALSE(button.icon().isNull());
+    EXPECT_EQ(server.hits("/red.png"), 1);
+    QDirIterator files(KXPaths::cacheDir() + "/images", QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_TRUE(files.hasNext()) << "downloads kept on disk";
+}
+
+TEST_F(ImageLoaderTest, ViewAskingForAnotherImageNeverGetsTheLateOne) {
+    server.route("/slow.png", {pngOf(Qt::blue), 400});
+    server.route("/fast.png", {pngOf(Qt::green), 0});
+    QLabel reused;
+    QLabel other;
+    Outcome slow;
+    Outcome otherSlow;
+    Outcome fast;
+    loader.setImage(&reused, server.url("/slow.png"), placeholder, slow.record());
+    loader.setImage(&other, server.url("/slow.png"), placeholder, otherSlow.record());
+    loader.setImage(&reused, server.url("/fast.png"), placeholder, fast.record());  // handed to another row
+    ASSERT_TRUE(waitUntil([&] { return fast.calls == 1 && otherSlow.calls == 1; }));
+    testing_support::spin(100);
+    EXPECT_EQ(slow.calls, 1);
+    EXPECT_EQ(slow.result, ImageLoader::Result::Cancelled);
+    EXPECT_EQ(centreOf(reused.pixmap()), QColor(Qt::green));
+    EXPECT_EQ(centreOf(other.pixmap()), QColor(Qt::blue)) << "the other view still gets it";
+    EXPECT_EQ(server.hits("/slow.png"), 1) << "one download for both views";
+
+    // When no view waits any more, the download stops and nothing is decoded or shown.
+    server.route("/slower.png", {pngOf(Qt::yellow), 300});
+    Outcome dropped;
+    loader.setImage(&reused, server.url("/slower.png"), placeholder, dropped.record());
+    EXPECT_EQ(loader.loadsInFlight(), 1);
+    loader.setImage(&reused, server.url("/fast.png"), placeholder, fast.record());
+    EXPECT_EQ(loader.loadsInFlight(), 0);
+    testing_support::spin(500);
+    EXPECT_EQ(dropped.result, ImageLoader::Result::Cancelled);
+    EXPECT_EQ(centreOf(reused.pixmap()), QColor(Qt::green));
+    EXPECT_TRUE(loader.cachedImage(server.url("/slower.png")).isNull());
+
+    // A row reloaded with the address it already waits for keeps its download.
+    server.route("/again.png", {pngOf(Qt::magenta), 200});
+    Outcome firstAsk;
+    Outcome secondAsk;
+    loader.setImage(&reused, server.url("/again.png"), placeholder, firstAsk.record());
+    loader.setImage(&reused, server.url("/again.png"), placeholder, secondAsk.record());
+    ASSERT_TRUE(waitUntil([&] { return secondAsk.calls == 1; }));
+    EXPECT_EQ(secondAsk.result, ImageLoader::Result::Loaded);
+    EXPECT_EQ(firstAsk.result, ImageLoader::Result::Cancelled);
+    EXPECT_EQ(server.hits("/again.png"), 1);
+}
+
+TEST_F(ImageLoaderTest, FailuresKeepThePlaceholder) {
+    server.route("/broken.png", {"not a picture"});
+    server.route("/error.png", {pngOf(Qt::red), 0, 500});
+    QTemporaryDir dir;
+    QFile good(dir.filePath("good.png"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write(pngOf(Qt::cyan));
+    good.close();
+
+    const struct {
+        QUrl url;
+        ImageLoader::Result expected;
+    } cases[] = {
+        {server.url("/missing.png"), ImageLoader::Result::Failed},
+        {server.url("/broken.png"), ImageLoader::Result::Failed},
+        {server.url("/error.png"), ImageLoader::Result::Failed},
+        {QUrl("ftp://127.0.0.1/a.png"), ImageLoader::Result::Failed},
+        {QUrl("javascript:alert(1)"), ImageLoader::Result::Failed},
+        {QUrl(), ImageLoader::Result::Failed},
+        {QUrl("http:///nohost.png"), ImageLoader::Result::Failed},
+        {QUrl::fromLocalFile(dir.filePath("absent.png")), ImageLoader::Result::Failed},
+        {QUrl::fromLocalFile(good.fileName()), ImageLoader::Result::Loaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toString().toStdString());
+        QLabel label;
+        Outcome done;
+        loader.setImage(&label, c.url, placeholder, done.record());
+        ASSERT_TRUE(waitUntil([&] { return done.calls == 1; }));
+        testing_support::spin(20);
+        EXPECT_EQ(done.calls, 1);
+        EXPECT_EQ(done.result, c.expected);
+        if (c.expected == ImageLoader::Result::Failed) {
+            EXPECT_EQ(label.pixmap().size(), QSize(8, 8));
+        } else {
+            EXPECT_EQ(centreOf(label.pixmap()), QColor(Qt::cyan));
+        }
+    }
+}
+
+TEST_F(ImageLoaderTest, MemoryCacheHoldsItsLimits) {
+    for (int i = 0; i < 6; ++i) server.route(QString("/%1.png").arg(i), {pngOf(QColor(i * 40, 0, 0))});
+    auto loadAll = [&] {
+        for (int i = 0; i < 6; ++i) {
+            QLabel label;
+            Outcome done;
+            loader.setImage(&label, server.url(QString("/%1.png").arg(i)), {}, done.record());
+            EXPECT_TRUE(waitUntil([&] { return done.calls == 1; }));
+        }
+    };
+    auto cached = [&] {
+        int n = 0;
+        for (int i = 0; i < 6; ++i)
+            n += loader.cachedImage(server.url(QString("/%1.png").arg(i))).isNull() ? 0 : 1;
+        return n;
+    };
+    loader.setCacheLimits(3, 20 * 1024 * 1024);
+    loadAll();
+    EXPECT_EQ(cached(), 3);
+    EXPECT_FALSE(loader.cachedImage(server.url("/5.png")).isNull()) << "the newest stays";
+
+    const qint64 oneImage = 40 * 30 * 4;
+    loader.setCacheLimits(100, 2 * oneImage);
+    loadAll();
+    EXPECT_EQ(cached(), 2);
+}
+
+TEST_F(ImageLoaderTest, DestroyedViewIsForgotten) {
+    server.route("/late.png", {pngOf(Qt::red), 200});
+    Outcome done;
+    auto* label = new QLabel;
+    loader.setImage(label, server.url("/late.png"), placeholder, done.record());
+    delete label;
+    EXPECT_EQ(loader.loadsInFlight(), 0);
+    testing_support::spin(400);
+    EXPECT_EQ(done.calls, 0);
+}
+
+// Rows showing images that arrive late and out of order while the table scrolls:
+// every row ends with its own image, never one meant for the row its view showed before.
+TEST_F(ImageLoaderTest, TableRowsEndWithTheirOwnImages) {
+    auto colourOf = [](int row) { return QColor::fromHsv(row * 47 % 360, 200, 230); };
+    for (int row = 0; row < 300; ++row) {
+        server.route(QString("/row%1.png").arg(row), {pngOf(colourOf(row), QSize(60, 24)), (row * 53) % 250});
+    }
+    struct Rows : TableViewDataSource {
+        TinyHttpServer* server;
+        QPixmap placeholder;
+        int numberOfRowsInTableView(TableView*) override { return 300; }
+        QWidget* viewForRow(TableView* table, int row) override {
+            QWidget* view = table->makeViewWithIdentifier("row");
+            if (!view) {
+                view = new QWidget;
+                RecyclingScrollArea::setViewIdentifier(view, "row");
+                auto* layout = new QHBoxLayout(view);
+                layout->setContentsMargins(10, 3, 10, 3);
+                layout->addWidget(new QLabel(view), 0);
+                layout->addWidget(new QLabel(view), 1);
+            }
+            const auto labels = view->findChildren<QLabel*>();
+            labels[1]->setText(QString("Row %1").arg(row));
+            ImageLoader::sharedLoader().setImage(labels[0], server->url(QString("/row%1.png").arg(row)),
+                                                 placeholder);
+            return view;
+        }
+    } rows;
+    rows.server = &server;
+    rows.placeholder = QPixmap(60, 24);
+    rows.placeholder.fill(Qt::lightGray);
+    TableView table;
+    table.setRowHeight(30);
+    table.resize(300, 240);
+    table.setDataSource(&rows);
+    table.setBackgroundColor(Qt::white);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    table.reloadData();
+    for (int y : {0, 90, 400, 410, 1500, 1530, 3000, 2990, 600, 615}) {
+        table.setContentOffset(y);
+        testing_support::spin(15);
+    }
+    ASSERT_TRUE(waitUntil([&] { return loader.loadsInFlight() == 0; }));
+    testing_support::spin(300);  // answers for abandoned rows would land now
+    const RowRange shown = table.rowsInVisibleRect();
+    ASSERT_GT(shown.length, 0);
+    for (int row = shown.location; row < shown.location + shown.length; ++row) {
+        QLabel* image = table.viewAtRow(row)->findChildren<QLabel*>()[0];
+        EXPECT_EQ(centreOf(image->pixmap()).rgb(), colourOf(row).rgb()) << "row " << row;
+    }
+    EXPECT_LE(server.hits("/row40.png"), 1);
+    testing_support::grabToPng(&table, "TableView-rows-with-images");
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+// The transport against the stand-in service: signature, common parameters,
+// and the common handling of every kind of answer.
+
+#include "Platform/Clock/Clock.h"
+#include "Platform/Config/AppConfig.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Keychain/Keychain.h"
+#include "ServiceCore/DataCore/KXFileManager.h"
+#include "ServiceCore/NetCore/KXHTTPREQUEST.h"
+#include "TransportTestSupport.h"
+#include "standin/StandinServer.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThread>
+
+namespace {
+
+class TransportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        qputenv("VELVO_KEYCHAIN", "memory");
+        ASSERT_TRUE(standin.isRunning());
+    }
+
+    // Posts and waits for the one block that runs.
+    struct Outcome {
+        int successCalls = 0;
+        int failCalls = 0;
+        QVariantMap answer;
+        KXHTTPError error;
+    };
+    Outcome post(const QString& path, QVariantMap parameter) {
+        auto out = std::make_shared<Outcome>();
+        KXHTTPREQUEST request;
+        request.PostJsonWithURLString(
+            KXHTTPREQUEST::serviceBaseUrl() + path, parameter,
+            [out](const QVariantMap& answer) {
+                ++out->successCalls;
+                out->answer = answer;
+            },
+            [out](const KXHTTPError& error) {
+                ++out->failCalls;
+                out->error = error;
+            });
+        EXPECT_TRUE(waitUntil([&] { return out->successCalls + out->failCalls > 0; }, 15000));
+        testing_support::spin(50);  // a second block would show up now
+        return *out;
+    }
+
+    ScopedStandin standin;
+};
+
+TEST(TransportSignature, GoldenSecretOfAFixedDictionary) {
+    AppConfig::setOverride("request_sign_text", "0123456789");
+    const QVariantMap dictionary{{"tag", "163"},         {"fontid", 12}, {"UIID", "UI-1"}, {"token", ""},
+                                 {"platform", "qz_mac"}, {"Zeta", "z"},  {"_u", "x"},      {"a b", "中文 &="},
+                                 {"tag2", "t"},          {"price", 1.5}, {"flag", true}};
+    // Keys by character code (upper case, "_", lower case; a prefix first), values as plain text.
+    EXPECT_EQ(KXHTTPREQUEST::dictionaryToMD5HexSting(dictionary), "c20fd75cd3de2da759e01e0522a9c79b");
+    // The stand-in signs the form it receives: every value as text.
+    QVariantMap form;
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it)
+        form.insert(it.key(), KXHTTPREQUEST::formText(it.value()));
+    EXPECT_EQ(StandinServer::expectedSecret(form), "c20fd75cd3de2da759e01e0522a9c79b");
+    EXPECT_TRUE(KXHTTPREQUEST::md5HexDigest("").isNull());
+    AppConfig::setOverride("request_sign_text", QVariant());
+}
+
+TEST(TransportSignature, SubstituteMachineAddressUsesTheCalendarYearAndIsStoredOnce) {
+    qputenv("VELVO_KEYCHAIN", "memory");
+    // 30 December 2024 already belongs to week-year 2025.
+    FakeClock clock(QDateTime(QDate(2024, 12, 30), QTime(10, 0, 0)));
+    FakeRandom random([](quint32 bound) {
+        EXPECT_EQ(bound, 9999u);
+        return 42u;
+    });
+    Clock::setCurrent(&clock);
+    Random::setCurrent(&random);
+    EXPECT_EQ(KXHTTPREQUEST::getCurrentTimes(), "2024-12-30 10:00:00");
+
+    ASSERT_FALSE(UserDefaults::standard().contains("macAddress"));
+    const QVariantMap first = KXHTTPREQUEST::getPostParamWithTag("130");
+    EXPECT_EQ(first.value("mac").toString(), "f1c485b8651ab24484540d5d0ae70545");
+    clock.advanceSecs(5);
+    const QVariantMap second = KXHTTPREQUEST::getPostParamWithTag("130");
+    EXPECT_EQ(second.value("mac"), first.value("mac"));
+    UserDefaults::standard().reload();  // it was written to disk at once
+    EXPECT_EQ(UserDefaults::standard().string("macAddress"), first.value("mac").toString());
+
+    Clock::setCurrent(nullptr);
+    Random::setCurrent(nullptr);
+}
+
+TEST_F(TransportTest, PostCarriesTheCommonParametersAndAValidSignature) {
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setValue("UIID", "machine-1");
+    defaults.setValue("macType", "ThinkPad X1");
+    defaults.setValue("macAddress", "aa:bb:cc:dd:ee:ff");
+    defaults.setValue("typeFrom", "official");
+    defaults.setValue("appVersion", "1.2.3");
+    defaults.setValue("SystemVersion", "Debian 12");
+    // No "dataVersion" stored: the key is left out even when the caller set it.
+    standin->setDefaultAnswer("getInfo", StandinServer::envelope(QVariantMap{{"fontid", 7}}));
+
+    QVariantMap parameter{{"tag", "163"}, {"fontid", 7}, {"data_version", "9"}, {"gone", QVariant()}};
+    KXHTTPREQUEST request;
+    bool done = false;
+    QVariantMap answer;
+    request.PostJsonWithURLString(
+        KXHTTPREQUEST::serviceBaseUrl() + "getInfo", parameter,
+        [&](const QVariantMap& a) {
+            done = true;
+            answer = a;
+        },
+        [&](const KXHTTPError&) { done = true; });
+    // The caller's dictionary is signed in place.
+    EXPECT_EQ(parameter.value("secret").toString().size(), 32);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(answer.value("quorvel_data").toMap().value("fontid").toInt(), 7);
+
+    const auto sent = standin->lastRequest("getInfo");
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(sent->signatureValid);
+    const QVariantMap expected{{"tag", "163"},
+                               {"fontid", "7"},
+                               {"UIID", "machine-1"},
+                               {"token", ""},
+                               {"system", "ThinkPad X1"},
+                               {"platform", "qz_mac"},
+                               {"mac", "aa:bb:cc:dd:ee:ff"},
+                               {"source_type", "official"},
+                               {"version", "1.2.3"},
+                               {"SystemVersion", "Debian 12"},
+                               {"secret", parameter.value("secret")}};
+    EXPECT_EQ(sent->form, expected);
+
+    // A stored token travels as `token`.
+    Keychain::shared().setValue("token", "tok-123");
+    const QVariantMap signedIn = KXHTTPREQUEST::getPostParamWithTag("136");
+    EXPECT_EQ(signedIn.value("token").toString(), "tok-123");
+    EXPECT_EQ(signedIn.value("tag").toString(), "136");
+    EXPECT_EQ(signedIn.value("secret").toString(), StandinServer::expectedSecret(signedIn));
+}
+
+TEST_F(TransportTest, RequestsFromAnyThreadAnswerOnTheMainThread) {
+    standin->setDefaultAnswer("ping", StandinServer::envelope());
+    std::atomic<bool> successOnMain{false};
+    std::atomic<int> calls{0};
+    QThread* worker = QThread::create([&] {
+        KXHTTPREQUEST request;
+        QVariantMap parameter{{"tag", "999"}};
+        request.PostJsonWithURLString(
+            KXHTTPREQUEST::serviceBaseUrl() + "ping", parameter,
+            [&](const QVariantMap&) {
+                successOnMain = Dispatch::isMainThread();
+                ++calls;
+            },
+            [&](const KXHTTPError&) { ++calls; });
+    });
+    worker->start();
+    ASSERT_TRUE(waitUntil([&] { return calls.load() > 0; }));
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(successOnMain);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(TransportTest, StandinRefusesABadSignature) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(standin.baseUrl() + "getInfo"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QVariantMap form = KXHTTPREQUEST::getPostParamWithTag("163");
+    std::unique_ptr<QNetworkReply> reply(
+        manager.post(request, "tag=163&token=&secret=" + form.value("secret").toByteArray() + "x"));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
+    ASSERT_TRUE(standin->lastRequest("getInfo"));
+    EXPECT_FALSE(standin->lastRequest("getInfo")->signatureValid);
+}
+
+// One row per kind of answer: which block runs and what the transport does after.
+struct MatrixCase {
+    const char* name;
+    std::function<void(StandinServer&)> script;
+    bool success;
+    bool stored;
+    bool signOut;
+    bool hud;
+};
+
+TEST_F(TransportTest, ErrorMatrix) {
+    const QVariantMap data{{"k", "v"}};
+    const std::vector<MatrixCase> cases = {
+        {"errcode absent",
+         [&](StandinServer& s) {
+             StandinReply r;
+             r.envelope = QVariantMap{{"message", "ok"}, {"quorvel_data", data}};
+             s.scriptAnswer("matrix", r);
+         },
+         true, false, false, false},
+        {"errcode 0", [&](StandinServer& s) { s.scriptAnswer("matrix", StandinReply::error(0, "ok")); }, true,
+         false, false, false},
+        {"errcode 122 signs out",
+         [&](StandinServer& s) { s.scriptAnswer("matrix", StandinReply::error(122, "登录失效")); }, true,
+         true, true, false},
+        {"errcode 126 only warns",
+         [&](StandinServer& s) { s.scriptAnswer("matrix", StandinReply::error(126, "提示126")); }, true,
+         false, false, true},
+        {"tag 147 with an error",
+         [&](StandinServer& s) {
+             StandinReply r = StandinReply::error(5, "等待扫码");
+             r.envelope = QVariantMap{{"tag", "147"}, {"quorvel_data", data}};
+             s.scriptAnswer("matrix", r);
+         },
+         true, true, false, false},
+        {"another code",
+         [&](StandinServer& s) { s.scriptAnswer("matrix", StandinReply::error(7, "参数错误")); }, true, true,
+         false, true},
+        {"string errcode",
+         [&](StandinServer& s) {
+             StandinReply r;
+             r.envelope = QVariantMap{{"errcode", "9"}, {"message", "九"}, {"quorvel_data", data}};
+             s.scriptAnswer("matrix", r);
+         },
+         true, true, false, true},
+        {"HTTP 500", [&](StandinServer& s) { s.scriptAnswer("matrix", StandinReply::status(500)); }, false,
+         true, false, false},
+        {"connection reset", [&](StandinServer& s) { s.scriptAnswer("matrix", StandinReply::reset()); },
+         false, true, false, false},
+        {"malformed body", [&](StandinServer& s) { s.scriptAnswer("matrix", StandinReply::malformed()); },
+         false, true, false, false},
+        {"empty body",
+         [&](StandinServer& s) {
+             StandinReply r;
+             r.rawBody = QByteArray();
+             s.scriptAnswer("matrix", r);
+         },
+         false, true, false, false},
+        {"unacceptable content type",
+         [&](StandinServer& s) {
+             StandinReply r;
+             r.contentType = "application/xml";
+             s.scriptAnswer("matrix", r);
+         },
+         false, true, false, false},
+        {"JSON that is not an object",
+         [&](StandinServer& s) {
+             StandinReply r;
+             r.rawBody = QByteArray("[1, 2]");
+             s.scriptAnswer("matrix", r);
+         },
+         false, true, false, false},
+        {"no service at all",
+         [&](StandinServer&) { AppConfig::setOverride("service_base_url", "http://127.0.0.1:1/"); }, false,
+         true, false, false},
+    };
+
+    standin->setDefaultAnswer("matrix", StandinServer::envelope(data));
+    for (const MatrixCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary(
+            {{"errorinfo", ""}}, "httpServerError");  // the first error after none only creates the record
+        RecordingAlertPresenter hud;
+        HomeNotificationRecorder notes;
+        c.script(standin.server());
+
+        const Outcome out = post("matrix", {{"tag", "150"}, {"password", "hunter2"}});
+        AppConfig::setOverride("service_base_url", standin.baseUrl());
+
+        EXPECT_EQ(out.successCalls, c.success ? 1 : 0);
+        EXPECT_EQ(out.failCalls, c.success ? 0 : 1);
+        if (c.success) EXPECT_EQ(out.answer.value("quorvel_data").toMap(), data);
+        if (!c.success) EXPECT_FALSE(out.error.localizedDescription.isEmpty());
+
+        const QVariantMap record = KXFileManager::sharedKXFileManager()
+                                       .returnDecryptDataByPathKey("httpServerError")
+                                       .value_or(QVariantMap());
+        EXPECT_EQ(record.contains("param"), c.stored);
+        if (c.stored) {
+            const QVariantMap param = record.value("param").toMap();
+            EXPECT_EQ(param.value("tag").toString(), "150");
+            EXPECT_TRUE(param.contains("mac"));
+            EXPECT_FALSE(param.contains("token"));
+            EXPECT_FALSE(param.contains("secret"));
+            EXPECT_FALSE(param.contains("password"));
+            const QString message =
+                c.success ? out.answer.value("message").toString() : out.error.localizedDescription;
+            EXPECT_TRUE(record.value("errorinfo").toString().contains(":" + message + "\n"))
+                << record.value("errorinfo").toString().toStdString();
+        }
+
+        EXPECT_EQ(notes.posts.size(), c.signOut ? 1 : 0);
+        if (c.signOut) EXPECT_EQ(notes.posts.value(0), KXHomeNotification::loginOutPayload());
+        ASSERT_EQ(hud.huds.size(), c.hud ? 1 : 0);
+        if (c.hud) {
+            EXPECT_EQ(hud.huds[0].first, KXAlertPresenter::HudWarning);
+            EXPECT_EQ(hud.huds[0].second, out.answer.value("message").toString());
+        }
+    }
+}
+
+TEST_F(TransportTest, ErrorRecordNestsThePreviousRecordAndKeepsNoSecrets) {
+    KXFileManager::sharedKXFileManager().removeFileByPathkey("httpServerError");
+    const QVariantMap param{{"tag", "117"},     {"phone", "13800000000"}, {"code", "4321"},
+                            {"password", "pw"}, {"token", "tok"},         {"secret", "s"}};
+    KXHTTPREQUEST::writeHttpServerError("first", param);
+    EXPECT_EQ(KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey("httpServerError"),
+              (QVariantMap{{"errorinfo", ""}}));
+
+    FakeClock clock(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)));
+    Clock::setCurrent(&clock);
+    KXHTTPREQUEST::writeHttpServerError("second", param);
+    KXHTTPREQUEST::writeHttpServerError("third", param);
+    Clock::setCurrent(nullptr);
+
+    const QVariantMap record = KXFileManager::sharedKXFileManager()
+                                   .returnDecryptDataByPathKey("httpServerError")
+                                   .value_or(QVariantMap());
+    EXPECT_EQ(record.value("param").toMap(), (QVariantMap{{"tag", "117"}, {"phone", "13800000000"}}));
+    const QString info = record.value("errorinfo").toString();
+    EXPECT_TRUE(info.startsWith("2025-03-04 05:06:07:third\n{")) << info.toStdString();
+    EXPECT_TRUE(info.contains("2025-03-04 05:06:07:second\\n")) << info.toStdString();
+    for (const char* secret : {"4321", "hunter", "tok", "\"pw\""})
+        EXPECT_FALSE(info.contains(secret)) << secret;
+}
+
+TEST_F(TransportTest, CancelRequestEndsRunningPostsInTheirFailBlock) {
+    StandinReply slow = StandinReply::delayed(1500);
+    standin->scriptAnswer("slow", slow);
+    standin->setDefaultAnswer("slow", StandinServer::envelope());
+    KXHTTPREQUEST request;
+    int success = 0, fail = 0;
+    QVariantMap parameter{{"tag", "101"}};
+    request.PostJsonWithURLString(
+        KXHTTPREQUEST::serviceBaseUrl() + "slow", parameter, [&](const QVariantMap&) { ++success; },
+        [&](const KXHTTPError&) { ++fail; });
+    ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("slow").has_value(); }));
+    request.cancelRequest();
+    ASSERT_TRUE(waitUntil([&] { return fail > 0; }, 2000));
+    testing_support::spin(100);
+    EXPECT_EQ(success, 0);
+    EXPECT_EQ(fail, 1);
+}
+
+TEST(TransportHelpers, JsonTextAndDownloadFolder) {
+    const QString json = KXHTTPREQUEST::dicToJsonString({{"a", 1}, {"b", "x"}, {"c", QVariantList{1, 2}}});
+    EXPECT_EQ(json, "{\n    \"a\": \"1\",\n    \"b\": \"x\",\n    \"c\": \"[1,2]\"\n}");
+    const QString folder = KXHTTPREQUEST::creatDirectoryWithSuggestName("ignored");
+    EXPECT_TRUE(folder.endsWith("/KXFonts/"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include "ServiceCore/NetCore/KXAlertPresenter.h"
+#include "Widgets/Hud/KXHudAlertPresenter.h"
+#include "Widgets/Hud/KXSpinnerView.h"
+#include "Widgets/Hud/MLHudAlert.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class Page : public QWidget {
+  public:
+    int presses = 0;
+
+  protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+class HudTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MLHudAlert::setDismissDelayMs(150);
+        MLHudAlert::setFadeMs(0);
+        window.setGeometry(100, 100, 600, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+    }
+    MLHudAlert& hud() { return MLHudAlert::shared(); }
+    Page window;
+};
+
+}  // namespace
+
+TEST_F(HudTest, ClosesAfterItsTimeAndASecondMessageRestartsIt) {
+    MLHudAlert::alertWithWindow(&window, MLHudAlert::Success, "已保存");
+    EXPECT_TRUE(hud().isShown());
+    EXPECT_TRUE(hud().window()->isVisible());
+    EXPECT_EQ(hud().window()->parentWidget(), &window);
+    EXPECT_FALSE(hud().loadingIndicator()->isVisible());
+    EXPECT_EQ(hud().messageField()->text(), "已保存");
+    // Centred over its window.
+    EXPECT_LE((hud().window()->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(),
+              2);
+
+    testing_support::spin(100);
+    MLHudAlert::alertWithWindow(&window, MLHudAlert::Success, "again");
+    testing_support::spin(100);  // 200 ms after the first: the first timer would have fired
+    EXPECT_TRUE(hud().isShown());
+    EXPECT_TRUE(waitUntil([&] { return !hud().isShown(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !hud().window()->isVisible(); }, 1000));
+}
+
+TEST_F(HudTest, AnOutsideClickClosesItAndStillReachesThePage) {
+    MLHudAlert::setDismissDelayMs(60000);
+    MLHudAlert::alertWithWindow(&window, MLHudAlert::Warning, "标签不能为空");
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(hud().isShown());
+    EXPECT_EQ(window.presses, 1);
+
+    // A click on the HUD itself closes it too.
+    MLHudAlert::alertWithWindow(&window, MLHudAlert::Error, "失败");
+    QTest::mouseClick(hud().window(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(hud().isShown());
+    EXPECT_EQ(window.presses, 1);
+}
+
+TEST_F(HudTest, TheBusyKindStays) {
+    MLHudAlert::alertWithWindow(&window, MLHudAlert::Busy, "加载中");
+    EXPECT_TRUE(hud().loadingIndicator()->isVisible());
+    EXPECT_TRUE(hud().loadingIndicator()->isAnimating());
+    EXPECT_FALSE(hud().iconView()->isVisible());
+    testing_support::spin(250);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(hud().window(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(hud().isShown());
+
+    MLHudAlert::dismisWindow();
+    EXPECT_FALSE(hud().isShown());
+    // The next message shows its icon again.
+    MLHudAlert::alertWithWindow(&window, 0, "");
+    EXPECT_FALSE(hud().loadingIndicator()->isVisible());
+    EXPECT_TRUE(hud().iconView()->isVisible());
+}
+
+TEST_F(HudTest, MovesToTheNextParentWindow) {
+    QWidget other;
+    other.setGeometry(800, 100, 300, 200);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    MLHudAlert::alertWithWindow(&window, 1, "A");
+    MLHudAlert::alertWithWindow(&other, 1, "B");
+    EXPECT_EQ(hud().window()->parentWidget(), &other);
+    EXPECT_LE((hud().window()->frameGeometry().center() - other.frameGeometry().center()).manhattanLength(),
+              2);
+}
+
+TEST_F(HudTest, ThePresenterShowsCoreMessagesOverTheKeyWindow) {
+    installKXHudAlertPresenter();
+    KXAlertPresenter::current().showHudAlert(1, "服务器繁忙");
+    EXPECT_TRUE(hud().isShown());
+    EXPECT_EQ(hud().alertType(), 1);
+    EXPECT_EQ(hud().messageField()->text(), "服务器繁忙");
+    EXPECT_EQ(hud().window()->parentWidget(), &window);
+    KXAlertPresenter::install(nullptr);
+}
+
+TEST_F(HudTest, Screenshots) {
+    MLHudAlert::setDismissDelayMs(60000);
+    const struct {
+        int type;
+        const char* name;
+        const char* text;
+    } kinds[] = {{0, "info", "已复制到剪贴板"},
+                 {1, "warning", "标签名不超过8个字"},
+                 {2, "error", "网络连接失败，请稍后重试"},
+                 {3, "success", "字体已激活"},
+                 {4, "busy", "正在加载"}};
+    for (const auto& k : kinds) {
+        MLHudAlert::alertWithWindow(&window, k.type, QString::fromUtf8(k.text));
+        testing_support::grabToPng(hud().window(), QStringLiteral("hud_%1").arg(k.name));
+    }
+}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QTest>
+
+#include "Platform/UI/Fonts/SystemFont.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Toast/KXToast.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class ToastTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        KXToast::setDurations(50, 300);
+        page.resize(500, 300);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    }
+    QWidget page;
+};
+
+}  // namespace
+
+TEST_F(ToastTest, SlidesInCentredAndLeaves) {
+    KXToast::showKXToastTitle("字体已激活", 3, &page);
+    ASSERT_TRUE(waitUntil([] { return KXToast::isShowing(); }, 1000));
+    KXToast* toast = KXToast::shared();
+    EXPECT_EQ(toast->geometry(), page.rect());  // covers the view
+    EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(toast->centerLabel()->text(), "字体已激活");
+    EXPECT_EQ(toast->toastBgView()->size(), QSize(250, 36));
+
+    // Ends centred, its top edge 14 below the view's top edge.
+    EXPECT_TRUE(waitUntil([&] { return toast->toastBgView()->pos() == QPoint(125, 14); }, 1000));
+
+    // Icon and text centred together: icon left = (250 - w - 12) / 2.
+    const double w = QFontMetricsF(systemFontOfSize(12)).horizontalAdvance("字体已激活");
+    EXPECT_NEAR(toast->stateImgView()->x(), (250 - w - 12) * 0.5, 1);
+    EXPECT_EQ(toast->stateImgView()->size(), QSize(12, 12));
+    EXPECT_EQ(toast->centerLabel()->x(), toast->stateImgView()->x() + 12);
+
+    EXPECT_TRUE(waitUntil([] { return !KXToast::isShowing(); }, 2000));
+}
+
+TEST_F(ToastTest, ARequestWhileOneShowsIsDropped) {
+    KXToast::showKXToastTitle("first", 0, &page);
+    ASSERT_TRUE(waitUntil([] { return KXToast::isShowing(); }, 1000));
+    KXToast::showKXToastTitle("second", 1, &page);
+    testing_support::spin(30);
+    EXPECT_EQ(KXToast::shared()->centerLabel()->text(), "first");
+
+    ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }, 2000));
+    KXToast::showKXToastTitle("third", 1, &page);
+    ASSERT_TRUE(waitUntil([] { return KXToast::isShowing(); }, 1000));
+    EXPECT_EQ(KXToast::shared()->centerLabel()->text(), "third");
+}
+
+TEST(KXToastKinds, IconsByKindAndTheOffsetRule) {
+    EXPECT_EQ(KXToast::imageNameForType(0), "alertStateInfo");
+    EXPECT_EQ(KXToast::imageNameForType(3), "alertStateRight");
+    for (int k : {1, 2, 7, -1}) EXPECT_EQ(KXToast::imageNameForType(k), "alertStateError");
+    EXPECT_DOUBLE_EQ(KXToast::iconLeftForTextWidth(100), 69);
+    EXPECT_LT(KXToast::iconLeftForTextWidth(260), 0);
+}
+
+TEST_F(ToastTest, Screenshots) {
+    KXToast::setDurations(10, 60000);
+    for (bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);
+        QPalette pal = page.palette();
+        pal.setColor(QPalette::Window, KXThemeManager::themeManager().RightBGC());
+        page.setPalette(pal);
+        page.setAutoFillBackground(true);
+        KXToast::setDurations(10, day ? 300 : 60000);
+        KXToast::showKXToastTitle(day ? "字体已成功安装" : "下载失败，请检查网络", day ? 3 : 2, &page);
+        ASSERT_TRUE(waitUntil([] { return KXToast::isShowing(); }, 1000));
+        ASSERT_TRUE(waitUntil([] { return KXToast::shared()->toastBgView()->pos().y() == 14; }, 1000));
+        testing_support::spin(30);
+        testing_support::grabToPng(&page, QStringLiteral("toast_%1").arg(day ? "day" : "night"));
+        if (day) ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }, 2000));
+    }
+}
