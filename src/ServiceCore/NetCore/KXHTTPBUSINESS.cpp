@@ -2,6 +2,7 @@
 
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Json/Json.h"
+#include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 
@@ -142,7 +143,7 @@ void storeCollectVersion(const QVariant& version) {
 // A login with an empty name is a login with the stored token; the transport
 // sends the same token as its common parameter.
 bool hasStoredLoginToken() {
-    return !KXHTTPREQUEST::loginToken().isEmpty();
+    return !Keychain::shared().string(QStringLiteral("token")).isEmpty();
 }
 
 }  // namespace

@@ -26,8 +26,6 @@
 #include <memory>
 #include <utility>
 
-using KXHTTPFailBlock = std::function<void(const KXHTTPError&)>;
-
 // Every endpoint of the service: its path under the base URL (empty: the base
 // URL itself) and its tag. Several operations share an endpoint.
 enum class KXEndpoint {
