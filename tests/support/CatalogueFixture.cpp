@@ -12,8 +12,9 @@
 namespace testing_support {
 
 namespace {
-QVariantMap font(int fontid, const QString& name, const QVariant& sortName, int isSortDefault, int defaultSort,
-                 int heat, int codeid, const QString& tags, int isShow, int isInstall, const QString& marketing) {
+QVariantMap font(int fontid, const QString& name, const QVariant& sortName, int isSortDefault,
+                 int defaultSort, int heat, int codeid, const QString& tags, int isShow, int isInstall,
+                 const QString& marketing) {
     return {{"fontid", fontid},
             {"fontname", name},
             {"sort_name", sortName},
@@ -70,7 +71,8 @@ bool writeCatalogue(const QString& path, const QVariantList& fonts) {
         if (!insert.runToEnd()) return false;
     }
     for (const char* keyword : {"黑体", "楷书"}) {
-        if (!db.run("INSERT INTO fp_keyword (keyword) VALUES (?)", {QString::fromUtf8(keyword)})) return false;
+        if (!db.run("INSERT INTO fp_keyword (keyword) VALUES (?)", {QString::fromUtf8(keyword)}))
+            return false;
     }
     if (!db.run("INSERT INTO fp_vip_rule (vip_type, rule, content) VALUES (?, ?, ?)",
                 {"member", "会员规则", "会员内容"}))

@@ -115,7 +115,8 @@ KXFontEntryList KXFilterData::recentDataWithIDs(const QString& ids) {
     QString list = ids;
     if (list.endsWith(',')) list.chop(1);
     return KXBaseDBManager::shareDBManager().soringDataBySqlString(
-        {QStringLiteral("SELECT *, %1 AS kx_rank FROM fp_fonts WHERE kx_rank > 0 AND is_show = 1 ORDER BY kx_rank")
+        {QStringLiteral(
+             "SELECT *, %1 AS kx_rank FROM fp_fonts WHERE kx_rank > 0 AND is_show = 1 ORDER BY kx_rank")
              .arg(KXCatalogueSql::idRank()),
          {list}});
 }

@@ -33,7 +33,8 @@ void KXRecentFonts::addRecentUsedFonts(const QString& fontid) {
 
 std::vector<KXFontBaseModelPtr> KXRecentFonts::recentFontsFromAnswer(const QVariantMap& answer) {
     const QVariantMap data = answer.value(QStringLiteral("quorvel_data")).toMap();
-    std::vector<KXFontBaseModelPtr> fonts = KXFontBaseModel::modelsWithList(data.value("active_info").toList());
+    std::vector<KXFontBaseModelPtr> fonts =
+        KXFontBaseModel::modelsWithList(data.value("active_info").toList());
 
     // One catalogue lookup for all ids: id to its install kind, for shown fonts only.
     QStringList ids;
@@ -73,7 +74,8 @@ void KXRecentFonts::GetRecentFontsData(FontsBlock completion) {
                 return;
             }
             // The catalogue lookup waits on the database queue: not on the main thread.
-            Dispatch::async(Dispatch::Priority::Default, [answer, finish] { finish(recentFontsFromAnswer(answer)); });
+            Dispatch::async(Dispatch::Priority::Default,
+                            [answer, finish] { finish(recentFontsFromAnswer(answer)); });
         },
         [finish](const QString&) { finish({}); });
 }

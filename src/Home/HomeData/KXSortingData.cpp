@@ -1,15 +1,17 @@
 #include "Home/HomeData/KXSortingData.h"
 
+#include "Platform/Clock/Clock.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Fetch/DocumentFetch.h"
 #include "Platform/Json/Json.h"
-#include "Platform/Clock/Clock.h"
+#include "Platform/Keychain/Keychain.h"
+#include "ServiceCore/DataCore/KXAESCrypt.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXMLog.h"
-
-#include <openssl/evp.h>
+#include "ServiceCore/DataCore/KXStringUtils.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -19,31 +21,6 @@ namespace {
 
 constexpr quint64 kEnterpriseAccount = 16;
 constexpr int kDesignFileDelayMs = 2500;
-
-// AES-CBC with PKCS#7 padding; the key length picks AES-128, -192 or -256.
-QByteArray aesCbcEncrypt(const QByteArray& plain, const QByteArray& key, const QByteArray& iv) {
-    const EVP_CIPHER* cipher = key.size() == 16   ? EVP_aes_128_cbc()
-                               : key.size() == 24 ? EVP_aes_192_cbc()
-                               : key.size() == 32 ? EVP_aes_256_cbc()
-                                                  : nullptr;
-    if (!cipher || iv.size() < 16) return {};
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    QByteArray out(plain.size() + 16, '\0');
-    int len = 0;
-    int total = 0;
-    bool ok = ctx &&
-              EVP_EncryptInit_ex(ctx, cipher, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                                 reinterpret_cast<const unsigned char*>(iv.constData())) == 1 &&
-              EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
-                                reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size())) == 1;
-    total = len;
-    ok = ok && EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
-    total += len;
-    EVP_CIPHER_CTX_free(ctx);
-    if (!ok) return {};
-    out.truncate(total);
-    return out;
-}
 
 QString withTrailingCommas(const QStringList& ids) {
     QString text;
@@ -96,7 +73,7 @@ void KXSortingData::soringDataBySortType(int, EntriesBlock completion) {
 }
 
 QString KXSortingData::displayedWebOrder(const QString& webOrder) {
-    if (UserDefaults::standard().string(QStringLiteral("DisplayIsActivedFont")) == QLatin1String("0")) return {};
+    if (UserDefaults::standard().string(KXDefaultsKey::DisplayIsActivedFont) == QLatin1String("0")) return {};
     if (KXCatalogueContext::current().userType() == kEnterpriseAccount) return {};
     return webOrder;
 }
@@ -130,24 +107,26 @@ void KXSortingData::getFontListSQL(StringBlock completion) {
 }
 
 QUrl KXSortingData::activationListAddress() {
-    const UserDefaults& defaults = UserDefaults::standard();
-    const QVariantMap secret = defaults.map(QStringLiteral("activate_secret_key"));
+    // The service's key material lives in the keychain, never in the defaults.
+    const QVariantMap secret = Keychain::shared().value(KXKeychainItem::activate_secret_key).toMap();
     const QByteArray key = Json::toText(secret.value(QStringLiteral("key"))).toUtf8();
     const QByteArray iv = Json::toText(secret.value(QStringLiteral("iv"))).toUtf8();
     const QByteArray uid = KXCatalogueContext::current().uid().toUtf8();
-    // Base64 holds only + / = among the reserved characters; percent-encoding
-    // everything but the unreserved ones encodes exactly those.
-    const QByteArray name = aesCbcEncrypt(uid, key, iv).toBase64().toPercentEncoding();
+    const QString name = KXStringUtils::URLEncode(
+        QString::fromLatin1(KXAESCrypt::AES128DecryptWith(uid, key, iv).value_or(QByteArray()).toBase64()));
+    // One arg() call: the encoded name holds "%2B"-like escapes a second call would fill.
     return QUrl(QStringLiteral("%1%2.txt?tag=%3")
-                    .arg(defaults.string(QStringLiteral("activate_url")), QString::fromLatin1(name))
-                    .arg(Random::current().bounded(100000)));
+                    .arg(UserDefaults::standard().string(KXDefaultsKey::activate_url), name,
+                         QString::number(Random::current().bounded(100000))));
 }
 
 QString KXSortingData::applyActivationList(const QByteArray& answer) {
     KXCatalogueContext& context = KXCatalogueContext::current();
     KXLogDebug(QStringLiteral("清单字体信息：%1").arg(QString::fromUtf8(answer)));
-    const QVariantList entries =
-        jsonstrToArrayWithStr(QString::fromUtf8(answer)).toMap().value(QStringLiteral("orbfontnest")).toList();
+    const QVariantList entries = jsonstrToArrayWithStr(QString::fromUtf8(answer))
+                                     .toMap()
+                                     .value(QStringLiteral("orbfontnest"))
+                                     .toList();
     if (entries.isEmpty()) {
         context.setWebFontLists({}, {});
         return {};
@@ -165,7 +144,7 @@ QString KXSortingData::applyActivationList(const QByteArray& answer) {
         familyOfId.insert(id, record->sort_name);
     }
 
-    QStringList placed;       // family names in the order the entries name them
+    QStringList placed;         // family names in the order the entries name them
     QStringList withoutFamily;  // ids outside the visible catalogue families
     QSet<QString> placedSet;
     for (const QVariant& entry : entries) {

@@ -25,7 +25,8 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
 bool SqliteStatement::bindText(int index, const QString& text) {
     if (!m_stmt) return false;
     const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    return sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
 }
 
 bool SqliteStatement::bindInt(int index, qint64 value) {

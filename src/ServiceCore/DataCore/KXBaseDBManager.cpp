@@ -8,6 +8,7 @@
 #include "Platform/Sqlite/SqliteStatement.h"
 #include "Platform/Sqlite/SqliteTransaction.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 
@@ -23,11 +24,11 @@ namespace {
 // Columns an update writes, in order; fontid last so the UPDATE can bind it in WHERE.
 const QStringList& updateColumns() {
     static const QStringList columns = {
-        "fontname",  "image",         "night_image",  "download_url", "time",         "heat",
-        "ps_name",   "font_weight",   "type",         "language",     "tags",         "show_img",
-        "codeid",    "default_sort",  "partner_id",   "ser_name_take", "m_made_time", "font_en_name",
-        "new_image", "is_sell",       "is_install",   "marketing",    "is_show",      "is_sort_default",
-        "sort_name", "has_info",      "fontid"};
+        "fontname",  "image",        "night_image", "download_url",  "time",        "heat",
+        "ps_name",   "font_weight",  "type",        "language",      "tags",        "show_img",
+        "codeid",    "default_sort", "partner_id",  "ser_name_take", "m_made_time", "font_en_name",
+        "new_image", "is_sell",      "is_install",  "marketing",     "is_show",     "is_sort_default",
+        "sort_name", "has_info",     "fontid"};
     return columns;
 }
 
@@ -203,7 +204,8 @@ KXBaseDBManager& KXBaseDBManager::shareDBManager() {
     return *shared;
 }
 
-KXBaseDBManager::KXBaseDBManager() : KXBaseDBManager((installCatalogueIfMissing(), KXPaths::catalogueFile())) {}
+KXBaseDBManager::KXBaseDBManager()
+    : KXBaseDBManager((installCatalogueIfMissing(), KXPaths::catalogueFile())) {}
 
 KXBaseDBManager::KXBaseDBManager(const QString& path)
     : m_path(path),
@@ -226,8 +228,8 @@ bool KXBaseDBManager::isOpen() const {
 
 QString KXBaseDBManager::codeidCondition() {
     const UserDefaults& defaults = UserDefaults::standard();
-    const bool big = defaults.integer(QStringLiteral("bigFontsSet")) != 0;
-    const bool gb12345 = defaults.integer(QStringLiteral("GB12345Fonts")) != 0;
+    const bool big = defaults.integer(KXDefaultsKey::bigFontsSet) != 0;
+    const bool gb12345 = defaults.integer(KXDefaultsKey::GB12345Fonts) != 0;
     if (big && gb12345) return QStringLiteral("codeid != 0");
     if (big) return QStringLiteral("codeid != 2");
     if (gb12345) return QStringLiteral("codeid != 3");
@@ -273,7 +275,8 @@ qint64 KXBaseDBManager::countBySqlStr(const KXSqlQuery& query) {
     qint64 count = -1;
     m_queue->sync([&] {
         SqliteStatement stmt = m_db->prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(query.sql));
-        if (prepared(stmt, *m_db, query) && stmt.step() == SqliteStatement::Step::Row) count = stmt.int64Value(0);
+        if (prepared(stmt, *m_db, query) && stmt.step() == SqliteStatement::Step::Row)
+            count = stmt.int64Value(0);
     });
     return count;
 }
@@ -281,7 +284,8 @@ qint64 KXBaseDBManager::countBySqlStr(const KXSqlQuery& query) {
 QVariant KXBaseDBManager::fontInfoByFontid(int fontid) {
     QString info = QStringLiteral("");
     m_queue->sync([&] {
-        SqliteStatement stmt = m_db->prepare(QStringLiteral("SELECT font_info FROM fp_fonts WHERE fontid = ?"));
+        SqliteStatement stmt =
+            m_db->prepare(QStringLiteral("SELECT font_info FROM fp_fonts WHERE fontid = ?"));
         if (!prepared(stmt, *m_db, {{}, {fontid}})) return;
         while (stmt.step() == SqliteStatement::Step::Row) info = stmt.textValue(0);
     });
@@ -298,7 +302,8 @@ QVariant KXBaseDBManager::fontInfoByFontid(int fontid) {
 QString KXBaseDBManager::marketingInfoByFontid(int fontid) {
     QString marketing = QStringLiteral("");
     m_queue->sync([&] {
-        SqliteStatement stmt = m_db->prepare(QStringLiteral("SELECT marketing FROM fp_fonts WHERE fontid = ?"));
+        SqliteStatement stmt =
+            m_db->prepare(QStringLiteral("SELECT marketing FROM fp_fonts WHERE fontid = ?"));
         if (!prepared(stmt, *m_db, {{}, {fontid}})) return;
         while (stmt.step() == SqliteStatement::Step::Row) marketing = stmt.textValue(0);
     });
@@ -375,7 +380,8 @@ void KXBaseDBManager::updateDataWithdDatas(const QVariantList& records, const Bo
         const QStringList& columns = updateColumns();
         QStringList assignments;
         for (qsizetype i = 0; i + 1 < columns.size(); ++i) assignments << columns.at(i) + " = ?";
-        SqliteStatement exists = m_db->prepare(QStringLiteral("SELECT count(*) FROM fp_fonts WHERE fontid = ?"));
+        SqliteStatement exists =
+            m_db->prepare(QStringLiteral("SELECT count(*) FROM fp_fonts WHERE fontid = ?"));
         SqliteStatement update = m_db->prepare(
             QStringLiteral("UPDATE fp_fonts SET %1 WHERE fontid = ?").arg(assignments.join(", ")));
         SqliteStatement insert =
@@ -418,7 +424,8 @@ void KXBaseDBManager::updateDataWithdDatas(const QVariantList& records, const Bo
                 }
             }
             if (!write.runToEnd()) {
-                KXLogError(QStringLiteral("catalogue update: font %1: %2").arg(fontid).arg(m_db->lastError()));
+                KXLogError(
+                    QStringLiteral("catalogue update: font %1: %2").arg(fontid).arg(m_db->lastError()));
                 return;
             }
         }

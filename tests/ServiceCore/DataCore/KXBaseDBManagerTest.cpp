@@ -34,9 +34,10 @@ class CatalogueTest : public ::testing::Test {
     KXBaseDBManager& db() { return KXBaseDBManager::shareDBManager(); }
 
     static KXSqlQuery byDefaultSort(const QString& ids) {
-        return {"SELECT * FROM fp_fonts WHERE instr(',' || ? || ',', ',' || fontid || ',') > 0 "
-                "ORDER BY default_sort DESC",
-                {ids}};
+        return {
+            "SELECT * FROM fp_fonts WHERE instr(',' || ? || ',', ',' || fontid || ',') > 0 "
+            "ORDER BY default_sort DESC",
+            {ids}};
     }
 
     std::shared_ptr<KXCatalogueMemoryContext> context = std::make_shared<KXCatalogueMemoryContext>();
@@ -152,7 +153,8 @@ TEST_F(CatalogueTest, DesignToolEntriesOnlyForMembersAndWebActivatedFonts) {
     const QVariantMap first = entries[0].toMap();
     EXPECT_EQ(first.value("id"), "601");
     EXPECT_EQ(first.value("font_name"), "会员行书");
-    EXPECT_TRUE(first.value("path").toString().startsWith("~/")) << first.value("path").toString().toStdString();
+    EXPECT_TRUE(first.value("path").toString().startsWith("~/"))
+        << first.value("path").toString().toStdString();
     EXPECT_EQ(entries[1].toMap().value("id"), "201");
 }
 
@@ -170,7 +172,8 @@ int rowCount(const QString& where, const QVariantList& values = {}) {
 TEST_F(CatalogueTest, AnUpdateUpsertsByFontidInOneTransaction) {
     const QVariantList records = {
         QVariantMap{{"fontid", "101"}, {"fontname", "青柳隶书 新版"}, {"heat", 7}, {"is_show", "1"}},
-        QVariantMap{{"fontid", 900}, {"fontname", "新字体"}, {"sort_name", "new"}, {"heat", "12"}, {"is_show", 1}},
+        QVariantMap{
+            {"fontid", 900}, {"fontname", "新字体"}, {"sort_name", "new"}, {"heat", "12"}, {"is_show", 1}},
     };
     int calls = 0;
     bool result = false;
@@ -180,7 +183,8 @@ TEST_F(CatalogueTest, AnUpdateUpsertsByFontidInOneTransaction) {
     });
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(result);
-    EXPECT_EQ(rowCount("fontid = 101 AND fontname = ? AND heat = 7 AND sort_name IS NULL", {"青柳隶书 新版"}), 1)
+    EXPECT_EQ(rowCount("fontid = 101 AND fontname = ? AND heat = 7 AND sort_name IS NULL", {"青柳隶书 新版"}),
+              1)
         << "the other columns are replaced, missing keys by NULL";
     EXPECT_EQ(rowCount("fontid = 900 AND heat = 12 AND typeof(heat) = 'integer'"), 1);
     EXPECT_EQ(rowCount("1"), 11);
@@ -245,12 +249,14 @@ TEST(CatalogueFile, TheShippedCatalogueIsCopiedOnlyWhenMissing) {
     EXPECT_EQ(QFileInfo(target).size(), QFileInfo(KXPaths::resourcesDir() + "/fonts.sqlite").size());
     KXBaseDBManager manager;
     EXPECT_TRUE(manager.isOpen());
-    EXPECT_GT(manager.homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts", {}}).size(), 100u);
+    EXPECT_GT(manager.countBySqlStr({"SELECT * FROM fp_fonts", {}}), 100);
 
     // A catalogue updated in place is never overwritten.
     bool ok = false;
-    manager.updateDataWithdDatas({QVariantMap{{"fontid", 99999999}, {"fontname", "kept"}}}, [&](bool r) { ok = r; });
+    manager.updateDataWithdDatas({QVariantMap{{"fontid", 99999999}, {"fontname", "kept"}}},
+                                 [&](bool r) { ok = r; });
     ASSERT_TRUE(ok);
     ASSERT_TRUE(KXBaseDBManager::installCatalogueIfMissing());
-    EXPECT_TRUE(manager.marketingInfoByFontid(99999999).isNull()) << "the row is still there (NULL marketing)";
+    EXPECT_TRUE(manager.marketingInfoByFontid(99999999).isNull())
+        << "the row is still there (NULL marketing)";
 }
