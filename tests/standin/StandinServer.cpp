@@ -282,6 +282,9 @@ bool StandinServer::start(int port) {
         d->port = port;
     }
     d->thread = std::thread([this] { d->http.listen_after_bind(); });
+    // A stop() before the accept loop runs would be missed and its join would hang.
+    for (int i = 0; i < 2000 && !d->http.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
