@@ -53,7 +53,7 @@ function(velvo_test_programs root)
         file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.h)
         add_executable(${exe} ${srcs})
         target_link_libraries(${exe} PRIVATE velvo_test_support)
-        # precompiled headers come from velvo_test_support (PUBLIC)
+        target_precompile_headers(${exe} REUSE_FROM velvo_test_support)
         gtest_discover_tests(${exe}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
