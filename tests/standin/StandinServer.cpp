@@ -120,12 +120,12 @@ struct StandinServer::Impl {
                                  [](size_t, size_t, httplib::DataSink&) { return false; });
     }
 
-    void handleEndpoint(const httplib::Request& req, httplib::Response& res) {
+    void handleEndpoint(const httplib::Request& req, httplib::Response& res, const std::string& body) {
         StandinRequest request;
         request.method = QString::fromStdString(req.method);
         request.path = QString::fromStdString(req.matches[1].str());
         if (req.method == "POST") {
-            request.form = decodeForm(QByteArray::fromStdString(req.body));
+            request.form = decodeForm(QByteArray::fromStdString(body));
         } else {
             for (const auto& [k, v] : req.params)
                 request.form.insert(QString::fromStdString(k), QString::fromStdString(v));
@@ -248,11 +248,19 @@ struct StandinServer::Impl {
 };
 
 StandinServer::StandinServer() : d(std::make_unique<Impl>()) {
-    d->http.Post(R"(/api/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-        d->handleEndpoint(req, res);
+    // The body is read here: the library itself refuses form bodies over 8 KiB.
+    d->http.Post(R"(/api/(.*))", [this](const httplib::Request& req, httplib::Response& res,
+                                        const httplib::ContentReader& content) {
+        std::string body;
+        content([&body](const char* data, size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        d->handleEndpoint(req, res, body);
     });
-    d->http.Get(R"(/api/(.*))",
-                [this](const httplib::Request& req, httplib::Response& res) { d->handleEndpoint(req, res); });
+    d->http.Get(R"(/api/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+        d->handleEndpoint(req, res, req.body);
+    });
     d->http.Get(R"(/files/(.+))",
                 [this](const httplib::Request& req, httplib::Response& res) { d->handleDownload(req, res); });
     // One request per connection: stopping never waits for idle keep-alive connections.

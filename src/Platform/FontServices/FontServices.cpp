@@ -289,3 +289,30 @@ QStringList FontServices::availablePostScriptNames() const {
     FcPatternDestroy(pattern);
     return names;
 }
+
+QList<FontServices::NamedFontFace> FontServices::availableFontFaces() const {
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX, nullptr);
+    QList<NamedFontFace> faces;
+    {
+        QMutexLocker lock(&m_mutex);
+        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+        QSet<QString> seen;
+        for (int i = 0; fonts && i < fonts->nfont; ++i) {
+            FcChar8 *name = nullptr, *file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) != FcResultMatch) continue;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+            FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+            const QString n = fromFc(name);
+            if (seen.contains(n)) continue;
+            seen.insert(n);
+            faces.append(
+                {n, FontFace{QFile::decodeName(reinterpret_cast<const char*>(file)), index & 0xFFFF}});
+        }
+        if (fonts) FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return faces;
+}

@@ -73,6 +73,13 @@ class FontServices {
     bool isFontAvailable(const QString& psName) const { return fontWithPostScriptName(psName).has_value(); }
     // The PostScript names of every usable font, once each, in fontconfig's order.
     QStringList availablePostScriptNames() const;
+    // The same names with the face fontconfig lists first under each: one pass
+    // for callers that need the files of many names.
+    struct NamedFontFace {
+        QString postScriptName;
+        FontFace face;
+    };
+    QList<NamedFontFace> availableFontFaces() const;
 
     // The fontconfig file that adds the session folder to every application's fonts.
     static QString sessionConfigFile();

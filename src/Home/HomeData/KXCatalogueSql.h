@@ -1,0 +1,46 @@
+#pragma once
+// Pieces of catalogue statements shared by the query builders. Each piece is
+// fixed SQL text with ? placeholders; the outside value travels in values.
+
+#include "ServiceCore/DataCore/KXSqlQuery.h"
+
+#include <QStringList>
+
+namespace KXCatalogueSql {
+
+// fontid is one of a comma list of ids (bind the list).
+inline QString idInList() {
+    return QStringLiteral("instr(',' || ? || ',', ',' || fontid || ',') > 0");
+}
+// Position of the row's id in a comma list of ids, 0 when absent (bind the list).
+inline QString idRank() {
+    return QStringLiteral("instr(',' || ? || ',', ',' || fontid || ',')");
+}
+// The row carries the tag (bind the tag id enclosed in commas).
+inline QString hasTag() {
+    return QStringLiteral("instr(tags, ?) > 0");
+}
+inline QString enclosed(const QString& id) {
+    return ',' + id + ',';
+}
+// The row carries at least one of the tags; an empty choice admits no row.
+inline QString anyTag(const QStringList& tagIds, QVariantList& values) {
+    if (tagIds.isEmpty()) return QStringLiteral("0");
+    QStringList parts;
+    for (const QString& id : tagIds) {
+        parts << hasTag();
+        values << enclosed(id);
+    }
+    return '(' + parts.join(QStringLiteral(" OR ")) + ')';
+}
+// The row carries every tag; empty text for no tags.
+inline QString allTags(const QStringList& tagIds, QVariantList& values) {
+    QStringList parts;
+    for (const QString& id : tagIds) {
+        parts << hasTag();
+        values << enclosed(id);
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+}  // namespace KXCatalogueSql

@@ -1,0 +1,149 @@
+#include "Home/HomeData/KXFilterData.h"
+
+#include "Home/HomeData/KXCatalogueSql.h"
+#include "Home/HomeData/KXSortingData.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Json/Json.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
+#include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+
+const QString KXFilterData::kFontTagsGroup = QStringLiteral("字体标签");
+const QString KXFilterData::kPersonalTagsGroup = QStringLiteral("个人标签");
+
+namespace {
+
+QStringList textList(const QVariant& value) {
+    QStringList list;
+    for (const QVariant& item : value.toList()) list << Json::toText(item);
+    return list;
+}
+
+QStringList takeGroup(QVariantMap& tags, const QString& name) {
+    return textList(tags.take(name));
+}
+
+// Every remaining group: any one of its tags.
+void appendGroupConditions(const QVariantMap& tags, QStringList& conditions, QVariantList& values) {
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+        conditions << KXCatalogueSql::anyTag(textList(it.value()), values);
+}
+
+}  // namespace
+
+QString KXFilterData::joinOrderLists(const QString& recommend, const QString& webOrder) {
+    if (recommend.isEmpty()) return webOrder;
+    if (webOrder.isEmpty()) return recommend;
+    // Without the comma the last recommended id and the first web id would run together.
+    return recommend.endsWith(',') ? recommend + webOrder : recommend + ',' + webOrder;
+}
+
+KXSqlQuery KXFilterData::tagsQuery(QVariantMap& tags, const QString& recommend, const QString& webOrder) {
+    const QStringList fontTags = takeGroup(tags, kFontTagsGroup);
+    const QString order = joinOrderLists(recommend, webOrder);
+
+    KXSqlQuery query;
+    QString select = QStringLiteral("SELECT *");
+    if (!order.isEmpty()) {
+        select += QStringLiteral(", %1 AS kx_rank").arg(KXCatalogueSql::idRank());
+        query.values << order;
+    }
+    QStringList conditions{KXBaseDBManager::codeidCondition()};
+    appendGroupConditions(tags, conditions, query.values);
+    const QString all = KXCatalogueSql::allTags(fontTags, query.values);
+    if (!all.isEmpty()) conditions << all;
+    conditions << QStringLiteral("is_show = 1");
+    query.sql = select + QStringLiteral(" FROM fp_fonts WHERE ") + conditions.join(QStringLiteral(" AND ")) +
+                (order.isEmpty() ? QStringLiteral(" ORDER BY heat ASC, default_sort DESC")
+                                 : QStringLiteral(" ORDER BY kx_rank = 0, kx_rank, default_sort DESC"));
+    return query;
+}
+
+KXFontEntryList KXFilterData::dataByTagsDictionaryWithWebOrder(QVariantMap& tags, const QString& webOrder) {
+    const QString recommend =
+        Json::toText(KXCatalogueContext::current().recommendInfo().value(QStringLiteral("recommend")));
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(tagsQuery(tags, recommend, webOrder));
+}
+
+void KXFilterData::dataByTagsDictionary(QVariantMap& tags, EntriesBlock completion) {
+    // The caller sees the font-tag group gone at once, as with a synchronous call.
+    QVariantMap choices = tags;
+    tags.remove(kFontTagsGroup);
+    KXSortingData().getFontListSQL([choices, completion = std::move(completion)](const QString& webOrder) {
+        const QString order = KXSortingData::displayedWebOrder(webOrder);
+        Dispatch::async(Dispatch::Priority::Default, [choices, order, completion]() mutable {
+            KXFontEntryList list = KXFilterData().dataByTagsDictionaryWithWebOrder(choices, order);
+            Dispatch::onMain([list = std::move(list), completion]() mutable { completion(std::move(list)); });
+        });
+    });
+}
+
+KXFontEntryList KXFilterData::filterDataWithFontids(const QString& fontids, QVariantMap& tags) {
+    const QStringList fontTags = takeGroup(tags, kFontTagsGroup);
+    const QStringList personal = takeGroup(tags, kPersonalTagsGroup);
+
+    QStringList personalFonts;
+    const QVariantList ownTags = KXCatalogueContext::current().myfontFilterTags();
+    for (const QString& chosen : personal) {
+        for (const QVariant& own : ownTags) {
+            const QVariantMap tag = own.toMap();
+            if (Json::toText(tag.value(QStringLiteral("id"))) != chosen) continue;
+            const QString joined = textList(tag.value(QStringLiteral("fonts"))).join(',');
+            if (!joined.isEmpty()) personalFonts << joined;
+        }
+    }
+
+    KXSqlQuery query;
+    query.values << fontids;  // the rank in the select list comes first
+    QStringList conditions;
+    if (!personalFonts.isEmpty()) {
+        conditions << KXCatalogueSql::idInList();
+        query.values << personalFonts.join(',');
+    } else if (!personal.isEmpty()) {
+        conditions << QStringLiteral("0");  // personal tags chosen, none holds a font
+    }
+    appendGroupConditions(tags, conditions, query.values);
+    const QString all = KXCatalogueSql::allTags(fontTags, query.values);
+    if (!all.isEmpty()) conditions << all;
+    conditions << QStringLiteral("kx_rank > 0");
+    query.sql = QStringLiteral("SELECT *, %1 AS kx_rank FROM fp_fonts WHERE %2 ORDER BY kx_rank")
+                    .arg(KXCatalogueSql::idRank(), conditions.join(QStringLiteral(" AND ")));
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(query);
+}
+
+KXFontEntryList KXFilterData::recentDataWithIDs(const QString& ids) {
+    QString list = ids;
+    if (list.endsWith(',')) list.chop(1);
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(
+        {QStringLiteral(
+             "SELECT *, %1 AS kx_rank FROM fp_fonts WHERE kx_rank > 0 AND is_show = 1 ORDER BY kx_rank")
+             .arg(KXCatalogueSql::idRank()),
+         {list}});
+}
+
+KXFontEntryList KXFilterData::fontDataWithFontID(const QString& ids) {
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(
+        {QStringLiteral("SELECT * FROM fp_fonts WHERE %1 AND is_show = 1").arg(KXCatalogueSql::idInList()),
+         {ids}});
+}
+
+QVariantMap KXFilterData::copyrightCounts(const QVariantMap& info) {
+    QVariantMap counts;
+    const QString sql = QStringLiteral("SELECT fontid FROM fp_fonts WHERE %1 AND %2 AND is_show = 1")
+                            .arg(KXBaseDBManager::codeidCondition(), KXCatalogueSql::hasTag());
+    for (const QVariant& item : info.value(QStringLiteral("data")).toList()) {
+        const QVariantMap tag = item.toMap();
+        const QString tagid = Json::toText(tag.value(QStringLiteral("tagid")));
+        const qint64 count =
+            KXBaseDBManager::shareDBManager().countBySqlStr({sql, {KXCatalogueSql::enclosed(tagid)}});
+        counts.insert(tagid, QVariantMap{{QStringLiteral("count"), qMax<qint64>(count, 0)},
+                                         {QStringLiteral("name"), tag.value(QStringLiteral("tagname"))}});
+    }
+    return counts;
+}
+
+void KXFilterData::copyrightDataCountWithCopyrightInfo(const QVariantMap& info) {
+    Dispatch::async(Dispatch::Priority::Default, [info] {
+        KXGlobalDataBase::sharedKXGlobalDataBase().setCopyrightCountDic(copyrightCounts(info));
+    });
+}

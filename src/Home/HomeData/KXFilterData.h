@@ -1,0 +1,46 @@
+#pragma once
+// Catalogue lists from tag choices, from id lists, and the per-licence-tag
+// counts of the filter panels. Holds no state; make one per use.
+
+#include "Home/HomeData/KXFontEntry.h"
+#include "ServiceCore/DataCore/KXSqlQuery.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class KXFilterData {
+  public:
+    using EntriesBlock = std::function<void(KXFontEntryList)>;
+
+    // Tag choices: group name to the chosen tag ids. "字体标签" must all match
+    // (the entry is taken out of the caller's dictionary); every other group
+    // matches with any one of its tags.
+    static const QString kFontTagsGroup;      // "字体标签"
+    static const QString kPersonalTagsGroup;  // "个人标签"
+
+    // The filter result of the font list: the web order is brought up to date
+    // first; the list is read on a background queue and handed to completion on
+    // the main thread.
+    void dataByTagsDictionary(QVariantMap& tags, EntriesBlock completion);
+    // The same for a given web order (see KXSortingData::displayedWebOrder); blocks.
+    KXFontEntryList dataByTagsDictionaryWithWebOrder(QVariantMap& tags, const QString& webOrder);
+    // The statement of the filter result; "字体标签" is taken out of tags.
+    static KXSqlQuery tagsQuery(QVariantMap& tags, const QString& recommend, const QString& webOrder);
+    // The recommended ids and the web order as one comma list.
+    static QString joinOrderLists(const QString& recommend, const QString& webOrder);
+
+    // The filter inside a set of fonts (the enterprise fonts), in the set's order.
+    KXFontEntryList filterDataWithFontids(const QString& fontids, QVariantMap& tags);
+    // The listed fonts that are shown, in the list's order (one trailing comma allowed).
+    KXFontEntryList recentDataWithIDs(const QString& ids);
+    // The listed fonts that are shown, in catalogue order.
+    KXFontEntryList fontDataWithFontID(const QString& ids);
+
+    // Counts the shown fonts of each licence tag ({"data": [{"tagid", "tagname"}]})
+    // on a background queue and publishes the table as
+    // KXGlobalDataBase::copyrightCountDic when complete. Returns at once.
+    void copyrightDataCountWithCopyrightInfo(const QVariantMap& info);
+    // The counts table, computed on the calling thread.
+    static QVariantMap copyrightCounts(const QVariantMap& info);
+};

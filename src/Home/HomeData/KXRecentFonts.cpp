@@ -1,0 +1,81 @@
+#include "Home/HomeData/KXRecentFonts.h"
+
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Json/Json.h"
+#include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataCore/KXFileManager.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+const QString KXRecentFonts::kArchiveKey = QStringLiteral("recentFonts");
+
+namespace {
+// Every read-modify-write of the archive holds this lock.
+QMutex& archiveLock() {
+    static QMutex lock;
+    return lock;
+}
+}  // namespace
+
+void KXRecentFonts::addRecentUsedFonts(const QString& fontid) {
+    const QString uid = KXCatalogueContext::current().uid();
+    if (uid.isEmpty()) return;
+    QMutexLocker lock(&archiveLock());
+    KXFileManager& files = KXFileManager::sharedKXFileManager();
+    QVariantMap archive = files.returnDecryptDataByPathKey(kArchiveKey).value_or(QVariantMap());
+    const QString previous = Json::toText(archive.value(uid));
+    // No limit and no de-duplication: a font used again stands in front once more.
+    archive.insert(uid, previous.isEmpty() ? fontid : fontid + ',' + previous);
+    files.writeEncryptDataWithDictionary(archive, kArchiveKey);
+}
+
+std::vector<KXFontBaseModelPtr> KXRecentFonts::recentFontsFromAnswer(const QVariantMap& answer) {
+    const QVariantMap data = answer.value(QStringLiteral("quorvel_data")).toMap();
+    std::vector<KXFontBaseModelPtr> fonts =
+        KXFontBaseModel::modelsWithList(data.value("active_info").toList());
+
+    // One catalogue lookup for all ids: id to its install kind, for shown fonts only.
+    QStringList ids;
+    for (const auto& font : fonts) {
+        if (font->fontid < kFirstNonCatalogueId) ids << QString::number(font->fontid);
+    }
+    QHash<int, int> installKind;
+    if (!ids.isEmpty()) {
+        for (const KXFontEntry& entry : KXRecentFonts().filterData().fontDataWithFontID(ids.join(','))) {
+            for (const auto& record : entry.fonts) installKind.insert(record->fontid, record->is_install);
+        }
+    }
+
+    std::vector<KXFontBaseModelPtr> kept;
+    for (auto& font : fonts) {
+        if (font->fontid >= kFirstNonCatalogueId) {
+            font->is_install = 1;
+            kept.push_back(std::move(font));
+            continue;
+        }
+        const auto kind = installKind.constFind(font->fontid);
+        if (kind == installKind.cend()) continue;  // not in the catalogue, or not shown
+        font->is_install = *kind;
+        kept.push_back(std::move(font));
+    }
+    return kept;
+}
+
+void KXRecentFonts::GetRecentFontsData(FontsBlock completion) {
+    auto finish = [completion](std::vector<KXFontBaseModelPtr> fonts) {
+        Dispatch::onMain([fonts = std::move(fonts), completion]() mutable { completion(std::move(fonts)); });
+    };
+    KXCatalogueContext::current().getRecentUserData(
+        [finish](const QVariantMap& answer) {
+            if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) {
+                finish({});
+                return;
+            }
+            // The catalogue lookup waits on the database queue: not on the main thread.
+            Dispatch::async(Dispatch::Priority::Default,
+                            [answer, finish] { finish(recentFontsFromAnswer(answer)); });
+        },
+        [finish](const QString&) { finish({}); });
+}

@@ -1,0 +1,21 @@
+#include "Home/HomeData/KXSearchData.h"
+
+#include "Home/HomeData/KXCatalogueSql.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
+
+KXFontEntryList KXSearchData::searchDataByKeyword(const QString& text) {
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(
+        {QStringLiteral("SELECT * FROM fp_fonts WHERE fontname LIKE ?"), {'%' + text + '%'}});
+}
+
+KXFontEntryList KXSearchData::searchDataByParticipleword(const QString& text) {
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(
+        {QStringLiteral("SELECT * FROM fp_keyword WHERE keyword LIKE ?"), {'%' + text + '%'}});
+}
+
+KXFontEntryList KXSearchData::searchDataByword(const QString& ids) {
+    return KXBaseDBManager::shareDBManager().dataArrayBySqlStr(
+        {QStringLiteral("SELECT *, %1 AS kx_rank FROM fp_fonts WHERE kx_rank > 0 ORDER BY kx_rank")
+             .arg(KXCatalogueSql::idRank()),
+         {ids}});
+}

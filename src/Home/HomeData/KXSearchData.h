@@ -1,0 +1,16 @@
+#pragma once
+// The local searches of the search page. Holds no state; make one per use.
+
+#include "Home/HomeData/KXFontEntry.h"
+
+#include <QString>
+
+class KXSearchData {
+  public:
+    // Catalogue fonts whose name contains the text (LIKE: % and _ match anything).
+    KXFontEntryList searchDataByKeyword(const QString& text);
+    // Keyword rows containing the text, each a record named by its keyword.
+    KXFontEntryList searchDataByParticipleword(const QString& text);
+    // The listed catalogue fonts in the list's order.
+    KXFontEntryList searchDataByword(const QString& ids);
+};

@@ -1,0 +1,115 @@
+// Tag filters, the filter order, id-list selections and the licence-tag counts.
+
+#include "Home/HomeData/KXFilterData.h"
+#include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "support/CatalogueFixture.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::firstIds;
+
+namespace {
+
+class FilterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
+        KXCatalogueContext::setCurrent(context);
+        KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(false);  // one entry per font
+    }
+    void TearDown() override { KXCatalogueContext::setCurrent(nullptr); }
+
+    QList<int> filter(QVariantMap tags, const QString& webOrder = {}) {
+        return firstIds(KXFilterData().dataByTagsDictionaryWithWebOrder(tags, webOrder));
+    }
+
+    std::shared_ptr<KXCatalogueMemoryContext> context = std::make_shared<KXCatalogueMemoryContext>();
+};
+
+}  // namespace
+
+TEST_F(FilterTest, GroupsMatchAnyOfTheirTagsAndFontTagsMatchAll) {
+    // Without an order list: heat ascending (301 10, 201 20, 103 30, 102 40, 101 50, 403 80, 601 90).
+    const struct {
+        QVariantMap tags;
+        QList<int> ids;
+    } cases[] = {
+        {{{"风格", QVariantList{"2", "3"}}}, {301, 201, 103, 102, 403}},
+        {{{"风格", QVariantList{"1"}}, {"授权", QVariantList{"11", "12"}}}, {301, 101}},
+        {{{"字体标签", QVariantList{"1", "11"}}}, {301, 101}},
+        {{{"字体标签", QVariantList{"1", "11"}}, {"授权", QVariantList{"12"}}}, {}},
+        {{{"风格", QVariantList{}}}, {}},
+        {{}, {301, 201, 103, 102, 101, 403, 601}},  // hidden 501 and codeid 2/3 never
+        {{{"风格", QVariantList{"1' OR '1'='1"}}}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(filter(c.tags), c.ids) << c.tags.keys().join('|').toStdString();
+
+    QVariantMap tags{{"字体标签", QVariantList{"1"}}, {"风格", QVariantList{"2"}}};
+    KXFilterData().dataByTagsDictionaryWithWebOrder(tags, {});
+    EXPECT_EQ(tags.keys(), QStringList{"风格"}) << "the font-tag group is taken out of the caller's choices";
+}
+
+TEST_F(FilterTest, RecommendedAndWebOrdersAreJoinedWithOneComma) {
+    EXPECT_EQ(KXFilterData::joinOrderLists("5,9,4", "12,13,"), "5,9,4,12,13,");
+    EXPECT_EQ(KXFilterData::joinOrderLists("5,9,4,", "12,13,"), "5,9,4,12,13,");
+    EXPECT_EQ(KXFilterData::joinOrderLists("", "12,13,"), "12,13,");
+    EXPECT_EQ(KXFilterData::joinOrderLists("5,9,4", ""), "5,9,4");
+
+    // 601 ends the recommended text and 102 starts the web order: both keep their place.
+    context->setRecommendInfo({{"recommend", "403,601"}});
+    EXPECT_EQ(filter({}, "102,"), (QList<int>{403, 601, 102, 101, 201, 103, 301}));
+}
+
+TEST_F(FilterTest, PersonalTagsLimitTheEnterpriseSetInItsOrder) {
+    context->setMyfontFilterTags({QVariantMap{{"id", "p1"}, {"fonts", QVariantList{101, 301}}},
+                                  QVariantMap{{"id", "p2"}, {"fonts", QVariantList{}}}});
+    const QString ids = "301,101,102,501,402";
+    const struct {
+        QVariantMap tags;
+        QList<int> ids;
+    } cases[] = {
+        {{{"个人标签", QVariantList{"p1"}}}, {301, 101}},
+        {{{"个人标签", QVariantList{"p2"}}, {"风格", QVariantList{"1"}}}, {}},
+        {{{"个人标签", QVariantList{}}}, {301, 101, 102, 501, 402}},  // no character-set or shown test here
+        {{{"字体标签", QVariantList{"1"}}}, {301, 101, 102, 501}},
+        {{{"风格", QVariantList{"2", "11"}}}, {301, 101, 102, 501, 402}},
+    };
+    for (const auto& c : cases) {
+        QVariantMap tags = c.tags;
+        EXPECT_EQ(firstIds(KXFilterData().filterDataWithFontids(ids, tags)), c.ids)
+            << c.tags.keys().join('|').toStdString();
+    }
+}
+
+TEST_F(FilterTest, IdListSelectionsKeepShownFontsOnly) {
+    EXPECT_EQ(firstIds(KXFilterData().recentDataWithIDs("301,101,")), (QList<int>{301, 101}));
+    EXPECT_EQ(firstIds(KXFilterData().recentDataWithIDs("501,101")), (QList<int>{101})) << "501 is hidden";
+    EXPECT_TRUE(KXFilterData().recentDataWithIDs("").empty());
+    EXPECT_EQ(KXFilterData().fontDataWithFontID("402,501,103").size(), 2u);
+}
+
+TEST_F(FilterTest, LicenceTagCountsArePublishedWhenComplete) {
+    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    global.setCopyrightCountDic({});
+    KXFilterData().copyrightDataCountWithCopyrightInfo(
+        {{"data", QVariantList{QVariantMap{{"tagid", "11"}, {"tagname", "商用"}},
+                               QVariantMap{{"tagid", 12}, {"tagname", "个人"}},
+                               QVariantMap{{"tagid", "77"}, {"tagname", "无"}}}}});
+    ASSERT_TRUE(waitUntil([&] { return !global.copyrightCountDic().isEmpty(); }));
+    const QVariantMap counts = global.copyrightCountDic();
+    EXPECT_EQ(counts.value("11").toMap(), (QVariantMap{{"count", 2}, {"name", "商用"}}));
+    EXPECT_EQ(counts.value("12").toMap().value("count").toInt(), 2);  // 103 and 601
+    EXPECT_EQ(counts.value("77").toMap().value("count").toInt(), 0);
+}
+
+TEST_F(FilterTest, FilterResultArrivesOnTheMainThread) {
+    QVariantMap tags{{"字体标签", QVariantList{"1", "11"}}};
+    std::optional<KXFontEntryList> list;
+    KXFilterData().dataByTagsDictionary(tags, [&](KXFontEntryList entries) { list = std::move(entries); });
+    EXPECT_FALSE(tags.contains("字体标签"));
+    ASSERT_TRUE(waitUntil([&] { return list.has_value(); }));
+    EXPECT_EQ(firstIds(*list), (QList<int>{301, 101}));
+}

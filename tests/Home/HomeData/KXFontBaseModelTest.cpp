@@ -1,0 +1,71 @@
+// The font record: its copies, its identifier and the dictionary mapper.
+
+#include "Home/HomeData/KXFontBaseModel.h"
+
+#include <gtest/gtest.h>
+
+TEST(KXFontBaseModel, CopiesLeaveUserStateBehindAndShareTheCallbackAndCodeList) {
+    KXFontBaseModel source;
+    source.fontid = 7;
+    source.fontname = "青柳隶书";
+    source.sort_name = "qingliu";
+    source.progress = 0.5;
+    source.familyNum = 3;
+    source.isActivedFont = true;
+    source.isMemberFont = true;
+    source.isPurchased = true;
+    source.show_img = "show.png";
+    int calls = 0;
+    source.progressBlock = [&](double) { ++calls; };
+    const auto codes = source.codeidArray();
+
+    const KXFontBaseModelPtr copy = source.copy();
+    EXPECT_EQ(copy->fontid, 7);
+    EXPECT_EQ(copy->fontname, "青柳隶书");
+    EXPECT_EQ(copy->progress, 0.5);
+    EXPECT_EQ(copy->familyNum, 3u);
+    EXPECT_FALSE(copy->isActivedFont);
+    EXPECT_FALSE(copy->isMemberFont);
+    EXPECT_FALSE(copy->isPurchased);
+    EXPECT_TRUE(copy->show_img.isNull());
+    EXPECT_EQ(copy->codeidArray(), codes) << "the same list object";
+    copy->progressBlock(1);
+    EXPECT_EQ(calls, 1);
+
+    EXPECT_EQ(source.mutableCopy()->familyNum, 0u);
+    EXPECT_EQ(source.mutableCopy()->sort_name, "qingliu");
+}
+
+TEST(KXFontBaseModel, IdentifierIsTheRecordsOwnAndIgnoresTheSetter) {
+    KXFontBaseModel a;
+    KXFontBaseModel b;
+    EXPECT_EQ(a.identifier(), a.identifier());
+    EXPECT_NE(a.identifier(), b.identifier());
+    a.setIdentifier("mine");
+    EXPECT_NE(a.identifier(), "mine");
+    EXPECT_EQ(a.codeidArray(), a.codeidArray());
+    EXPECT_TRUE(a.codeidArray()->isEmpty());
+}
+
+TEST(KXFontBaseModel, MapperFillsOnlyNamedKeysAndToleratesNumbersAsTextAndBack) {
+    const KXFontBaseModelPtr m =
+        KXFontBaseModel::modelWithDictionary({{"fontid", "12"}, {"fontname", 345}, {"tags", ",1,vip,"}});
+    EXPECT_EQ(m->fontid, 12);
+    EXPECT_EQ(m->fontname, "345");
+    EXPECT_EQ(m->tags, ",1,vip,");
+    const KXFontBaseModel blank;
+    EXPECT_TRUE(m->download_url.isNull());
+    EXPECT_EQ(m->is_install, blank.is_install);
+    EXPECT_EQ(m->is_like, blank.is_like);
+
+    const KXFontBaseModelPtr flags = KXFontBaseModel::modelWithDictionary(
+        {{"praise", "true"}, {"isPurchased", 1}, {"praise_num", "42"}, {"is_sell", 3.0}, {"unknown", "x"}});
+    EXPECT_TRUE(flags->isPraise());
+    EXPECT_TRUE(flags->isPurchased);
+    EXPECT_EQ(flags->praise_num, 42);
+    EXPECT_EQ(flags->is_sell, 3);
+
+    const auto list =
+        KXFontBaseModel::modelsWithList({QVariantMap{{"fontid", 1}}, "not a record", QVariantMap{}});
+    EXPECT_EQ(list.size(), 2u);
+}

@@ -1,0 +1,262 @@
+// The catalogue database: row mapping, family folding, the character-set
+// condition, the narrow lookups and the incremental update, on a small
+// purpose-built catalogue file.
+
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Paths/KXPaths.h"
+#include "Platform/Sqlite/SqliteDatabase.h"
+#include "Platform/Sqlite/SqliteStatement.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
+#include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "support/CatalogueFixture.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSet>
+
+using testing_support::entryIds;
+using testing_support::firstIds;
+
+namespace {
+
+class CatalogueTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
+        KXCatalogueContext::setCurrent(context);
+    }
+    void TearDown() override { KXCatalogueContext::setCurrent(nullptr); }
+
+    KXBaseDBManager& db() { return KXBaseDBManager::shareDBManager(); }
+
+    static KXSqlQuery byDefaultSort(const QString& ids) {
+        return {
+            "SELECT * FROM fp_fonts WHERE instr(',' || ? || ',', ',' || fontid || ',') > 0 "
+            "ORDER BY default_sort DESC",
+            {ids}};
+    }
+
+    std::shared_ptr<KXCatalogueMemoryContext> context = std::make_shared<KXCatalogueMemoryContext>();
+};
+
+const KXFontBaseModelPtr& font(const KXFontEntryList& entries, int fontid) {
+    for (const auto& entry : entries)
+        for (const auto& f : entry.fonts)
+            if (f->fontid == fontid) return f;
+    static KXFontBaseModelPtr none;
+    return none;
+}
+
+}  // namespace
+
+TEST_F(CatalogueTest, FamiliesFoldRecommendedThenDefaultThenOrdinaryAroundANullSortName) {
+    // Rows arrive default (101), NULL sort name (201), ordinary (102), recommended (103).
+    context->setRecommendation("", "103", "");
+    const KXFontEntryList entries = db().homeBaseDataArrayBySqlStr(byDefaultSort("101,201,102,103,301"));
+    EXPECT_EQ(entryIds(entries), (QList<QList<int>>{{103, 101, 102}, {201}, {301}}));
+    EXPECT_EQ(entries[0].first()->familyNum, 3u);
+    EXPECT_TRUE(entries[0].first()->isRecommend);
+    EXPECT_EQ(font(entries, 101)->familyNum, 2u) << "a record that loses first place keeps its count";
+    EXPECT_EQ(font(entries, 301)->familyNum, 0u) << "a one-font family stays a plain record";
+    EXPECT_TRUE(font(entries, 201)->sort_name.isNull());
+
+    // Without recommendations the default member leads and the others follow in row order.
+    context->setRecommendation("", "", "");
+    EXPECT_EQ(entryIds(db().homeBaseDataArrayBySqlStr(byDefaultSort("101,102,103"))),
+              (QList<QList<int>>{{101, 102, 103}}));
+}
+
+TEST_F(CatalogueTest, RowsMapColumnsAndMarkEveryRecordLiked) {
+    const KXFontEntryList entries =
+        db().homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts WHERE fontid = ?", {601}});
+    ASSERT_EQ(entries.size(), 1u);
+    const KXFontBaseModel& f = *entries[0].first();
+    EXPECT_EQ(f.fontname, "会员行书");
+    EXPECT_EQ(f.marketing, "vip,new");
+    EXPECT_EQ(f.heat, 90);
+    EXPECT_EQ(f.language, ",1,");
+    EXPECT_EQ(f.download_url, "http://127.0.0.1/archives/601.zip");
+    EXPECT_EQ(f.is_like, 1);
+    EXPECT_TRUE(f.tags.isNull()) << "the row mapping does not carry tags";
+    EXPECT_TRUE(f.night_image.isNull()) << "a NULL text column leaves the property unset";
+}
+
+TEST_F(CatalogueTest, FamilyListFlagFoldsOnlyTheGeneralReaders) {
+    const KXSqlQuery query = byDefaultSort("101,102,103");
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(false);
+    EXPECT_EQ(firstIds(db().dataArrayBySqlStr(query)), (QList<int>{101, 102, 103}));
+    EXPECT_EQ(firstIds(db().soringDataBySqlString(query)), (QList<int>{101, 102, 103}));
+    EXPECT_EQ(db().homeBaseDataArrayBySqlStr(query).size(), 1u) << "the home list always folds";
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+    EXPECT_EQ(db().dataArrayBySqlStr(query).size(), 1u);
+}
+
+TEST_F(CatalogueTest, WebFamilyRecordsGoLastAndAreActiveOnlyWhenActivated) {
+    context->setUser("u1", 2, false);
+    context->setWebFontLists({"103"}, {"102", "103"});
+    context->setRecommendation("", "103", "");  // recommended, but a web-family record goes to the end
+    const KXFontEntryList entries = db().homeBaseDataArrayBySqlStr(byDefaultSort("101,102,103"));
+    EXPECT_EQ(entryIds(entries), (QList<QList<int>>{{101, 102, 103}}));
+    EXPECT_TRUE(font(entries, 103)->isActivedFont);
+    EXPECT_FALSE(font(entries, 102)->isActivedFont) << "in the family list, not activated";
+    EXPECT_FALSE(font(entries, 101)->isActivedFont) << "outside the web lists";
+}
+
+TEST_F(CatalogueTest, CharacterSetSettingsSelectCodeidClasses) {
+    struct Case {
+        int big, gb12345;
+        QSet<int> hidden;
+    };
+    const Case cases[] = {{0, 0, {401, 402}}, {1, 0, {401}}, {0, 1, {402}}, {1, 1, {403}}};
+    context->setUser("u1", 4, true);  // a member sees member fonts
+    for (const Case& c : cases) {
+        UserDefaults::standard().setValue("bigFontsSet", c.big);
+        UserDefaults::standard().setValue("GB12345Fonts", c.gb12345);
+        QSet<int> seen;
+        for (const auto& m : db().getSortnameAndHeatInfo()) seen.insert(m->fontid);
+        for (int id : {101, 102, 103, 201, 301, 401, 402, 403, 501, 601})
+            EXPECT_EQ(seen.contains(id), !c.hidden.contains(id))
+                << "font " << id << " bigFontsSet " << c.big << " GB12345Fonts " << c.gb12345;
+    }
+}
+
+TEST_F(CatalogueTest, NonMembersDoNotSeeMemberFontsInTheFamilyInfo) {
+    context->setUser("u1", 2, false);
+    QList<int> ids;
+    for (const auto& m : db().getSortnameAndHeatInfo()) ids << m->fontid;
+    // default_sort descending; 401/402 are outside the default character sets.
+    EXPECT_EQ(ids, (QList<int>{101, 102, 103, 301, 403, 501}));
+}
+
+TEST_F(CatalogueTest, NarrowLookups) {
+    EXPECT_EQ(db().marketingInfoByFontid(601), "vip,new");
+    EXPECT_TRUE(db().marketingInfoByFontid(999).isEmpty());
+    EXPECT_FALSE(db().marketingInfoByFontid(999).isNull()) << "no row gives the empty text";
+    EXPECT_EQ(db().vipInfoByViptype("member"), (QVariantMap{{"rule", "会员规则"}, {"content", "会员内容"}}));
+    EXPECT_TRUE(db().vipInfoByViptype("x' OR '1'='1").isEmpty());
+    EXPECT_EQ(db().fontInfoByFontid(101).toMap().value("designer"), "D101");
+    EXPECT_FALSE(db().fontInfoByFontid(999).isValid());
+}
+
+TEST_F(CatalogueTest, DesignToolEntriesOnlyForMembersAndWebActivatedFonts) {
+    context->setUser("u1", 2, false);
+    context->setWebFontLists({"601", "201"}, {"601", "201"});
+    EXPECT_TRUE(db().jsDesignFontInfoByFontids("601,201").isEmpty());
+
+    context->setUser("u1", 4, true);
+    const QVariantList entries = db().jsDesignFontInfoByFontids("601,101,201");
+    ASSERT_EQ(entries.size(), 2);  // 101 is not web-activated
+    const QVariantMap first = entries[0].toMap();
+    EXPECT_EQ(first.value("id"), "601");
+    EXPECT_EQ(first.value("font_name"), "会员行书");
+    EXPECT_TRUE(first.value("path").toString().startsWith("~/"))
+        << first.value("path").toString().toStdString();
+    EXPECT_EQ(entries[1].toMap().value("id"), "201");
+}
+
+namespace {
+int rowCount(const QString& where, const QVariantList& values = {}) {
+    SqliteDatabase check;
+    EXPECT_TRUE(check.open(KXPaths::catalogueFile(), SqliteDatabase::Mode::ReadOnly));
+    SqliteStatement stmt = check.prepare("SELECT count(*) FROM fp_fonts WHERE " + where);
+    EXPECT_TRUE(stmt.bindAll(values));
+    EXPECT_EQ(stmt.step(), SqliteStatement::Step::Row);
+    return stmt.intValue(0);
+}
+}  // namespace
+
+TEST_F(CatalogueTest, AnUpdateUpsertsByFontidInOneTransaction) {
+    const QVariantList records = {
+        QVariantMap{{"fontid", "101"}, {"fontname", "青柳隶书 新版"}, {"heat", 7}, {"is_show", "1"}},
+        QVariantMap{
+            {"fontid", 900}, {"fontname", "新字体"}, {"sort_name", "new"}, {"heat", "12"}, {"is_show", 1}},
+    };
+    int calls = 0;
+    bool result = false;
+    db().updateDataWithdDatas(records, [&](bool ok) {
+        ++calls;
+        result = ok;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(rowCount("fontid = 101 AND fontname = ? AND heat = 7 AND sort_name IS NULL", {"青柳隶书 新版"}),
+              1)
+        << "the other columns are replaced, missing keys by NULL";
+    EXPECT_EQ(rowCount("fontid = 900 AND heat = 12 AND typeof(heat) = 'integer'"), 1);
+    EXPECT_EQ(rowCount("1"), 11);
+
+    calls = 0;
+    db().updateDataWithdDatas({}, [&](bool ok) {
+        ++calls;
+        result = ok;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(result);
+}
+
+TEST_F(CatalogueTest, AFailedRecordRollsTheWholeUpdateBackAndReportsFailure) {
+    const QVariantList badRecords[] = {
+        {QVariantMap{{"fontid", 101}, {"fontname", "改名"}}, QVariant("not a record"),
+         QVariantMap{{"fontid", 901}}},
+        {QVariantMap{{"fontid", 101}, {"fontname", "改名"}}, QVariantMap{{"fontname", "no id"}}},
+    };
+    for (const QVariantList& records : badRecords) {
+        int calls = 0;
+        bool result = true;
+        db().updateDataWithdDatas(records, [&](bool ok) {
+            ++calls;
+            result = ok;
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(rowCount("fontid = 101 AND fontname = ?", {"青柳隶书 常规"}), 1) << "rolled back";
+        EXPECT_EQ(rowCount("fontid = 901"), 0);
+    }
+    // The connection is still usable after a rollback.
+    bool ok = false;
+    db().updateDataWithdDatas({QVariantMap{{"fontid", 902}}}, [&](bool r) { ok = r; });
+    EXPECT_TRUE(ok);
+}
+
+TEST(CatalogueFile, AnUnopenableFileGivesEmptyResultsAndStillCallsTheCompletion) {
+    const QString path = KXPaths::ensureDir(KXPaths::dataDir()) + "/broken.sqlite";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    KXBaseDBManager manager(path);
+    EXPECT_FALSE(manager.isOpen());
+    EXPECT_TRUE(manager.homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts", {}}).empty());
+    EXPECT_TRUE(manager.marketingInfoByFontid(1).isEmpty());
+    int calls = 0;
+    bool result = true;
+    manager.updateDataWithdDatas({QVariantMap{{"fontid", 1}}}, [&](bool ok) {
+        ++calls;
+        result = ok;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(result);
+}
+
+TEST(CatalogueFile, TheShippedCatalogueIsCopiedOnlyWhenMissing) {
+    const QString target = KXPaths::catalogueFile();
+    ASSERT_FALSE(QFile::exists(target));
+    ASSERT_TRUE(KXBaseDBManager::installCatalogueIfMissing());
+    EXPECT_EQ(QFileInfo(target).size(), QFileInfo(KXPaths::resourcesDir() + "/fonts.sqlite").size());
+    KXBaseDBManager manager;
+    EXPECT_TRUE(manager.isOpen());
+    EXPECT_GT(manager.countBySqlStr({"SELECT * FROM fp_fonts", {}}), 100);
+
+    // A catalogue updated in place is never overwritten.
+    bool ok = false;
+    manager.updateDataWithdDatas({QVariantMap{{"fontid", 99999999}, {"fontname", "kept"}}},
+                                 [&](bool r) { ok = r; });
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(KXBaseDBManager::installCatalogueIfMissing());
+    EXPECT_TRUE(manager.marketingInfoByFontid(99999999).isNull())
+        << "the row is still there (NULL marketing)";
+}

@@ -1,0 +1,308 @@
+// velvo-catalogue-gen: writes a catalogue database (fp_fonts, fp_keyword,
+// fp_vip_rule) from the fonts found in folders, topped up with generated rows
+// to the requested size. The same seed gives the same file.
+//
+//   velvo-catalogue-gen --out fonts.sqlite [--fonts DIR]... [--count N]
+//                       [--base URL] [--seed N] [--manifest archives.json]
+//
+// Archive addresses are "<base>/archives/<fontid>.zip"; the manifest tells a
+// server which font file stands behind each font id.
+
+#include "Platform/Json/Json.h"
+#include "Platform/Sqlite/SqliteDatabase.h"
+#include "Platform/Sqlite/SqliteStatement.h"
+#include "Platform/Sqlite/SqliteTransaction.h"
+#include "ServiceCore/DataCore/KXCatalogueSchema.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSaveFile>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+struct RealFace {
+    QString path;
+    int index = 0;
+    QString family;
+    QString style;
+    QString psName;
+    int weight = 400;
+    bool chinese = false;
+};
+
+QList<RealFace> scanFonts(const QStringList& dirs) {
+    QList<RealFace> faces;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return faces;
+    QStringList files;
+    for (const QString& dir : dirs) {
+        QDirIterator it(dir, {"*.ttf", "*.otf", "*.ttc", "*.otc", "*.TTF", "*.OTF", "*.TTC"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) files << it.next();
+    }
+    files.sort();
+    for (const QString& file : files) {
+        const QByteArray path = QFile::encodeName(file);
+        FT_Long count = 1;
+        for (FT_Long i = 0; i < count; ++i) {
+            FT_Face face = nullptr;
+            if (FT_New_Face(library, path.constData(), i, &face) != 0) break;
+            count = face->num_faces;
+            RealFace real;
+            real.path = file;
+            real.index = int(i);
+            real.family = QString::fromUtf8(face->family_name ? face->family_name : "");
+            real.style = QString::fromUtf8(face->style_name ? face->style_name : "Regular");
+            const char* ps = FT_Get_Postscript_Name(face);
+            real.psName = ps ? QString::fromLatin1(ps) : QString(real.family + "-" + real.style).remove(' ');
+            if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+                os2 && os2->version != 0xFFFF)
+                real.weight = os2->usWeightClass;
+            real.chinese = FT_Get_Char_Index(face, 0x4E2D) != 0;  // 中
+            if (!real.family.isEmpty()) faces << real;
+            FT_Done_Face(face);
+        }
+    }
+    FT_Done_FreeType(library);
+    return faces;
+}
+
+// Deterministic pseudo-random choices.
+class Dice {
+  public:
+    explicit Dice(quint32 seed) : m_engine(seed) {}
+    int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_engine); }
+    bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_engine) < p; }
+    template <typename T>
+    const T& pick(const QList<T>& list) {
+        return list.at(range(0, int(list.size()) - 1));
+    }
+
+  private:
+    std::mt19937 m_engine;
+};
+
+const QStringList kPrefixes = {"青柳", "墨韵", "云海", "星河", "松风", "竹影", "明月",
+                               "清泉", "锦绣", "丹青", "雅致", "飞鸿", "金石", "秋水",
+                               "春山", "晨曦", "长风", "流光", "素笺", "远山"};
+const QStringList kKinds = {"黑体", "宋体", "楷书", "隶书", "行书", "圆体", "明朝", "仿宋", "魏碑", "草书"};
+const QStringList kLatin = {"Velvet",  "Harbor", "Quill", "Cedar",  "Lumen", "Orbit",
+                            "Saffron", "Tundra", "Maple", "Nimbus", "Atlas", "Ember"};
+const QStringList kLatinKinds = {"Sans", "Serif", "Mono", "Script", "Display", "Round"};
+const QList<QPair<QString, int>> kWeights = {{"Thin", 100},    {"ExtraLight", 200}, {"Light", 300},
+                                             {"Regular", 400}, {"Medium", 500},     {"SemiBold", 600},
+                                             {"Bold", 700},    {"ExtraBold", 800},  {"Heavy", 900},
+                                             {"Italic", 400},  {"Condensed", 400},  {"Black", 950}};
+const QStringList kMarks = {"new", "hot", "free", "sale"};
+
+// Ordinary font tags 1..30, licence tags 101..106, and "vip" for member fonts.
+QString tagsFor(Dice& dice, bool member) {
+    QStringList tags;
+    const int n = dice.range(1, 3);
+    for (int i = 0; i < n; ++i) {
+        const QString t = QString::number(dice.range(1, 30));
+        if (!tags.contains(t)) tags << t;
+    }
+    tags << QString::number(dice.range(101, 106));
+    if (member) tags << "vip";
+    return ',' + tags.join(',') + ',';
+}
+
+int codeidFor(Dice& dice) {
+    const int r = dice.range(1, 100);
+    if (r <= 82) return 1;
+    if (r <= 89) return 2;
+    if (r <= 96) return 3;
+    return 0;
+}
+
+struct Writer {
+    SqliteStatement insert;
+    QString base;
+    int nextId = 1;
+    int rank = 0;  // default_sort counts down
+    int count = 0;
+
+    bool add(QVariantMap row) {
+        const int id = nextId++;
+        row["fontid"] = id;
+        row["download_url"] = QStringLiteral("%1/archives/%2.zip").arg(base).arg(id);
+        row["image"] = QStringLiteral("%1/images/%2.png").arg(base).arg(id);
+        row["night_image"] = QStringLiteral("%1/images/%2_night.png").arg(base).arg(id);
+        row["show_img"] = QStringLiteral("%1/images/%2_show.png").arg(base).arg(id);
+        row["default_sort"] = 10000000 - rank++;
+        insert.reset();
+        const QStringList columns = KXCatalogueSchema::fontColumns();
+        for (int i = 0; i < columns.size(); ++i) insert.bind(i + 1, row.value(columns.at(i)));
+        ++count;
+        return insert.runToEnd();
+    }
+};
+
+QVariantMap baseRow(Dice& dice, const QString& name, const QString& enName, const QString& ps,
+                    const QString& family, int isDefault, int weight, bool chinese) {
+    const bool member = dice.chance(0.2);
+    QStringList marks;
+    if (member) marks << "vip";
+    if (dice.chance(0.15)) marks << dice.pick(kMarks);
+    return {
+        {"fontname", name},
+        {"font_en_name", enName},
+        {"ps_name", ps},
+        {"ser_name_take", name},
+        {"sort_name", family},
+        {"new_image", dice.chance(0.1) ? QVariant("badge/new.png") : QVariant()},
+        {"time", 1600000000 + dice.range(0, 100000000)},
+        {"m_made_time", QStringLiteral("20%1-%2-%3")
+                            .arg(dice.range(15, 25))
+                            .arg(dice.range(1, 12), 2, 10, QChar('0'))
+                            .arg(dice.range(1, 28), 2, 10, QChar('0'))},
+        {"heat", dice.range(0, 100000)},
+        {"is_sort_default", isDefault},
+        {"font_weight", weight},
+        {"type", dice.range(1, 3)},
+        {"language", chinese ? ",1," : ",2,"},
+        {"tags", tagsFor(dice, member)},
+        {"codeid", codeidFor(dice)},
+        {"partner_id", QString::number(dice.range(1, 40))},
+        {"is_sell", dice.chance(0.3) ? 1 : 0},
+        {"is_install", member ? 0 : 1},
+        {"marketing", marks.join(',')},
+        {"is_show", dice.chance(0.98) ? 1 : 0},
+        {"has_info", dice.chance(0.7) ? 1 : 0},
+        {"is_3d", dice.chance(0.02) ? 1 : 0},
+        {"font_info", QString::fromUtf8(Json::write(QVariantMap{{"designer", dice.pick(kLatin) + " Studio"},
+                                                                {"glyphs", dice.range(200, 30000)},
+                                                                {"desc", name}}))}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Writes a catalogue database from real fonts and generated rows.");
+    parser.addHelpOption();
+    parser.addOption({"out", "Catalogue file to write (replaced).", "path"});
+    parser.addOption({"fonts", "Folder of real fonts (repeatable).", "dir"});
+    parser.addOption({"count", "Total number of fonts (default 300).", "n", "300"});
+    parser.addOption({"base", "Base address of archives and images.", "url", "http://127.0.0.1:8765"});
+    parser.addOption({"seed", "Seed of the generated rows (default 1).", "n", "1"});
+    parser.addOption({"manifest", "JSON file: font id to the font file behind its archive.", "path"});
+    parser.process(app);
+
+    const QString out = parser.value("out");
+    if (out.isEmpty()) {
+        std::fprintf(stderr, "velvo-catalogue-gen: --out is required\n");
+        return 2;
+    }
+    const int total = parser.value("count").toInt();
+    Dice dice(parser.value("seed").toUInt());
+    const QList<RealFace> faces = scanFonts(parser.values("fonts"));
+
+    QFile::remove(out);
+    SqliteDatabase db;
+    if (!db.open(out, SqliteDatabase::Mode::ReadWriteCreate)) {
+        std::fprintf(stderr, "velvo-catalogue-gen: %s\n", qPrintable(db.lastError()));
+        return 1;
+    }
+    db.exec("PRAGMA journal_mode = DELETE");
+    for (const QString& sql : KXCatalogueSchema::createStatements()) db.exec(sql);
+    SqliteTransaction transaction(db);
+
+    const QStringList columns = KXCatalogueSchema::fontColumns();
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) marks << "?";
+    Writer writer{db.prepare(QStringLiteral("INSERT INTO fp_fonts (%1) VALUES (%2)")
+                                 .arg(columns.join(", "), marks.join(", "))),
+                  parser.value("base")};
+    QVariantMap manifest;
+
+    // Real fonts first, grouped by family; the regular face is the family's default.
+    QMap<QString, QList<RealFace>> families;
+    for (const RealFace& face : faces) families[face.family] << face;
+    for (auto it = families.cbegin(); it != families.cend() && writer.count < total; ++it) {
+        int defaultIndex = 0;
+        for (int i = 0; i < it->size(); ++i) {
+            const QString style = it->at(i).style;
+            if (style == "Regular" || style == "Book" || style == "Roman") defaultIndex = i;
+        }
+        for (int i = 0; i < it->size() && writer.count < total; ++i) {
+            const RealFace& face = it->at(i);
+            const QString name = face.family + " " + face.style;
+            manifest.insert(QString::number(writer.nextId),
+                            QVariantMap{{"path", face.path}, {"index", face.index}});
+            if (!writer.add(baseRow(dice, name, name, face.psName, face.family, i == defaultIndex ? 1 : 0,
+                                    face.weight, face.chinese)))
+                return 1;
+        }
+    }
+
+    // Generated families of 1 to 12 fonts, some without a family name.
+    int serial = 0;
+    while (writer.count < total) {
+        ++serial;
+        const bool chinese = dice.chance(0.7);
+        const QString family =
+            chinese ? dice.pick(kPrefixes) + dice.pick(kKinds) + QString::number(serial)
+                    : dice.pick(kLatin) + " " + dice.pick(kLatinKinds) + " " + QString::number(serial);
+        const bool noFamily = dice.chance(0.05);
+        const int size = std::min(dice.range(1, 12), total - writer.count);
+        const int defaultIndex = dice.range(0, size - 1);
+        for (int i = 0; i < size; ++i) {
+            const auto& [style, weight] = kWeights.at(i % kWeights.size());
+            const QString name = family + " " + style;
+            const QString ps = QString("%1-%2").arg(QString::number(serial, 36).toUpper(), style);
+            if (!faces.isEmpty()) {
+                const RealFace& stand = faces.at((writer.nextId - 1) % faces.size());
+                manifest.insert(QString::number(writer.nextId),
+                                QVariantMap{{"path", stand.path}, {"index", stand.index}});
+            }
+            if (!writer.add(baseRow(dice, name, name, ps, noFamily ? QString() : family,
+                                    i == defaultIndex ? 1 : 0, weight, chinese)))
+                return 1;
+        }
+    }
+
+    // Keywords: the kinds and a few combined words.
+    QStringList keywords = kKinds + kLatinKinds;
+    for (int i = 0; i < std::max(20, total / 50); ++i) keywords << dice.pick(kPrefixes) + dice.pick(kKinds);
+    keywords.removeDuplicates();
+    for (const QString& keyword : keywords) db.run("INSERT INTO fp_keyword (keyword) VALUES (?)", {keyword});
+
+    const QList<QPair<QString, QString>> rules = {{"member", "个人会员"},
+                                                  {"member_trial", "体验会员"},
+                                                  {"evip", "企业账户"},
+                                                  {"group_member_master", "团队会员"},
+                                                  {"group_member_sub", "团队成员"}};
+    for (const auto& [type, title] : rules)
+        db.run("INSERT INTO fp_vip_rule (vip_type, rule, content) VALUES (?, ?, ?)",
+               {type, title + "规则：会员字体可在会员期内使用。", title + "：商用授权以订单为准。"});
+
+    if (!transaction.commit()) {
+        std::fprintf(stderr, "velvo-catalogue-gen: %s\n", qPrintable(db.lastError()));
+        return 1;
+    }
+    db.exec("VACUUM");
+
+    if (parser.isSet("manifest")) {
+        QSaveFile file(parser.value("manifest"));
+        if (!file.open(QIODevice::WriteOnly)) return 1;
+        file.write(Json::write(QVariantMap{{"base", parser.value("base")}, {"fonts", manifest}}, true));
+        if (!file.commit()) return 1;
+    }
+    std::printf("%s: %d fonts (%lld real), %lld keywords\n", qPrintable(out), writer.count,
+                static_cast<long long>(std::min<qsizetype>(faces.size(), total)),
+                static_cast<long long>(keywords.size()));
+    return 0;
+}
