@@ -1,0 +1,36 @@
+#include "Platform/Workspace/Workspace.h"
+
+#include "Platform/Workspace/X11WindowList.h"
+
+#include <QDesktopServices>
+
+Workspace& Workspace::shared() {
+    static Workspace workspace;
+    return workspace;
+}
+
+QStringList Workspace::windowOwnerNames() const {
+    WindowOwnerSource source;
+    {
+        std::lock_guard lock(m_mutex);
+        source = m_source;
+    }
+    return source ? source() : X11WindowList::ownerNamesFrontToBack();
+}
+
+void Workspace::setWindowOwnerSource(WindowOwnerSource source) {
+    std::lock_guard lock(m_mutex);
+    m_source = std::move(source);
+}
+
+bool Workspace::isOpenableURL(const QUrl& url) {
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("file")) return url.isLocalFile();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool Workspace::openURL(const QUrl& url) {
+    if (!isOpenableURL(url)) return false;
+    return QDesktopServices::openUrl(url);
+}

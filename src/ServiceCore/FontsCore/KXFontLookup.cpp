@@ -1,0 +1,47 @@
+#include "ServiceCore/FontsCore/KXFontLookup.h"
+
+#include "Platform/FontServices/FontFile.h"
+#include "Platform/FontServices/FontServices.h"
+
+#include <atomic>
+
+namespace {
+
+std::optional<KXFontFileNames> readNames(const QString& path, int faceIndex) {
+    const auto font = FontFile::open(path, faceIndex);
+    if (!font) return std::nullopt;
+    KXFontFileNames names;
+    names.family = font->familyName();
+    names.localizedFamily = font->localizedFamilyName();
+    names.subfamily = font->subfamilyName();
+    names.postScript = font->postScriptName();
+    names.display = font->displayName();
+    return names;
+}
+
+class SystemFontLookup : public KXFontLookup {
+  public:
+    bool isFontAvailable(const QString& postScriptName) override {
+        return !postScriptName.isEmpty() && FontServices::shared().isFontAvailable(postScriptName);
+    }
+    std::optional<KXFontFileNames> namesOfFile(const QString& path) override { return readNames(path, 0); }
+    std::optional<KXFontFileNames> namesOfPostScriptName(const QString& postScriptName) override {
+        const auto face = FontServices::shared().fontWithPostScriptName(postScriptName);
+        if (!face) return std::nullopt;
+        return readNames(face->path, face->index);
+    }
+};
+
+std::atomic<KXFontLookup*> installed{nullptr};
+
+}  // namespace
+
+KXFontLookup& KXFontLookup::shared() {
+    static SystemFontLookup system;
+    KXFontLookup* lookup = installed.load();
+    return lookup ? *lookup : system;
+}
+
+void KXFontLookup::setShared(KXFontLookup* lookup) {
+    installed.store(lookup);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The font questions of a change-font task: is a font usable yet, and what
+// are the names of a font file or of a usable font. The system's answers come
+// from FontServices and FontFile; tests install their own.
+
+#include <QString>
+#include <optional>
+
+struct KXFontFileNames {
+    QString family;           // as stored in the font
+    QString localizedFamily;  // in the user's language, else the family
+    QString subfamily;
+    QString postScript;
+    QString display;  // the full name in the user's language
+};
+
+class KXFontLookup {
+  public:
+    virtual ~KXFontLookup() = default;
+
+    // Whether a font with exactly this PostScript name is usable now.
+    virtual bool isFontAvailable(const QString& postScriptName) = 0;
+    // The names of the first font of a file; none when it is not a readable font.
+    virtual std::optional<KXFontFileNames> namesOfFile(const QString& path) = 0;
+    // The names of the usable font with this PostScript name; none when there is none.
+    virtual std::optional<KXFontFileNames> namesOfPostScriptName(const QString& postScriptName) = 0;
+
+    static KXFontLookup& shared();
+    // Installs a lookup (tests); nullptr restores the system's. Not owned.
+    static void setShared(KXFontLookup* lookup);
+};

@@ -1,0 +1,91 @@
+#include "Platform/Workspace/ProcessLaunchWatcher.h"
+#include "Platform/Workspace/Workspace.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+
+namespace {
+
+TEST(Workspace, WindowOwnersComeFromTheInstalledSourceOrTheWindowSystem) {
+    Workspace::shared().setWindowOwnerSource([] { return QStringList{"Sketch", "konsole"}; });
+    EXPECT_EQ(Workspace::shared().windowOwnerNames(), QStringList({"Sketch", "konsole"}));
+    Workspace::shared().setWindowOwnerSource(nullptr);
+    // Without a display there is no window system to ask.
+    unsetenv("DISPLAY");
+    EXPECT_TRUE(Workspace::shared().windowOwnerNames().isEmpty());
+}
+
+TEST(Workspace, OnlyWebAndFileAddressesAreOpened) {
+    const struct {
+        const char* url;
+        bool openable;
+    } cases[] = {
+        {"https://example.com/a?b=c", true},
+        {"http://example.com", true},
+        {"file:///tmp/x.ttf", true},
+        {"HTTPS://example.com", true},
+        {"ftp://example.com/f", false},
+        {"javascript:alert(1)", false},
+        {"mailto:a@example.com", false},
+        {"darodivivur://login", false},
+        {"http://", false},
+        {"relative/path", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Workspace::isOpenableURL(QUrl(c.url)), c.openable) << c.url;
+    EXPECT_FALSE(Workspace::openURL(QUrl("javascript:alert(1)")));
+}
+
+class FakeProc {
+  public:
+    FakeProc() : root(testing_support::testHome() + "/proc") { QDir().mkpath(root); }
+    void add(qint64 pid, const QByteArray& name) {
+        QDir().mkpath(QStringLiteral("%1/%2").arg(root).arg(pid));
+        QFile comm(QStringLiteral("%1/%2/comm").arg(root).arg(pid));
+        ASSERT_TRUE(comm.open(QIODevice::WriteOnly));
+        comm.write(name + "\n");
+    }
+    void remove(qint64 pid) { QDir(QStringLiteral("%1/%2").arg(root).arg(pid)).removeRecursively(); }
+    QString root;
+};
+
+TEST(ProcessLaunchWatcher, ReportsOnlyProcessesThatAppearAfterTheFirstLook) {
+    FakeProc proc;
+    proc.add(100, "bash");
+    proc.add(101, "Xorg");
+    QDir().mkpath(proc.root + "/self");  // not a process entry
+    QList<QPair<QString, qint64>> seen;
+    ProcessLaunchWatcher watcher(proc.root);
+    watcher.start(60000, [&](const QString& name, qint64 pid) { seen.append({name, pid}); });
+    EXPECT_TRUE(seen.isEmpty());
+
+    proc.add(200, "inkscape");
+    proc.remove(101);
+    watcher.poll();
+    EXPECT_EQ(seen, (QList<QPair<QString, qint64>>{{"inkscape", 200}}));
+
+    // A reused pid with another command is a launch; an unchanged one is not.
+    proc.remove(200);
+    proc.add(200, "gimp");
+    watcher.poll();
+    watcher.poll();
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen.last(), (QPair<QString, qint64>{"gimp", 200}));
+
+    watcher.stop();
+    proc.add(300, "krita");
+    watcher.poll();
+    EXPECT_EQ(seen.size(), 2);
+}
+
+TEST(ProcessLaunchWatcher, ReadsTheRealProcessTable) {
+    const auto processes = ProcessLaunchWatcher::runningProcesses();
+    EXPECT_FALSE(processes.value(QCoreApplication::applicationPid()).isEmpty());
+}
+
+}  // namespace
