@@ -16,6 +16,11 @@ inline QString idInList() {
 inline QString idRank() {
     return QStringLiteral("instr(',' || ? || ',', ',' || fontid || ',')");
 }
+// One sort key: listed ids by their position in a comma list, every other row
+// after them (bind the list). A single key keeps the sorter's work small.
+inline QString listedFirst() {
+    return QStringLiteral("(instr(',' || ? || ',', ',' || fontid || ',') + 2147483647) % 2147483648");
+}
 // The row carries the tag (bind the tag id enclosed in commas).
 inline QString hasTag() {
     return QStringLiteral("instr(tags, ?) > 0");

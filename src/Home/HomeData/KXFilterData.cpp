@@ -43,19 +43,18 @@ KXSqlQuery KXFilterData::tagsQuery(QVariantMap& tags, const QString& recommend, 
     const QString order = joinOrderLists(recommend, webOrder);
 
     KXSqlQuery query;
-    QString select = QStringLiteral("SELECT *");
-    if (!order.isEmpty()) {
-        select += QStringLiteral(", %1 AS kx_rank").arg(KXCatalogueSql::idRank());
-        query.values << order;
-    }
     QStringList conditions{KXBaseDBManager::codeidCondition()};
     appendGroupConditions(tags, conditions, query.values);
     const QString all = KXCatalogueSql::allTags(fontTags, query.values);
     if (!all.isEmpty()) conditions << all;
     conditions << QStringLiteral("is_show = 1");
-    query.sql = select + QStringLiteral(" FROM fp_fonts WHERE ") + conditions.join(QStringLiteral(" AND ")) +
-                (order.isEmpty() ? QStringLiteral(" ORDER BY heat ASC, default_sort DESC")
-                                 : QStringLiteral(" ORDER BY kx_rank = 0, kx_rank, default_sort DESC"));
+    query.sql = QStringLiteral("SELECT * FROM fp_fonts WHERE ") + conditions.join(QStringLiteral(" AND "));
+    if (order.isEmpty()) {
+        query.sql += QStringLiteral(" ORDER BY heat ASC, default_sort DESC");
+    } else {
+        query.sql += QStringLiteral(" ORDER BY %1, default_sort DESC").arg(KXCatalogueSql::listedFirst());
+        query.values << order;  // the placeholder stands last in the text
+    }
     return query;
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 
 #include <QHash>
 #include <QMutex>
@@ -67,7 +68,7 @@ void KXRecentFonts::GetRecentFontsData(FontsBlock completion) {
     auto finish = [completion](std::vector<KXFontBaseModelPtr> fonts) {
         Dispatch::onMain([fonts = std::move(fonts), completion]() mutable { completion(std::move(fonts)); });
     };
-    KXCatalogueContext::current().getRecentUserData(
+    KXHTTPBUSINESS().getRecentUserDataSuceess(
         [finish](const QVariantMap& answer) {
             if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) {
                 finish({});
@@ -77,5 +78,5 @@ void KXRecentFonts::GetRecentFontsData(FontsBlock completion) {
             Dispatch::async(Dispatch::Priority::Default,
                             [answer, finish] { finish(recentFontsFromAnswer(answer)); });
         },
-        [finish](const QString&) { finish({}); });
+        [finish](const KXHTTPError&) { finish({}); });
 }

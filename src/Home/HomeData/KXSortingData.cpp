@@ -1,5 +1,6 @@
 #include "Home/HomeData/KXSortingData.h"
 
+#include "Home/HomeData/KXCatalogueSql.h"
 #include "Platform/Clock/Clock.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -44,9 +45,8 @@ KXSqlQuery KXSortingData::homeQuery(const QString& recommend, const QString& cut
                                     const QString& webOrder) {
     // Listed ids first by their place in the order list, the rest after them;
     // ties and the rest by the catalogue's default order.
-    return {QStringLiteral("SELECT *, instr(',' || ?1 || ',', ',' || fontid || ',') AS kx_rank FROM fp_fonts "
-                           "WHERE %1 ORDER BY kx_rank = 0, kx_rank, default_sort DESC")
-                .arg(KXBaseDBManager::codeidCondition()),
+    return {QStringLiteral("SELECT * FROM fp_fonts WHERE %1 ORDER BY %2, default_sort DESC")
+                .arg(KXBaseDBManager::codeidCondition(), KXCatalogueSql::listedFirst()),
             {homeOrderList(recommend, cutLength, webOrder)}};
 }
 

@@ -349,7 +349,8 @@ std::vector<KXWebActiveFontModelPtr> KXBaseDBManager::getSortnameAndHeatInfo() {
 QVariantList KXBaseDBManager::jsDesignFontInfoByFontids(const QString& fontids) {
     KXCatalogueContext& context = KXCatalogueContext::current();
     if (!context.isMembership()) return {};
-    const QSet<QString> active(context.webActiveFontList().cbegin(), context.webActiveFontList().cend());
+    const QStringList activeList = context.webActiveFontList();
+    const QSet<QString> active(activeList.cbegin(), activeList.cend());
     QList<QPair<int, QString>> rows;
     m_queue->sync([&] {
         SqliteStatement stmt = m_db->prepare(QStringLiteral(

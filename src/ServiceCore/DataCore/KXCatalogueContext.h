@@ -1,11 +1,9 @@
 #pragma once
 // What the catalogue data layer reads from and tells its neighbours: the
-// signed-in user, the recommendation refresh, the member-font store, the
-// design-tool file and the recent-fonts endpoint. The program installs an
+// signed-in user, the recommendation refresh, the member-font store and the
+// design-tool file. The program installs an
 // adapter over those services; until then (and in tests) an in-memory
 // KXCatalogueMemoryContext answers. Every member is safe from any thread.
-
-#include "Platform/Blocks.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,10 +38,6 @@ class KXCatalogueContext {
     virtual QString memberFontPath(int fontid) const = 0;
     // Design-tool file: reload its font lists and write it (on the main thread).
     virtual void rewriteDesignToolFile(bool withMemberFonts) = 0;
-
-    // The service's recently used fonts of the user; exactly one block is called,
-    // on the main thread.
-    virtual void getRecentUserData(DictBlock success, StringBlock failure) = 0;
 
     static KXCatalogueContext& current();
     // Installs the context for the process (nullptr restores the in-memory one).

@@ -1,6 +1,5 @@
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 
-#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXMD5.h"
 
@@ -92,19 +91,6 @@ int KXCatalogueMemoryContext::designToolRewrites() const {
     return m_designToolRewrites;
 }
 
-void KXCatalogueMemoryContext::getRecentUserData(DictBlock success, StringBlock failure) {
-    std::function<void(DictBlock, StringBlock)> handler;
-    {
-        QMutexLocker lock(&m_mutex);
-        handler = m_recentHandler;
-    }
-    if (handler) {
-        handler(std::move(success), std::move(failure));
-        return;
-    }
-    Dispatch::onMain([failure = std::move(failure)] { failure(QStringLiteral("no service")); });
-}
-
 void KXCatalogueMemoryContext::setUser(const QString& uid, quint64 userType, bool isMembership) {
     QMutexLocker lock(&m_mutex);
     m_uid = uid;
@@ -128,9 +114,4 @@ void KXCatalogueMemoryContext::setRecommendation(const QString& recommend, const
     m_recommend = recommend;
     m_recommendFont = recommendFont;
     m_cutLength = cutLength;
-}
-
-void KXCatalogueMemoryContext::setRecentUserDataHandler(std::function<void(DictBlock, StringBlock)> handler) {
-    QMutexLocker lock(&m_mutex);
-    m_recentHandler = std::move(handler);
 }

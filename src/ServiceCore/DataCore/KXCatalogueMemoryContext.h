@@ -5,7 +5,6 @@
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 
 #include <QMutex>
-#include <functional>
 
 class KXCatalogueMemoryContext : public KXCatalogueContext {
   public:
@@ -25,15 +24,12 @@ class KXCatalogueMemoryContext : public KXCatalogueContext {
     QString cut_length() const override;
     QString memberFontPath(int fontid) const override;
     void rewriteDesignToolFile(bool withMemberFonts) override;
-    void getRecentUserData(DictBlock success, StringBlock failure) override;
 
     // uid empty means signed out.
     void setUser(const QString& uid, quint64 userType, bool isMembership);
     void setRecommendInfo(const QVariantMap& value);
     void setMyfontFilterTags(const QVariantList& value);
     void setRecommendation(const QString& recommend, const QString& recommendFont, const QString& cutLength);
-    // Without a handler the recent-fonts request fails.
-    void setRecentUserDataHandler(std::function<void(DictBlock, StringBlock)> handler);
     int designToolRewrites() const;
 
   private:
@@ -49,6 +45,5 @@ class KXCatalogueMemoryContext : public KXCatalogueContext {
     QString m_recommend;
     QString m_recommendFont;
     QString m_cutLength;
-    std::function<void(DictBlock, StringBlock)> m_recentHandler;
     int m_designToolRewrites = 0;
 };

@@ -1,10 +1,10 @@
 // Recently used fonts: the local archive and the service's list.
 
 #include "Home/HomeData/KXRecentFonts.h"
-#include "Platform/Dispatch/Dispatch.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
+#include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
 #include "support/TestSupport.h"
 
@@ -55,25 +55,24 @@ TEST_F(RecentTest, ConcurrentUsesAreAllKept) {
 
 TEST_F(RecentTest, ServiceRecentsKeepListedCatalogueFontsWithTheCatalogueInstallKind) {
     ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
-    const QVariantMap answer{
-        {"errcode", 0},
-        {"quorvel_data",
-         QVariantMap{{"active_info", QVariantList{QVariantMap{{"fontid", "103"}, {"is_install", 1}},
-                                                  QVariantMap{{"fontid", 2584812}, {"fontname", "本机字体"}},
-                                                  QVariantMap{{"fontid", 999}}, QVariantMap{{"fontid", 501}},
-                                                  QVariantMap{{"fontid", 101}, {"is_install", 0}}}}}}};
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    StandinReply listed;
+    listed.data =
+        QVariantMap{{"active_info", QVariantList{QVariantMap{{"fontid", "103"}, {"is_install", 1}},
+                                                 QVariantMap{{"fontid", 2584812}, {"fontname", "本机字体"}},
+                                                 QVariantMap{{"fontid", 999}}, QVariantMap{{"fontid", 501}},
+                                                 QVariantMap{{"fontid", 101}, {"is_install", 0}}}}};
     const struct {
-        std::function<void(DictBlock, StringBlock)> service;
+        StandinReply reply;
         QList<int> ids;
     } cases[] = {
-        {[&](DictBlock ok, StringBlock) { Dispatch::onMain([=] { ok(answer); }); }, {103, 2584812, 101}},
-        {[](DictBlock ok, StringBlock) { Dispatch::onMain([=] {
-                                             ok({{"errcode", 122}});
-                                         }); }, {}},
-        {[](DictBlock, StringBlock fail) { Dispatch::onMain([=] { fail("offline"); }); }, {}},
+        {listed, {103, 2584812, 101}},
+        {StandinReply::error(5, "busy"), {}},
+        {StandinReply::status(500), {}},
     };
     for (const auto& c : cases) {
-        context->setRecentUserDataHandler(c.service);
+        standin->scriptAnswer("getUseFonts", c.reply);
         int calls = 0;
         std::vector<KXFontBaseModelPtr> fonts;
         KXRecentFonts::GetRecentFontsData([&](std::vector<KXFontBaseModelPtr> result) {
