@@ -1,0 +1,45 @@
+#pragma once
+// Reading zip archives (minizip): the entry list, and single entries written
+// to files, optionally with the archive's password. Names that would leave
+// the folder they are unpacked into (absolute, drive letters, "..") are
+// flagged unsafe; extractTo refuses them. One object per thread.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class ZipArchive {
+  public:
+    struct Entry {
+        QString name;  // as stored, with "/" separators
+        qint64 size = 0;
+        bool isDirectory = false;
+        bool encrypted = false;
+    };
+
+    ZipArchive() = default;
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // False with error when the file is missing or no zip archive.
+    bool open(const QString& path, QString* error = nullptr);
+    void close();
+    QList<Entry> entries() const { return m_entries; }
+
+    // A relative name inside its folder: not empty, not absolute, no drive
+    // letter, no ".." component.
+    static bool isSafeEntryName(const QString& name);
+
+    // Writes the entry (by index in entries()) to the file at path, replacing it;
+    // folders of path are created. password may be empty. False with error when
+    // the name is unsafe, the data are damaged or the password is wrong; no
+    // partial file is left behind.
+    bool extractTo(int index, const QString& path, const QByteArray& password = {}, QString* error = nullptr);
+
+  private:
+    void* m_zip = nullptr;
+    QList<Entry> m_entries;
+    QList<QPair<quint64, quint64>> m_positions;  // minizip positions of the entries
+};
