@@ -1,12 +1,13 @@
 #pragma once
 // Reading zip archives (minizip): the entry list, and single entries written
-// to files, optionally with the archive's password. Names that would leave
+// to files, optionally with the archive's password (traditional zip
+// encryption, decrypted here because the system's minizip is built without it). Names that would leave
 // the folder they are unpacked into (absolute, drive letters, "..") are
 // flagged unsafe; extractTo refuses them. One object per thread.
 
 #include <QByteArray>
 #include <QList>
-#include <QPair>
+#include <QSaveFile>
 #include <QString>
 
 class ZipArchive {
@@ -39,7 +40,18 @@ class ZipArchive {
     bool extractTo(int index, const QString& path, const QByteArray& password = {}, QString* error = nullptr);
 
   private:
+    struct Stored {
+        quint64 directoryOffset = 0;  // minizip's position of the entry
+        quint64 fileNumber = 0;
+        quint32 crc = 0;
+        quint32 flag = 0;
+        quint32 dosDate = 0;
+    };
+    // Reads the open entry raw, decrypts and inflates it into out.
+    bool readEncrypted(const Stored& stored, int method, const QByteArray& password, QSaveFile& out,
+                       QString* why);
+
     void* m_zip = nullptr;
     QList<Entry> m_entries;
-    QList<QPair<quint64, quint64>> m_positions;  // minizip positions of the entries
+    QList<Stored> m_stored;
 };
