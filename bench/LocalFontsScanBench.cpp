@@ -17,7 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -69,9 +69,13 @@ int buildTree(const QString& tree, int count) {
 void runLaunchScan() {
     KXLocalFontsAnalyzer analyzer;
     analyzer.setFontFolders({g_tree});
+    QEventLoop loop;
     bool done = false;
-    analyzer.initLocalFontsManager([&] { done = true; });
-    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    analyzer.initLocalFontsManager([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done) loop.exec();
 }
 
 void removeDatabase() {

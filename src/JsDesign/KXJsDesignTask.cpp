@@ -5,9 +5,9 @@
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
-#include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
+#include "UserCenter/KXUserCenterConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +63,7 @@ void KXJsDesignTask::addNow(const QVariantMap& fontInfo, const QString& fontid) 
             if (idOf(entry) == key) return;
     }
     // The sources answer outside the lock: they query databases.
-    const QStringList active = KXCatalogueContext::current().webActiveFontList();
+    const QStringList active = KXUserCenterConfig::sharedKXUserCenterConfig().webActiveFontList();
     QVariantList added;
     if (hasEntry && active.contains(idOf(fontInfo))) {
         QVariantMap entry = fontInfo;

@@ -9,7 +9,6 @@
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
 #include "Platform/Sqlite/SqliteTransaction.h"
-#include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMD5.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -17,6 +16,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "TTFFontsAnalysis/KXFontNameAnalysis.h"
+#include "UserCenter/KXUserCenterConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -748,7 +748,7 @@ std::vector<KXFontBaseModelPtr> KXLocalFontsAnalyzer::searchLocalFontsBykeyWord(
 }
 
 QVariantList KXLocalFontsAnalyzer::jsDesignFontInfoByFontPaths(const QStringList& paths) {
-    const QStringList activeList = KXCatalogueContext::current().webActiveFontList();
+    const QStringList activeList = KXUserCenterConfig::sharedKXUserCenterConfig().webActiveFontList();
     const QSet<QString> active(activeList.cbegin(), activeList.cend());
     const QSet<QString> wanted(paths.cbegin(), paths.cend());
     QVariantList entries;

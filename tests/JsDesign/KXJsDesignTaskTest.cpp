@@ -3,6 +3,7 @@
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
+#include "UserCenter/KXUserCenterConfig.h"
 #include "support/CatalogueFixture.h"
 #include "support/TestSupport.h"
 
@@ -42,6 +43,7 @@ class JsDesignTest : public ::testing::Test {
         context->setUser("u1", 4, true);
         context->setWebFontLists({"601", "7"}, {});
         KXCatalogueContext::setCurrent(context);
+        KXUserCenterConfig::sharedKXUserCenterConfig().setWebActiveFontList({"601", "7"});
         task.removeJsDesignJsonfile();
     }
     void TearDown() override {

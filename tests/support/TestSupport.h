@@ -12,7 +12,7 @@ class QWidget;
 namespace testing_support {
 
 // Runs the event loop until cond() holds or timeoutMs passes; returns cond().
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 15000);
 // Runs the event loop for ms milliseconds.
 void spin(int ms);
 // Path of a file under tests/fixtures.

@@ -6,6 +6,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <array>
@@ -115,21 +116,6 @@ bool isNilValue(const QVariant& v) {
     return v.typeId() == QMetaType::QString && v.toString().isNull();
 }
 
-// Text of a value as "%@" writes it (no JSON quoting of plain texts).
-QString describe(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::QVariantMap:
-        case QMetaType::QVariantList:
-        case QMetaType::QVariantHash:
-        case QMetaType::QStringList:
-            return QString::fromUtf8(Json::write(v, false));
-        case QMetaType::Bool:
-            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        default:
-            return Json::toText(v);
-    }
-}
-
 qint64 errcodeOf(const QVariantMap& answer) {
     return Json::toInt(answer.value(QStringLiteral("errcode")), 0);
 }
@@ -161,9 +147,12 @@ QString KXHTTPBUSINESS::urlOf(KXEndpoint endpoint) {
 
 std::shared_ptr<KXHTTPREQUEST> KXHTTPBUSINESS::REQUEST() {
     if (!m_request) {
-        // The last holder may be a finished request's callback; delete on the event loop.
-        m_request =
-            std::shared_ptr<KXHTTPREQUEST>(new KXHTTPREQUEST, [](KXHTTPREQUEST* r) { r->deleteLater(); });
+        auto* request = new KXHTTPREQUEST;
+        // Its last holder may be a finished request's block, and a business
+        // object may be made on a pool thread: delete it on the main loop.
+        if (QCoreApplication* app = QCoreApplication::instance(); app && request->thread() != app->thread())
+            request->moveToThread(app->thread());
+        m_request = std::shared_ptr<KXHTTPREQUEST>(request, [](KXHTTPREQUEST* r) { r->deleteLater(); });
     }
     return m_request;
 }
@@ -191,13 +180,7 @@ QString KXHTTPBUSINESS::arrayToJsonString(const QVariant& array) {
 
 QString KXHTTPBUSINESS::dicToJsonString(const QVariant& dictionary) {
     if (!dictionary.isValid() || dictionary.typeId() != QMetaType::QVariantMap) return {};
-    const QVariantMap source = dictionary.toMap();
-    QVariantMap texts;
-    for (auto it = source.constBegin(); it != source.constEnd(); ++it)
-        texts.insert(it.key(), describe(it.value()));
-    const QByteArray json = Json::write(texts, true);
-    if (json.isEmpty()) return {};
-    return QString::fromUtf8(json);
+    return KXHTTPREQUEST::dicToJsonString(dictionary.toMap());
 }
 
 QVariant KXHTTPBUSINESS::JsonStringToDictionary(const QString& text) {
@@ -508,7 +491,8 @@ void KXHTTPBUSINESS::GetFocusGroupsListSuceess(DictBlock suceess, KXHTTPFailBloc
 void KXHTTPBUSINESS::isUpdateGroupDataByCollectversion(const QVariant& collectversion, DictBlock suceess,
                                                        KXHTTPFailBlock failure) {
     // The service expects the text an absent version formats to.
-    const QString text = Json::isNull(collectversion) ? QStringLiteral("(null)") : describe(collectversion);
+    const QString text =
+        Json::isNull(collectversion) ? QStringLiteral("(null)") : KXHTTPREQUEST::formText(collectversion);
     send(KXEndpoint::checkCollectUpdate, {{"collect_version", text}}, std::move(suceess), std::move(failure));
 }
 

@@ -4,6 +4,7 @@
 // size query.
 
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -250,6 +252,24 @@ TEST_F(EndpointBehaviourTest, BlocksRunAfterTheBusinessObjectIsGone) {
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(answer.value("quorvel_data").toMap().value("font_name"), "墨韵宋体");
+}
+
+TEST_F(EndpointBehaviourTest, ABusinessObjectOfAPoolThreadAnswersOnTheMainThreadAndLetsGo) {
+    std::atomic<bool> transportGone{false};
+    std::atomic<bool> answeredOnMain{false};
+    std::atomic<int> blocks{0};
+    Dispatch::async(Dispatch::Priority::Background, [&] {
+        KXHTTPBUSINESS business;
+        QObject::connect(business.REQUEST().get(), &QObject::destroyed, [&] { transportGone = true; });
+        business.getUsderExtendInfoSuceess(
+            [&](const QVariantMap&) {
+                answeredOnMain = Dispatch::isMainThread();
+                ++blocks;
+            },
+            [&](const KXHTTPError&) { ++blocks; });
+    });
+    ASSERT_TRUE(waitUntil([&] { return blocks == 1 && transportGone; }));
+    EXPECT_TRUE(answeredOnMain);
 }
 
 TEST_F(EndpointBehaviourTest, EnterprisePackageSize) {

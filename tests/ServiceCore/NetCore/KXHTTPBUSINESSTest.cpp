@@ -664,6 +664,10 @@ std::vector<EndpointCase> endpointCases() {
 const QStringList kCommonKeys = {"UIID",        "token",   "system",       "platform",      "mac",
                                  "source_type", "version", "data_version", "SystemVersion", "secret"};
 
+// The common values of the keys that operations also set (see SetUp).
+const QMap<QString, QString> kCommonValues = {
+    {"version", "1.0.0"}, {"data_version", "3"}, {"platform", "qz_mac"}};
+
 class EndpointTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -740,7 +744,12 @@ TEST_F(EndpointTest, EveryOperationSendsItsPathTagAndExactParameters) {
         else
             EXPECT_EQ(r.form.value("tag").toString(), c.tag);
         for (auto it = c.params.constBegin(); it != c.params.constEnd(); ++it) {
-            if (kCommonKeys.contains(it.key())) continue;
+            if (kCommonKeys.contains(it.key())) {
+                // The transport's common value replaces the operation's own.
+                EXPECT_EQ(r.form.value(it.key()).toString(), kCommonValues.value(it.key()))
+                    << it.key().toStdString();
+                continue;
+            }
             EXPECT_EQ(r.form.value(it.key()).toString(), Json::toText(it.value())) << it.key().toStdString();
         }
         for (const QString& key : kCommonKeys) EXPECT_TRUE(r.form.contains(key)) << key.toStdString();
