@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 SqliteDatabase openScratch() {
     SqliteDatabase db;
@@ -70,4 +73,21 @@ TEST(Sqlite, TransactionsRollBackUnlessCommitted) {
         EXPECT_TRUE(transaction.commit());
     }
     EXPECT_EQ(count(db), 1);
+}
+
+TEST(Sqlite, OpeningWaitsForAnotherConnectionThatIsWriting) {
+    const QString path = KXPaths::ensureDir(KXPaths::cacheDir()) + "/busy.sqlite";
+    SqliteDatabase writer;
+    ASSERT_TRUE(writer.open(path, SqliteDatabase::Mode::ReadWriteCreate));
+    ASSERT_TRUE(writer.exec("BEGIN EXCLUSIVE"));
+    ASSERT_TRUE(writer.exec("CREATE TABLE t (x INTEGER)"));
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        writer.exec("COMMIT");
+    });
+    // A second connection reads the schema while the first still holds its lock.
+    SqliteDatabase reader;
+    const bool opened = reader.open(path, SqliteDatabase::Mode::ReadWriteCreate);
+    commit.join();
+    EXPECT_TRUE(opened) << reader.lastError().toStdString();
 }

@@ -122,6 +122,20 @@ bool FontServices::unregisterFontsForURLs(const QStringList& paths, Scope scope,
     return allOk;
 }
 
+void FontServices::userFontFilesAdded(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QString& path : paths) {
+            const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+            FcConfigAppFontAddFile(nullptr, fc(file));
+            // Kept until the rescan's configuration has scanned the folder.
+            m_addedSinceRescanStart.append(QFile::decodeName(file));
+        }
+    }
+    scheduleRescan();
+}
+
 bool FontServices::registerOne(const QString& path, Scope scope, Error* error) {
     const QFileInfo info(path);
     const QString absolute = info.absoluteFilePath();

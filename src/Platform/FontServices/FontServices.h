@@ -66,6 +66,10 @@ class FontServices {
     // Other applications and this process stop offering the fonts after the rescan.
     bool unregisterFontsForURL(const QString& path, Scope scope, Error* error = nullptr);
     bool unregisterFontsForURLs(const QStringList& paths, Scope scope, QList<Error>* errors = nullptr);
+    // Font files the program placed in the user's font folder itself: usable in
+    // this process at once; one rescan brings the folder's fontconfig cache up
+    // to date for applications started afterwards.
+    void userFontFilesAdded(const QStringList& paths);
 
     // The usable font whose PostScript name is exactly psName; an unregistered
     // font is no longer found, even before the rescan.
@@ -94,7 +98,7 @@ class FontServices {
 
     // Guards our links and every call that reads or changes the current fontconfig configuration.
     mutable QMutex m_mutex;
-    QStringList m_addedSinceRescanStart;  // links added to the current configuration meanwhile
+    QStringList m_addedSinceRescanStart;  // files added to the current configuration meanwhile
     QByteArray m_sessionConfigChecked;    // the session file's path and text once they are on disk
     std::atomic<bool> m_rescanQueued{false};
     std::mutex m_rescanMutex;  // one rescan at a time

@@ -50,6 +50,8 @@ bool SqliteDatabase::open(const QString& path, Mode mode) {
         sqlite3_close(db);
         return false;
     }
+    // Before the first read: another connection may be writing the file right now.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // sqlite3_open_v2 is lazy: read the schema now so a file that is not a
     // database fails here rather than at the first query.
     char* err = nullptr;
@@ -59,7 +61,6 @@ bool SqliteDatabase::open(const QString& path, Mode mode) {
         sqlite3_close(db);
         return false;
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     m_db = db;
     m_path = path;
     m_lastError.clear();

@@ -1,11 +1,24 @@
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 
+#include "Home/HomeData/KXFilterData.h"
+#include "JsDesign/KXJsDesignTask.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/FontsCore/KXAppChooser.h"
 #include "ServiceCore/FontsCore/KXChangeFontTask.h"
+#include "ServiceCore/FontsCore/KXFontBatchDownload.h"
 #include "ServiceCore/FontsCore/KXFontLookup.h"
 #include "ServiceCore/FontsCore/KXFontNameReader.h"
 #include "ServiceCore/FontsCore/KXFontNamesCache.h"
+#include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "ServiceCore/FontsCore/KXFontUnzipper.h"
+#include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
+#include "ServiceCore/FontsCore/KXMemberFontsCore.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "ServiceCore/NetCore/KXHTTPREQUEST.h"
+#include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
+#include "UserCenter/KXUserCenterConfig.h"
 
 KXFontsCore& KXFontsCore::sharedKXFontsCore() {
     static KXFontsCore core;
@@ -48,4 +61,260 @@ QString KXFontsCore::runScptTaskWithScptStr(const QString& scptStr, const QStrin
 
 void KXFontsCore::sketchSetFontName(const QString& fontName, const QString& ttfPath) {
     KXChangeFontTask::create(ttfPath)->setSketchFont(fontName);
+}
+
+// ---------------------------------------------------------------- downloads
+
+namespace {
+
+bool isMarkedMember(const KXFontBaseModelPtr& model) {
+    return model->marketing.contains(QLatin1String("vip"));
+}
+
+QString idText(const KXFontBaseModelPtr& model) {
+    return QString::number(model->fontid);
+}
+
+}  // namespace
+
+void KXFontsCore::downloadFontsWithFontPath(const QString& url, ProgressBlock, DictBlock success,
+                                            DictBlock faile) {
+    // The transport keeps the running-download table and ends every download
+    // it starts in exactly one block, removing the entry first.
+    KXHTTPREQUEST().downloadWithUrl(url, {}, std::move(success), std::move(faile));
+}
+
+QString KXFontsCore::creatDirectoryWithSuggestName(const QString& suggestName) {
+    return KXHTTPREQUEST::creatDirectoryWithSuggestName(suggestName);
+}
+
+bool KXFontsCore::hasInstallFontModel(const KXFontBaseModelPtr& model) {
+    return !KXLocalFontsAnalyzer().localFontsDetailInfoWithFontIDs(idText(model)).isEmpty();
+}
+
+bool KXFontsCore::hasActivedWithFontModel(const KXFontBaseModelPtr& model) {
+    const QStringList active = KXUserCenterConfig::sharedKXUserCenterConfig().webActiveFontList();
+    return !active.isEmpty() && active.contains(idText(model));
+}
+
+void KXFontsCore::downloadFontStorageWithFontid(const QString& fontid, const QString& temppath) {
+    KXFontPathsFile::tempFonts().setValue(fontid, temppath);
+}
+
+void KXFontsCore::addDesignToolEntry(int fontid, const QString& fontname, bool storeFont) {
+    KXJsDesignTask& design = KXJsDesignTask::sharedKXJsDesignTask();
+    const QString id = QString::number(fontid);
+    if (storeFont) {
+        design.addFontInfo({}, id);
+        return;
+    }
+    const QVariantList rows = KXLocalFontsAnalyzer().localFontsDetailInfoWithFontIDs(id);
+    if (rows.isEmpty()) return;
+    design.addFontInfo({{QStringLiteral("id"), id},
+                        {QStringLiteral("font_name"), fontname},
+                        {QStringLiteral("path"), rows.first().toMap().value(QStringLiteral("ttfPath"))}},
+                       {});
+}
+
+void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model) {
+    if (!model) return;
+    if (isMarkedMember(model)) model->isMemberFont = true;
+    const int fontid = model->fontid;
+    const QString fontname = model->fontname;
+    const bool storeFont = model->isMemberFont || model->is_install != 1;
+    // The local-fonts lookup waits for its database: off the main thread.
+    Dispatch::async(Dispatch::Priority::Default, [this, model, fontid, fontname, storeFont,
+                                                  url = model->download_url] {
+        if (hasInstallFontModel(model)) return addDesignToolEntry(fontid, fontname, storeFont);
+        downloadFontsWithFontPath(
+            url, {},
+            [this, model, fontid, fontname, storeFont](const QVariantMap& answer) {
+                installFontsByPath(
+                    answer.value(QStringLiteral("path")).toString(), model,
+                    [this, fontid, fontname, storeFont, member = model->isMemberFont](const QVariantMap&) {
+                        Dispatch::async(Dispatch::Priority::Default, [=, this] {
+                            if (member && KXUserCenterConfig::sharedKXUserCenterConfig().isMembership())
+                                KXMemberFontsCore().loadMemberFontWithPath(QString::number(fontid));
+                            addDesignToolEntry(fontid, fontname, storeFont);
+                        });
+                    },
+                    [](const QVariantMap&) {});
+            },
+            [](const QVariantMap&) {});
+    });
+}
+
+void KXFontsCore::downloadFontsWithFontIds(const QStringList& fontIds, VoidBlock success, VoidBlock) {
+    auto finish = [success] {
+        if (success) Dispatch::onMain(success);
+    };
+    if (fontIds.isEmpty()) return finish();
+    // The catalogue query waits for its database: off the main thread.
+    Dispatch::async(Dispatch::Priority::Default, [this, fontIds, finish] {
+        std::vector<KXFontBaseModelPtr> tasks;
+        for (const KXFontEntry& entry : KXFilterData().fontDataWithFontID(fontIds.join(',')))
+            tasks.insert(tasks.end(), entry.fonts.begin(), entry.fonts.end());
+        if (tasks.empty()) return finish();
+        downloadWithTasks(std::move(tasks), finish);
+    });
+}
+
+void KXFontsCore::downloadWithTasks(std::vector<KXFontBaseModelPtr> tasks, VoidBlock done) {
+    KXFontBatchDownload::start(std::move(tasks), std::move(done));
+}
+
+// ---------------------------------------------------------------- unpacking and installing
+
+void KXFontsCore::unzipFontFileWithFilePath(const QString& filePath, bool isMemberFont, int fontid,
+                                            ProgressBlock progress, StringBlock success, StringBlock fail,
+                                            const QByteArray& password) {
+    KXFontUnzipper::Request request;
+    request.archivePath = filePath;
+    request.toStore = isMemberFont;
+    request.fontid = fontid;
+    request.password = password;
+    Dispatch::async(Dispatch::Priority::Default, [request, progress, success, fail] {
+        const KXFontUnzipper::Result result = KXFontUnzipper::unzip(request, progress);
+        if (result.ok()) {
+            if (success) success(result.path);
+        } else if (fail) {
+            fail(result.error);
+        }
+    });
+}
+
+void KXFontsCore::installFontsByPath(const QString& path, const KXFontBaseModelPtr& model, DictBlock success,
+                                     DictBlock faile) {
+    auto failWith = [faile](const QString& why) {
+        Dispatch::onMain([faile, why] {
+            if (faile)
+                faile(
+                    {{QStringLiteral("info"), QStringLiteral("解压失败")}, {QStringLiteral("message"), why}});
+        });
+    };
+    if (path.isEmpty() || !model) return failWith(QStringLiteral("no archive"));
+    if (isMarkedMember(model)) model->isMemberFont = true;
+
+    KXFontUnzipper::Request request;
+    request.archivePath = path;
+    request.toStore = model->isMemberFont || model->is_install == 0;
+    request.fontid = model->fontid;
+    const bool member = model->isMemberFont;
+    const QString fontname = model->fontname;
+    const QString url = model->download_url;
+    // Unpacking and recording run on a pool thread; the record and the caller hear of it on the main thread.
+    Dispatch::async(Dispatch::Priority::Default, [=, this] {
+        KXFontUnzipper::Request req = request;
+        // The file this font was installed to before may be replaced by the new one.
+        if (!req.toStore) req.previousPath = KXFontPathsFile::fontsPlist().value(fontname);
+        const KXFontUnzipper::Result result = KXFontUnzipper::unzip(req);
+        if (!result.ok()) return failWith(result.error);
+
+        const QString ttfpath =
+            req.toStore ? QLatin1String(KXLocalFontsAnalyzer::kMemberFontPrefix) + QString::number(req.fontid)
+                        : result.path;
+        newDownloadFontInsertToLocalDB(
+            {{QStringLiteral("fontid"), req.fontid}, {QStringLiteral("ttfpath"), ttfpath}});
+        if (!req.toStore)
+            recordNormalFont(fontname, url, result.path);
+        else if (member)
+            KXMemberFontsCore().addMemberFontid(req.fontid);
+        else
+            KXMemberFontsCore().addOtherMemoryFontid(req.fontid);
+        Dispatch::onMain([model, success, placed = result.path] {
+            model->ttfPath = placed;
+            if (success) success({{QStringLiteral("model"), QVariant::fromValue(model)}});
+        });
+    });
+}
+
+void KXFontsCore::writeNormalFontInfo(const KXFontBaseModelPtr& model) {
+    recordNormalFont(model->fontname, model->download_url, model->ttfPath);
+}
+
+void KXFontsCore::recordNormalFont(const QString& fontname, const QString& downloadUrl,
+                                   const QString& ttfPath) {
+    KXFontPathsFile::fontsPlist().setValue(fontname, ttfPath);
+
+    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    const QVariantMap timing = global.activationRecord(downloadUrl);
+    if (timing.isEmpty()) {
+        global.removeActivationRecord(ttfPath);
+        return;
+    }
+    const qint64 start = timing.value(QStringLiteral("startTime")).toString().toLongLong();
+    const qint64 now = global.getNowTimeTimestamp().toLongLong();
+    QVariantMap moved = timing;
+    moved.insert(QStringLiteral("download"), QString::number(now - start));
+    for (auto it = moved.cbegin(); it != moved.cend(); ++it)
+        global.setActivationValue(ttfPath, it.key(), it.value());
+}
+
+QVariantMap KXFontsCore::newDownloadFontInsertToLocalDB(const QVariantMap& fontInfo) {
+    KXLocalFontsAnalyzer analyzer;
+    std::optional<QVariantMap> record =
+        analyzer.fontDetailInfoWithFontPathStr(fontInfo.value(QStringLiteral("ttfpath")).toString());
+    if (!record) {
+        KXLogError(QStringLiteral("installed font unreadable: %1").arg(fontInfo.value("ttfpath").toString()));
+        return {};
+    }
+    record->insert(QStringLiteral("fontid"), fontInfo.value(QStringLiteral("fontid")));
+    analyzer.insertFontToLocalDB(*record);
+    return *record;
+}
+
+// ---------------------------------------------------------------- web activation
+
+void KXFontsCore::listCellActiveFontsWithFontModel(const KXFontBaseModelPtr& model, bool isPurchased,
+                                                   DictBlock success, DictBlock faile) {
+    KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
+    if (!model || !user.islogin() || model->fontid == 0) {
+        if (faile) faile({});
+        return;
+    }
+    if (model->isMemberFont && !user.isMembership() && !isPurchased && model->cellType != 10)
+        KXMemberFontTaskMap::sharedKXMemberFontTaskMap().memberFontClick();
+
+    KXHTTPBUSINESS().uploadFontActivateStateWithAdd_fonts(
+        {idText(model)}, {},
+        [model, success, faile](const QVariantMap& answer) {
+            if (answer.value(QStringLiteral("errcode")).toInt() != 0) {
+                if (faile) faile(answer);
+                return;
+            }
+            QVariantMap result = answer;
+            result.insert(QStringLiteral("currentmodel"), QVariant::fromValue(model));
+            if (success) success(result);
+        },
+        [faile](const KXHTTPError& error) {
+            if (faile) faile(error.userInfo);
+        });
+
+    const bool storeFont = model->isMemberFont || isMarkedMember(model) || model->is_install != 1;
+    Dispatch::async(Dispatch::Priority::Default, [this, model, storeFont] {
+        if (!hasInstallFontModel(model)) return;
+        if (isMarkedMember(model)) Dispatch::onMain([model] { model->isMemberFont = true; });
+        addDesignToolEntry(model->fontid, model->fontname, storeFont);
+    });
+}
+
+void KXFontsCore::listCellUnActiveFontsWithFontModel(const KXFontBaseModelPtr& model, DictBlock success,
+                                                     DictBlock faile) {
+    if (!model) {
+        if (faile) faile({});
+        return;
+    }
+    KXJsDesignTask::sharedKXJsDesignTask().removeFontInfoByfontid(idText(model));
+    KXHTTPBUSINESS().uploadFontActivateStateWithAdd_fonts(
+        {}, {idText(model)},
+        [success, faile](const QVariantMap& answer) {
+            if (answer.value(QStringLiteral("errcode")).toInt() != 0) {
+                if (faile) faile(answer);
+            } else if (success) {
+                success(answer);
+            }
+        },
+        [faile](const KXHTTPError& error) {
+            if (faile) faile(error.userInfo);
+        });
 }

@@ -2,10 +2,14 @@
 // The font core: downloads, unpacks, activates and deactivates fonts, and sets
 // fonts in other applications. One per process.
 
+#include "Home/HomeData/KXFontBaseModel.h"
 #include "Platform/Blocks.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
+#include <vector>
 
 // Ends the busy state of a font row; userInfo {"ttfPath": the path given to
 // activeFontsBypath}. Posted on the task's background thread.
@@ -35,6 +39,69 @@ class KXFontsCore {
     // Installs the Sketch plug-in for fontName and clicks it, for the task of ttfPath.
     void sketchSetFontName(const QString& fontName, const QString& ttfPath);
 
+    // --- Downloads ---
+    // Downloads url into the download folder (KXFonts) and returns at once.
+    // Nothing at all happens while a download of url is running. Exactly one
+    // of success ({"path": file}) and faile (the error's userInfo) runs, on the
+    // main thread; the running entry is gone by then. percent is not called.
+    void downloadFontsWithFontPath(const QString& url, ProgressBlock percent, DictBlock success,
+                                   DictBlock faile);
+    // Fetches, unpacks and records the font unless the local-fonts table has
+    // it, then adds its design-tool entry; a member font is registered for
+    // the session when the user is a member. Returns at once, reports nothing.
+    void downloadFontModel(const KXFontBaseModelPtr& model);
+    // Fetches and installs, one after another, the catalogue fonts of the ids
+    // that are not on this machine yet and that the user may use. A font whose
+    // download keeps failing is skipped after a few retries. success runs on
+    // the main thread when the batch is done; faile is never called.
+    void downloadFontsWithFontIds(const QStringList& fontIds, VoidBlock success, VoidBlock faile);
+    void downloadWithTasks(std::vector<KXFontBaseModelPtr> tasks, VoidBlock done = {});
+    // True when the local-fonts table has a row of the font's id.
+    bool hasInstallFontModel(const KXFontBaseModelPtr& model);
+    // True when the font is in the signed-in user's web-activated list.
+    bool hasActivedWithFontModel(const KXFontBaseModelPtr& model);
+    // Records the archive the batch download fetched for a font in "tempFonts.plist".
+    void downloadFontStorageWithFontid(const QString& fontid, const QString& temppath);
+    // The download folder, ending in "/", created when missing. The argument is not used.
+    static QString creatDirectoryWithSuggestName(const QString& suggestName);
+
+    // --- Unpacking and installing ---
+    // Unpacks the archive on a pool thread (see KXFontUnzipper) and deletes it.
+    // toStore puts the font into the member-font store. Exactly one of success
+    // (the placed file) and fail (what went wrong) runs, on that pool thread.
+    void unzipFontFileWithFilePath(const QString& filePath, bool isMemberFont, int fontid,
+                                   ProgressBlock progress, StringBlock success, StringBlock fail,
+                                   const QByteArray& password = {});
+    // Unpacks the font's archive and records it: the local-fonts table, and
+    // "fontsPlist.plist" for an installed font or the store's id lists for a
+    // store font. Exactly one of success ({"model": the record, ttfPath set})
+    // and faile ({"info": "解压失败", "message": why}) runs, on the main thread.
+    void installFontsByPath(const QString& path, const KXFontBaseModelPtr& model, DictBlock success,
+                            DictBlock faile);
+    // Records an installed font (ttfPath set) in "fontsPlist.plist" and moves
+    // its activation timing record from the download URL to the file.
+    void writeNormalFontInfo(const KXFontBaseModelPtr& model);
+    // Stores the local-fonts row of {"fontid", "ttfpath"}; returns the stored
+    // record, empty when the file could not be read.
+    QVariantMap newDownloadFontInsertToLocalDB(const QVariantMap& fontInfo);
+
+    // --- Web activation ---
+    // Adds the font to the user's web-activated list on the service. Signed
+    // out or font id 0: faile({}) and nothing is sent. A member font the user
+    // may not use opens the membership gate, and the activation goes on. An
+    // installed font gets its design-tool entry at once. success gets the
+    // answer with "currentmodel"; faile gets a refusal or the error's userInfo.
+    void listCellActiveFontsWithFontModel(const KXFontBaseModelPtr& model, bool isPurchased,
+                                          DictBlock success, DictBlock faile);
+    // Removes the design-tool entry and the font from the web-activated list;
+    // the font's files and registrations stay.
+    void listCellUnActiveFontsWithFontModel(const KXFontBaseModelPtr& model, DictBlock success,
+                                            DictBlock faile);
+
   private:
     KXFontsCore() = default;
+    // Adds the design-tool entry of an installed font: with its file for an
+    // ordinary font, by id for a store font. Waits for the local-fonts table.
+    void addDesignToolEntry(int fontid, const QString& fontname, bool storeFont);
+    void recordNormalFont(const QString& fontname, const QString& downloadUrl, const QString& ttfPath);
 };

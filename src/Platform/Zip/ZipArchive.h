@@ -1,0 +1,57 @@
+#pragma once
+// Reading zip archives (minizip): the entry list, and single entries written
+// to files, optionally with the archive's password (traditional zip
+// encryption, decrypted here because the system's minizip is built without it). Names that would leave
+// the folder they are unpacked into (absolute, drive letters, "..") are
+// flagged unsafe; extractTo refuses them. One object per thread.
+
+#include <QByteArray>
+#include <QList>
+#include <QSaveFile>
+#include <QString>
+
+class ZipArchive {
+  public:
+    struct Entry {
+        QString name;  // as stored, with "/" separators
+        qint64 size = 0;
+        bool isDirectory = false;
+        bool encrypted = false;
+    };
+
+    ZipArchive() = default;
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // False with error when the file is missing or no zip archive.
+    bool open(const QString& path, QString* error = nullptr);
+    void close();
+    QList<Entry> entries() const { return m_entries; }
+
+    // A relative name inside its folder: not empty, not absolute, no drive
+    // letter, no ".." component.
+    static bool isSafeEntryName(const QString& name);
+
+    // Writes the entry (by index in entries()) to the file at path, replacing it;
+    // folders of path are created. password may be empty. False with error when
+    // the name is unsafe, the data are damaged or the password is wrong; no
+    // partial file is left behind.
+    bool extractTo(int index, const QString& path, const QByteArray& password = {}, QString* error = nullptr);
+
+  private:
+    struct Stored {
+        quint64 directoryOffset = 0;  // minizip's position of the entry
+        quint64 fileNumber = 0;
+        quint32 crc = 0;
+        quint32 flag = 0;
+        quint32 dosDate = 0;
+    };
+    // Reads the open entry raw, decrypts and inflates it into out.
+    bool readEncrypted(const Stored& stored, int method, const QByteArray& password, QSaveFile& out,
+                       QString* why);
+
+    void* m_zip = nullptr;
+    QList<Entry> m_entries;
+    QList<Stored> m_stored;
+};

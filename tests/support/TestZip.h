@@ -1,0 +1,24 @@
+#pragma once
+// Real zip archives for tests: written with minizip (any entry name, hostile
+// ones included), or with the zip program when an entry has a password.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace testing_support {
+
+struct ZipEntrySpec {
+    QString name;
+    QByteArray data;
+    QByteArray password;  // empty: not encrypted
+};
+
+// Writes the archive (replacing path); false when it cannot be written.
+bool writeZip(const QString& path, const QList<ZipEntrySpec>& entries);
+// An archive holding one fixture font of tests/fixtures/fonts under entryName
+// (the fixture's own name when empty).
+bool writeFontZip(const QString& path, const QString& fixtureFont, const QString& entryName = {},
+                  const QByteArray& password = {});
+
+}  // namespace testing_support
