@@ -10,6 +10,8 @@
 #include "Platform/Blocks.h"
 #include "UserCenter/KXUserCenterServices.h"
 
+#include "Platform/LockedProperty.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
@@ -35,20 +37,6 @@ inline const QString freshLoginInfo = QStringLiteral("freshLoginInfo");
 inline const QString backGroundRefreshDB = QStringLiteral("backGroundRefreshDB");
 inline const QString freshPayState = QStringLiteral("freshPayState");
 }  // namespace KXUserCenterTimer
-
-#define KX_USER_PROPERTY(Type, name, Setter) \
-  public:                                    \
-    Type name() const {                      \
-        QMutexLocker lock(&m_mutex);         \
-        return m_##name;                     \
-    }                                        \
-    void Setter(const Type& value) {         \
-        QMutexLocker lock(&m_mutex);         \
-        m_##name = value;                    \
-    }                                        \
-                                             \
-  private:                                   \
-    Type m_##name{};
 
 class KXUserCenterConfig {
   public:
@@ -148,39 +136,39 @@ class KXUserCenterConfig {
     QStringList freshLoginInfoKeys() const;
     int payCount() const;
 
-    KX_USER_PROPERTY(bool, isAutologin, setIsAutologin)
-    KX_USER_PROPERTY(bool, isRemPwd, setIsRemPwd)
-    KX_USER_PROPERTY(qint64, trial_type, setTrial_type)
-    KX_USER_PROPERTY(QString, uid, setUid)
-    KX_USER_PROPERTY(QString, userName, setUserName)
-    KX_USER_PROPERTY(QVariantMap, vipinfo, setVipinfo)
-    KX_USER_PROPERTY(QVariantMap, secondVipinfo, setSecondVipinfo)
-    KX_USER_PROPERTY(bool, is_agreement, setIs_agreement)
-    KX_USER_PROPERTY(bool, isRegisterTheMember, setIsRegisterTheMember)
-    KX_USER_PROPERTY(bool, isReceiveTheMember, setIsReceiveTheMember)
-    KX_USER_PROPERTY(bool, isShowReceiveMember, setIsShowReceiveMember)
-    KX_USER_PROPERTY(bool, isDisagreeAgreement, setIsDisagreeAgreement)
-    KX_USER_PROPERTY(bool, notShowTempMemberAlert, setNotShowTempMemberAlert)
-    KX_USER_PROPERTY(bool, isEndMember, setEndMember)
-    KX_USER_PROPERTY(bool, isRefreshWebFontList, setIsRefreshWebFontList)
-    KX_USER_PROPERTY(QStringList, webActiveFontList, setWebActiveFontList)
-    KX_USER_PROPERTY(QStringList, webFamilyFontList, setWebFamilyFontList)
-    KX_USER_PROPERTY(QStringList, evipMemberFonts, setEvipMemberFonts)
-    KX_USER_PROPERTY(QVariantList, myPraiseArray, setMyPraiseArray)
-    KX_USER_PROPERTY(QVariantList, groupsInfo, setGroupsInfo)
-    KX_USER_PROPERTY(QVariantList, followsArray, setFollowsArray)
-    KX_USER_PROPERTY(QVariantList, cloudFontsA, setCloudFontsA)
-    KX_USER_PROPERTY(QVariantList, selectedCloudFontA, setSelectedCloudFontA)
-    KX_USER_PROPERTY(QVariantList, alredyUploadCloudFontA, setAlredyUploadCloudFontA)
-    KX_USER_PROPERTY(QVariantMap, evipInfo, setEvipInfo)
-    KX_USER_PROPERTY(QVariantMap, origEvipfonts, setOrigEvipfonts)
-    KX_USER_PROPERTY(QVariantList, vipFilterTags, setVipFilterTags)
-    KX_USER_PROPERTY(QVariantList, myfontFilterTags, setMyfontFilterTags)
-    KX_USER_PROPERTY(QVariantMap, bigTagInfo, setBigTagInfo)
-    KX_USER_PROPERTY(QVariantMap, userTrialActivityInfo, setUserTrialActivityInfo)
-    KX_USER_PROPERTY(qint64, coupon_num, setCoupon_num)
-    KX_USER_PROPERTY(quint32, subMarkViewType, setSubMarkViewType)
-    KX_USER_PROPERTY(QVariantMap, OSS_InfoD, setOSS_InfoD)
+    KX_LOCKED_PROPERTY(bool, isAutologin, setIsAutologin)
+    KX_LOCKED_PROPERTY(bool, isRemPwd, setIsRemPwd)
+    KX_LOCKED_PROPERTY(qint64, trial_type, setTrial_type)
+    KX_LOCKED_PROPERTY(QString, uid, setUid)
+    KX_LOCKED_PROPERTY(QString, userName, setUserName)
+    KX_LOCKED_PROPERTY(QVariantMap, vipinfo, setVipinfo)
+    KX_LOCKED_PROPERTY(QVariantMap, secondVipinfo, setSecondVipinfo)
+    KX_LOCKED_PROPERTY(bool, is_agreement, setIs_agreement)
+    KX_LOCKED_PROPERTY(bool, isRegisterTheMember, setIsRegisterTheMember)
+    KX_LOCKED_PROPERTY(bool, isReceiveTheMember, setIsReceiveTheMember)
+    KX_LOCKED_PROPERTY(bool, isShowReceiveMember, setIsShowReceiveMember)
+    KX_LOCKED_PROPERTY(bool, isDisagreeAgreement, setIsDisagreeAgreement)
+    KX_LOCKED_PROPERTY(bool, notShowTempMemberAlert, setNotShowTempMemberAlert)
+    KX_LOCKED_PROPERTY(bool, isEndMember, setEndMember)
+    KX_LOCKED_PROPERTY(bool, isRefreshWebFontList, setIsRefreshWebFontList)
+    KX_LOCKED_PROPERTY(QStringList, webActiveFontList, setWebActiveFontList)
+    KX_LOCKED_PROPERTY(QStringList, webFamilyFontList, setWebFamilyFontList)
+    KX_LOCKED_PROPERTY(QStringList, evipMemberFonts, setEvipMemberFonts)
+    KX_LOCKED_PROPERTY(QVariantList, myPraiseArray, setMyPraiseArray)
+    KX_LOCKED_PROPERTY(QVariantList, groupsInfo, setGroupsInfo)
+    KX_LOCKED_PROPERTY(QVariantList, followsArray, setFollowsArray)
+    KX_LOCKED_PROPERTY(QVariantList, cloudFontsA, setCloudFontsA)
+    KX_LOCKED_PROPERTY(QVariantList, selectedCloudFontA, setSelectedCloudFontA)
+    KX_LOCKED_PROPERTY(QVariantList, alredyUploadCloudFontA, setAlredyUploadCloudFontA)
+    KX_LOCKED_PROPERTY(QVariantMap, evipInfo, setEvipInfo)
+    KX_LOCKED_PROPERTY(QVariantMap, origEvipfonts, setOrigEvipfonts)
+    KX_LOCKED_PROPERTY(QVariantList, vipFilterTags, setVipFilterTags)
+    KX_LOCKED_PROPERTY(QVariantList, myfontFilterTags, setMyfontFilterTags)
+    KX_LOCKED_PROPERTY(QVariantMap, bigTagInfo, setBigTagInfo)
+    KX_LOCKED_PROPERTY(QVariantMap, userTrialActivityInfo, setUserTrialActivityInfo)
+    KX_LOCKED_PROPERTY(qint64, coupon_num, setCoupon_num)
+    KX_LOCKED_PROPERTY(quint32, subMarkViewType, setSubMarkViewType)
+    KX_LOCKED_PROPERTY(QVariantMap, OSS_InfoD, setOSS_InfoD)
 
   private:
     KXUserCenterConfig();
@@ -202,5 +190,3 @@ class KXUserCenterConfig {
     int m_payCount = 0;
     std::unique_ptr<KXHTTPBUSINESS> m_httpsB;  // main thread only
 };
-
-#undef KX_USER_PROPERTY

@@ -3,25 +3,13 @@
 // other. Nothing is saved. Every accessor is safe from any thread; getters hand
 // out copies, so a change is made through a setter or one of the record helpers.
 
+#include "Platform/LockedProperty.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
-
-#define KX_GLOBAL_PROPERTY(Type, name, Setter) \
-  public:                                      \
-    Type name() const {                        \
-        QMutexLocker lock(&m_mutex);           \
-        return m_##name;                       \
-    }                                          \
-    void Setter(const Type& value) {           \
-        QMutexLocker lock(&m_mutex);           \
-        m_##name = value;                      \
-    }                                          \
-                                               \
-  private:                                     \
-    Type m_##name{};
 
 class KXGlobalDataBase {
   public:
@@ -29,30 +17,30 @@ class KXGlobalDataBase {
     KXGlobalDataBase(const KXGlobalDataBase&) = delete;
     KXGlobalDataBase& operator=(const KXGlobalDataBase&) = delete;
 
-    KX_GLOBAL_PROPERTY(int, switch_type, setSwitch_type)
-    KX_GLOBAL_PROPERTY(QVariantMap, versionInfoDic, setVersionInfoDic)
-    KX_GLOBAL_PROPERTY(qint64, appStartTime, setAppStartTime)
-    KX_GLOBAL_PROPERTY(QString, filterStr, setFilterStr)
-    KX_GLOBAL_PROPERTY(QVariantList, heatTopArray, setHeatTopArray)
-    KX_GLOBAL_PROPERTY(QVariantList, customContentA, setCustomContentA)
-    KX_GLOBAL_PROPERTY(QVariantList, activation, setActivation)
-    KX_GLOBAL_PROPERTY(QVariantList, downloadIds, setDownloadIds)
-    KX_GLOBAL_PROPERTY(QVariantList, selectedAuthArray, setSelectedAuthArray)
-    KX_GLOBAL_PROPERTY(QVariantMap, updateDataDic, setUpdateDataDic)
-    KX_GLOBAL_PROPERTY(QVariantMap, filterD, setFilterD)
-    KX_GLOBAL_PROPERTY(QVariantList, filterCollapseA, setFilterCollapseA)
-    KX_GLOBAL_PROPERTY(QString, TagfFilterStr, setTagfFilterStr)
-    KX_GLOBAL_PROPERTY(QVariantMap, copyrightCountDic, setCopyrightCountDic)
-    KX_GLOBAL_PROPERTY(QString, lastActivationTime, setLastActivationTime)
-    KX_GLOBAL_PROPERTY(bool, isMinimize, setIsMinimize)
-    KX_GLOBAL_PROPERTY(bool, isShowUpdateAlertView, setIsShowUpdateAlertView)
-    KX_GLOBAL_PROPERTY(bool, isLoadNewApplicationFail, setIsLoadNewApplicationFail)
-    KX_GLOBAL_PROPERTY(bool, registerUrl, setRegisterUrl)
-    KX_GLOBAL_PROPERTY(bool, darkTheme, setDarkTheme)
-    KX_GLOBAL_PROPERTY(bool, scrollSate, setScrollSate)
-    KX_GLOBAL_PROPERTY(QString, sell_info, setSell_info)
-    KX_GLOBAL_PROPERTY(quint64, browserType, setBrowserType)
-    KX_GLOBAL_PROPERTY(int, webBrowserFontid, setWebBrowserFontid)
+    KX_LOCKED_PROPERTY(int, switch_type, setSwitch_type)
+    KX_LOCKED_PROPERTY(QVariantMap, versionInfoDic, setVersionInfoDic)
+    KX_LOCKED_PROPERTY(qint64, appStartTime, setAppStartTime)
+    KX_LOCKED_PROPERTY(QString, filterStr, setFilterStr)
+    KX_LOCKED_PROPERTY(QVariantList, heatTopArray, setHeatTopArray)
+    KX_LOCKED_PROPERTY(QVariantList, customContentA, setCustomContentA)
+    KX_LOCKED_PROPERTY(QVariantList, activation, setActivation)
+    KX_LOCKED_PROPERTY(QVariantList, downloadIds, setDownloadIds)
+    KX_LOCKED_PROPERTY(QVariantList, selectedAuthArray, setSelectedAuthArray)
+    KX_LOCKED_PROPERTY(QVariantMap, updateDataDic, setUpdateDataDic)
+    KX_LOCKED_PROPERTY(QVariantMap, filterD, setFilterD)
+    KX_LOCKED_PROPERTY(QVariantList, filterCollapseA, setFilterCollapseA)
+    KX_LOCKED_PROPERTY(QString, TagfFilterStr, setTagfFilterStr)
+    KX_LOCKED_PROPERTY(QVariantMap, copyrightCountDic, setCopyrightCountDic)
+    KX_LOCKED_PROPERTY(QString, lastActivationTime, setLastActivationTime)
+    KX_LOCKED_PROPERTY(bool, isMinimize, setIsMinimize)
+    KX_LOCKED_PROPERTY(bool, isShowUpdateAlertView, setIsShowUpdateAlertView)
+    KX_LOCKED_PROPERTY(bool, isLoadNewApplicationFail, setIsLoadNewApplicationFail)
+    KX_LOCKED_PROPERTY(bool, registerUrl, setRegisterUrl)
+    KX_LOCKED_PROPERTY(bool, darkTheme, setDarkTheme)
+    KX_LOCKED_PROPERTY(bool, scrollSate, setScrollSate)
+    KX_LOCKED_PROPERTY(QString, sell_info, setSell_info)
+    KX_LOCKED_PROPERTY(quint64, browserType, setBrowserType)
+    KX_LOCKED_PROPERTY(int, webBrowserFontid, setWebBrowserFontid)
 
   public:
     // Label of the module and of the failed operation for error reports; "主程序" until set.
@@ -103,5 +91,3 @@ class KXGlobalDataBase {
     QVariantMap m_downLoadTasks;
     QVariantMap m_activationData;
 };
-
-#undef KX_GLOBAL_PROPERTY
