@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     if (!home.isValid()) return 2;
     useTemporaryHome(home.path());
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Test programs run side by side on one Secret Service: each keeps its items apart.
+    const QByteArray keychainService = "velvo-test-" + QByteArray::number(qint64(getpid()));
+    setenv("VELVO_KEYCHAIN_SERVICE", keychainService.constData(), 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName("velvo");
     return RUN_ALL_TESTS();
