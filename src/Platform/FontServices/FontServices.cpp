@@ -87,18 +87,7 @@ bool FontServices::registerFontsForURL(const QString& path, Scope scope, Error* 
 }
 
 bool FontServices::registerFontsForURLs(const QStringList& paths, Scope scope, QList<Error>* errors) {
-    bool allOk = true, anyOk = false;
-    for (const QString& path : paths) {
-        Error error;
-        if (registerOne(path, scope, &error)) {
-            anyOk = true;
-        } else {
-            allOk = false;
-            if (errors) errors->append(error);
-        }
-    }
-    if (anyOk) scheduleRescan();
-    return allOk;
+    return applyToEach(&FontServices::registerOne, paths, scope, errors);
 }
 
 bool FontServices::unregisterFontsForURL(const QString& path, Scope scope, Error* error) {
@@ -108,10 +97,16 @@ bool FontServices::unregisterFontsForURL(const QString& path, Scope scope, Error
 }
 
 bool FontServices::unregisterFontsForURLs(const QStringList& paths, Scope scope, QList<Error>* errors) {
+    return applyToEach(&FontServices::unregisterOne, paths, scope, errors);
+}
+
+// One rescan for the whole batch, however many files changed.
+bool FontServices::applyToEach(PathOperation op, const QStringList& paths, Scope scope,
+                               QList<Error>* errors) {
     bool allOk = true, anyOk = false;
     for (const QString& path : paths) {
         Error error;
-        if (unregisterOne(path, scope, &error)) {
+        if ((this->*op)(path, scope, &error)) {
             anyOk = true;
         } else {
             allOk = false;

@@ -92,6 +92,8 @@ class FontServices {
     FontServices() = default;
     bool registerOne(const QString& path, Scope scope, Error* error);
     bool unregisterOne(const QString& path, Scope scope, Error* error);
+    using PathOperation = bool (FontServices::*)(const QString&, Scope, Error*);
+    bool applyToEach(PathOperation op, const QStringList& paths, Scope scope, QList<Error>* errors);
     bool ensureSessionConfig(Error* error);
     void scheduleRescan();
     void rescan();
