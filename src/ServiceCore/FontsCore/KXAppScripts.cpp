@@ -16,62 +16,37 @@ QString keynoteMenuClick(const QString& item, const QString& menu) {
         .arg(item, menu);
 }
 
-}  // namespace
-
-QString KXAppScripts::appleScriptString(const QString& text) {
+// The body of a string literal: backslash, the quote and line breaks escaped;
+// JavaScript also needs the two Unicode line separators escaped.
+QString escapeLiteral(const QString& text, char16_t quote, bool unicodeLineSeparators) {
     QString out;
     out.reserve(text.size() + 2);
-    out += '"';
     for (const QChar c : text) {
-        switch (c.unicode()) {
-            case '\\':
-                out += QLatin1String("\\\\");
-                break;
-            case '"':
-                out += QLatin1String("\\\"");
-                break;
-            case '\n':
-                out += QLatin1String("\\n");
-                break;
-            case '\r':
-                out += QLatin1String("\\r");
-                break;
-            default:
-                out += c;
+        const char16_t u = c.unicode();
+        if (u == '\\' || u == quote) {
+            out += '\\';
+            out += c;
+        } else if (u == '\n') {
+            out += QLatin1String("\\n");
+        } else if (u == '\r') {
+            out += QLatin1String("\\r");
+        } else if (unicodeLineSeparators && (u == 0x2028 || u == 0x2029)) {
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16);
+        } else {
+            out += c;
         }
     }
-    out += '"';
     return out;
 }
 
+}  // namespace
+
+QString KXAppScripts::appleScriptString(const QString& text) {
+    return '"' + escapeLiteral(text, '"', false) + '"';
+}
+
 QString KXAppScripts::javaScriptSingleQuoted(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case '\\':
-                out += QLatin1String("\\\\");
-                break;
-            case '\'':
-                out += QLatin1String("\\'");
-                break;
-            case '\n':
-                out += QLatin1String("\\n");
-                break;
-            case '\r':
-                out += QLatin1String("\\r");
-                break;
-            case 0x2028:
-                out += QLatin1String("\\u2028");
-                break;
-            case 0x2029:
-                out += QLatin1String("\\u2029");
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return escapeLiteral(text, '\'', true);
 }
 
 QString KXAppScripts::word(const QString& postScriptName) {
