@@ -44,6 +44,38 @@ void onMain(Task fn) {
     post(mainContext(), std::move(fn));
 }
 
+void runOnMain(Task fn) {
+    if (isMainThread()) {
+        fn();
+        return;
+    }
+    onMain(std::move(fn));
+}
+
+void onMain(const QObject* context, Task fn) {
+    if (!context) return;
+    Q_ASSERT(!mainContext() || context->thread() == mainContext()->thread());
+    // Posting to the context itself: Qt drops queued calls for a destroyed receiver.
+    QMetaObject::invokeMethod(const_cast<QObject*>(context), std::move(fn), Qt::QueuedConnection);
+}
+
+void runOnMain(const QObject* context, Task fn) {
+    if (!context) return;
+    if (isMainThread()) {
+        fn();
+        return;
+    }
+    onMain(context, std::move(fn));
+}
+
+void after(const QObject* context, int ms, Task fn) {
+    if (!context) return;
+    QPointer<const QObject> guard(context);
+    onMain(context, [guard, ms, fn = std::move(fn)]() mutable {
+        if (guard) QTimer::singleShot(ms, guard.data(), std::move(fn));
+    });
+}
+
 void syncOnMain(const Task& fn) {
     if (isMainThread() || !mainContext()) {
         fn();

@@ -4,10 +4,13 @@
 // shared thread pool. All functions here are safe from any thread.
 
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace Dispatch {
 
@@ -17,6 +20,23 @@ enum class Priority { High, Default, Low, Background };
 
 // Runs fn on the main thread, after the current event has been handled.
 void onMain(Task fn);
+// Runs fn at once when called on the main thread, else posts it there.
+void runOnMain(Task fn);
+
+// Guarded forms: fn is dropped when context is destroyed before it runs, so a
+// page that goes away never receives a late completion. fn runs on the main
+// thread; context is a main-thread object and a null context drops fn. Call
+// these on the main thread; from other threads use bound(), made beforehand.
+void onMain(const QObject* context, Task fn);
+void runOnMain(const QObject* context, Task fn);
+void after(const QObject* context, int ms, Task fn);
+// Wraps fn so that calling the result from any thread runs fn on the main
+// thread only while context is alive. For completion blocks handed to
+// services that call back later.
+// Arguments are copied. Example:
+//   business->GetFontByFontID(id, Dispatch::bound(this, [this](const QVariantMap& r) { show(r); }), ...);
+template <typename F>
+auto bound(const QObject* context, F fn);
 // Runs fn on the main thread and waits for it; runs inline on the main thread.
 void syncOnMain(const Task& fn);
 bool isMainThread();
@@ -50,5 +70,16 @@ class SerialQueue {
     QThread m_thread;
     QObject* m_context = nullptr;
 };
+
+template <typename F>
+auto bound(const QObject* context, F fn) {
+    QPointer<const QObject> guard(context);
+    // The guard is read on the main thread only, where the context lives and dies.
+    return [guard, fn = std::move(fn)](auto&&... args) {
+        runOnMain([guard, fn, ... a = std::decay_t<decltype(args)>(std::forward<decltype(args)>(args))]() mutable {
+            if (guard) fn(a...);
+        });
+    };
+}
 
 }  // namespace Dispatch
