@@ -31,8 +31,11 @@ class KXFontNameTable {
     static std::optional<std::string> nameTableOfFirstFont(std::string_view file);
 
     // The records of a 'name' table in table order. Records past the end of the
-    // table are dropped, and so are records whose string lies outside it.
+    // table are dropped, and so are records whose string lies outside it. The
+    // records point into table, which must outlive them: a temporary string is
+    // refused at compile time.
     static std::vector<Record> parse(std::string_view table);
+    static std::vector<Record> parse(std::string&& table) = delete;
 
     // UTF-16 big-endian to UTF-16; a trailing odd byte is dropped.
     static std::u16string decodeUtf16BE(std::string_view bytes);

@@ -61,7 +61,8 @@ TEST(KXFontNameTable, ParsesOnlyWhatLiesInsideTheTable) {
         for (const auto& r : KXFontNameTable::parse(c.table)) read.push_back(r.nameID);
         EXPECT_EQ(read, c.nameIDs);
     }
-    const auto records = KXFontNameTable::parse(nameTable(2, 6 + 24, {{1, 4, 0}, {2, 2, 4}}, kStorage));
+    const std::string table = nameTable(2, 6 + 24, {{1, 4, 0}, {2, 2, 4}}, kStorage);
+    const auto records = KXFontNameTable::parse(table);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].platformID, 3);
     EXPECT_EQ(records[0].languageID, 1033);
@@ -126,19 +127,42 @@ TEST(KXFontNameTable, FindsTheNameTableOnlyWhereTheFileHasIt) {
     }
 }
 
-// Inputs the fuzzer once found troublesome; each must parse without harm.
+// Every record a parse hands out lies inside the bytes it was given.
+void expectRecordsInside(std::string_view table) {
+    for (const auto& r : KXFontNameTable::parse(table)) {
+        EXPECT_GE(r.bytes.data(), table.data());
+        EXPECT_LE(r.bytes.data() + r.bytes.size(), table.data() + table.size());
+        EXPECT_EQ(KXFontNameTable::decodeUtf16BE(r.bytes).size(), r.bytes.size() / 2);
+    }
+}
+
+// Hostile inputs (made by make_fuzz_regressions.py, plus what the fuzzer
+// found), each read as a font file and as a bare 'name' table.
 TEST(KXFontNameTable, FuzzerRegressionInputs) {
     const QDir dir(testing_support::fixture("fonts/fuzz-regressions"));
-    for (const QString& name : dir.entryList(QDir::Files)) {
+    const QStringList names = dir.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty()) << "no inputs in " << dir.path().toStdString();
+    for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         const std::string_view view(bytes.constData(), size_t(bytes.size()));
-        if (const auto table = KXFontNameTable::nameTableOfFirstFont(view))
-            for (const auto& r : KXFontNameTable::parse(*table)) KXFontNameTable::decodeUtf16BE(r.bytes);
-        for (const auto& r : KXFontNameTable::parse(view)) KXFontNameTable::decodeUtf16BE(r.bytes);
+        if (const auto table = KXFontNameTable::nameTableOfFirstFont(view)) {
+            EXPECT_LE(table->size(), view.size());
+            expectRecordsInside(*table);
+        }
+        expectRecordsInside(view);
     }
 }
+
+// Records point into the parsed bytes, so a temporary table cannot be parsed.
+template <typename T>
+concept Parsable = requires(T&& table) {
+    KXFontNameTable::parse(std::forward<T>(table));
+};
+static_assert(Parsable<std::string_view>);
+static_assert(Parsable<const std::string&>);
+static_assert(!Parsable<std::string>, "parsing a temporary would leave the records dangling");
 
 }  // namespace
