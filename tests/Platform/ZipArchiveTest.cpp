@@ -1,5 +1,6 @@
 #include "Platform/Zip/ZipArchive.h"
 
+#include "Platform/Config/AppConfig.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 using namespace testing_support;
 
@@ -107,6 +109,88 @@ TEST(ZipArchive, DamagedDataAndNonArchivesFail) {
     EXPECT_FALSE(zip.open(notZip, &error));
     EXPECT_FALSE(zip.open(archivePath("missing.zip"), &error));
     EXPECT_TRUE(error.contains("does not exist"));
+}
+
+// Makes the archive declare another uncompressed size for its only entry, in
+// the local header and in the central directory alike, as a hostile archive would.
+bool declareSize(const QString& path, quint32 size) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) return false;
+    QByteArray bytes = f.readAll();
+    const qsizetype local = bytes.indexOf(QByteArray("PK\x03\x04", 4));
+    const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    if (local != 0 || central < 0 || bytes.indexOf(QByteArray("PK\x01\x02", 4), central + 4) >= 0)
+        return false;
+    qToLittleEndian(size, bytes.data() + local + 22);
+    qToLittleEndian(size, bytes.data() + central + 24);
+    return f.seek(0) && f.write(bytes) == bytes.size();
+}
+
+// The files in dir, hidden ones (a half-written entry) included.
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden);
+}
+
+TEST(ZipArchive, AnEntryStopsAtItsDeclaredSize) {
+    // Not compressible to nothing, so the real data are plainly longer than declared.
+    QByteArray data;
+    for (int i = 0; i < 200000; ++i) data.append(char((i * 7919) >> 5));
+    const struct {
+        const char* what;
+        QByteArray password;
+    } cases[] = {{"plain", {}}, {"encrypted", "pw"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = archivePath(QString("short-%1.zip").arg(c.what));
+        ASSERT_TRUE(writeZip(path, {{"f.ttf", data, c.password}}));
+        ASSERT_TRUE(declareSize(path, 1000));
+        ZipArchive zip;
+        ASSERT_TRUE(zip.open(path));
+        ASSERT_EQ(zip.entries().first().size, 1000);
+        const QString outDir = testHome() + "/short-" + c.what;
+        QString error;
+        EXPECT_FALSE(zip.extractTo(0, outDir + "/f.ttf", c.password, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(filesIn(outDir), QStringList()) << "no partial file";
+    }
+}
+
+TEST(ZipArchive, EntriesLargerThanTheLimitAreRefused) {
+    const QString path = archivePath("zeros.zip");
+    const QByteArray zeros(1 << 20, '\0');
+    ASSERT_TRUE(writeZip(path, {{"small.ttf", QByteArray(10000, 's')}, {"zeros.ttf", zeros}}));
+    ASSERT_LT(QFileInfo(path).size(), 16 * 1024);  // a thousandfold on unpacking
+    const QString outDir = testHome() + "/limited";
+    AppConfig::setOverride("zip_entry_max_bytes", 64 * 1024);
+    ZipArchive zip;
+    ASSERT_TRUE(zip.open(path));
+    QString error;
+    EXPECT_TRUE(zip.extractTo(0, outDir + "/small.ttf", {}, &error)) << error.toStdString();
+    EXPECT_FALSE(zip.extractTo(1, outDir + "/zeros.ttf", {}, &error));
+    EXPECT_TRUE(error.contains("zeros.ttf") && error.contains("limit")) << error.toStdString();
+    EXPECT_EQ(filesIn(outDir), QStringList{"small.ttf"});
+    AppConfig::setOverride("zip_entry_max_bytes", QVariant());
+    EXPECT_TRUE(zip.extractTo(1, outDir + "/zeros.ttf", {}, &error)) << error.toStdString();
+
+    // An entry that claims gigabytes (what a zip64 bomb does) is refused before anything is written.
+    const QString bomb = archivePath("claims.zip");
+    ASSERT_TRUE(writeZip(bomb, {{"big.ttf", zeros}}));
+    ASSERT_TRUE(declareSize(bomb, 0xC0000000u));
+    ASSERT_TRUE(zip.open(bomb));
+    EXPECT_FALSE(zip.extractTo(0, outDir + "/big.ttf", {}, &error));
+    EXPECT_TRUE(error.contains("limit")) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(outDir + "/big.ttf"));
+}
+
+TEST(ZipArchive, TheLimitIsASetting) {
+    EXPECT_EQ(ZipArchive::entryMaxBytes(), ZipArchive::kDefaultEntryMaxBytes);
+    for (const char* bad : {"", "many", "-5", "0"}) {
+        AppConfig::setOverride("zip_entry_max_bytes", bad);
+        EXPECT_EQ(ZipArchive::entryMaxBytes(), ZipArchive::kDefaultEntryMaxBytes) << bad;
+    }
+    AppConfig::setOverride("zip_entry_max_bytes", "1048576");
+    EXPECT_EQ(ZipArchive::entryMaxBytes(), 1048576);
+    AppConfig::setOverride("zip_entry_max_bytes", QVariant());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Platform/Zip/ZipArchive.h"
 
+#include "Platform/Config/AppConfig.h"
+
 #include <minizip/unzip.h>
 #include <zlib.h>
 
@@ -7,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -55,6 +59,38 @@ class ZipCrypto {
 
 }  // namespace
 
+// The output of one entry: it stops at the size the archive declares (which
+// extractTo holds to the limit) instead of writing whatever the data inflate to.
+class ZipArchive::Sink {
+  public:
+    Sink(QSaveFile& file, qint64 declared) : m_file(file), m_declared(declared) {}
+
+    bool write(const char* data, qint64 size, QString* why) {
+        if (size > m_declared - m_written) {
+            *why = QStringLiteral("inflates to more than its declared %1 bytes").arg(m_declared);
+            return false;
+        }
+        if (m_file.write(data, size) != size) {
+            *why = QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+            return false;
+        }
+        m_written += size;
+        return true;
+    }
+    QString fileName() const { return m_file.fileName(); }
+
+  private:
+    QSaveFile& m_file;
+    const qint64 m_declared;
+    qint64 m_written = 0;
+};
+
+qint64 ZipArchive::entryMaxBytes() {
+    bool ok = false;
+    const qint64 limit = AppConfig::value(QStringLiteral("zip_entry_max_bytes")).toLongLong(&ok);
+    return ok && limit > 0 ? limit : kDefaultEntryMaxBytes;
+}
+
 ZipArchive::~ZipArchive() {
     close();
 }
@@ -87,7 +123,7 @@ bool ZipArchive::open(const QString& path, QString* error) {
         unzGetFilePos64(zip, &pos);
         Entry entry;
         entry.name = decodeName(QByteArray(name), info.flag & (1 << 11)).replace('\\', '/');
-        entry.size = qint64(info.uncompressed_size);
+        entry.size = qint64(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(INT64_MAX)));
         entry.isDirectory = entry.name.endsWith('/');
         entry.encrypted = info.flag & 1;
         m_entries.append(entry);
@@ -107,7 +143,7 @@ bool ZipArchive::isSafeEntryName(const QString& name) {
     return true;
 }
 
-bool ZipArchive::readEncrypted(const Stored& stored, int method, const QByteArray& password, QSaveFile& out,
+bool ZipArchive::readEncrypted(const Stored& stored, int method, const QByteArray& password, Sink& out,
                                QString* why) {
     if (password.isEmpty()) {
         *why = QStringLiteral("the entry needs a password");
@@ -156,7 +192,7 @@ bool ZipArchive::readEncrypted(const Stored& stored, int method, const QByteArra
         const int size = n - start;
         if (method != Z_DEFLATED) {
             crc = crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(size));
-            if (out.write(data, size) != size) ok = false;
+            ok = out.write(data, size, why);
         } else {
             inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
             inflater.avail_in = uInt(size);
@@ -171,7 +207,7 @@ bool ZipArchive::readEncrypted(const Stored& stored, int method, const QByteArra
                 }
                 const int produced = plain.size() - int(inflater.avail_out);
                 crc = crc32(crc, reinterpret_cast<const Bytef*>(plain.constData()), uInt(produced));
-                if (out.write(plain.constData(), produced) != produced) ok = false;
+                ok = out.write(plain.constData(), produced, why);
                 ended = rc == Z_STREAM_END;
             }
         }
@@ -186,8 +222,7 @@ bool ZipArchive::readEncrypted(const Stored& stored, int method, const QByteArra
         ok = false;
         *why = QStringLiteral("checksum mismatch (damaged or wrong password)");
     }
-    if (!ok && why->isEmpty())
-        *why = QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString());
+    if (!ok && why->isEmpty()) *why = QStringLiteral("cannot write %1").arg(out.fileName());
     return ok;
 }
 
@@ -202,6 +237,14 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
         setError(error, QStringLiteral("refused entry %1").arg(entry.name));
         return false;
     }
+    const qint64 limit = entryMaxBytes();
+    if (entry.size > limit) {
+        setError(error, QStringLiteral("%1: refused, it declares %2 bytes, more than the limit of %3 bytes")
+                            .arg(entry.name)
+                            .arg(entry.size)
+                            .arg(limit));
+        return false;
+    }
     unzFile zip = zipOf(m_zip);
     unz64_file_pos pos{stored.directoryOffset, stored.fileNumber};
     int method = 0, level = 0;
@@ -213,11 +256,12 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);
+    Sink sink(out, entry.size);
     QString why;
     bool ok = out.open(QIODevice::WriteOnly);
     if (!ok) why = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
     if (ok && entry.encrypted) {
-        ok = readEncrypted(stored, method, password, out, &why);
+        ok = readEncrypted(stored, method, password, sink, &why);
     } else if (ok) {
         QByteArray buffer(kChunk, Qt::Uninitialized);
         for (;;) {
@@ -228,9 +272,8 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
                 break;
             }
             if (n == 0) break;
-            if (out.write(buffer.constData(), n) != n) {
+            if (!sink.write(buffer.constData(), n, &why)) {
                 ok = false;
-                why = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
                 break;
             }
         }

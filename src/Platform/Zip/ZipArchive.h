@@ -3,7 +3,10 @@
 // to files, optionally with the archive's password (traditional zip
 // encryption, decrypted here because the system's minizip is built without it). Names that would leave
 // the folder they are unpacked into (absolute, drive letters, "..") are
-// flagged unsafe; extractTo refuses them. One object per thread.
+// flagged unsafe; extractTo refuses them. An entry is written only up to the
+// size the archive declares for it and never beyond the setting
+// "zip_entry_max_bytes" (kDefaultEntryMaxBytes), so a small archive cannot
+// fill the disk. One object per thread.
 
 #include <QByteArray>
 #include <QList>
@@ -18,6 +21,11 @@ class ZipArchive {
         bool isDirectory = false;
         bool encrypted = false;
     };
+
+    // A font, a catalogue database or a program file is far smaller.
+    static constexpr qint64 kDefaultEntryMaxBytes = 256LL * 1024 * 1024;
+    // The setting "zip_entry_max_bytes", or the default when it is unset or not a positive number.
+    static qint64 entryMaxBytes();
 
     ZipArchive() = default;
     ~ZipArchive();
@@ -35,8 +43,9 @@ class ZipArchive {
 
     // Writes the entry (by index in entries()) to the file at path, replacing it;
     // folders of path are created. password may be empty. False with error when
-    // the name is unsafe, the data are damaged or the password is wrong; no
-    // partial file is left behind.
+    // the name is unsafe, the data are damaged, the password is wrong, or the
+    // entry declares or inflates to more than it may (see above); no partial
+    // file is left behind.
     bool extractTo(int index, const QString& path, const QByteArray& password = {}, QString* error = nullptr);
 
   private:
@@ -47,9 +56,9 @@ class ZipArchive {
         quint32 flag = 0;
         quint32 dosDate = 0;
     };
+    class Sink;
     // Reads the open entry raw, decrypts and inflates it into out.
-    bool readEncrypted(const Stored& stored, int method, const QByteArray& password, QSaveFile& out,
-                       QString* why);
+    bool readEncrypted(const Stored& stored, int method, const QByteArray& password, Sink& out, QString* why);
 
     void* m_zip = nullptr;
     QList<Entry> m_entries;
