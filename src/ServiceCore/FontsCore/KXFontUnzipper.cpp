@@ -52,16 +52,20 @@ bool moveFile(const QString& from, const QString& to, QString* why) {
 }
 
 // The place in the user's font folder: the file's own name unless another
-// font of the user's holds it.
-QString userFolderTarget(const QString& file, int fontid, const QString& previousPath) {
+// font of the user's holds it. A file placed from this archive already is
+// replaced only by the same content (an archive may hold one name twice).
+QString userFolderTarget(const QString& file, int fontid, const QString& previousPath,
+                         const QStringList& placed) {
     const QString dir = KXPaths::ensureDir(KXPaths::userFontsDir());
     const QFileInfo info(file);
     QString target = dir + "/" + info.fileName();
     for (int n = 1;; ++n) {
         const QFileInfo existing(target);
         if (!existing.exists() && !existing.isSymLink()) return target;
+        const bool ours = placed.contains(target);
         if (existing.isFile() && !existing.isSymLink() &&
-            (QDir::cleanPath(target) == QDir::cleanPath(previousPath) || sameContent(file, target)))
+            ((!ours && QDir::cleanPath(target) == QDir::cleanPath(previousPath)) ||
+             sameContent(file, target)))
             return target;
         const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
         target = dir + "/" + info.completeBaseName() + "-" + QString::number(fontid) +
@@ -102,7 +106,9 @@ KXFontUnzipper::Result KXFontUnzipper::unzip(const Request& request, const Progr
                     continue;
                 }
                 if (entry.isDirectory || !isFontEntryName(entry.name)) continue;
-                const QString target = temp.path() + "/" + QDir::cleanPath(entry.name);
+                // A folder per entry: two entries of one name each keep their own file.
+                const QString target =
+                    temp.path() + "/" + QString::number(i) + "/" + entry.name.section('/', -1);
                 if (!zip.extractTo(i, target, request.password, &error))
                     result.error = error;
                 else
@@ -140,8 +146,9 @@ KXFontUnzipper::Result KXFontUnzipper::unzip(const Request& request, const Progr
         } else if (result.ok()) {
             QStringList placed;
             for (const QString& file : std::as_const(extracted)) {
-                const QString target = userFolderTarget(file, request.fontid, request.previousPath);
+                const QString target = userFolderTarget(file, request.fontid, request.previousPath, placed);
                 QString why;
+                if (placed.contains(target)) continue;  // the same font twice in the archive
                 if (moveFile(file, target, &why))
                     placed << target;
                 else

@@ -5,7 +5,8 @@
 // move into the user's font folder, or the first of them into the member-font
 // store. A file in the user's font folder is replaced only when it is this
 // font again (same content, or the file this font was installed to before);
-// otherwise the new file gets a name of its own. The archive is deleted.
+// otherwise the new file gets a name of its own; so does the second of two
+// entries of one name. The archive is deleted.
 //
 // Runs on the calling thread (a background thread: it reads and writes files).
 

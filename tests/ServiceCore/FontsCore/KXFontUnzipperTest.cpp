@@ -1,5 +1,6 @@
 #include "ServiceCore/FontsCore/KXFontUnzipper.h"
 
+#include "Platform/Config/AppConfig.h"
 #include "Platform/FontServices/FontServices.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
@@ -163,6 +164,55 @@ TEST_F(UnzipperTest, FailuresEndInOneErrorAndLeaveNothing) {
     garbage.close();
     EXPECT_FALSE(unzip(zip, false).ok());
 
+    EXPECT_EQ(filesUnder(KXPaths::userFontsDir()), QStringList());
+    EXPECT_EQ(filesUnder(KXPaths::fontsDownloadDir()), QStringList());
+}
+
+TEST_F(UnzipperTest, EntriesOfTheSameNameEachKeepTheirOwnFile) {
+    const QString zip = archive("twice.zip");
+    const QString dir = KXPaths::userFontsDir();
+    // A broken copy after the complete font must not replace it.
+    ASSERT_TRUE(
+        writeZip(zip, {{"Dup.ttf", fixtureBytes("en-zh.ttf")}, {"Dup.ttf", fixtureBytes("truncated.ttf")}}));
+    KXFontUnzipper::Result result = unzip(zip, false, 31);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(result.path, dir + "/Dup.ttf");
+    EXPECT_EQ(readAll(result.path), fixtureBytes("en-zh.ttf"));
+    EXPECT_EQ(filesUnder(dir), QStringList{"Dup.ttf"});
+
+    // Two different fonts of one name (also in different folders of the archive) both arrive.
+    ASSERT_TRUE(
+        writeZip(zip, {{"A/Two.ttf", fixtureBytes("zh-en.ttf")}, {"B/Two.ttf", fixtureBytes("en-zh.ttf")}}));
+    result = unzip(zip, false, 32, {}, dir + "/Two.ttf");
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(readAll(dir + "/Two.ttf"), fixtureBytes("zh-en.ttf"));
+    EXPECT_EQ(readAll(dir + "/Two-32.ttf"), fixtureBytes("en-zh.ttf"));
+
+    // The same font twice is placed once.
+    ASSERT_TRUE(writeZip(
+        zip, {{"Same.ttf", fixtureBytes("zh-tw-only.ttf")}, {"x/Same.ttf", fixtureBytes("zh-tw-only.ttf")}}));
+    ASSERT_TRUE(unzip(zip, false, 33).ok());
+    EXPECT_EQ(filesUnder(dir), (QStringList{"Dup.ttf", "Same.ttf", "Two-32.ttf", "Two.ttf"}));
+
+    // The store takes the complete font.
+    ASSERT_TRUE(
+        writeZip(zip, {{"M.ttf", fixtureBytes("zh-en.ttf")}, {"M.ttf", fixtureBytes("truncated.ttf")}}));
+    result = unzip(zip, true, 602);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_EQ(readAll(result.path), fixtureBytes("zh-en.ttf"));
+}
+
+TEST_F(UnzipperTest, AnEntryLargerThanAllowedStopsTheUnpackingAndLeavesNothing) {
+    AppConfig::setOverride("zip_entry_max_bytes", 256 * 1024);
+    const QString zip = archive("bomb.zip");
+    // Zeros compress a thousandfold: a small archive that would inflate far past the limit.
+    ASSERT_TRUE(
+        writeZip(zip, {{"good.ttf", fixtureBytes("en-zh.ttf")}, {"bomb.ttf", QByteArray(4 << 20, '\0')}}));
+    ASSERT_LT(QFileInfo(zip).size(), 64 * 1024);
+    const KXFontUnzipper::Result result = unzip(zip, false);
+    AppConfig::setOverride("zip_entry_max_bytes", QVariant());
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains("limit")) << result.error.toStdString();
     EXPECT_EQ(filesUnder(KXPaths::userFontsDir()), QStringList());
     EXPECT_EQ(filesUnder(KXPaths::fontsDownloadDir()), QStringList());
 }
