@@ -1,5 +1,7 @@
 #include "Platform/Keychain/Keychain.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -41,6 +43,28 @@ TEST(Keychain, SecretServiceKeepsItemsAcrossARestartOfTheStore) {
     Keychain k(service);
     EXPECT_FALSE(k.value("token").isValid());
     EXPECT_EQ(k.backend(), Keychain::Backend::SecretService);
+}
+
+// A call that stops waiting leaves its job running; the job must finish into
+// state of its own (run under ThreadSanitizer or AddressSanitizer to see it).
+TEST(Keychain, ACallThatGivesUpLeavesItsJobToFinishAlone) {
+    if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty()) GTEST_SKIP() << "no session bus";
+    const QString service = "velvo-test-late-" + QString::number(QCoreApplication::applicationPid());
+    {
+        Keychain impatient(service);
+        impatient.setTimeoutMs(0);
+        EXPECT_TRUE(impatient.setValue("late", "written late"));
+        EXPECT_EQ(impatient.backend(), Keychain::Backend::Memory);  // it stopped waiting
+        EXPECT_EQ(impatient.string("late"), "written late");
+    }  // gone while its job may still run
+    for (int i = 0; i < 10; ++i) {
+        Keychain reader(service);
+        reader.setTimeoutMs(0);
+        reader.value("late");  // each read gives up; its job answers into its own state later
+    }
+    // The write ran to its end: it reached the Secret Service.
+    EXPECT_TRUE(waitUntil([&] { return Keychain(service).string("late") == "written late"; }, 20000));
+    Keychain(service).remove("late");
 }
 
 TEST(Keychain, WithoutASecretServiceSecretsStayInMemoryOnly) {

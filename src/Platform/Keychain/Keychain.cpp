@@ -10,8 +10,6 @@
 #include <QtGlobal>
 
 namespace {
-constexpr int kTimeoutMs = 5000;
-
 // One thread for every keychain job of the process: the Secret Service client
 // binds itself to the thread that first uses it, so that thread must live on.
 Dispatch::SerialQueue& jobQueue() {
@@ -44,12 +42,18 @@ void Keychain::fallBackToMemory(const QString& why) {
              qPrintable(why));
 }
 
-// Runs one keychain job on the keychain's own thread and waits for it.
+// Runs one keychain job on the keychain's own thread and waits for it. The job
+// owns what it writes: when the wait gives up, the job may still finish later,
+// so the caller then answers with a result of its own and never reads or
+// writes the job's.
 Keychain::Result Keychain::run(Op op, const QString& name, const QByteArray& data) {
-    auto result = std::make_shared<Result>();
-    auto done = std::make_shared<QSemaphore>();
+    struct Shared {
+        Result result;
+        QSemaphore done;
+    };
+    auto shared = std::make_shared<Shared>();
     const QString service = m_service;
-    jobQueue().async([=] {
+    jobQueue().async([shared, op, name, data, service] {
         QKeychain::Job* job = nullptr;
         if (op == Op::Read) {
             job = new QKeychain::ReadPasswordJob(service);
@@ -63,33 +67,43 @@ Keychain::Result Keychain::run(Op op, const QString& name, const QByteArray& dat
         job->setAutoDelete(true);
         job->setInsecureFallback(false);
         job->setKey(name);
-        QObject::connect(job, &QKeychain::Job::finished, jobQueue().context(), [=](QKeychain::Job* j) {
-            if (j->error() != QKeychain::NoError && j->error() != QKeychain::EntryNotFound)
-                qWarning("keychain job: %d %s", int(j->error()), qPrintable(j->errorString()));
-            switch (j->error()) {
-                case QKeychain::NoError:
-                    result->ok = true;
-                    if (op == Op::Read)
-                        result->data = static_cast<QKeychain::ReadPasswordJob*>(j)->binaryData();
-                    break;
-                case QKeychain::EntryNotFound:
-                    result->ok = true;
-                    result->missing = true;
-                    break;
-                case QKeychain::NoBackendAvailable:
-                case QKeychain::NotImplemented:
-                case QKeychain::OtherError:
-                    result->backendFailed = true;
-                    break;
-                default:
-                    break;
-            }
-            done->release();
-        });
+        QObject::connect(
+            job, &QKeychain::Job::finished, jobQueue().context(), [shared, op](QKeychain::Job* j) {
+                if (j->error() != QKeychain::NoError && j->error() != QKeychain::EntryNotFound)
+                    qWarning("keychain job: %d %s", int(j->error()), qPrintable(j->errorString()));
+                Result& result = shared->result;
+                switch (j->error()) {
+                    case QKeychain::NoError:
+                        result.ok = true;
+                        if (op == Op::Read)
+                            result.data = static_cast<QKeychain::ReadPasswordJob*>(j)->binaryData();
+                        break;
+                    case QKeychain::EntryNotFound:
+                        result.ok = true;
+                        result.missing = true;
+                        break;
+                    case QKeychain::NoBackendAvailable:
+                    case QKeychain::NotImplemented:
+                    case QKeychain::OtherError:
+                        result.backendFailed = true;
+                        break;
+                    default:
+                        break;
+                }
+                shared->done.release();
+            });
         job->start();
     });
-    if (!done->tryAcquire(1, kTimeoutMs)) result->backendFailed = true;  // a bus that never answers
-    return *result;
+    if (!shared->done.tryAcquire(1, m_timeoutMs.load())) {
+        Result gaveUp;
+        gaveUp.backendFailed = true;  // a bus that never answers
+        return gaveUp;
+    }
+    return shared->result;  // written before the release that was acquired
+}
+
+void Keychain::setTimeoutMs(int ms) {
+    m_timeoutMs = ms;
 }
 
 QVariant Keychain::value(const QString& name) {

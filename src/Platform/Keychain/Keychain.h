@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <atomic>
 #include <memory>
 
 class Keychain {
@@ -28,6 +29,10 @@ class Keychain {
     bool remove(const QString& name);
 
     Backend backend() const;
+    // How long one call waits for the Secret Service (kTimeoutMs unless set) before
+    // it falls back to memory; the unanswered job may still finish later.
+    void setTimeoutMs(int ms);
+    static constexpr int kTimeoutMs = 5000;
 
   private:
     enum class Op { Read, Write, Delete };
@@ -45,4 +50,5 @@ class Keychain {
     Backend m_backend;
     QVariantMap m_cache;        // values known in this run
     QVariantMap m_knownAbsent;  // names known to be absent (cheap repeated reads)
+    std::atomic<int> m_timeoutMs{kTimeoutMs};
 };
