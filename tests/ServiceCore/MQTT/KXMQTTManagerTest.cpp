@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -44,6 +48,7 @@ class Broker {
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
     int port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
 
     // Writes a CA and a server certificate for "localhost"; true when openssl made them.
     bool makeCertificates() {
@@ -83,6 +88,12 @@ class Broker {
         file.write(conf.toUtf8());
         file.close();
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The broker dies with this process, also when a test is killed.
+        const pid_t parent = getpid();
+        m_process.setChildProcessModifier([parent] {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(1);  // the parent died before the line above
+        });
         m_process.start(kBroker, {"-c", file.fileName()});
         if (!m_process.waitForStarted(5000)) return false;
         return waitUntil(
@@ -367,6 +378,59 @@ TEST_F(MQTTBrokerTest, TlsConnectsOnlyToTheConfiguredAuthority) {
     RecordingManager untrusting;
     untrusting.initMQTTINFO(settings);
     ASSERT_TRUE(waitUntil([&] { return untrusting.clientManager()->state() == KXMQTTClientManager::Error; }));
+}
+
+// Run by the test below in a child process of its own: holds a broker until killed.
+TEST(MQTTBrokerLifetime, DISABLED_HoldsABrokerUntilKilled) {
+    const QString pidFile = qEnvironmentVariable("VELVO_BROKER_PID_FILE");
+    if (pidFile.isEmpty()) GTEST_SKIP() << "run by BrokerDiesWithAKilledTest";
+    Broker broker;
+    ASSERT_TRUE(broker.start({{"u", "p"}}));
+    QFile file(pidFile + ".part");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(broker.pid()));
+    file.close();
+    ASSERT_TRUE(file.rename(pidFile));
+    testing_support::spin(60000);
+}
+
+// A process that is gone or a zombie nobody reaped.
+bool processEnded(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+TEST(MQTTBrokerLifetime, BrokerDiesWithAKilledTest) {
+    if (!QFile::exists(kBroker)) GTEST_SKIP() << "no mosquitto broker installed";
+    const QString pidFile = testing_support::testHome() + "/broker.pid";
+    const QString tmp = testing_support::testHome() + "/child-tmp";
+    QDir().mkpath(tmp);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELVO_BROKER_PID_FILE", pidFile);
+    env.insert("TMPDIR", tmp);  // what the killed child leaves behind goes with this test's HOME
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=MQTTBrokerLifetime.DISABLED_HoldsABrokerUntilKilled"});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return QFile::exists(pidFile) || child.state() == QProcess::NotRunning; }, 20000));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qint64 brokerPid = file.readAll().toLongLong();
+    ASSERT_GT(brokerPid, 0);
+    ASSERT_FALSE(processEnded(brokerPid));
+
+    ::kill(pid_t(child.processId()), SIGKILL);  // no destructor runs
+    ASSERT_TRUE(child.waitForFinished(5000));
+    const bool ended = waitUntil([&] { return processEnded(brokerPid); }, 5000);
+    if (!ended) ::kill(pid_t(brokerPid), SIGKILL);
+    EXPECT_TRUE(ended) << "the broker outlived the killed test";
 }
 
 }  // namespace
