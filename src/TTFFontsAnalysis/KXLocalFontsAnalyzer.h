@@ -13,9 +13,16 @@
 // the main thread, storing runs off it again. Analyses of files are kept in a
 // cache table keyed by path, size and modification time, so a scan with
 // nothing changed opens no font file.
+//
+// The work is shared by three parts behind these operations: the scanner
+// (KXLocalFontsScanner: what the machine holds), the store (KXLocalFontsStore:
+// the database file) and the reporter (KXLocalFontsReporter: the service).
 
 #include "Home/HomeData/KXFontBaseModel.h"
 #include "Platform/Blocks.h"
+#include "TTFFontsAnalysis/KXLocalFontsReporter.h"
+#include "TTFFontsAnalysis/KXLocalFontsScanner.h"
+#include "TTFFontsAnalysis/KXLocalFontsStore.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,10 +34,10 @@
 
 class KXLocalFontsAnalyzer {
   public:
-    static constexpr int kReportChunk = 100;
-    static constexpr qint64 kUnusableDatabaseSize = 5000;
+    static constexpr int kReportChunk = KXLocalFontsReporter::kReportChunk;
+    static constexpr qint64 kUnusableDatabaseSize = KXLocalFontsStore::kUnusableDatabaseSize;
     // Pseudo path of a font of the member-font store, followed by its id.
-    static constexpr const char* kMemberFontPrefix = "KXMemberFont:";
+    static constexpr const char* kMemberFontPrefix = KXLocalFontsScanner::kMemberFontPrefix;
 
     KXLocalFontsAnalyzer();
     ~KXLocalFontsAnalyzer();
