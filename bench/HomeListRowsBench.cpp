@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -64,8 +65,16 @@ struct Catalogue : TableViewDataSource {
 struct Stats {
     std::vector<double> reloadMs;
     std::vector<double> pageMs;
+    std::vector<double>
+        pageCpuMs;  // the main thread's own CPU time: tells work from waiting on a busy machine
     int maxAlive = 0;
 };
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 TableView* table;
 QImage* canvas;
@@ -73,10 +82,12 @@ Stats stats;
 
 double paintPageAt(int offset) {
     QElapsedTimer timer;
+    const double cpu = threadCpuMs();
     timer.start();
     table->setContentOffset(offset);
     table->viewport()->render(canvas);
     const double ms = timer.nsecsElapsed() / 1e6;
+    stats.pageCpuMs.push_back(threadCpuMs() - cpu);
     stats.maxAlive = std::max(stats.maxAlive, table->numberOfLiveViews());
     QCoreApplication::processEvents();  // decoded previews arrive, outside the measure
     return ms;
@@ -123,7 +134,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
 
     KXThemeManager::themeManager().setIsNight(true);
-    ImageLoader::sharedLoader().setCacheLimits(100, 20 * 1024 * 1024);  // as at start-up
+    // As at start-up; VELVO_BENCH_CACHE_IMAGES=n keeps n decoded previews instead (to compare).
+    const int cached = qEnvironmentVariableIntValue("VELVO_BENCH_CACHE_IMAGES");
+    ImageLoader::sharedLoader().setCacheLimits(cached > 0 ? cached : 100,
+                                               cached > 0 ? qint64(cached) * 512 * 1024 : 20 * 1024 * 1024);
     QDir().mkpath(home.path() + "/previews");
     const QStringList previews = writePreviews(home.path() + "/previews");
     KXUserCenterConfig::sharedKXUserCenterConfig().setWebActiveFontList({"3", "30", "300", "3000"});
@@ -203,10 +217,12 @@ int main(int argc, char** argv) {
         average(stats.pageMs), percentile(stats.pageMs, 0.99), worst(stats.pageMs), stats.pageMs.size());
     int slow = 0;
     for (size_t i = 0; i < stats.pageMs.size(); ++i) {
-        if (stats.pageMs[i] > 8.0 && slow++ < 5)
-            std::printf("  slow page %zu: %.3f ms\n", i, stats.pageMs[i]);
+        if (stats.pageMs[i] > 8.0 && slow++ < 8)
+            std::printf("  slow page %zu: %.3f ms (main thread busy %.3f ms of it)\n", i, stats.pageMs[i],
+                        stats.pageCpuMs[i]);
     }
-    std::printf("pages over 8 ms: %d\n", slow);
+    std::printf("pages over 8 ms: %d; main-thread CPU per page: average %.3f ms, worst %.3f ms\n", slow,
+                average(stats.pageCpuMs), worst(stats.pageCpuMs));
     std::printf("row views alive: now %d, at most %d (rows meeting the screen: %d)\n",
                 view.numberOfLiveViews(), stats.maxAlive, fit);
     return 0;
