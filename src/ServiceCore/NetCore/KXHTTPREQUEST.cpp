@@ -194,6 +194,10 @@ KXHTTPREQUEST::KXHTTPREQUEST(QObject* parent) : QObject(parent), d(std::make_sha
 
 KXHTTPREQUEST::~KXHTTPREQUEST() = default;
 
+QNetworkAccessManager* KXHTTPREQUEST::sharedNetworkManager() {
+    return mainNetworkManager();
+}
+
 QString KXHTTPREQUEST::serviceBaseUrl() {
     return AppConfig::string(QStringLiteral("service_base_url"), kDefaultBaseUrl);
 }
