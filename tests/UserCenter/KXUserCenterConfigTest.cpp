@@ -599,7 +599,7 @@ TEST_F(UserCenterTest, ScheduledReloginsSendAnEmptyNameAndPassword) {
 
 // The transport reads an answer without "errcode" as a success; so does the user record.
 TEST_F(UserCenterTest, AnAnswerWithoutErrcodeIsASuccess) {
-    NoticeLog log({KXHomeNotification::name});
+    NoticeLog log({KXHomeNotification::name, Notice::UpdateMembershipRemainingDaysRemind});
     user().setUpUserconfigWithInfo(fullPayload());
     const struct {
         const char* what;
@@ -612,32 +612,37 @@ TEST_F(UserCenterTest, AnAnswerWithoutErrcodeIsASuccess) {
         {"5", 5, false},
     };
     const QStringList types = {"member", "group_member_master"};
-    int changes = 0;
+    int applied = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Every answer names the other type, so an applied one shows as a change.
         QVariantMap payload = fullPayload();
-        payload["vip_type"] = types.at((changes + 1) % 2);
+        payload["vip_type"] = types.at((applied + 1) % 2);
         QVariantMap answer{{"quorvel_data", payload}, {"message", "success"}};
-        if (c.errcode.isValid()) answer.insert("errcode", c.errcode);
+        QVariantMap extend{{"quorvel_data", QVariantMap{{"coupon_num", 4}}}, {"message", "success"}};
+        if (c.errcode.isValid()) {
+            answer.insert("errcode", c.errcode);
+            extend.insert("errcode", c.errcode);
+        }
         standin->setDefaultAnswer(path(KXEndpoint::login), answer);
-        standin->setDefaultAnswer(
-            path(KXEndpoint::userExtend),
-            c.errcode.isValid() ? StandinServer::envelope(QVariantMap{{"coupon_num", 4}}, c.errcode.toInt())
-                                : QVariantMap{{"quorvel_data", QVariantMap{{"coupon_num", 4}}}});
+        standin->setDefaultAnswer(path(KXEndpoint::userExtend), extend);
         user().setCoupon_num(0);
-        Keychain::shared().setValue(KXKeychainItem::token, "tok-4711");
-
         standin->clearRequests();
+
         user().updateLoginInfoWithNet();
-        ASSERT_TRUE(waitUntil([&] { return loginRequests() == 1; }));
         bool extended = false;
         user().updateNewWordInfo([&](const QVariantMap&) { extended = true; });
-        ASSERT_TRUE(waitUntil([&] { return extended; }));
-        testing_support::spin(50);
-        if (c.applied) ++changes;
-        EXPECT_EQ(log.count[KXHomeNotification::name], changes);
-        EXPECT_EQ(user().userType(), changes % 2 ? 128u : 4u);
+        ASSERT_TRUE(waitUntil([&] { return extended && loginRequests() == 1; }));
+        if (c.applied) {
+            ++applied;
+            ASSERT_TRUE(
+                waitUntil([&] { return log.count[Notice::UpdateMembershipRemainingDaysRemind] == applied; }));
+        } else {
+            testing_support::spin(300);
+        }
+        EXPECT_EQ(log.count[Notice::UpdateMembershipRemainingDaysRemind], applied);
+        EXPECT_EQ(log.count[KXHomeNotification::name], applied);
+        EXPECT_EQ(user().userType(), applied % 2 ? 128u : 4u);
         EXPECT_EQ(user().coupon_num(), c.applied ? 4 : 0);
     }
 }
