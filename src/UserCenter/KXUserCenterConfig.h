@@ -1,27 +1,29 @@
 #pragma once
-// The signed-in user of this process: login token and user payload, user type
-// and membership, the server-given addresses kept in the user defaults, the
-// collections, tags and web-activated font lists held for the pages, and the
-// scheduled refreshes that keep all of it current with the service.
+// The signed-in user of this process, as one object for its callers: the user
+// record (KXUserRecord: type, payload, the flags and lists the pages hold),
+// with the operations of its three parts:
+// - KXUserSignIn: applying a login payload and signing out;
+// - KXUserMembership: membership days, the local end of a membership, the
+//   web-font display flag, the member and enterprise fonts;
+// - KXUserRefreshes: the nightly refresh, the purchase checks and the offers
+//   and coupons behind the corner mark.
 //
-// Called on the main thread unless noted; the getters are safe from any thread
-// (catalogue queries read the user from their own threads) and hand out copies.
+// Called on the main thread unless noted; the record's getters are safe from
+// any thread and hand out copies.
 
 #include "Platform/Blocks.h"
 #include "UserCenter/KXUserCenterServices.h"
+#include "UserCenter/KXUserRecord.h"
 
-#include "Platform/LockedProperty.h"
-
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
 
-class KXHTTPBUSINESS;
+class KXUserSignIn;
+class KXUserMembership;
+class KXUserRefreshes;
 
 // Notifications the user record posts (no object).
 namespace KXUserCenterNotification {
@@ -38,28 +40,11 @@ inline const QString backGroundRefreshDB = QStringLiteral("backGroundRefreshDB")
 inline const QString freshPayState = QStringLiteral("freshPayState");
 }  // namespace KXUserCenterTimer
 
-class KXUserCenterConfig {
+class KXUserCenterConfig : public KXUserRecord {
   public:
-    // One bit value per kind of account.
-    enum UserType : quint32 {
-        NotLoggedIn = 1,
-        NoMembership = 2,
-        Member = 4,
-        TrialMember = 8,
-        Enterprise = 16,
-        AdvertMaster = 32,
-        AdvertSub = 64,
-        GroupMaster = 128,
-        GroupSub = 256,
-    };
-
     static KXUserCenterConfig& sharedKXUserCenterConfig();
     KXUserCenterConfig(const KXUserCenterConfig&) = delete;
     KXUserCenterConfig& operator=(const KXUserCenterConfig&) = delete;
-
-    // The type of a payload "vip_type" text: empty or absent is 2; nothing for
-    // a text the program does not know.
-    static std::optional<quint32> userTypeForText(const QVariant& text);
 
     // --- signing in and out ---
     // Applies the user payload of a login answer; anything but a dictionary is ignored.
@@ -70,27 +55,6 @@ class KXUserCenterConfig {
     void initSecondaryType(const QVariant& text);
     void initTrialType(const QVariant& value);
     void initUserConfig() {}
-
-    // A login token is stored.
-    bool islogin() const;
-    // The in-memory signed-in flag (set at sign-in, cleared at sign-out).
-    void setIslogin(bool value);
-    bool isLoggedInFlag() const;
-
-    quint32 userType() const;
-    void setUserType(quint32 value);
-    quint32 secondary_vip_type() const;
-    void setSecondary_vip_type(quint32 value);
-    bool isMembership() const;
-
-    // The last user payload; read from the automatic sign-in archive when none is in memory.
-    QVariantMap userinfo();
-    void setUserinfo(const QVariantMap& value);
-    // The recommendation context; the first "show_list" group of bigTagInfo when none is set.
-    QVariantMap recommendInfo() const;
-    void setRecommendInfo(const QVariantMap& value);
-    // Replaces both web lists at once, so a reader sees the old pair or the new one.
-    void setWebFontLists(const QStringList& active, const QStringList& family);
 
     // --- membership time ---
     // Whole days left of the membership ("user_expire"); -1 without an expiry date.
@@ -136,57 +100,11 @@ class KXUserCenterConfig {
     QStringList freshLoginInfoKeys() const;
     int payCount() const;
 
-    KX_LOCKED_PROPERTY(bool, isAutologin, setIsAutologin)
-    KX_LOCKED_PROPERTY(bool, isRemPwd, setIsRemPwd)
-    KX_LOCKED_PROPERTY(qint64, trial_type, setTrial_type)
-    KX_LOCKED_PROPERTY(QString, uid, setUid)
-    KX_LOCKED_PROPERTY(QString, userName, setUserName)
-    KX_LOCKED_PROPERTY(QVariantMap, vipinfo, setVipinfo)
-    KX_LOCKED_PROPERTY(QVariantMap, secondVipinfo, setSecondVipinfo)
-    KX_LOCKED_PROPERTY(bool, is_agreement, setIs_agreement)
-    KX_LOCKED_PROPERTY(bool, isRegisterTheMember, setIsRegisterTheMember)
-    KX_LOCKED_PROPERTY(bool, isReceiveTheMember, setIsReceiveTheMember)
-    KX_LOCKED_PROPERTY(bool, isShowReceiveMember, setIsShowReceiveMember)
-    KX_LOCKED_PROPERTY(bool, isDisagreeAgreement, setIsDisagreeAgreement)
-    KX_LOCKED_PROPERTY(bool, notShowTempMemberAlert, setNotShowTempMemberAlert)
-    KX_LOCKED_PROPERTY(bool, isEndMember, setEndMember)
-    KX_LOCKED_PROPERTY(bool, isRefreshWebFontList, setIsRefreshWebFontList)
-    KX_LOCKED_PROPERTY(QStringList, webActiveFontList, setWebActiveFontList)
-    KX_LOCKED_PROPERTY(QStringList, webFamilyFontList, setWebFamilyFontList)
-    KX_LOCKED_PROPERTY(QStringList, evipMemberFonts, setEvipMemberFonts)
-    KX_LOCKED_PROPERTY(QVariantList, myPraiseArray, setMyPraiseArray)
-    KX_LOCKED_PROPERTY(QVariantList, groupsInfo, setGroupsInfo)
-    KX_LOCKED_PROPERTY(QVariantList, followsArray, setFollowsArray)
-    KX_LOCKED_PROPERTY(QVariantList, cloudFontsA, setCloudFontsA)
-    KX_LOCKED_PROPERTY(QVariantList, selectedCloudFontA, setSelectedCloudFontA)
-    KX_LOCKED_PROPERTY(QVariantList, alredyUploadCloudFontA, setAlredyUploadCloudFontA)
-    KX_LOCKED_PROPERTY(QVariantMap, evipInfo, setEvipInfo)
-    KX_LOCKED_PROPERTY(QVariantMap, origEvipfonts, setOrigEvipfonts)
-    KX_LOCKED_PROPERTY(QVariantList, vipFilterTags, setVipFilterTags)
-    KX_LOCKED_PROPERTY(QVariantList, myfontFilterTags, setMyfontFilterTags)
-    KX_LOCKED_PROPERTY(QVariantMap, bigTagInfo, setBigTagInfo)
-    KX_LOCKED_PROPERTY(QVariantMap, userTrialActivityInfo, setUserTrialActivityInfo)
-    KX_LOCKED_PROPERTY(qint64, coupon_num, setCoupon_num)
-    KX_LOCKED_PROPERTY(quint32, subMarkViewType, setSubMarkViewType)
-    KX_LOCKED_PROPERTY(QVariantMap, OSS_InfoD, setOSS_InfoD)
-
   private:
     KXUserCenterConfig();
     ~KXUserCenterConfig();
 
-    std::optional<qint64> leftSeconds() const;
-    // Applies a refresh answer; true when the user type or the secondary type changed.
-    bool applyRefreshedPayload(const QVariantMap& payload);
-    void addEvipMemberFonts(const KXUserCatalogueFont& font, const QStringList& memberList);
-    void storeWebFontDisplayFlag(bool read, const QByteArray& body);
-
-    mutable QMutex m_mutex;
-    bool m_loginFlag = false;
-    quint32 m_userType = NotLoggedIn;
-    quint32 m_secondary_vip_type = NotLoggedIn;
-    QVariantMap m_userinfo;
-    QVariantMap m_recommendInfo;
-    QStringList m_freshLoginInfoKeys;
-    int m_payCount = 0;
-    std::unique_ptr<KXHTTPBUSINESS> m_httpsB;  // main thread only
+    std::unique_ptr<KXUserSignIn> m_signIn;
+    std::unique_ptr<KXUserMembership> m_membership;
+    std::unique_ptr<KXUserRefreshes> m_refreshes;
 };

@@ -478,7 +478,6 @@ TEST_F(UserCenterTest, NightlyRefreshPostsWhatTheMainWindowRedraws) {
     EXPECT_EQ(log.count[Notice::UpdateWebFontListAtMidnight], 1);
     EXPECT_EQ(log.last[Notice::UpdateMembershipRemainingDaysRemind].value("uid").toInt(), 4711);
     EXPECT_EQ(log.count[KXHomeNotification::name], 0);
-    EXPECT_EQ(standin->lastRequest(path(KXEndpoint::login))->form.value("name").toString(), "");
 
     // A new type: the main window gets the payload as a login message.
     QVariantMap upgraded = fullPayload();
@@ -566,4 +565,84 @@ TEST_F(UserCenterTest, OffersAndCouponsDecideTheCornerMark) {
     user().updateNewWordInfo([&](const QVariantMap& r) { results.append(r); });
     EXPECT_TRUE(waitUntil([&] { return results.size() == 3; }));
     EXPECT_EQ(results.last().value("type"), 2u);
+}
+
+// The scheduled re-logins are logins with the stored token: the service needs
+// both keys, present and empty, to read them as such.
+TEST_F(UserCenterTest, ScheduledReloginsSendAnEmptyNameAndPassword) {
+    user().setUpUserconfigWithInfo(fullPayload());
+    answerLogins(fullPayload());
+    const struct {
+        const char* what;
+        std::function<void()> start;
+    } cases[] = {
+        {"nightly refresh", [] { user().updateLoginInfoWithNet(); }},
+        {"purchase check",
+         [this] {
+             user().updatePayMemberStateWithNet();
+             scheduler->fire(KXUserCenterTimer::freshPayState);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        standin->clearRequests();
+        c.start();
+        ASSERT_TRUE(waitUntil([&] { return loginRequests() == 1; }));
+        const StandinRequest r = *standin->lastRequest(path(KXEndpoint::login));
+        for (const char* key : {"name", "password"}) {
+            EXPECT_TRUE(r.form.contains(key)) << key;
+            EXPECT_EQ(r.form.value(key), QVariant(QString())) << key;
+        }
+        EXPECT_EQ(r.form.value("token").toString(), "tok-4711");
+    }
+}
+
+// The transport reads an answer without "errcode" as a success; so does the user record.
+TEST_F(UserCenterTest, AnAnswerWithoutErrcodeIsASuccess) {
+    NoticeLog log({KXHomeNotification::name, Notice::UpdateMembershipRemainingDaysRemind});
+    user().setUpUserconfigWithInfo(fullPayload());
+    const struct {
+        const char* what;
+        QVariant errcode;  // invalid: the answer has none
+        bool applied;
+    } cases[] = {
+        {"absent", QVariant(), true},
+        {"number 0", 0, true},
+        {"text 0", "0", true},
+        {"5", 5, false},
+    };
+    const QStringList types = {"member", "group_member_master"};
+    int applied = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every answer names the other type, so an applied one shows as a change.
+        QVariantMap payload = fullPayload();
+        payload["vip_type"] = types.at((applied + 1) % 2);
+        QVariantMap answer{{"quorvel_data", payload}, {"message", "success"}};
+        QVariantMap extend{{"quorvel_data", QVariantMap{{"coupon_num", 4}}}, {"message", "success"}};
+        if (c.errcode.isValid()) {
+            answer.insert("errcode", c.errcode);
+            extend.insert("errcode", c.errcode);
+        }
+        standin->setDefaultAnswer(path(KXEndpoint::login), answer);
+        standin->setDefaultAnswer(path(KXEndpoint::userExtend), extend);
+        user().setCoupon_num(0);
+        standin->clearRequests();
+
+        user().updateLoginInfoWithNet();
+        bool extended = false;
+        user().updateNewWordInfo([&](const QVariantMap&) { extended = true; });
+        ASSERT_TRUE(waitUntil([&] { return extended && loginRequests() == 1; }));
+        if (c.applied) {
+            ++applied;
+            ASSERT_TRUE(
+                waitUntil([&] { return log.count[Notice::UpdateMembershipRemainingDaysRemind] == applied; }));
+        } else {
+            testing_support::spin(300);
+        }
+        EXPECT_EQ(log.count[Notice::UpdateMembershipRemainingDaysRemind], applied);
+        EXPECT_EQ(log.count[KXHomeNotification::name], applied);
+        EXPECT_EQ(user().userType(), applied % 2 ? 128u : 4u);
+        EXPECT_EQ(user().coupon_num(), c.applied ? 4 : 0);
+    }
 }

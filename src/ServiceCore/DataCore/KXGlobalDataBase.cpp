@@ -118,6 +118,11 @@ void KXGlobalDataBase::setActivationValue(const QString& key, const QString& fie
     m_activationData.insert(key, record);
 }
 
+void KXGlobalDataBase::setActivationRecord(const QString& key, const QVariantMap& record) {
+    QMutexLocker lock(&m_mutex);
+    m_activationData.insert(key, record);
+}
+
 void KXGlobalDataBase::removeActivationRecord(const QString& key) {
     QMutexLocker lock(&m_mutex);
     m_activationData.remove(key);

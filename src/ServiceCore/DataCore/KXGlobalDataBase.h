@@ -76,6 +76,8 @@ class KXGlobalDataBase {
     void setActivationDataDic(const QVariantMap& value);
     QVariantMap activationRecord(const QString& key) const;
     void setActivationValue(const QString& key, const QString& field, const QVariant& value);
+    // Stores the record under the key in place of whatever was there.
+    void setActivationRecord(const QString& key, const QVariantMap& record);
     void removeActivationRecord(const QString& key);
 
   private:

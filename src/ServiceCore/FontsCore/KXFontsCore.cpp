@@ -246,8 +246,8 @@ void KXFontsCore::recordNormalFont(const QString& fontname, const QString& downl
     const qint64 now = global.getNowTimeTimestamp().toLongLong();
     QVariantMap moved = timing;
     moved.insert(QStringLiteral("download"), QString::number(now - start));
-    for (auto it = moved.cbegin(); it != moved.cend(); ++it)
-        global.setActivationValue(ttfPath, it.key(), it.value());
+    // A copy replaces the path's record: keys left by an earlier activation of the file must not mix in.
+    global.setActivationRecord(ttfPath, moved);
 }
 
 QVariantMap KXFontsCore::newDownloadFontInsertToLocalDB(const QVariantMap& fontInfo) {

@@ -1,8 +1,8 @@
 #include "ServiceCore/NetCore/KXEnterpriseTool.h"
 
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Workspace/Workspace.h"
 
-#include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,12 +12,12 @@ namespace {
 
 constexpr int kTimeoutMs = 5000;
 
+// Main thread: the shared network manager lives there.
 void runQuery(const QString& url, const KXEnterpriseTool::LengthBlock& done) {
-    auto* manager = new QNetworkAccessManager;
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(kTimeoutMs);
-    QNetworkReply* reply = manager->head(request);
-    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, done, url] {
+    QNetworkReply* reply = KXHTTPREQUEST::sharedNetworkManager()->head(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done, url] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int code = status.isValid() ? status.toInt() : 0;
         // A refused address answers with an error page whose length means nothing.
@@ -33,7 +33,6 @@ void runQuery(const QString& url, const KXEnterpriseTool::LengthBlock& done) {
             if (done) done(length, std::nullopt);
         }
         reply->deleteLater();
-        manager->deleteLater();
     });
 }
 
@@ -47,7 +46,8 @@ void KXEnterpriseTool::getUrlFileLength(const QString& url, LengthBlock withResu
 void KXEnterpriseTool::browserDownloadZipWithUrlpath(const QString& urlpath) {
     if (urlpath.isEmpty()) return;
     const QUrl url(urlpath);
+    // A package download is a web address; the desktop opener also takes files, this does not.
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return;
-    QDesktopServices::openUrl(url);
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return;
+    Workspace::openURL(url);
 }

@@ -5,6 +5,7 @@
 #include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXServiceAnswer.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -117,7 +118,7 @@ bool isNilValue(const QVariant& v) {
 }
 
 qint64 errcodeOf(const QVariantMap& answer) {
-    return Json::toInt(answer.value(QStringLiteral("errcode")), 0);
+    return KXServiceAnswer::errcode(answer);
 }
 
 void storeCollectVersion(const QVariant& version) {

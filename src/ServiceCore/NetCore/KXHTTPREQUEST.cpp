@@ -13,6 +13,7 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXAlertPresenter.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
+#include "ServiceCore/NetCore/KXServiceAnswer.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -135,7 +136,7 @@ std::variant<QVariantMap, KXHTTPError> decodeAnswer(QNetworkReply* reply, bool c
 
 // Whatever the server says, the caller has seen it; then the program reacts.
 void applyCommonHandling(const QVariantMap& answer, const QVariantMap& parameter) {
-    const qint64 errcode = Json::toInt(answer.value(QStringLiteral("errcode")), 0);
+    const qint64 errcode = KXServiceAnswer::errcode(answer);
     if (errcode == 0) return;
     const QString message = Json::toText(answer.value(QStringLiteral("message")));
     if (message.contains(QStringLiteral("参数错误"))) KXLogWarn(QStringLiteral("-----%1").arg(message));
@@ -192,6 +193,10 @@ struct KXHTTPREQUEST::Private {
 KXHTTPREQUEST::KXHTTPREQUEST(QObject* parent) : QObject(parent), d(std::make_shared<Private>()) {}
 
 KXHTTPREQUEST::~KXHTTPREQUEST() = default;
+
+QNetworkAccessManager* KXHTTPREQUEST::sharedNetworkManager() {
+    return mainNetworkManager();
+}
 
 QString KXHTTPREQUEST::serviceBaseUrl() {
     return AppConfig::string(QStringLiteral("service_base_url"), kDefaultBaseUrl);

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class QNetworkAccessManager;
+
 // A transport failure: no connection, time-out, HTTP status of 400 or more,
 // an unacceptable content type or an answer that is not a JSON object.
 struct KXHTTPError {
@@ -92,6 +94,10 @@ class KXHTTPREQUEST : public QObject {
     // A safe file name from a server-suggested one (last path component; no
     // empty, ".", ".." or control characters), else from the URL, else "download".
     static QString safeFileName(const QString& suggested, const QString& url);
+
+    // The main thread's network manager that the transport uses; other plain
+    // requests of the core share it. Main thread only.
+    static QNetworkAccessManager* sharedNetworkManager();
 
   private:
     struct Private;

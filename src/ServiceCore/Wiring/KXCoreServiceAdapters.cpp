@@ -2,8 +2,10 @@
 
 #include "Home/HomeData/KXSearchData.h"
 #include "JsDesign/KXJsDesignTask.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/FontServices/FontFile.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontNameReader.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
@@ -108,6 +110,14 @@ void KXUserCenterCoreServices::loadOtherFontWithPath(const QString& fontid) {
 }
 void KXUserCenterCoreServices::removeJsDesignJsonfile() {
     KXJsDesignTask::sharedKXJsDesignTask().removeJsDesignJsonfile();
+}
+
+void KXUserCenterCoreServices::reapplyTheme() {
+    // The theme is main-thread state; pages read it when they next draw.
+    Dispatch::runOnMain([] {
+        KXThemeManager& theme = KXThemeManager::themeManager();
+        theme.setIsNight(theme.isNight());
+    });
 }
 
 void installCoreServiceAdapters(std::shared_ptr<KXUserCenterServices> userServices) {

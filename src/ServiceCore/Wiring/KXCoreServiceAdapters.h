@@ -29,9 +29,9 @@ class KXCatalogueServicesContext : public KXCatalogueContext {
     void rewriteDesignToolFile(bool withMemberFonts) override;
 };
 
-// The signed-in user's neighbours: catalogue, member-font store, design-tool file.
-// The theme and the application shell's data check belong to the interface
-// layers, which subclass this to add them.
+// The signed-in user's neighbours: catalogue, member-font store, design-tool
+// file and theme. The application shell's data check belongs to the shell,
+// which subclasses this to add it.
 class KXUserCenterCoreServices : public KXUserCenterServices {
   public:
     QVariantMap vipInfoByViptype(const QString& vipType) override;
@@ -43,9 +43,10 @@ class KXUserCenterCoreServices : public KXUserCenterServices {
     void unLoadMemberFontWithPath(const QString& fontid) override;
     void loadOtherFontWithPath(const QString& fontid) override;
     void removeJsDesignJsonfile() override;
+    void reapplyTheme() override;
 };
 
 // Installs the adapters above and the hooks of the endpoint layer and the
 // font-name reader. userServices replaces the user-centre adapter (the
-// application passes a subclass with the theme and data-check steps).
+// application passes a subclass with the data-check step).
 void installCoreServiceAdapters(std::shared_ptr<KXUserCenterServices> userServices = nullptr);

@@ -54,7 +54,23 @@ TEST(KXGlobalDataBase, DefaultsAndReplacedContainers) {
     const QVariantMap filter{{"风格", QVariantList{"手写"}}};
     global().setFilterD(filter);
     EXPECT_EQ(global().filterD(), filter);
-    EXPECT_EQ(global().filterD(), global().filterD());
+    // A reader's copy is its own: changing it leaves the shared choice alone.
+    QVariantMap mine = global().filterD();
+    mine.insert("语言", QVariantList{"中文"});
+    EXPECT_EQ(global().filterD(), filter);
+    // A writer replaces the whole dictionary.
+    global().setFilterD({{"语言", QVariantList{"英文"}}});
+    EXPECT_EQ(global().filterD(), (QVariantMap{{"语言", QVariantList{"英文"}}}));
+    global().setFilterD({});
+}
+
+TEST(KXGlobalDataBase, StoringATimingRecordReplacesThePathsRecord) {
+    global().setActivationValue("/fonts/a.ttf", "client_name", "Inkscape");
+    global().setActivationValue("/fonts/a.ttf", "change", "5");
+    global().setActivationRecord("/fonts/a.ttf", {{"startTime", "10"}, {"download", "3"}});
+    EXPECT_EQ(global().activationRecord("/fonts/a.ttf"),
+              (QVariantMap{{"startTime", "10"}, {"download", "3"}}));
+    global().removeActivationRecord("/fonts/a.ttf");
 }
 
 TEST(KXGlobalDataBase, DownloadTableAndActivationRecordsAreSafeFromManyThreads) {

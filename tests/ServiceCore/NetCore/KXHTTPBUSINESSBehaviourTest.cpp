@@ -102,8 +102,7 @@ TEST_F(EndpointBehaviourTest, FolderListStoresItsVersionAndAnswersOnlyForSuccess
     ok.data = QVariantMap{{"collect_version", 12}, {"tag", QVariantList{}}};
     server().scriptAnswer("getMyTag", ok);
     business.GetCollectGroupsListSuceess(onSuccess(), onFailure());
-    settle("getMyTag");
-    EXPECT_EQ(successes, 1);
+    ASSERT_TRUE(waitUntil([&] { return successes == 1; }));
     EXPECT_EQ(defaults.value("collect_version").toInt(), 12);
 
     defaults.setValue("collect_version", "11");

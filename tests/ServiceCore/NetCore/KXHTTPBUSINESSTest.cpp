@@ -13,8 +13,10 @@
 
 #include <QJsonDocument>
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -668,9 +670,31 @@ const QStringList kCommonKeys = {"UIID",        "token",   "system",       "plat
 const QMap<QString, QString> kCommonValues = {
     {"version", "1.0.0"}, {"data_version", "3"}, {"platform", "qz_mac"}};
 
-class EndpointTest : public ::testing::Test {
+// A test name of the operation's label: letters, digits and single underscores,
+// numbered when two labels come out the same.
+std::vector<std::string> caseNames() {
+    std::vector<std::string> names;
+    std::set<std::string> used;
+    for (const EndpointCase& c : endpointCases()) {
+        std::string name;
+        for (const char ch : std::string(c.operation)) {
+            if (std::isalnum(static_cast<unsigned char>(ch)))
+                name += ch;
+            else if (!name.empty() && name.back() != '_')
+                name += '_';
+        }
+        while (!name.empty() && name.back() == '_') name.pop_back();
+        std::string unique = name;
+        for (int n = 2; used.count(unique); ++n) unique = name + "_" + std::to_string(n);
+        used.insert(unique);
+        names.push_back(unique);
+    }
+    return names;
+}
+
+class EndpointTest : public ::testing::TestWithParam<size_t> {
   protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
         auto& d = UserDefaults::standard();
         d.setValue("UIID", "uiid-test-1");
         d.setValue("macType", "TestBook1,1");
@@ -679,97 +703,113 @@ class EndpointTest : public ::testing::Test {
         d.setValue("appVersion", "1.0.0");
         d.setValue("dataVersion", "3");
         d.setValue("SystemVersion", "Debian 12");
-        standin = std::make_unique<ScopedStandin>();
-        ASSERT_TRUE(standin->isRunning());
+        standin = new ScopedStandin;
     }
-    std::unique_ptr<ScopedStandin> standin;
+    static void TearDownTestSuite() {
+        delete standin;
+        standin = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(standin->isRunning());
+        standin->server().clearRequests();
+    }
+    static ScopedStandin* standin;
 };
 
-TEST_F(EndpointTest, EveryOperationSendsItsPathTagAndExactParameters) {
-    const auto cases = endpointCases();
-    std::set<QString> pathsSeen;
-    for (const EndpointCase& c : cases) {
-        SCOPED_TRACE(c.operation);
-        standin->server().clearRequests();
-        auto business = std::make_unique<RecordingBusiness>();
-        int successes = 0, failures = 0;
-        QVariantMap answer;
-        c.call(
-            *business,
-            [&](const QVariantMap& a) {
-                ++successes;
-                answer = a;
-            },
-            [&](const KXHTTPError&) { ++failures; });
-        if (!c.sends) {
-            testing_support::spin(300);
-            EXPECT_TRUE(business->sent.empty());
-            EXPECT_EQ(successes + failures, 0);
-            EXPECT_TRUE(standin->server().requests().empty());
+ScopedStandin* EndpointTest::standin = nullptr;
+
+TEST_P(EndpointTest, SendsItsPathTagAndExactParameters) {
+    const EndpointCase c = endpointCases().at(GetParam());
+    auto business = std::make_unique<RecordingBusiness>();
+    int successes = 0, failures = 0;
+    QVariantMap answer;
+    c.call(
+        *business,
+        [&](const QVariantMap& a) {
+            ++successes;
+            answer = a;
+        },
+        [&](const KXHTTPError&) { ++failures; });
+    if (!c.sends) {
+        testing_support::spin(300);
+        EXPECT_TRUE(business->sent.empty());
+        EXPECT_EQ(successes + failures, 0);
+        EXPECT_TRUE(standin->server().requests().empty());
+        return;
+    }
+    ASSERT_TRUE(waitUntil([&] { return successes + failures > 0; }, 5000));
+    testing_support::spin(20);
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(failures, 0);
+    // The stand-in's default answer is a success with a payload.
+    EXPECT_TRUE(answer.contains("quorvel_data"));
+    EXPECT_FALSE(Json::isNull(answer.value("quorvel_data")));
+    EXPECT_EQ(Json::toInt(answer.value(answer.contains("errorcode") ? "errorcode" : "errcode"), -1), 0);
+
+    // What the operation handed to the transport.
+    ASSERT_EQ(business->sent.size(), 1u);
+    const auto& sent = business->sent.front();
+    EXPECT_EQ(sent.url, KXHTTPREQUEST::serviceBaseUrl() + c.path);
+    QVariantMap own = sent.parameters;
+    if (c.tag.isEmpty()) {
+        EXPECT_FALSE(own.contains("tag"));
+    } else {
+        EXPECT_EQ(own.value("tag").typeId(), QMetaType::QString);
+        EXPECT_EQ(own.take("tag").toString(), c.tag);
+    }
+    for (const QString& key : kCommonKeys) {
+        if (!c.params.contains(key)) own.remove(key);
+    }
+    expectSameParameters(c.params, own, c.operation);
+
+    // What reached the service.
+    const auto requests = standin->server().requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const StandinRequest& r = requests.front();
+    EXPECT_TRUE(r.signatureValid);
+    EXPECT_EQ(r.path, c.path);
+    if (c.tag.isEmpty())
+        EXPECT_FALSE(r.form.contains("tag"));
+    else
+        EXPECT_EQ(r.form.value("tag").toString(), c.tag);
+    for (auto it = c.params.constBegin(); it != c.params.constEnd(); ++it) {
+        if (kCommonKeys.contains(it.key())) {
+            // The transport's common value replaces the operation's own.
+            EXPECT_EQ(r.form.value(it.key()).toString(), kCommonValues.value(it.key()))
+                << it.key().toStdString();
             continue;
         }
-        ASSERT_TRUE(waitUntil([&] { return successes + failures > 0; }, 5000));
-        testing_support::spin(20);
-        EXPECT_EQ(successes, 1);
-        EXPECT_EQ(failures, 0);
-        // The stand-in's default answer is a success with a payload.
-        EXPECT_TRUE(answer.contains("quorvel_data"));
-        EXPECT_FALSE(Json::isNull(answer.value("quorvel_data")));
-        EXPECT_EQ(Json::toInt(answer.value(answer.contains("errorcode") ? "errorcode" : "errcode"), -1), 0);
-
-        // What the operation handed to the transport.
-        ASSERT_EQ(business->sent.size(), 1u);
-        const auto& sent = business->sent.front();
-        EXPECT_EQ(sent.url, KXHTTPREQUEST::serviceBaseUrl() + c.path);
-        QVariantMap own = sent.parameters;
-        if (c.tag.isEmpty()) {
-            EXPECT_FALSE(own.contains("tag"));
-        } else {
-            EXPECT_EQ(own.value("tag").typeId(), QMetaType::QString);
-            EXPECT_EQ(own.take("tag").toString(), c.tag);
-        }
-        for (const QString& key : kCommonKeys) {
-            if (!c.params.contains(key)) own.remove(key);
-        }
-        expectSameParameters(c.params, own, c.operation);
-
-        // What reached the service.
-        const auto requests = standin->server().requests();
-        ASSERT_EQ(requests.size(), 1u);
-        const StandinRequest& r = requests.front();
-        EXPECT_TRUE(r.signatureValid);
-        EXPECT_EQ(r.path, c.path);
-        if (c.tag.isEmpty())
-            EXPECT_FALSE(r.form.contains("tag"));
-        else
-            EXPECT_EQ(r.form.value("tag").toString(), c.tag);
-        for (auto it = c.params.constBegin(); it != c.params.constEnd(); ++it) {
-            if (kCommonKeys.contains(it.key())) {
-                // The transport's common value replaces the operation's own.
-                EXPECT_EQ(r.form.value(it.key()).toString(), kCommonValues.value(it.key()))
-                    << it.key().toStdString();
-                continue;
-            }
-            EXPECT_EQ(r.form.value(it.key()).toString(), Json::toText(it.value())) << it.key().toStdString();
-        }
-        for (const QString& key : kCommonKeys) EXPECT_TRUE(r.form.contains(key)) << key.toStdString();
-        QStringList sentKeys = r.form.keys();
-        QStringList expectedKeys = c.params.keys() + kCommonKeys;
-        if (!c.tag.isEmpty()) expectedKeys << "tag";
-        sentKeys.sort();
-        expectedKeys.removeDuplicates();
-        expectedKeys.sort();
-        // A key the transport leaves out when it has no value (such as token) may be absent.
-        EXPECT_TRUE(std::all_of(sentKeys.begin(), sentKeys.end(), [&](const QString& k) {
-            return expectedKeys.contains(k);
-        })) << sentKeys.join(",").toStdString();
-        pathsSeen.insert(c.path + "#" + c.tag);
+        EXPECT_TRUE(r.form.contains(it.key())) << it.key().toStdString();
+        EXPECT_EQ(r.form.value(it.key()).toString(), Json::toText(it.value())) << it.key().toStdString();
     }
-    // Every endpoint of the table was walked at least once.
+    for (const QString& key : kCommonKeys) EXPECT_TRUE(r.form.contains(key)) << key.toStdString();
+    QStringList sentKeys = r.form.keys();
+    QStringList expectedKeys = c.params.keys() + kCommonKeys;
+    if (!c.tag.isEmpty()) expectedKeys << "tag";
+    sentKeys.sort();
+    expectedKeys.removeDuplicates();
+    expectedKeys.sort();
+    // A key the transport leaves out when it has no value (such as token) may be absent.
+    EXPECT_TRUE(std::all_of(sentKeys.begin(), sentKeys.end(), [&](const QString& k) {
+        return expectedKeys.contains(k);
+    })) << sentKeys.join(",").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, EndpointTest, ::testing::Range<size_t>(0, endpointCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             static const std::vector<std::string> names = caseNames();
+                             return names.at(info.param);
+                         });
+
+// Every endpoint of the table has an operation above that sends to it.
+TEST(EndpointTable, EveryEndpointHasASendingCase) {
+    std::set<QString> covered;
+    for (const EndpointCase& c : endpointCases())
+        if (c.sends) covered.insert(c.path + "#" + c.tag);
     for (int e = 0; e <= int(KXEndpoint::fontDuration); ++e) {
         const KXEndpointInfo info = KXHTTPBUSINESS::endpointInfo(KXEndpoint(e));
-        EXPECT_TRUE(pathsSeen.count(QString::fromLatin1(info.path) + "#" +
-                                    QString::fromLatin1(info.tag ? info.tag : "")))
+        EXPECT_TRUE(covered.count(QString::fromLatin1(info.path) + "#" +
+                                  QString::fromLatin1(info.tag ? info.tag : "")))
             << info.path << " " << (info.tag ? info.tag : "");
     }
 }

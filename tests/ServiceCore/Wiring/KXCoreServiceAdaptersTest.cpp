@@ -3,6 +3,7 @@
 
 #include "JsDesign/KXJsDesignTask.h"
 #include "Platform/Config/AppConfig.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -49,4 +50,27 @@ TEST_F(CoreServiceAdapters, DesignToolRewriteWithNothingInUseLeavesNoFile) {
     KXCatalogueContext::current().rewriteDesignToolFile(true);
     EXPECT_FALSE(QFile::exists(KXJsDesignTask::jsonFilePath()));
     EXPECT_TRUE(KXUserCenterServices::current().memoryMemberFontsList().isEmpty());
+}
+
+// Signing in and out applies the look in force again, so colours a page changed
+// meanwhile return to the set of the current day/night choice.
+TEST_F(CoreServiceAdapters, SignInAndSignOutApplyTheCurrentThemeAgain) {
+    KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
+    KXThemeManager& theme = KXThemeManager::themeManager();
+    for (const bool day : {false, true}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        theme.setIsNight(day);
+        const QColor expected = theme.RightBGC();
+        const QColor stray(1, 2, 3);
+
+        theme.setRightBGC(stray);
+        user.setUpUserconfigWithInfo(QVariantMap{{"uid", 4711}, {"token", "tok"}, {"vip_type", "member"}});
+        EXPECT_EQ(theme.RightBGC(), expected);
+        EXPECT_EQ(theme.isNight(), day);
+
+        theme.setRightBGC(stray);
+        user.removeUserInfo();
+        EXPECT_EQ(theme.RightBGC(), expected);
+        EXPECT_EQ(theme.isNight(), day);
+    }
 }
