@@ -5,6 +5,7 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXStringUtils.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "ServiceCore/NetCore/KXServiceAnswer.h"
 #include "TTFFontsAnalysis/KXLocalFontsStore.h"
 
 #include <QHash>
@@ -31,7 +32,7 @@ void KXLocalFontsReporter::report(const QVariantList& items, const QVariantList&
         business.uploadLocalFontsInfo(
             reportText(items),
             [self, records, singleFile, finish](const QVariantMap& answer) {
-                if (Json::toInt(answer.value("errcode"), -1) != 0) {
+                if (!KXServiceAnswer::isSuccess(answer)) {
                     const QString shown = QString::fromUtf8(Json::write(answer));
                     KXLogError(
                         singleFile
