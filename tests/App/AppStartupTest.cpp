@@ -5,6 +5,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/KXAppVersionCheck.h"
+#include "App/KXDesktopEntry.h"
 #include "App/KXErrorReports.h"
 #include "App/KXStartupData.h"
 #include "AppTestSupport.h"
@@ -440,6 +441,28 @@ TEST(AppPlaceholderWindow, LooksLikeTheProgramDayAndNight) {
                 if (image.pixelColor(x, y) == text) ++textPixels;
         EXPECT_GT(textPixels, 50);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ the URL scheme's desktop entry
+
+TEST(AppDesktopEntry, InstalledAndUserEntriesAreTheSameText) {
+    QFile installed(QStringLiteral(VELVO_FIXTURES_DIR "/../../src/App/velvo.desktop"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(installed.readAll()), KXDesktopEntry::text("velvo"));
+
+    const QString program = testing_support::testHome() + "/my apps/velvo $1";
+    EXPECT_TRUE(KXDesktopEntry::registerIfMissing(program));
+    QFile user(KXDesktopEntry::userEntryPath());
+    ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(user.readAll());
+    EXPECT_TRUE(text.contains("MimeType=x-scheme-handler/darodivivur;"));
+    EXPECT_TRUE(text.contains("Exec=\"" + testing_support::testHome() + "/my apps/velvo \\\\$1\" %u"))
+        << text.toStdString();
+    EXPECT_FALSE(KXDesktopEntry::registerIfMissing(program)) << "kept when present";
 }
 
 }  // namespace
