@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -29,6 +30,8 @@ void quitOnSignals() {
     std::thread([signals] {
         int signal = 0;
         sigwait(&signals, &signal);
+        // Before the application object exists there is nothing to wind down.
+        if (!QCoreApplication::instance()) std::_Exit(0);
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                   Qt::QueuedConnection);
     }).detach();
