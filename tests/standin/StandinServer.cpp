@@ -83,6 +83,7 @@ struct StandinServer::Impl {
     std::map<QString, StandinDownload> downloads;
     std::map<QString, int> downloadCounts;
     QString folder;
+    DownloadProvider provider;
 
     void record(const StandinRequest& r) {
         QMutexLocker lock(&mutex);
@@ -175,13 +176,18 @@ struct StandinServer::Impl {
         QMutexLocker lock(&mutex);
         auto it = downloads.find(name);
         if (it != downloads.end()) return it->second;
-        if (folder.isEmpty() || name.contains('/') || name == "." || name == "..") return std::nullopt;
-        const QFileInfo info(QDir(folder).filePath(name));
-        if (!info.isFile()) return std::nullopt;
-        StandinDownload d;
-        d.filePath = info.absoluteFilePath();
-        d.suggestedName = name;
-        return d;
+        if (!folder.isEmpty() && !name.contains('/') && name != "." && name != "..") {
+            const QFileInfo info(QDir(folder).filePath(name));
+            if (info.isFile()) {
+                StandinDownload d;
+                d.filePath = info.absoluteFilePath();
+                d.suggestedName = name;
+                return d;
+            }
+        }
+        const DownloadProvider make = provider;
+        lock.unlock();
+        return make ? make(name) : std::nullopt;
     }
 
     void handleDownload(const httplib::Request& req, httplib::Response& res) {
@@ -357,6 +363,11 @@ void StandinServer::clearRequests() {
 void StandinServer::addDownload(const QString& name, const StandinDownload& download) {
     QMutexLocker lock(&d->mutex);
     d->downloads[name] = download;
+}
+
+void StandinServer::setDownloadProvider(DownloadProvider provider) {
+    QMutexLocker lock(&d->mutex);
+    d->provider = std::move(provider);
 }
 
 void StandinServer::serveFolder(const QString& dir) {

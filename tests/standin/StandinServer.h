@@ -89,6 +89,10 @@ class StandinServer {
     // Downloads: single files by name, or every file of a folder by its name.
     void addDownload(const QString& name, const StandinDownload& download);
     void serveFolder(const QString& dir);
+    // Downloads made when first asked for: called (on a server thread) for a
+    // name that is neither registered nor in the served folder.
+    using DownloadProvider = std::function<std::optional<StandinDownload>(const QString& name)>;
+    void setDownloadProvider(DownloadProvider provider);
     // Number of GETs of a download name (HEAD not counted).
     int downloadCount(const QString& name) const;
 

@@ -1,6 +1,7 @@
 // velvo-standin: the local stand-in service as a program.
-//   velvo-standin [--port N] [--files DIR]
+//   velvo-standin [--port N] [--files DIR] [--demo DIR]
 
+#include "standin/StandinDemoCatalogue.h"
 #include "standin/StandinServer.h"
 
 #include <pthread.h>
@@ -19,8 +20,10 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     QCommandLineOption portOption("port", "Port to listen on (0: any free port).", "N", "0");
     QCommandLineOption filesOption("files", "Folder whose files are served for download.", "DIR");
+    QCommandLineOption demoOption("demo", "Folder of a demo catalogue made by velvo-catalogue-gen.", "DIR");
     parser.addOption(portOption);
     parser.addOption(filesOption);
+    parser.addOption(demoOption);
     parser.process(app);
 
     bool ok = false;
@@ -45,6 +48,12 @@ int main(int argc, char** argv) {
 
     StandinServer server;
     if (parser.isSet(filesOption)) server.serveFolder(parser.value(filesOption));
+    QString demoError;
+    if (parser.isSet(demoOption) &&
+        !StandinDemoCatalogue::serve(server, parser.value(demoOption), &demoError)) {
+        QTextStream(stderr) << "velvo-standin: " << demoError << "\n";
+        return 1;
+    }
     if (!server.start(port)) {
         QTextStream(stderr) << "velvo-standin: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

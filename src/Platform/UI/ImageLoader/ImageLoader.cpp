@@ -249,3 +249,7 @@ void ImageLoader::finish(const std::shared_ptr<Load>& load, const QImage& image)
         if (want.completed) want.completed(pixmap, pixmap.isNull() ? Result::Failed : Result::Loaded);
     }
 }
+
+void ImageLoader::clearDiskCache() {
+    if (QAbstractNetworkCache* cache = network()->cache()) cache->clear();
+}

@@ -51,6 +51,8 @@ class ImageLoader : public QObject {
     // The image in the memory cache, or a null pixmap.
     QPixmap cachedImage(const QUrl& url) const;
     void clearMemoryCache() { m_memory.clear(); }
+    // Empties the disk cache of downloaded images.
+    void clearDiskCache();
     // Downloads and file reads running now.
     int loadsInFlight() const { return int(m_loads.size()); }
 

@@ -1,0 +1,82 @@
+#include "App/KXErrorReports.h"
+
+#include "Platform/Json/Json.h"
+#include "ServiceCore/DataCore/KXFileManager.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kPlatform = QStringLiteral("mac");
+
+void send(const QString& errorInfo, DictBlock answered, KXHTTPFailBlock failed) {
+    KXHTTPBUSINESS business;
+    business.upLoadActivationErrorWithClientName(QString(""), QString(""), kPlatform, errorInfo,
+                                                 std::move(answered), std::move(failed));
+}
+
+}  // namespace
+
+QString KXErrorReports::crashGuardText(const QVariantMap& report) {
+    QVariantMap object;
+    for (const char* key : {"errorName", "errorReason", "errorPlace", "defaultToDo"}) {
+        const QString name = QLatin1String(key);
+        if (report.contains(name)) object.insert(name, Json::toText(report.value(name)));
+    }
+    return QString::fromUtf8(Json::write(object, true));
+}
+
+void KXErrorReports::dealwithCrashMessage(const QVariantMap& report) {
+    KXGlobalDataBase::sharedKXGlobalDataBase().setError_tag(QStringLiteral("拦截到的异常"));
+    const QString text = crashGuardText(report);
+    if (text.contains(kUnreadableDataText)) {
+        KXFileManager::sharedKXFileManager().removeFileByPathkey(kRecordKey);
+        return;
+    }
+    send(scrubSecrets(text), {}, {});
+}
+
+void KXErrorReports::uploadhttpError() {
+    KXFileManager& files = KXFileManager::sharedKXFileManager();
+    const std::optional<QVariantMap> record = files.returnDecryptDataByPathKey(kRecordKey);
+    if (!record) {
+        // From now on the transport adds this run's errors to it.
+        files.writeEncryptDataWithDictionary({{QStringLiteral("errorinfo"), QString()}}, kRecordKey);
+        return;
+    }
+    const QString info = Json::toText(record->value(QStringLiteral("errorinfo")));
+    if (info.contains(kUnreadableDataText)) {
+        files.removeFileByPathkey(kRecordKey);
+        return;
+    }
+    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    global.setCurrentModule(QStringLiteral("HTTP及服务器错误"));
+    global.setError_tag(QStringLiteral("用户登录"));
+    // The transport strips secrets when it stores; a record from elsewhere may still hold some.
+    send(
+        scrubSecrets(info),
+        [](const QVariantMap&) { KXFileManager::sharedKXFileManager().removeFileByPathkey(kRecordKey); },
+        [](const KXHTTPError& error) {
+            KXLogWarn(
+                QStringLiteral("error record kept for the next start: %1").arg(error.localizedDescription));
+        });
+}
+
+QString KXErrorReports::scrubSecrets(const QString& text) {
+    // A quoted key at any escaping depth (\" \\\" ...), then its value: a
+    // quoted text closed at the same depth, or a bare word or number.
+    static const QRegularExpression quoted(
+        QStringLiteral(
+            R"re((\\*)"(token|password|code|secret)\1"(\s*:\s*)(?:\1"(?:.*?)(?<!\\)\1"|[^\s,}\]\\"]+))re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression form(
+        QStringLiteral(R"re((^|[?&\s])(token|password|code|secret)=[^&\s"\\]*)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(quoted, QStringLiteral(R"re(\1"\2\1"\3\1"\1")re"));
+    out.replace(form, QStringLiteral("\\1\\2="));
+    return out;
+}

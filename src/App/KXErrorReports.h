@@ -1,0 +1,30 @@
+#pragma once
+// Error reports to the service's error endpoint: misuse the crash guard
+// intercepted, and at start the last HTTP or service error the transport
+// recorded during the previous run ("httpServerError"). Nothing that looks
+// like a secret (token, password, code, secret) leaves in a report.
+
+#include <QString>
+#include <QVariantMap>
+
+class KXErrorReports {
+  public:
+    static inline const QString kRecordKey = QStringLiteral("httpServerError");
+    // Records and reports holding this text are dropped unsent.
+    static inline const QString kUnreadableDataText = QStringLiteral("未能读取数据");
+
+    // The crash-guard error text: the report's four keys (those present) as
+    // pretty-printed JSON.
+    static QString crashGuardText(const QVariantMap& report);
+    // Handles one crash-guard report (on the thread that posted it).
+    static void dealwithCrashMessage(const QVariantMap& report);
+
+    // The start-up handling of the stored error record: none stores the empty
+    // record; one holding kUnreadableDataText is deleted; any other is sent
+    // (scrubbed) and deleted once the service answered.
+    static void uploadhttpError();
+
+    // The text with the values of keys named token, password, code or secret
+    // blanked, at any depth of JSON nested in text and in form-encoded pairs.
+    static QString scrubSecrets(const QString& text);
+};

@@ -1,0 +1,116 @@
+// The quit sequence: fonts unregistered, the design-tool file deleted, the
+// user signed out with the usage time reported unless automatic sign-in is
+// on, and the relaunch after an update even when a step failed; quitting from
+// the menu runs it.
+
+#include "App/AppDelegate.h"
+#include "JsDesign/KXJsDesignTask.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Keychain/Keychain.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "standin/StandinServer.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTimer>
+#include <stdexcept>
+
+namespace {
+
+class QuitDelegate : public AppDelegate {
+  public:
+    bool failFontStep = false;
+    int relaunches = 0;
+
+  protected:
+    void unloadSessionFonts() override {
+        if (failFontStep) throw std::runtime_error("font service gone");
+        AppDelegate::unloadSessionFonts();
+    }
+    void relaunch() override { ++relaunches; }
+};
+
+class AppQuitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        Keychain::shared().setValue(KXKeychainItem::token, "quit-test-token");
+        UserDefaults::standard().setValue(KXDefaultsKey::uid, "10086");
+        KXGlobalDataBase::sharedKXGlobalDataBase().setAppStartTime(QDateTime::currentSecsSinceEpoch() - 42);
+        designFile = KXJsDesignTask::jsonFilePath();
+        QDir().mkpath(QFileInfo(designFile).absolutePath());
+        QFile file(designFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[]");
+    }
+    void TearDown() override { Keychain::shared().remove(KXKeychainItem::token); }
+
+    ScopedStandin standin;
+    QString designFile;
+};
+
+TEST_F(AppQuitTest, WithoutAutomaticSignInTheUserIsSignedOutAndTheUsageTimeSent) {
+    QuitDelegate delegate;
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(false);
+    delegate.applicationWillTerminate();
+    EXPECT_FALSE(QFile::exists(designFile));
+    EXPECT_FALSE(KXUserCenterConfig::sharedKXUserCenterConfig().islogin());
+    EXPECT_FALSE(UserDefaults::standard().contains(KXDefaultsKey::uid));
+    ASSERT_EQ(standin->requests("brioDuration").size(), 1) << "sent before the quit returns";
+    const qint64 duration = standin->requests("brioDuration").at(0).form.value("duration").toLongLong();
+    EXPECT_GE(duration, 42);
+    EXPECT_LE(duration, 44);
+    EXPECT_EQ(delegate.relaunches, 0);
+
+    delegate.applicationWillTerminate();  // once only
+    EXPECT_EQ(standin->requests("brioDuration").size(), 1);
+}
+
+TEST_F(AppQuitTest, WithAutomaticSignInTheUserStays) {
+    QuitDelegate delegate;
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(true);
+    delegate.applicationWillTerminate();
+    EXPECT_FALSE(QFile::exists(designFile));
+    EXPECT_TRUE(KXUserCenterConfig::sharedKXUserCenterConfig().islogin());
+    EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::uid), "10086");
+    testing_support::spin(300);
+    EXPECT_TRUE(standin->requests("brioDuration").isEmpty());
+}
+
+TEST_F(AppQuitTest, AFailingStepSkipsTheRestButTheRelaunchRuns) {
+    QuitDelegate delegate;
+    delegate.failFontStep = true;
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(false);
+    KXGlobalDataBase::sharedKXGlobalDataBase().setIsReopen(true);
+    delegate.applicationWillTerminate();
+    EXPECT_TRUE(QFile::exists(designFile)) << "the steps after the failing one were skipped";
+    EXPECT_TRUE(KXUserCenterConfig::sharedKXUserCenterConfig().islogin());
+    EXPECT_EQ(delegate.relaunches, 1);
+}
+
+TEST_F(AppQuitTest, QuitFromTheMenuRunsTheSequence) {
+    QuitDelegate delegate;
+    KXGlobalDataBase::sharedKXGlobalDataBase().setIsReopen(true);
+    QAction* quit = delegate.applicationMenu()->findChild<QAction*>("quitAction");
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(3); });  // a guard, not expected
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(delegate.didRunQuitSequence());
+    EXPECT_FALSE(QFile::exists(designFile));
+    EXPECT_EQ(standin->requests("brioDuration").size(), 1);
+    EXPECT_EQ(delegate.relaunches, 1);
+}
+
+}  // namespace

@@ -1,0 +1,468 @@
+// Start-up: the first window by the offered version, the design-application
+// table, machine information and the settings it fills, the start-up data
+// (key material kept out of the archive), the stored error record over
+// several starts, crash-guard reports and the placeholder window.
+
+#include "App/AppDelegate.h"
+#include "App/KXAppVersionCheck.h"
+#include "App/KXDesktopEntry.h"
+#include "App/KXErrorReports.h"
+#include "App/KXStartupData.h"
+#include "AppTestSupport.h"
+#include "Platform/CrashGuard/CrashGuard.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Json/Json.h"
+#include "Platform/Keychain/Keychain.h"
+#include "Platform/MachineInfo/MachineInfo.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXFileManager.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/NetCore/KXHTTPREQUEST.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "standin/StandinServer.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+UserDefaults& defaults() {
+    return UserDefaults::standard();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+// ------------------------------------------------------------ version check
+
+TEST(AppVersionCheck, ComparesRunsOfDigitsAsNumbers) {
+    const struct {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {
+        {.a = "3.10.0", .b = "3.9.9", .expected = 1},  {.a = "3.2.1", .b = "3.2.1", .expected = 0},
+        {.a = "3.2.1", .b = "3.2.10", .expected = -1}, {.a = "3.2", .b = "3.2.0", .expected = -1},
+        {.a = "10.0", .b = "9.99", .expected = 1},     {.a = "1.0.0", .b = "1.0.00", .expected = 0},
+        {.a = "2.0.0rc", .b = "2.0.0", .expected = 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KXAppVersionCheck::compareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+}
+
+class FirstWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        factory = std::make_shared<RecordingWindowFactory>();
+        delegate.setWindowFactory(factory);
+    }
+    // Runs the version check against a scripted answer and returns the window kinds made.
+    QStringList firstWindowFor(const QString& running, const StandinReply& reply) {
+        defaults().setValue(KXDefaultsKey::appVersion, running);
+        standin->scriptAnswer("version", reply);
+        factory->made.clear();
+        delegate.setupKeyWindow();
+        EXPECT_TRUE(waitUntil([&] { return !factory->made.isEmpty(); }, 5000));
+        return factory->made;
+    }
+    static StandinReply offer(const QString& version, int switchType = 0,
+                              const QString& download = "http://127.0.0.1/files/update/new.tar.gz") {
+        StandinReply r;
+        r.data = QVariantMap{{"version", version},
+                             {"switch_type", switchType},
+                             {"upgrade_url", "http://127.0.0.1/files/update/new.zip"},
+                             {"download", download}};
+        return r;
+    }
+
+    ScopedStandin standin;
+    std::shared_ptr<RecordingWindowFactory> factory;
+    AppDelegate delegate;
+};
+
+TEST_F(FirstWindowTest, OfferedVersionChoosesTheWindow) {
+    const struct {
+        const char* name;
+        const char* running;
+        StandinReply reply;
+        const char* window;
+    } cases[] = {
+        {.name = "beta of the same version",
+         .running = "3.2.1",
+         .reply = offer("3.2.1_beta"),
+         .window = "launch"},
+        {.name = "newer by number", .running = "3.9.9", .reply = offer("3.10.0"), .window = "update"},
+        {.name = "older", .running = "3.10.0", .reply = offer("3.9.9"), .window = "launch"},
+        {.name = "service error",
+         .running = "1.0.0",
+         .reply = StandinReply::error(500, "busy"),
+         .window = "launch"},
+        {.name = "no connection", .running = "1.0.0", .reply = StandinReply::reset(), .window = "launch"},
+    };
+    for (const auto& c : cases) {
+        const QStringList made = firstWindowFor(c.running, c.reply);
+        EXPECT_EQ(made, QStringList{c.window}) << c.name;
+        ASSERT_TRUE(delegate.showWindow()) << c.name;
+        EXPECT_EQ(delegate.showWindow()->objectName(), c.window) << c.name;
+        EXPECT_TRUE(delegate.showWindow()->isVisible()) << c.name;
+    }
+}
+
+TEST_F(FirstWindowTest, StoredPackageStaysForTheSameAddressAndGoesForANewOne) {
+    defaults().setValue(KXDefaultsKey::downLoadUrl, "http://127.0.0.1/files/update/new.tar.gz");
+    defaults().setValue(KXDefaultsKey::downLoadPackageString, "/cache/new.tar.gz");
+    firstWindowFor("3.9.9", offer("3.10.0"));
+    EXPECT_EQ(defaults().string(KXDefaultsKey::downLoadPackageString), "/cache/new.tar.gz");
+    EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().switch_type(), 0);
+    EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().versionInfoDic().value("version"), "3.10.0");
+
+    firstWindowFor("3.9.9", offer("3.10.0", 0, "http://127.0.0.1/files/update/newer.tar.gz"));
+    EXPECT_FALSE(defaults().contains(KXDefaultsKey::downLoadPackageString));
+    EXPECT_EQ(defaults().string(KXDefaultsKey::downLoadUrl), "http://127.0.0.1/files/update/newer.tar.gz");
+
+    // switch_type 1 offers the unpacked package's address and forgets that path.
+    defaults().setValue(KXDefaultsKey::downLoadunzipPackageString, "/cache/Package3.10.0");
+    firstWindowFor("3.9.9", offer("3.10.0", 1));
+    EXPECT_FALSE(defaults().contains(KXDefaultsKey::downLoadunzipPackageString));
+    EXPECT_EQ(defaults().string(KXDefaultsKey::downLoadUrl), "http://127.0.0.1/files/update/new.zip");
+    EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().switch_type(), 1);
+}
+
+TEST_F(FirstWindowTest, FailedUpdateDownloadReplacesTheUpdateWindowByTheLaunchWindow) {
+    firstWindowFor("3.9.9", offer("3.10.0"));
+    QPointer<QWidget> update = delegate.showWindow();
+    KXNotificationCenter::defaultCenter().post("downloadUpgradePackageFailed");
+    EXPECT_EQ(factory->made, (QStringList{"update", "launch"}));
+    EXPECT_EQ(delegate.showWindow()->objectName(), "launch");
+    ASSERT_TRUE(update);
+    EXPECT_FALSE(update->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(update.isNull()) << "the update window goes";
+}
+
+// ------------------------------------------------------------ design applications
+
+TEST(AppDesignApplications, NamesAndUserTypes) {
+    const struct {
+        const char* name;
+        quint32 userType;
+        bool other;
+        bool member;
+    } cases[] = {
+        {.name = "Adobe Photoshop 2021", .userType = 4, .other = true, .member = true},
+        {.name = "Sketch", .userType = 4, .other = true, .member = true},
+        {.name = "Sketch", .userType = 16, .other = true, .member = false},
+        {.name = "Microsoft Word", .userType = 2, .other = true, .member = false},
+        {.name = "Microsoft PowerPoint", .userType = 8, .other = true, .member = false},
+        {.name = "Adobe InDesign 2024", .userType = 4, .other = true, .member = true},
+        {.name = "Microsoft Excel", .userType = 4, .other = false, .member = false},
+        {.name = "sketch", .userType = 4, .other = false, .member = false},
+        {.name = "bash", .userType = 4, .other = false, .member = false},
+    };
+    for (const auto& c : cases) {
+        const AppDelegate::DesignAppReaction r = AppDelegate::designApplicationReaction(c.name, c.userType);
+        EXPECT_EQ(r.reloadOtherFonts, c.other) << c.name << " / " << c.userType;
+        EXPECT_EQ(r.reloadMemberFonts, c.member) << c.name << " / " << c.userType;
+    }
+}
+
+// ------------------------------------------------------------ machine information
+
+class MachineTree : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        writeFile(root.filePath("etc/machine-id"), "0123456789abcdef0123456789abcdef\n");
+        writeFile(root.filePath("etc/os-release"), "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n# c\n");
+        writeFile(root.filePath("sys/class/dmi/id/product_name"), "ThinkPad X1 Carbon\n");
+        writeFile(root.filePath("sys/class/net/lo/address"), "00:00:00:00:00:00\n");
+        writeFile(root.filePath("sys/class/net/eth0/address"), "52:54:00:AB:cd:01\n");
+        writeFile(root.filePath("sys/class/net/tun0/address"), "\n");
+        writeFile(root.filePath("sys/class/net/wlan0/address"), "3c:22:fb:00:00:02\n");
+    }
+    QTemporaryDir root;
+};
+
+TEST_F(MachineTree, ReadsTheSystemFiles) {
+    const MachineInfo info(root.path());
+    EXPECT_EQ(info.machineId(), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(info.systemVersion(), "12");
+    EXPECT_EQ(info.productName(), "ThinkPad X1 Carbon");
+    EXPECT_EQ(info.hardwareAddress(), "52:54:00:ab:cd:01") << "first by name, loopback and empty skipped";
+
+    const MachineInfo empty(root.filePath("nothing"));
+    EXPECT_EQ(empty.hardwareAddress(), "");
+    EXPECT_EQ(empty.systemVersion(), "");
+}
+
+TEST_F(MachineTree, MacAddressIsStoredOnlyWhenAbsent) {
+    const MachineInfo info(root.path());
+    KXStartupData::getMacAddress(info);
+    EXPECT_EQ(defaults().string(KXDefaultsKey::macAddress), "52:54:00:ab:cd:01");
+
+    defaults().setValue(KXDefaultsKey::macAddress, "aa:bb:cc:dd:ee:ff");
+    KXStartupData::getMacAddress(info);
+    EXPECT_EQ(defaults().string(KXDefaultsKey::macAddress), "aa:bb:cc:dd:ee:ff") << "never refreshed";
+
+    defaults().setValue(KXDefaultsKey::macAddress, "");
+    KXStartupData::getMacAddress(MachineInfo(root.filePath("nothing")));
+    EXPECT_EQ(defaults().string(KXDefaultsKey::macAddress), "") << "nothing read, nothing stored";
+    KXStartupData::getMacAddress(info);
+    EXPECT_EQ(defaults().string(KXDefaultsKey::macAddress), "52:54:00:ab:cd:01");
+}
+
+TEST_F(MachineTree, GbkFlagsAreResetOnlyByANewVersion) {
+    const MachineInfo info(root.path());
+    KXStartupData::getSystemInfo(info);  // first start ever
+    EXPECT_EQ(defaults().string(KXDefaultsKey::bigFontsSet), "1");
+    EXPECT_EQ(defaults().string(KXDefaultsKey::GB12345Fonts), "1");
+    EXPECT_EQ(defaults().string(KXDefaultsKey::appVersion), KXStartupData::runningVersion());
+    EXPECT_EQ(defaults().string(KXDefaultsKey::SystemVersion), "12");
+    EXPECT_EQ(defaults().string(KXDefaultsKey::macType), "ThinkPad X1 Carbon");
+
+    defaults().setValue(KXDefaultsKey::bigFontsSet, "0");
+    defaults().setValue(KXDefaultsKey::GB12345Fonts, "0");
+    KXStartupData::getSystemInfo(info);  // restart, same version
+    EXPECT_EQ(defaults().string(KXDefaultsKey::bigFontsSet), "0");
+    EXPECT_EQ(defaults().string(KXDefaultsKey::GB12345Fonts), "0");
+
+    defaults().setValue(KXDefaultsKey::appVersion, "0.9.0");
+    KXStartupData::getSystemInfo(info);  // first start of a new version
+    EXPECT_EQ(defaults().string(KXDefaultsKey::bigFontsSet), "1");
+    EXPECT_EQ(defaults().string(KXDefaultsKey::GB12345Fonts), "1");
+
+    KXStartupData::getSystemInfo(MachineInfo(root.filePath("nothing")));
+    EXPECT_EQ(defaults().string(KXDefaultsKey::macType), KXDefaultsValue::unknownMac);
+}
+
+// ------------------------------------------------------------ start-up data
+
+class StartupDataTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(standin.isRunning()); }
+    ScopedStandin standin;
+    AppDelegate delegate;
+};
+
+TEST_F(StartupDataTest, StoresAddressesAndKeysButArchivesNoKeyMaterial) {
+    delegate.initBaseInfo();
+    ASSERT_TRUE(waitUntil([] { return UserDefaults::standard().contains("wechatloginUrl"); }, 5000));
+    EXPECT_TRUE(defaults().string("wechatloginUrl").endsWith("/web/wxlogin"));
+    EXPECT_TRUE(defaults().string("normal_shop_url").endsWith("/web/shop"));
+    EXPECT_EQ(defaults().string("envMark"), "正式环境");
+    EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().customContentA().size(), 3);
+    EXPECT_EQ(Keychain::shared().value(KXKeychainItem::activate_secret_key).toMap().value("key"),
+              "7A1C4E9B2D6F8A03");
+    EXPECT_FALSE(defaults().all().contains("activate_secret_key"));
+
+    const std::optional<QVariantMap> archive =
+        KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey("initData");
+    ASSERT_TRUE(archive);
+    EXPECT_TRUE(archive->contains("weixin_login_url"));
+    EXPECT_FALSE(archive->contains("activate_secret_key"));
+    QFile raw(KXFileManager::sharedKXFileManager().pathForDocumentWithComponent("initData"));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("7A1C4E9B2D6F8A03")) << "the key is nowhere in the file";
+}
+
+TEST_F(StartupDataTest, AFailedAnswerKeepsThePreviousValues) {
+    defaults().setValue("wechatloginUrl", "https://old.example/wx");
+    standin->scriptAnswer("getBaseInfo", StandinReply::error(1, "maintenance"));
+    delegate.initBaseInfo();
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("getBaseInfo").isEmpty(); }, 5000));
+    testing_support::spin(300);
+    EXPECT_EQ(defaults().string("wechatloginUrl"), "https://old.example/wx");
+    EXPECT_FALSE(KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey("initData"));
+}
+
+TEST_F(StartupDataTest, InstallAndLaunchReports) {
+    // Once the main window stored "install", only the launch is reported.
+    defaults().setValue(KXDefaultsKey::install, "yes");
+    KXStartupData::upinstallData();
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("brioView").isEmpty(); }, 5000));
+    EXPECT_EQ(defaults().string(KXDefaultsKey::typeFrom), "official") << "from config.plist";
+
+    // Until then the install report follows 10 seconds later; the channel is stored once.
+    standin->clearRequests();
+    defaults().remove(KXDefaultsKey::install);
+    defaults().setValue(KXDefaultsKey::typeFrom, "store");
+    KXStartupData::upinstallData();
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("brioView").isEmpty(); }, 5000));
+    EXPECT_TRUE(standin->requests("brioInstall").isEmpty()) << "the install report waits 10 s";
+    EXPECT_TRUE(waitUntil([&] { return !standin->requests("brioInstall").isEmpty(); }, 12000));
+    testing_support::spin(200);
+    EXPECT_EQ(standin->requests("brioInstall").size(), 1) << "none for the start with \"install\" stored";
+    EXPECT_EQ(defaults().string(KXDefaultsKey::typeFrom), "store");
+}
+
+// ------------------------------------------------------------ error reports
+
+class ErrorRecordTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(standin.isRunning()); }
+    std::optional<QVariantMap> record() {
+        return KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey(KXErrorReports::kRecordKey);
+    }
+    ScopedStandin standin;
+};
+
+TEST_F(ErrorRecordTest, AlternatesOverStartsAndNeverSendsSecrets) {
+    // First start: no record; the empty one is stored, nothing sent.
+    KXErrorReports::uploadhttpError();
+    ASSERT_TRUE(record());
+    EXPECT_EQ(record()->value("errorinfo"), "");
+    testing_support::spin(200);
+    EXPECT_TRUE(standin->requests("clientError").isEmpty());
+
+    // Second start, no errors in between: an empty report, then the record goes.
+    KXErrorReports::uploadhttpError();
+    ASSERT_TRUE(waitUntil([&] { return !record(); }, 5000));
+    ASSERT_EQ(standin->requests("clientError").size(), 1);
+    EXPECT_EQ(standin->requests("clientError").at(0).form.value("error_info").toString(), "");
+    EXPECT_EQ(standin->requests("clientError").at(0).form.value("module").toString(), "HTTP及服务器错误");
+    EXPECT_EQ(standin->requests("clientError").at(0).form.value("error_tag").toString(), "用户登录");
+
+    // Third start stores the empty record; during that run errors are added, one
+    // of them (from an older writer) with secrets inside the text.
+    KXErrorReports::uploadhttpError();
+    KXHTTPREQUEST::writeHttpServerError(
+        "login failed",
+        {{"token", "tok-SECRET-1"}, {"password", "pw-SECRET-2"}, {"code", "839201"}, {"fontid", "1001"}});
+    QVariantMap stored = *record();
+    stored["errorinfo"] =
+        stored["errorinfo"].toString() +
+        "\n{\"param\": \"{\\\"token\\\":\\\"tok-SECRET-3\\\",\\\"secret\\\":\\\"abc\\\"}\", "
+        "\"url\": \"https://x/?code=77123&token=tok-SECRET-4\", \"password\": 55512}";
+    KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary(stored, KXErrorReports::kRecordKey);
+
+    // A failed send keeps the record for the next start.
+    standin->scriptAnswer("clientError", StandinReply::reset());
+    KXErrorReports::uploadhttpError();
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("clientError").size() == 2; }, 5000));
+    testing_support::spin(300);
+    EXPECT_TRUE(record());
+
+    // Fourth start: sent, scrubbed.
+    KXErrorReports::uploadhttpError();
+    ASSERT_TRUE(waitUntil([&] { return !record(); }, 5000));
+    const QString sent = standin->requests("clientError").last().form.value("error_info").toString();
+    EXPECT_TRUE(sent.contains("login failed"));
+    EXPECT_TRUE(sent.contains("1001"));
+    for (const char* secret : {"tok-SECRET", "pw-SECRET", "839201", "77123", "55512", "\\\"abc\\\""})
+        EXPECT_FALSE(sent.contains(QLatin1String(secret))) << secret << " in " << sent.toStdString();
+}
+
+TEST_F(ErrorRecordTest, UnreadableDataRecordIsDeletedUnsent) {
+    KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary(
+        {{"errorinfo", "2026-01-01 10:00:00:未能读取数据，因为它的格式不正确。"}},
+        KXErrorReports::kRecordKey);
+    KXErrorReports::uploadhttpError();
+    EXPECT_FALSE(record());
+    testing_support::spin(200);
+    EXPECT_TRUE(standin->requests("clientError").isEmpty());
+}
+
+TEST(ErrorScrub, BlanksSecretValuesAtEveryDepth) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {.in = R"({"token": "abc", "a": 1})", .out = R"({"token": "", "a": 1})"},
+        {.in = R"({"Code": 1234, "b": "x"})", .out = R"({"Code": "", "b": "x"})"},
+        {.in = R"({"p": "{\"secret\":\"s1\",\"k\":2}"})", .out = R"({"p": "{\"secret\":\"\",\"k\":2}"})"},
+        {.in = R"(x {\\\"password\\\":\\\"pw\\\"} y)", .out = R"(x {\\\"password\\\":\\\"\\\"} y)"},
+        {.in = "GET /a?token=t1&x=2 code=9", .out = "GET /a?token=&x=2 code="},
+        {.in = R"({"errcode": 122, "tokens": "kept"})", .out = R"({"errcode": 122, "tokens": "kept"})"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KXErrorReports::scrubSecrets(c.in), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST_F(ErrorRecordTest, CrashGuardReportsAMisuse) {
+    AppDelegate delegate;
+    delegate.setupCrashRank();
+    const QVariantList list{1, 2};
+    EXPECT_EQ(CrashGuard::at(list, 5, "KXHomeListView::rowAt"), QVariant());
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("clientError").isEmpty(); }, 5000));
+    const StandinRequest sent = standin->requests("clientError").at(0);
+    EXPECT_EQ(sent.form.value("error_tag"), "拦截到的异常");
+    const QVariantMap text = Json::parse(sent.form.value("error_info").toString().toUtf8()).toMap();
+    EXPECT_EQ(text.value("errorName"), "NSRangeException");
+    EXPECT_EQ(text.value("errorPlace"), "KXHomeListView::rowAt");
+    EXPECT_TRUE(text.contains("errorReason") && text.contains("defaultToDo"));
+
+    // Without a place, three keys; with the unreadable-data text, nothing is sent
+    // and the stored record goes.
+    EXPECT_EQ(Json::parse(KXErrorReports::crashGuardText(
+                              {{"errorName", "n"}, {"errorReason", "r"}, {"defaultToDo", "d"}})
+                              .toUtf8())
+                  .toMap()
+                  .keys(),
+              (QStringList{"defaultToDo", "errorName", "errorReason"}));
+    KXErrorReports::uploadhttpError();  // stores the empty record
+    CrashGuard::report("NSInvalidArgumentException", "未能读取数据", "", "");
+    EXPECT_FALSE(record());
+    testing_support::spin(300);
+    EXPECT_EQ(standin->requests("clientError").size(), 1);
+}
+
+// ------------------------------------------------------------ the placeholder first window
+
+TEST(AppPlaceholderWindow, LooksLikeTheProgramDayAndNight) {
+    for (const bool night : {false, true}) {
+        UserDefaults::standard().setValue(KXDefaultsKey::the, night);
+        KXPlaceholderWindowFactory factory;
+        std::unique_ptr<QWidget> window(factory.createLaunchWindow());
+        EXPECT_EQ(window->windowTitle(), "Velvo");
+        window->show();
+        const QString path =
+            testing_support::grabToPng(window.get(), night ? "placeholder-night" : "placeholder-day");
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        const QColor corner = image.pixelColor(5, image.height() - 5);
+        EXPECT_EQ(corner, night ? QColor(0x1e, 0x1f, 0x24) : QColor(Qt::white));
+        // The title is drawn in the middle: some pixels there are the text colour's.
+        int textPixels = 0;
+        const QColor text = night ? QColor(0xee, 0xee, 0xee) : QColor(0x22, 0x22, 0x22);
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == text) ++textPixels;
+        EXPECT_GT(textPixels, 50);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ the URL scheme's desktop entry
+
+TEST(AppDesktopEntry, InstalledAndUserEntriesAreTheSameText) {
+    QFile installed(QStringLiteral(VELVO_FIXTURES_DIR "/../../src/App/velvo.desktop"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(installed.readAll()), KXDesktopEntry::text("velvo"));
+
+    const QString program = testing_support::testHome() + "/my apps/velvo $1";
+    EXPECT_TRUE(KXDesktopEntry::registerIfMissing(program));
+    QFile user(KXDesktopEntry::userEntryPath());
+    ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(user.readAll());
+    EXPECT_TRUE(text.contains("MimeType=x-scheme-handler/darodivivur;"));
+    EXPECT_TRUE(text.contains("Exec=\"" + testing_support::testHome() + "/my apps/velvo \\\\$1\" %u"))
+        << text.toStdString();
+    EXPECT_FALSE(KXDesktopEntry::registerIfMissing(program)) << "kept when present";
+}
+
+}  // namespace

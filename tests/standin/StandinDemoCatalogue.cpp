@@ -1,0 +1,188 @@
+#include "standin/StandinDemoCatalogue.h"
+
+#include "Platform/Json/Json.h"
+#include "Platform/Sqlite/SqliteDatabase.h"
+#include "Platform/Sqlite/SqliteStatement.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <minizip/zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <memory>
+
+namespace {
+
+const QString kSample = QStringLiteral("字体 Velvo Aa 123");
+const QString kLatinSample = QStringLiteral("Velvo AaBbCc 123");
+
+struct Face {
+    QString path;
+    int index = 0;
+};
+
+struct Demo {
+    QString served;
+    QHash<int, Face> faces;
+    QHash<int, QString> names;
+    QMutex mutex;  // one build at a time: files appear whole
+};
+
+// Zips one file under its own name; false when it cannot.
+bool writeZip(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray data = in.readAll();
+    const QString partial = target + ".part";
+    zipFile zip = zipOpen64(QFile::encodeName(partial).constData(), APPEND_STATUS_CREATE);
+    if (!zip) return false;
+    zip_fileinfo info{};
+    const QByteArray entry = QFileInfo(source).fileName().toUtf8();
+    bool ok = zipOpenNewFileInZip64(zip, entry.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, data.size() >= 0xffffffffLL) == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) == ZIP_OK;
+    ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
+    ok = zipClose(zip, nullptr) == ZIP_OK && ok;
+    if (!ok) {
+        QFile::remove(partial);
+        return false;
+    }
+    QFile::remove(target);
+    return QFile::rename(partial, target);
+}
+
+// The text to draw: the characters of name the face has, or a sample when it
+// has too few of them.
+QString drawableText(FT_Face face, const QString& name) {
+    auto covered = [face](const QString& text) {
+        QString out;
+        for (const char32_t c : text.toUcs4()) {
+            if (c == U' ' || FT_Get_Char_Index(face, FT_ULong(c)) != 0) out += QString::fromUcs4(&c, 1);
+        }
+        return out.simplified();
+    };
+    const QString fromName = covered(name);
+    if (fromName.size() * 2 >= name.simplified().size() && !fromName.isEmpty()) return fromName;
+    const QString sample = covered(kSample);
+    return sample.size() >= 6 ? sample : covered(kLatinSample);
+}
+
+std::optional<StandinDownload> provide(Demo& demo, const QString& name) {
+    static const QRegularExpression archive(QStringLiteral(R"(^archives/(\d+)\.zip$)"));
+    static const QRegularExpression image(QStringLiteral(R"(^images/(\d+)(_night|_show)?\.png$)"));
+    const QRegularExpressionMatch a = archive.match(name);
+    const QRegularExpressionMatch i = image.match(name);
+    if (!a.hasMatch() && !i.hasMatch()) return std::nullopt;
+    const int fontid = (a.hasMatch() ? a : i).captured(1).toInt();
+    if (!demo.faces.contains(fontid)) return std::nullopt;
+    const Face face = demo.faces.value(fontid);
+    const QString target = QDir(demo.served).filePath(name);
+
+    QMutexLocker lock(&demo.mutex);
+    if (!QFileInfo::exists(target)) {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (a.hasMatch()) {
+            if (!writeZip(face.path, target)) return std::nullopt;
+        } else {
+            const QString kind = i.captured(2);
+            // "image" is shown under the night theme, "night_image" under the day theme.
+            const QColor color = kind.isEmpty() ? QColor(0xe6, 0xe6, 0xe6) : QColor(0x22, 0x22, 0x22);
+            const QImage picture = StandinDemoCatalogue::renderPreview(
+                face.path, face.index, demo.names.value(fontid), kind == "_show" ? 96 : 48, color);
+            if (picture.isNull()) return std::nullopt;
+            QSaveFile out(target);
+            if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit())
+                return std::nullopt;
+        }
+    }
+    StandinDownload download;
+    download.filePath = target;
+    download.suggestedName = QFileInfo(target).fileName();
+    return download;
+}
+
+}  // namespace
+
+namespace StandinDemoCatalogue {
+
+QImage renderPreview(const QString& fontPath, int faceIndex, const QString& text, int pixelSize,
+                     const QColor& color) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return {};
+    std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)> libraryGuard(library, FT_Done_FreeType);
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, QFile::encodeName(fontPath).constData(), faceIndex, &face) != 0) return {};
+    std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> faceGuard(face, FT_Done_Face);
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) != 0) {
+        if (face->num_fixed_sizes <= 0 || FT_Select_Size(face, 0) != 0) return {};
+    }
+    const QString drawn = drawableText(face, text);
+    const int ascent = int(face->size->metrics.ascender >> 6);
+    const int descent = int(-(face->size->metrics.descender >> 6));
+    const int margin = pixelSize / 8;
+    int width = 0;
+    for (const char32_t c : drawn.toUcs4()) {
+        if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_DEFAULT) == 0) width += int(face->glyph->advance.x >> 6);
+    }
+    width = std::clamp(width + 2 * margin, 1, 4000);
+    const int height = std::max(1, ascent + descent + 2 * margin);
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    int pen = margin;
+    const int baseline = margin + ascent;
+    for (const char32_t c : drawn.toUcs4()) {
+        if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER) != 0) continue;
+        const FT_GlyphSlot glyph = face->glyph;
+        const FT_Bitmap& bitmap = glyph->bitmap;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            for (unsigned row = 0; row < bitmap.rows; ++row) {
+                const int y = baseline - glyph->bitmap_top + int(row);
+                if (y < 0 || y >= height) continue;
+                const unsigned char* src = bitmap.buffer + qptrdiff(row) * bitmap.pitch;
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (unsigned col = 0; col < bitmap.width; ++col) {
+                    const int x = pen + glyph->bitmap_left + int(col);
+                    if (x < 0 || x >= width || src[col] == 0) continue;
+                    const int alpha = std::max(qAlpha(line[x]), int(src[col]));
+                    line[x] = qRgba(color.red(), color.green(), color.blue(), alpha);
+                }
+            }
+        }
+        pen += int(glyph->advance.x >> 6);
+    }
+    return image;
+}
+
+bool serve(StandinServer& server, const QString& folder, QString* error) {
+    auto demo = std::make_shared<Demo>();
+    demo->served = QDir(folder).filePath(QStringLiteral("served"));
+    QFile manifestFile(QDir(folder).filePath(QStringLiteral("archives.json")));
+    if (!manifestFile.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("no manifest in %1").arg(folder);
+        return false;
+    }
+    const QVariantMap fonts =
+        Json::parse(manifestFile.readAll()).toMap().value(QStringLiteral("fonts")).toMap();
+    for (auto it = fonts.cbegin(); it != fonts.cend(); ++it) {
+        const QVariantMap entry = it.value().toMap();
+        demo->faces.insert(it.key().toInt(), {entry.value(QStringLiteral("path")).toString(),
+                                              int(Json::toInt(entry.value(QStringLiteral("index"))))});
+    }
+    SqliteDatabase db;
+    if (db.open(QDir(folder).filePath(QStringLiteral("fonts.sqlite")), SqliteDatabase::Mode::ReadOnly)) {
+        SqliteStatement rows = db.prepare(QStringLiteral("SELECT fontid, fontname FROM fp_fonts"));
+        while (rows.step() == SqliteStatement::Step::Row)
+            demo->names.insert(rows.intValue(0), rows.textValue(1));
+    }
+    server.setDownloadProvider([demo](const QString& name) { return provide(*demo, name); });
+    return true;
+}
+
+}  // namespace StandinDemoCatalogue

@@ -1,0 +1,29 @@
+#pragma once
+// The demo catalogue of the stand-in, made by velvo-catalogue-gen from real
+// fonts of the machine (its fonts.sqlite and archives.json manifest in one
+// folder, with "--base <stand-in>/files"). The stand-in then serves, built on
+// first request into the folder's "served" subfolder:
+//   archives/<fontid>.zip      the font file behind the id, zipped
+//   images/<fontid>.png        preview for the night theme (light text)
+//   images/<fontid>_night.png  preview for the day theme (dark text)
+//   images/<fontid>_show.png   a larger preview for the detail page
+// A preview is the font's catalogue name drawn with that very font (the
+// characters it lacks are left out, else a sample text is drawn).
+
+#include "standin/StandinServer.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+namespace StandinDemoCatalogue {
+
+// Serves the demo catalogue of folder; false with *error when its manifest cannot be read.
+bool serve(StandinServer& server, const QString& folder, QString* error = nullptr);
+
+// The text drawn with the face (faceIndex of the file) at pixelSize, on a
+// transparent background; a null image when the font cannot be read.
+QImage renderPreview(const QString& fontPath, int faceIndex, const QString& text, int pixelSize,
+                     const QColor& color);
+
+}  // namespace StandinDemoCatalogue

@@ -1,0 +1,131 @@
+// The demo catalogue that scripts/run starts the program on: the catalogue
+// generator's output served by the stand-in as font archives and preview
+// images drawn with each font, day and night.
+
+#include "Platform/Json/Json.h"
+#include "Platform/Zip/ZipArchive.h"
+#include "standin/StandinDemoCatalogue.h"
+#include "standin/StandinServer.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <tuple>
+
+namespace {
+
+struct Fetched {
+    int status = 0;
+    QByteArray body;
+};
+
+Fetched fetch(const QString& url) {
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+    waitUntil([reply] { return reply->isFinished(); }, 15000);
+    Fetched f{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    delete reply;
+    return f;
+}
+
+// Pixels of the colour drawn with some opacity, and whether the corner is transparent.
+int inked(const QImage& image, const QColor& color) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (p.alpha() > 128 && p.red() == color.red() && p.green() == color.green()) ++n;
+        }
+    return n;
+}
+
+TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    QTemporaryDir demo;
+    const QString files = standin->downloadUrl("x").chopped(1);  // ".../files/"
+    QProcess generator;
+    generator.start(
+        QDir(QCoreApplication::applicationDirPath()).filePath("../tools/velvo-catalogue-gen"),
+        {"--out", demo.filePath("fonts.sqlite"), "--fonts", testing_support::fixture("fonts"), "--count",
+         "12", "--base", files.chopped(1), "--manifest", demo.filePath("archives.json")});
+    ASSERT_TRUE(generator.waitForFinished(60000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+
+    QString error;
+    ASSERT_TRUE(StandinDemoCatalogue::serve(standin.server(), demo.path(), &error)) << error.toStdString();
+    const QVariantMap manifest = [&] {
+        QFile f(demo.filePath("archives.json"));
+        f.open(QIODevice::ReadOnly);
+        return Json::parse(f.readAll()).toMap();
+    }();
+    const QVariantMap first = manifest.value("fonts").toMap().value("1").toMap();
+    ASSERT_FALSE(first.isEmpty());
+
+    // The archive holds the very font file behind the id.
+    const Fetched archive = fetch(files + "archives/1.zip");
+    ASSERT_EQ(archive.status, 200);
+    QFile zipFile(demo.filePath("1.zip"));
+    ASSERT_TRUE(zipFile.open(QIODevice::WriteOnly));
+    zipFile.write(archive.body);
+    zipFile.close();
+    ZipArchive zip;
+    ASSERT_TRUE(zip.open(zipFile.fileName()));
+    ASSERT_EQ(zip.entries().size(), 1);
+    EXPECT_EQ(zip.entries().at(0).name, QFileInfo(first.value("path").toString()).fileName());
+    ASSERT_TRUE(zip.extractTo(0, demo.filePath("out.font")));
+    QFile original(first.value("path").toString()), extracted(demo.filePath("out.font"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && extracted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), extracted.readAll());
+
+    // Light text for the night theme, dark text for the day theme, on transparency.
+    const QImage night = QImage::fromData(fetch(files + "images/1.png").body, "PNG");
+    const QImage day = QImage::fromData(fetch(files + "images/1_night.png").body, "PNG");
+    const QImage show = QImage::fromData(fetch(files + "images/1_show.png").body, "PNG");
+    ASSERT_FALSE(night.isNull());
+    ASSERT_FALSE(day.isNull());
+    ASSERT_FALSE(show.isNull());
+    EXPECT_GT(inked(night, QColor(0xe6, 0xe6, 0xe6)), 100);
+    EXPECT_GT(inked(day, QColor(0x22, 0x22, 0x22)), 100);
+    EXPECT_EQ(day.pixelColor(0, 0).alpha(), 0);
+    EXPECT_GT(show.height(), day.height());
+
+    // A second request is served from the built file; unknown ids and names are 404.
+    EXPECT_EQ(fetch(files + "images/1_night.png").body, fetch(files + "images/1_night.png").body);
+    EXPECT_EQ(fetch(files + "archives/99999.zip").status, 404);
+    EXPECT_EQ(fetch(files + "images/..%2F..%2Fetc%2Fpasswd.png").status, 404);
+}
+
+TEST(DemoCatalogue, PreviewLeavesOutWhatTheFontLacks) {
+    // A Latin-only name part is drawn; a face without the characters draws a sample.
+    const QImage latin = StandinDemoCatalogue::renderPreview(testing_support::fixture("fonts/en-zh.ttf"), 0,
+                                                             "Velvo Test", 48, Qt::black);
+    ASSERT_FALSE(latin.isNull());
+    EXPECT_GT(inked(latin, Qt::black), 100);
+    // A real font of the machine draws its name as a line of text.
+    for (const auto& [path, name, file] : {std::tuple{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                                      "DejaVu Sans Book", "demo-preview-latin"},
+                                           std::tuple{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                                                      "文泉驿微米黑 Regular", "demo-preview-cjk"}}) {
+        if (!QFile::exists(path)) continue;
+        const QImage line = StandinDemoCatalogue::renderPreview(path, 0, name, 48, QColor(0x22, 0x22, 0x22));
+        ASSERT_FALSE(line.isNull()) << path;
+        EXPECT_GT(line.width(), 4 * line.height()) << path;
+        EXPECT_GT(inked(line, QColor(0x22, 0x22, 0x22)), 500) << path;
+        QDir().mkpath(VELVO_SCREENSHOT_DIR);
+        line.save(QStringLiteral(VELVO_SCREENSHOT_DIR "/") + file + ".png");
+    }
+    EXPECT_TRUE(StandinDemoCatalogue::renderPreview(testing_support::fixture("fonts/not-a-font.ttf"), 0, "x",
+                                                    48, Qt::black)
+                    .isNull());
+}
+
+}  // namespace
