@@ -13,6 +13,9 @@ KXWechatLoginPoll& KXWechatLoginPoll::shared() {
     return *poll;
 }
 
+KXWechatLoginPoll::KXWechatLoginPoll() = default;
+KXWechatLoginPoll::~KXWechatLoginPoll() = default;
+
 KXHTTPBUSINESS& KXWechatLoginPoll::business() {
     if (!m_business) m_business = std::make_unique<KXHTTPBUSINESS>();
     return *m_business;

@@ -36,7 +36,8 @@ class KXWechatLoginPoll : public QObject {
     void requestStatus(KXLoginViewController* page);
 
   private:
-    KXWechatLoginPoll() = default;
+    KXWechatLoginPoll();
+    ~KXWechatLoginPoll() override;
     void sendStatus(KXLoginViewController* page);
     void leave();
     KXHTTPBUSINESS& business();
