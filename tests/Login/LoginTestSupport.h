@@ -9,8 +9,10 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "Widgets/Hud/MLHudAlert.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
+#include <QUrl>
 #include <algorithm>
 #include <vector>
 
@@ -82,11 +84,28 @@ class RecordingGatePages : public KXMemberGatePages {
 
 // The text of the HUD's last message (empty before any).
 inline QString lastHudMessage() {
-    if (!MLHudAlert::exists() || !MLHudAlert::shared().messageField()) return {};
+    // The HUD's window may have gone with the window it was shown over.
+    if (!MLHudAlert::exists() || !MLHudAlert::shared().window()) return {};
     return MLHudAlert::shared().messageField()->text();
 }
 
 inline void clearHudMessage() {
-    if (MLHudAlert::exists() && MLHudAlert::shared().messageField())
-        MLHudAlert::shared().messageField()->clear();
+    MLHudAlert::alertWithWindow(nullptr, MLHudAlert::Info, QString());
 }
+
+// Takes the place of the browser for http, https and file addresses while it lives.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+  public:
+    UrlRecorder() {
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlRecorder() override {
+        for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> urls;
+
+  public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
