@@ -47,10 +47,10 @@ void KXScreenLoadingView::show(QWidget* view, bool withBack) {
     }
     m_isHaveBackBtn = withBack;
     m_superBaseView = withBack ? view : nullptr;
-    setUPUI();
     setParent(view);
     Layout::pinEdges(this);
     setGeometry(view->rect());
+    setUPUI();  // after sizing, so the content is placed for this view at once
     raise();
     QWidget::show();
 }
