@@ -107,8 +107,9 @@ void KXLaunchAnimateViewController::loginHttp() {
         global.setError_tag(QStringLiteral("初始化登录"));
         ++m_pending;
         // The stored token travels with the common parameters.
+        // Empty, not null: a null text would leave the keys out of the request.
         bussinessR().LoginWithName(
-            QString(), QString(),
+            QStringLiteral(""), QStringLiteral(""),
             Dispatch::bound(this,
                             [this](const QVariantMap& answer) {
                                 if (succeeded(answer)) {
