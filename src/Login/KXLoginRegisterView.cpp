@@ -9,6 +9,7 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
@@ -75,7 +76,8 @@ KXLoginRegisterView::KXLoginRegisterView(int loginType, QWidget* parent) : QWidg
     Layout::anchor(m_pwdTF).left(50).right(50).top(228).height(40);
     m_pwdbgLabel = new QLabel(QStringLiteral("请输入6-20位密码，区分大小写"), this);
     m_pwdbgLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_pwdbgLabel->setStyleSheet(QStringLiteral("color: rgb(170,170,170); font-size: 14px;"));
+    m_pwdbgLabel->setFont(systemFontOfSize(14));
+    m_pwdbgLabel->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));
     Layout::anchor(m_pwdbgLabel).left(63).right(60).top(228).height(40);
 
     m_agreement = new KXLoginAgreementRow(this);

@@ -14,6 +14,7 @@
 #include "Widgets/Base/KXBaseView.h"
 #include "Widgets/Toast/KXToast.h"
 
+#include <QFrame>
 #include <QPainter>
 #include <QShowEvent>
 #include <QWebEnginePage>
@@ -80,10 +81,15 @@ void KXRegisterAgreementVC::setUPUI() {
 
     // Its own configuration: nothing of the page is kept on disk.
     m_profile = new QWebEngineProfile(this);
-    m_webView = new QWebEngineView(m_bgView);
+    // The web view draws no border of its own: a frame around it does.
+    auto* frame = new QFrame(m_bgView);
+    frame->setObjectName(QStringLiteral("agreementFrame"));
+    frame->setStyleSheet(
+        QStringLiteral("#agreementFrame { border: 1px solid rgb(227,227,227); border-radius: 4px; }"));
+    Layout::pinEdges(frame, QMargins(25, 50, 25, 95));
+    m_webView = new QWebEngineView(frame);
     m_webView->setPage(new QWebEnginePage(m_profile, m_webView));
-    m_webView->setStyleSheet(QStringLiteral("border: 1px solid rgb(227,227,227); border-radius: 4px;"));
-    Layout::pinEdges(m_webView, QMargins(25, 50, 25, 95));
+    Layout::pinEdges(m_webView, QMargins(1, 1, 1, 1));
     const QUrl url = KXLoginLinks::serviceAddress(KXDefaultsKey::register_agree_url);
     if (!url.isEmpty()) m_webView->load(url);
 

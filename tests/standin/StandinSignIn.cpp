@@ -110,6 +110,16 @@ void publishQQPages(StandinServer& server) {
     done.data = page(QStringLiteral("登录成功"), QStringLiteral("<p>登录成功</p>"),
                      QStringLiteral(" PersonLoginData=\"%1\"").arg(json.toHtmlEscaped()));
     server.addDownload(kQQDonePage, done);
+
+    StandinDownload agreement = login;
+    agreement.data =
+        QStringLiteral(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>用户协议</title></head>"
+            "<body style=\"font-family:sans-serif;padding:16px;color:#333\"><h3>用户协议</h3>"
+            "<p>欢迎使用本软件。注册即表示您同意以下条款：</p><ol><li>会员字体仅供本人在授权范围内使用；</li>"
+            "<li>试用会员到期后自动失效；</li><li>请勿将账号转借他人。</li></ol></body></html>")
+            .toUtf8();
+    server.addDownload(kAgreementPage, agreement);
 }
 
 }  // namespace

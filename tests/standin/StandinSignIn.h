@@ -25,6 +25,7 @@ inline constexpr int kWrongPassword = 40002;
 inline const QString kQQLoginPage = QStringLiteral("web/qqlogin.html");
 inline const QString kQQStepPage = QStringLiteral("web/qqlogin-authorize.html");
 inline const QString kQQDonePage = QStringLiteral("web/qqlogin-done.html");
+inline const QString kAgreementPage = QStringLiteral("web/agreement.html");
 
 // Replaces the default answers of login, getWxQrCode and checkWxLogin and
 // publishes the QQ pages (registerDefaultAnswers calls it).

@@ -9,6 +9,7 @@
 #include "Login/LoginTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "standin/StandinServer.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -123,8 +125,9 @@ TEST_F(WebPagesTest, LoginDataFromAnotherHostIsRefusedAndOnlyTheFirstSignInCount
 
 TEST_F(WebPagesTest, TheAgreementUnlocksAfterFiveSecondsAndAgreeingClaimsTheTrial) {
     FakeLoginScheduler scheduler;
-    UserDefaults::standard().setValue(KXDefaultsKey::register_agree_url,
-                                      StandinSignIn::pageUrl(standin.server(), StandinSignIn::kQQLoginPage));
+    UserDefaults::standard().setValue(
+        KXDefaultsKey::register_agree_url,
+        StandinSignIn::pageUrl(standin.server(), StandinSignIn::kAgreementPage));
     QStringList order;
     KXNotificationCenter::defaultCenter().addObserver(
         "agreementClick", static_cast<const void*>(this), [&](const KXNotification& n) {
@@ -154,7 +157,21 @@ TEST_F(WebPagesTest, TheAgreementUnlocksAfterFiveSecondsAndAgreeingClaimsTheTria
     EXPECT_EQ(page->sureBtn()->title(), "同意");
     EXPECT_TRUE(page->sureBtn()->isEnabled());
 
-    testing_support::grabToPng(&window, "KXRegisterAgreement");
+    // The agreement shown, day and night (its colours are its own).
+    QSignalSpy loaded(page->webView(), &QWebEngineView::loadFinished);
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
+    testing_support::spin(500);
+    for (const bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);
+        const QImage shot(testing_support::grabToPng(
+            &window, day ? "KXRegisterAgreement-day" : "KXRegisterAgreement-night"));
+        const qreal s = shot.width() / qreal(window.width());
+        const QPoint sure = page->sureBtn()->mapTo(&window, QPoint(8, 8));
+        EXPECT_EQ(QColor(shot.pixel(int(sure.x() * s), int(sure.y() * s))), QColor(151, 125, 98));
+        const QPoint panel = page->bgView()->mapTo(&window, QPoint(8, 8));
+        EXPECT_EQ(QColor(shot.pixel(int(panel.x() * s), int(panel.y() * s))), QColor(Qt::white));
+    }
+    KXThemeManager::themeManager().setIsNight(true);
     standin->scriptAnswer("userTrial", StandinReply::delayed(300));
     page->sureBtnClick();
     EXPECT_FALSE(window.isVisible()) << "ordered out before the service answers";
