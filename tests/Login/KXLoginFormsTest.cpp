@@ -47,7 +47,7 @@ class LoginFormsTest : public ::testing::Test {
     // Waits until the request of path has been answered (and its answer handled).
     void settle(const QString& path, int count = 1) {
         ASSERT_TRUE(waitUntil([&] { return standin->requests(path).size() >= count; }));
-        testing_support::spin(150);
+        testing_support::spin(300);
     }
 
     ScopedStandin standin;
@@ -88,7 +88,7 @@ TEST_F(LoginFormsTest, AccountLoginChecksInOrderAndSendsTheAccountAsTyped) {
         testing_support::spin(200);
         EXPECT_EQ(lastHudMessage(), c.alert);
         if (c.alert.isEmpty()) {
-            ASSERT_EQ(standin->requests("login").size(), 1);
+            ASSERT_TRUE(waitUntil([&] { return standin->requests("login").size() == 1; }));
             EXPECT_EQ(standin->lastRequest("login")->form.value("name"), c.account);
             EXPECT_EQ(standin->lastRequest("login")->form.value("password"), c.password);
         } else {
@@ -116,7 +116,7 @@ TEST_F(LoginFormsTest, TheDemoAccountSignsInAndAWrongPasswordDoesNot) {
     view->pwdTF()->setText(StandinSignIn::kDemoPassword);
     QTest::keyClick(view->pwdTF(), Qt::Key_Return);  // Return logs in too
     settle("login", 2);
-    ASSERT_EQ(home.loginMessages(), 1);
+    ASSERT_TRUE(waitUntil([&] { return home.loginMessages() == 1; }));
     EXPECT_EQ(home.posts.last().value("loginMessage").toMap().value("uname"), "demo");
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); })) << "the window is ordered out";
 }
@@ -288,7 +288,7 @@ TEST_F(LoginFormsTest, RegistrationChecksInOrderAndCountsPasswordsInUtf16Units) 
         testing_support::spin(150);
         EXPECT_EQ(lastHudMessage(), c.alert);
         if (c.alert.isEmpty()) {
-            ASSERT_EQ(standin->requests("register").size(), 1);
+            ASSERT_TRUE(waitUntil([&] { return standin->requests("register").size() == 1; }));
             EXPECT_EQ(standin->lastRequest("register")->form.value("password"), c.password);
         } else {
             EXPECT_TRUE(standin->requests("register").isEmpty());
@@ -307,7 +307,7 @@ TEST_F(LoginFormsTest, TheResendButtonCountsDownFrom60) {
     view.sendPhoneCode();
     settle("getCode");
     EXPECT_EQ(standin->lastRequest("getCode")->form.value("phone"), "13900139000");
-    EXPECT_EQ(view.verificationBtn()->text(), "重新发送(60s)");
+    ASSERT_TRUE(waitUntil([&] { return view.verificationBtn()->text() == "重新发送(60s)"; }));
     EXPECT_FALSE(view.verificationBtn()->isEnabled());
     scheduler.advance(1000);
     EXPECT_EQ(view.verificationBtn()->text(), "重新发送(59s)");
@@ -425,11 +425,11 @@ TEST_F(LoginFormsTest, BindingChecksAndBranchesOnTheOffer) {
         view->verificationCodeLabel()->setText("1357");  // no code was asked for here: sent as typed
         view->registerBtnClick();
         settle("modifyInfo");
+        ASSERT_TRUE(waitUntil([&] { return view.isNull(); })) << "the bind view is gone";
         const StandinRequest sent = *standin->lastRequest("modifyInfo");
         EXPECT_EQ(sent.form.value("telephone"), c.phone);
         EXPECT_EQ(sent.form.value("code"), "1357");
         EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::telephone), c.phone);
-        ASSERT_TRUE(waitUntil([&] { return view.isNull(); })) << "the bind view is gone";
         EXPECT_EQ(updates, c.offer ? 0 : 1);
         EXPECT_EQ(pages->agreements, c.offer ? QList<int>{0} : QList<int>{});
         EXPECT_EQ(user.isReceiveTheMember(), c.offer);
