@@ -3,6 +3,7 @@
 // root, "tagSort") answers by the request's tag.
 
 #include "standin/StandinServer.h"
+#include "standin/StandinSignIn.h"
 
 #include "Platform/Json/Json.h"
 
@@ -106,7 +107,7 @@ const DefaultAnswer kDefaultAnswers[] = {
      R"({"errcode": 0, "message": "发布成功，等待审核", "quorvel_data": {"id": 601, "is_publish": 1}})"},
     {"getBaseInfo", nullptr, R"({"errcode": 0, "message": "ok", "quorvel_data": {
         "activate_secret_key": {"key": "7A1C4E9B2D6F8A03", "iv": "3F8D2B6E9C1A4750"},
-        "weixin_login_url": "{base}web/wxlogin", "qq_login_url": "{base}web/qqlogin",
+        "weixin_login_url": "{base}web/wxlogin", "qq_login_url": "{base}files/web/qqlogin.html",
         "register_agree_url": "{base}web/agreement", "privacyper": "{base}web/privacy",
         "member_server": "{base}web/member-agreement", "server_time": 1700000000, "shop_url": "{base}web/shop",
         "forget_pwd": "{base}web/forget", "help_url": "{base}web/help", "member_rights": "{base}web/rights",
@@ -276,4 +277,13 @@ void registerDefaultAnswers(StandinServer& server) {
                                            QStringLiteral("no such endpoint tag: ") + tag);
         });
     }
+    StandinSignIn::install(server);
+}
+
+QVariantMap defaultAnswerOf(const StandinServer& server, const QString& path, const QString& tag) {
+    for (const DefaultAnswer& a : kDefaultAnswers) {
+        if (path != QLatin1String(a.path)) continue;
+        if (!a.tag || tag.isEmpty() || tag == QLatin1String(a.tag)) return answerFrom(a.json, rootOf(server));
+    }
+    return StandinServer::envelope(QVariantMap(), 404, QStringLiteral("no such endpoint: ") + path);
 }

@@ -235,7 +235,7 @@ struct StandinServer::Impl {
         const int bps = dl.bytesPerSecond;
         const qint64 resetAfter = dl.resetAfterBytes;
         res.set_content_provider(
-            size_t(size), "application/octet-stream",
+            size_t(size), toStd(dl.contentType),
             [file, data, buffer, bps, resetAfter](size_t offset, size_t length, httplib::DataSink& sink) {
                 if (resetAfter >= 0 && qint64(offset) >= resetAfter) return false;
                 size_t n = std::min(length, bps > 0 ? std::max<size_t>(1, size_t(bps) / 20) : kChunk);

@@ -49,6 +49,7 @@ struct StandinDownload {
     int bytesPerSecond = 0;       // 0: as fast as possible
     qint64 resetAfterBytes = -1;  // drop the connection after this many bytes
     int httpStatus = 200;
+    QByteArray contentType = "application/octet-stream";  // "text/html" for pages shown in a web view
 };
 
 class StandinServer {
@@ -111,6 +112,8 @@ class StandinServer {
 
 // Fills the server's default answers per endpoint path (StandinAnswers.cpp).
 void registerDefaultAnswers(StandinServer& server);
+// The built-in answer of a path (and tag), addresses filled in for server.
+QVariantMap defaultAnswerOf(const StandinServer& server, const QString& path, const QString& tag = QString());
 
 // Starts a stand-in for one test and points the program at it (the
 // "service_base_url" setting); undoes that on destruction.

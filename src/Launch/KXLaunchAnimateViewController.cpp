@@ -1,0 +1,197 @@
+#include "Launch/KXLaunchAnimateViewController.h"
+
+#include "Launch/KXLaunchWindowController.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Json/Json.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "ServiceCore/NetCore/KXHomeNotification.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Images/KXImages.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QtMath>
+
+namespace {
+bool succeeded(const QVariantMap& answer) {
+    return Json::toInt(answer.value(QStringLiteral("errcode")), -1) == 0;
+}
+}  // namespace
+
+KXLaunchAnimateViewController::KXLaunchAnimateViewController(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(168, 168);
+    m_roll = KXImages::pixmap(QStringLiteral("lauchAnimateRollView"), QSize(120, 120));
+    m_logo = KXImages::pixmap(QStringLiteral("lauchAnimateLogo"), QSize(72, 72));
+    viewDidLoad();
+}
+
+KXLaunchAnimateViewController::~KXLaunchAnimateViewController() {
+    KXNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+KXHTTPBUSINESS& KXLaunchAnimateViewController::bussinessR() {
+    if (!m_bussinessR) m_bussinessR = std::make_unique<KXHTTPBUSINESS>();
+    return *m_bussinessR;
+}
+
+void KXLaunchAnimateViewController::viewDidLoad() {
+    starRotationAnimation();
+    checkDataVersion();
+    loginHttp();
+}
+
+void KXLaunchAnimateViewController::starRotationAnimation() {
+    // Half a turn every 0.3 s, five times; the ring goes after 1 s and the shrink starts.
+    auto* spin = new QVariantAnimation(this);
+    spin->setStartValue(0.0);
+    spin->setEndValue(5 * M_PI);
+    spin->setDuration(5 * 300);
+    connect(spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_rollAngle = v.toDouble();
+        update();
+    });
+    spin->start(QAbstractAnimation::DeleteWhenStopped);
+    QPointer<QVariantAnimation> guard(spin);
+    Dispatch::after(this, kSpinEndMs, [this, guard] {
+        if (guard) guard->stop();
+        m_rollShown = false;
+        update();
+        reduceAnimation();
+    });
+}
+
+void KXLaunchAnimateViewController::reduceAnimation() {
+    auto* shrink = new QVariantAnimation(this);
+    shrink->setStartValue(1.0);
+    shrink->setEndValue(0.1);
+    shrink->setDuration(300);
+    connect(shrink, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_scale = v.toDouble();
+        update();
+    });
+    shrink->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void KXLaunchAnimateViewController::checkDataVersion() {
+    Dispatch::after(this, kHideMs, [this] { hide(); });
+    Dispatch::after(this, kChangeMs, [this] { changeKeyWindow(); });
+}
+
+void KXLaunchAnimateViewController::changeKeyWindow() {
+    if (m_changed) return;
+    m_changed = true;
+    QWidget* home = KXLaunchWindowController::openMainWindow();
+    Q_EMIT handedOver(home);
+    window()->hide();
+    if (m_pending == 0) window()->deleteLater();
+}
+
+void KXLaunchAnimateViewController::loginHttp() {
+    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    global.setCurrentModule(QStringLiteral("用户登录错误"));
+    KXNotificationCenter::defaultCenter().addObserver(
+        KXHomeNotification::name, this, [](const KXNotification& n) {
+            if (n.userInfo.contains(KXHomeNotification::loginOutKey))
+                KXUserCenterConfig::sharedKXUserCenterConfig().removeUserInfo();
+        });
+
+    KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
+    if (user.islogin()) {
+        user.setIsAutologin(true);
+        global.setError_tag(QStringLiteral("初始化登录"));
+        ++m_pending;
+        // The stored token travels with the common parameters.
+        // Empty, not null: a null text would leave the keys out of the request.
+        bussinessR().LoginWithName(
+            QStringLiteral(""), QStringLiteral(""),
+            Dispatch::bound(this,
+                            [this](const QVariantMap& answer) {
+                                if (succeeded(answer)) {
+                                    const QVariant payload = answer.value(QStringLiteral("quorvel_data"));
+                                    KXUserCenterConfig::sharedKXUserCenterConfig().setUpUserconfigWithInfo(
+                                        payload);
+                                    getMyPraiseData();
+                                    UserDefaults& defaults = UserDefaults::standard();
+                                    defaults.setValue(KXDefaultsKey::my_shop_url,
+                                                      payload.toMap().value(QStringLiteral("shop_url")));
+                                    defaults.synchronize();
+                                }
+                                requestEnded();
+                            }),
+            Dispatch::bound(this, [this](const KXHTTPError&) { requestEnded(); }));
+    }
+    getUserTrialActivityInfo();
+}
+
+QVariantMap KXLaunchAnimateViewController::trialOffersByName(const QVariant& payload) {
+    QVariantMap byName;
+    for (const QVariant& item : payload.toList()) {
+        const QVariantMap offer = item.toMap();
+        byName.insert(Json::toText(offer.value(QStringLiteral("name"))), offer);
+    }
+    return byName;
+}
+
+void KXLaunchAnimateViewController::getUserTrialActivityInfo() {
+    ++m_pending;
+    bussinessR().getUserTrialActivitySuceess(
+        Dispatch::bound(this,
+                        [this](const QVariantMap& answer) {
+                            const QVariant payload = answer.value(QStringLiteral("quorvel_data"));
+                            KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
+                            if (succeeded(answer) && payload.typeId() == QMetaType::QVariantList &&
+                                !payload.toList().isEmpty())
+                                user.setUserTrialActivityInfo(trialOffersByName(payload));
+                            else
+                                user.setUserTrialActivityInfo({});
+                            requestEnded();
+                        }),
+        Dispatch::bound(this, [this](const KXHTTPError&) { requestEnded(); }));
+}
+
+void KXLaunchAnimateViewController::getMyPraiseData() {
+    ++m_pending;
+    bussinessR().getMyPraiseListSuceess(
+        Dispatch::bound(this,
+                        [this](const QVariantMap& answer) {
+                            const QVariant payload = answer.value(QStringLiteral("quorvel_data"));
+                            if (succeeded(answer) && payload.typeId() == QMetaType::QVariantMap) {
+                                KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
+                                QVariantList praised = user.myPraiseArray();
+                                for (const QVariant& id :
+                                     payload.toMap().value(QStringLiteral("fonts")).toList())
+                                    praised.append(Json::toText(id));
+                                user.setMyPraiseArray(praised);
+                            }
+                            requestEnded();
+                        }),
+        Dispatch::bound(this, [this](const KXHTTPError&) { requestEnded(); }));
+}
+
+void KXLaunchAnimateViewController::requestEnded() {
+    if (m_pending > 0) --m_pending;
+    // Once the main window has taken over, the page stays only for its answers.
+    if (m_pending == 0 && m_changed) window()->deleteLater();
+}
+
+void KXLaunchAnimateViewController::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    p.translate(centre);
+    p.scale(m_scale, m_scale);
+    if (m_rollShown && !m_roll.isNull()) {
+        p.save();
+        p.rotate(qRadiansToDegrees(m_rollAngle));
+        p.drawPixmap(QRectF(-60, -60, 120, 120), m_roll, m_roll.rect());
+        p.restore();
+    }
+    if (!m_logo.isNull()) p.drawPixmap(QRectF(-36, -36, 72, 72), m_logo, m_logo.rect());
+}

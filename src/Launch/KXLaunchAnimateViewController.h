@@ -1,0 +1,63 @@
+#pragma once
+// The launch page: a spinning ring around the logo that shrinks away, and the
+// sign-in with the stored login token behind it. 1.5 s after it loads the main
+// window replaces the launch window, whether or not the service has answered;
+// the answers still update the signed-in user when they come, so the page
+// outlives its window until they are in.
+
+#include "Platform/Blocks.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class KXHTTPBUSINESS;
+class QVariantAnimation;
+
+class KXLaunchAnimateViewController : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kSpinEndMs = 1000;
+    static constexpr int kHideMs = 1100;
+    static constexpr int kChangeMs = 1500;
+
+    explicit KXLaunchAnimateViewController(QWidget* parent = nullptr);
+    ~KXLaunchAnimateViewController() override;
+
+    // Trial offers keyed by name (a later offer of a name wins); nothing for an
+    // empty or missing list.
+    static QVariantMap trialOffersByName(const QVariant& payload);
+
+    void viewDidLoad();
+    void changeKeyWindow();
+    // Requests answered or failed so far, of those the page sent.
+    int requestsPending() const { return m_pending; }
+    bool hasChangedWindow() const { return m_changed; }
+
+  Q_SIGNALS:
+    // The main window now stands for the application (null when there was none).
+    void handedOver(QWidget* mainWindow);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void starRotationAnimation();
+    void reduceAnimation();
+    void checkDataVersion();
+    void loginHttp();
+    void getUserTrialActivityInfo();
+    void getMyPraiseData();
+    void requestEnded();
+    KXHTTPBUSINESS& bussinessR();
+
+    QPixmap m_roll;
+    QPixmap m_logo;
+    double m_rollAngle = 0;
+    bool m_rollShown = true;
+    double m_scale = 1.0;
+    int m_pending = 0;
+    bool m_changed = false;
+    std::unique_ptr<KXHTTPBUSINESS> m_bussinessR;
+};

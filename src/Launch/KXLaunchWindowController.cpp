@@ -1,0 +1,49 @@
+#include "Launch/KXLaunchWindowController.h"
+
+#include "Launch/KXLaunchAnimateViewController.h"
+#include "Platform/UI/Windows/KXMainWindowRegistry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+KXLaunchWindowController::MainWindowOpener& opener() {
+    static KXLaunchWindowController::MainWindowOpener fn;
+    return fn;
+}
+}  // namespace
+
+KXLaunchWindow::KXLaunchWindow() : QWidget(nullptr) {
+    // Above normal, floating and modal-panel windows; no frame, see-through.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFixedSize(kSize, kSize);
+    m_page = new KXLaunchAnimateViewController(this);
+    m_page->setGeometry(rect());
+}
+
+KXLaunchWindow* KXLaunchWindowController::showWindow() {
+    auto* window = new KXLaunchWindow();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
+    return window;
+}
+
+void KXLaunchWindowController::setMainWindowOpener(MainWindowOpener fn) {
+    opener() = std::move(fn);
+}
+
+QWidget* KXLaunchWindowController::openMainWindow() {
+    if (opener()) return opener()();
+    QWidget* home = KXMainWindowRegistry::mainWindow();
+    if (!home) return nullptr;
+    home->show();
+    home->raise();
+    home->activateWindow();
+    return home;
+}

@@ -1,0 +1,103 @@
+#include "Login/KXLoginQQView.h"
+
+#include "Login/KXLoginLinks.h"
+#include "Login/KXLoginWindowController.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Json/Json.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXHomeNotification.h"
+#include "UserCenter/KXUserCenterConfig.h"
+
+#include <QHostAddress>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+const QString KXLoginQQView::personLoginDataScript =
+    QStringLiteral("document.getElementsByTagName('body')[0].getAttribute('PersonLoginData')");
+
+namespace {
+
+bool isLoopback(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+}  // namespace
+
+KXLoginQQView::KXLoginQQView(QWidget* parent) : QWidget(parent) {
+    setUPUI();
+}
+
+KXLoginQQView::~KXLoginQQView() {
+    // The page must go before its profile.
+    delete m_webView;
+    m_webView = nullptr;
+}
+
+void KXLoginQQView::setUPUI() {
+    resize(KXLoginWindowController::kQQWidth, KXLoginWindowController::kQQHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::red);  // seen until the page draws
+    setPalette(pal);
+
+    // Its own configuration: nothing of this flow is kept on disk.
+    m_profile = new QWebEngineProfile(this);
+    m_webView = new QWebEngineView(this);
+    auto* page = new QWebEnginePage(m_profile, m_webView);
+    page->setBackgroundColor(Qt::red);
+    m_webView->setPage(page);
+    m_webView->setGeometry(0, 0, KXLoginWindowController::kQQWidth, KXLoginWindowController::kQQHeight);
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) { pageLoaded(ok); });
+
+    m_loginUrl = KXLoginLinks::serviceAddress(KXDefaultsKey::qqloginUrl);
+    if (!m_loginUrl.isEmpty()) m_webView->load(m_loginUrl);
+}
+
+bool KXLoginQQView::isTrustedPage(const QUrl& url) const {
+    if (m_loginUrl.isEmpty() || !url.isValid()) return false;
+    if (url.host().compare(m_loginUrl.host(), Qt::CaseInsensitive) != 0) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    return scheme == QLatin1String("http") && isLoopback(url.host());
+}
+
+void KXLoginQQView::pageLoaded(bool) {
+    if (m_signedIn || !m_webView) return;
+    const QUrl pageUrl = m_webView->page()->url();
+    QPointer<KXLoginQQView> self(this);
+    m_webView->page()->runJavaScript(personLoginDataScript, [self, pageUrl](const QVariant& result) {
+        Dispatch::runOnMain(self, [self, pageUrl, result] {
+            if (self) self->takeLoginData(pageUrl, result);
+        });
+    });
+}
+
+void KXLoginQQView::takeLoginData(const QUrl& pageUrl, const QVariant& result) {
+    bool signedIn = false;
+    // The page may have moved on while the script ran: judge the page it ran in.
+    const bool samePage = m_webView && m_webView->page()->url() == pageUrl;
+    if (!m_signedIn && samePage && result.isValid() && !result.isNull() &&
+        result.typeId() == QMetaType::QString) {
+        if (!isTrustedPage(pageUrl)) {
+            KXLogWarn(QStringLiteral("QQ login data from an untrusted page ignored: %1")
+                          .arg(pageUrl.toString(QUrl::RemoveQuery | QUrl::RemoveFragment)));
+        } else {
+            const QVariant decoded = Json::parse(result.toString().toUtf8());
+            if (decoded.typeId() == QMetaType::QVariantMap) {
+                m_signedIn = true;
+                signedIn = true;
+                KXHomeNotification::post(KXHomeNotification::loginMessagePayload(decoded.toMap()));
+                KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(true);
+            } else {
+                // Not JSON: the user stays on the page and may try again.
+                KXLogWarn(QStringLiteral("QQ login data is not a JSON object; page left open"));
+            }
+        }
+    }
+    Q_EMIT pageChecked(pageUrl, signedIn);
+    if (signedIn) KXLoginWindowController::orderOutWindowOf(this);
+}

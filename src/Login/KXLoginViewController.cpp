@@ -1,0 +1,246 @@
+#include "Login/KXLoginViewController.h"
+
+#include "Login/KXLoginAgreementRow.h"
+#include "Login/KXLoginPhoneMailView.h"
+#include "Login/KXLoginQQView.h"
+#include "Login/KXLoginRegisterView.h"
+#include "Login/KXLoginScheduler.h"
+#include "Login/KXLoginWindowController.h"
+#include "Login/KXWechatLoginPoll.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/UI/ImageLoader/ImageLoader.h"
+#include "Platform/UI/Layout/Layout.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "Widgets/Hud/MLHudAlert.h"
+#include "Widgets/Images/KXImages.h"
+
+#include <QCheckBox>
+#include <QHideEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+const QString KXLoginViewController::backWechatNotification = QStringLiteral("KXLoginViewbackWechat");
+
+namespace {
+
+const QString kNormalTitle = QStringLiteral("微信扫码登录\n享万款好字一键试用");
+const QString kMembersTitle = QStringLiteral("微信扫码登录并成为会员\n即可获得该字体商用授权");
+const QString kBecomeMemberTitle = QStringLiteral("微信扫码登录并成为会员\n享会员商用授权");
+const QString kFreeCommercialTitle = QStringLiteral("微信扫码登录\n即可获得该字体免费商用授权");
+const QString kAgreementFirst = QStringLiteral("请先勾选同意协议内容");
+
+}  // namespace
+
+KXLoginViewController::KXLoginViewController(int loginType, QWidget* parent)
+    : QWidget(parent), m_loginType(loginType) {
+    setUpViews();
+    KXNotificationCenter::defaultCenter().addObserver(
+        backWechatNotification, this, [this](const KXNotification&) { KXLoginViewbackWechat(); });
+    KXWechatLoginPoll::shared().setBudget(KXWechatLoginPoll::kFreshBudget);
+    applyLoginType();
+    if (m_loginType == 4) {
+        const QList<QWidget*> topmost = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        if (topmost.isEmpty() || !qobject_cast<KXLoginRegisterView*>(topmost.last())) {
+            auto* reg = new KXLoginRegisterView(m_loginType, this);
+            Layout::pinEdges(reg);
+            reg->setGeometry(rect());
+            reg->raise();
+        }
+    } else {
+        loadWechatCode();
+    }
+}
+
+KXLoginViewController::~KXLoginViewController() {
+    KXWechatLoginPoll::shared().setBudget(0);
+    KXNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void KXLoginViewController::setUpViews() {
+    resize(KXLoginWindowController::kWidth, KXLoginWindowController::kHeight);
+    m_bgView = new QWidget(this);
+    m_bgView->setAutoFillBackground(true);
+    QPalette pal = m_bgView->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    m_bgView->setPalette(pal);
+    Layout::pinEdges(m_bgView);
+
+    m_normalTitleLabel = KXLoginStyle::titleLabel(m_bgView);
+    Layout::anchor(m_normalTitleLabel).left(30).right(30).top(36).height(56);
+
+    m_activityBgView = new QWidget(m_bgView);
+    m_activityBgView->setObjectName(QStringLiteral("activityBgView"));
+    m_activityBgView->setStyleSheet(
+        QStringLiteral("#activityBgView { background: rgb(255,247,222); border-radius: 8px; }"));
+    Layout::anchor(m_activityBgView).left(40).right(40).top(30).height(68);
+    m_membersTitleLabel = KXLoginStyle::titleLabel(m_activityBgView);
+    m_membersTitleLabel->setStyleSheet(QStringLiteral("color: rgb(151,102,32); background: transparent;"));
+    Layout::pinEdges(m_membersTitleLabel, QMargins(8, 4, 8, 4));
+
+    m_imgView = new QLabel(m_bgView);
+    m_imgView->setAlignment(Qt::AlignCenter);
+    m_imgView->setScaledContents(true);
+    m_imgView->setStyleSheet(QStringLiteral("background: white; border: 1px solid rgb(238,238,238);"));
+    m_imgView->installEventFilter(this);
+    Layout::anchor(m_imgView).centerX().top(116).size(kCodeSize, kCodeSize);
+
+    auto* hint = new QLabel(QStringLiteral("打开微信扫一扫，扫码登录"), m_bgView);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setStyleSheet(QStringLiteral("color: rgb(153,153,153); font-size: 12px;"));
+    Layout::anchor(hint).left(30).right(30).top(116 + kCodeSize + 12).height(18);
+
+    m_agreement = new KXLoginAgreementRow(m_bgView);
+    Layout::anchor(m_agreement).left(20).right(20).top(370).height(22);
+    connect(m_agreement->agreementSelectedBtn(), &QCheckBox::clicked, this,
+            [this] { checkAgreementBtnClick(); });
+
+    auto* other = new QLabel(QStringLiteral("其他登录方式"), m_bgView);
+    other->setAlignment(Qt::AlignCenter);
+    other->setStyleSheet(QStringLiteral("color: rgb(187,187,187); font-size: 12px;"));
+    Layout::anchor(other).left(30).right(30).top(428).height(18);
+
+    m_phoneBtn = KXLoginStyle::textButton(QStringLiteral("账号密码登录"), m_bgView);
+    Layout::anchor(m_phoneBtn).centerX(-70).top(456).size(110, 28);
+    connect(m_phoneBtn, &QAbstractButton::clicked, this, [this] { phoneLogin(); });
+    m_qqBtn = KXLoginStyle::textButton(QStringLiteral("QQ登录"), m_bgView);
+    Layout::anchor(m_qqBtn).centerX(70).top(456).size(110, 28);
+    connect(m_qqBtn, &QAbstractButton::clicked, this, [this] { qqLogin(); });
+}
+
+void KXLoginViewController::applyLoginType() {
+    m_normalTitleLabel->setText(kNormalTitle);
+    m_membersTitleLabel->setText(kMembersTitle);
+    switch (m_loginType) {
+        case 1:
+            m_normalTitleLabel->hide();
+            m_activityBgView->show();
+            break;
+        case 2:
+        case 4:
+            m_normalTitleLabel->hide();
+            m_activityBgView->show();
+            m_membersTitleLabel->setText(kBecomeMemberTitle);
+            break;
+        case 3:
+            m_normalTitleLabel->show();
+            m_normalTitleLabel->setText(kFreeCommercialTitle);
+            m_activityBgView->hide();
+            break;
+        default:
+            m_normalTitleLabel->show();
+            m_activityBgView->hide();
+            break;
+    }
+}
+
+void KXLoginViewController::loadWechatCode() {
+    m_expired = false;
+    const quint64 id = ++m_codeRequests;
+    KXWechatLoginPoll::shared().requestCode(this, id);
+    KXLoginScheduler::current().after(this, kFirstCheckMs, [this] { checkLoginState(); });
+}
+
+void KXLoginViewController::applyCode(quint64 requestId, const QVariantMap& data) {
+    if (requestId != m_codeRequests) return;  // an older code request
+    m_ticket = data.value(QStringLiteral("ticket")).toString();
+    m_tmpImg = data.value(QStringLiteral("url")).toString();
+    if (!m_expired) showCodeImage();
+}
+
+void KXLoginViewController::checkLoginState() {
+    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    global.setCurrentModule(QStringLiteral("二维码轮询异常"));
+    global.setError_tag(QStringLiteral("微信二维码"));
+
+    KXWechatLoginPoll& poll = KXWechatLoginPoll::shared();
+    const int b = poll.budget();
+    if (b <= 0) return;
+    poll.setBudget(b - 1);
+    if (b == 1) {
+        wechatCodeTimeOut();
+        showNamedImage(QStringLiteral("wechatCodeTimeOut"));
+        return;
+    }
+    KXLoginScheduler::current().after(this, kCheckIntervalMs, [this] { checkLoginState(); });
+    poll.requestStatus(this);
+}
+
+void KXLoginViewController::wechatCodeTimeOut() {
+    m_expired = true;
+    m_imgView->setCursor(Qt::PointingHandCursor);
+}
+
+void KXLoginViewController::expiredCodeClicked() {
+    if (!m_expired) return;
+    m_imgView->unsetCursor();
+    KXWechatLoginPoll::shared().setBudget(KXWechatLoginPoll::kFreshBudget);
+    loadWechatCode();
+}
+
+bool KXLoginViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_imgView && event->type() == QEvent::MouseButtonRelease && m_expired) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            expiredCodeClicked();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KXLoginViewController::checkAgreementBtnClick() {
+    if (m_agreement->isTicked()) {
+        if (!m_expired) showCodeImage();
+        return;
+    }
+    MLHudAlert::alertWithWindow(window(), MLHudAlert::Warning, kAgreementFirst);
+    showNamedImage(QStringLiteral("loginwechatNoagree"));
+}
+
+void KXLoginViewController::showCodeImage() {
+    m_shownImageName.clear();
+    if (m_tmpImg.isEmpty()) return;
+    ImageLoader::sharedLoader().setImage(m_imgView, QUrl(m_tmpImg));
+}
+
+void KXLoginViewController::showNamedImage(const QString& name) {
+    ImageLoader::sharedLoader().cancel(m_imgView);
+    m_shownImageName = name;
+    m_imgView->setPixmap(KXImages::pixmap(name, QSize(kCodeSize, kCodeSize)));
+}
+
+void KXLoginViewController::phoneLogin() {
+    KXWechatLoginPoll::shared().setBudget(0);
+    auto* view = new KXLoginPhoneMailView(m_loginType, this);
+    Layout::pinEdges(view);
+    view->setGeometry(rect());
+    view->raise();
+    view->show();
+}
+
+void KXLoginViewController::qqLogin() {
+    KXWechatLoginPoll::shared().setBudget(0);
+    auto* qq = new KXLoginQQView(this);
+    qq->setGeometry(0, 0, KXLoginWindowController::kQQWidth, KXLoginWindowController::kQQHeight);
+    qq->raise();
+    qq->show();
+    QWidget* win = window();
+    KXLoginWindowController::growForQQ(win, [win] {
+        if (auto* login = qobject_cast<KXLoginWindowController*>(win)) login->center();
+    });
+}
+
+void KXLoginViewController::KXLoginViewbackWechat() {
+    KXWechatLoginPoll::shared().setBudget(KXWechatLoginPoll::kFreshBudget);
+    loadWechatCode();
+}
+
+void KXLoginViewController::signedIn() {
+    KXLoginWindowController::orderOutWindowOf(this);
+}
+
+void KXLoginViewController::hideEvent(QHideEvent* event) {
+    // Leaving the view (the window ordered out or closed) ends polling; a
+    // minimised window keeps it.
+    if (!event->spontaneous()) KXWechatLoginPoll::shared().setBudget(0);
+    QWidget::hideEvent(event);
+}

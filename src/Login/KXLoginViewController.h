@@ -1,0 +1,86 @@
+#pragma once
+// The login view: the WeChat QR code with its poll, the titles of the login
+// kind, the agreement row, and the switches to account and password, to the QQ
+// page and (kind 4) to registration. The poll state is shared by every login
+// view (KXWechatLoginPoll); this view schedules its status checks, one a
+// second from 3 s after a code was asked for, until the budget runs out.
+//
+// Login kinds: 0 default; 1 member fonts; 2 becoming a member; 3 free
+// commercial fonts; 4 the trial-membership offer (registration at once).
+
+#include "Widgets/Base/KXBaseButton.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class KXLoginAgreementRow;
+
+class KXLoginViewController : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kFirstCheckMs = 3000;
+    static constexpr int kCheckIntervalMs = 1000;
+    static constexpr int kCodeSize = 200;
+    static const QString backWechatNotification;  // "KXLoginViewbackWechat"
+
+    explicit KXLoginViewController(int loginType = 0, QWidget* parent = nullptr);
+    ~KXLoginViewController() override;
+
+    int loginType() const { return m_loginType; }
+    QString ticket() const { return m_ticket; }
+    QString tmpImg() const { return m_tmpImg; }
+    QLabel* imgView() const { return m_imgView; }
+    QWidget* bgView() const { return m_bgView; }
+    QWidget* activityBgView() const { return m_activityBgView; }
+    QLabel* normalTitleLabel() const { return m_normalTitleLabel; }
+    QLabel* membersTitleLabel() const { return m_membersTitleLabel; }
+    KXLoginAgreementRow* agreementRow() const { return m_agreement; }
+    KXBaseButton* phoneLoginBtn() const { return m_phoneBtn; }
+    KXBaseButton* qqLoginBtn() const { return m_qqBtn; }
+    // The expired image is on show and a click on it loads a new code.
+    bool isCodeExpired() const { return m_expired; }
+    // The name of the picture shown in place of the code ("wechatCodeTimeOut",
+    // "loginwechatNoagree"), or empty while the code itself is shown.
+    QString shownImageName() const { return m_shownImageName; }
+
+    void loadWechatCode();
+    void checkLoginState();
+    void wechatCodeTimeOut();
+    void checkAgreementBtnClick();
+    void phoneLogin();
+    void qqLogin();
+    void KXLoginViewbackWechat();
+    // A click on the expired code.
+    void expiredCodeClicked();
+
+    // From the poll: the answer of code request requestId; a confirmed ticket.
+    void applyCode(quint64 requestId, const QVariantMap& data);
+    void signedIn();
+
+  protected:
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void setUpViews();
+    void applyLoginType();
+    void showCodeImage();
+    void showNamedImage(const QString& name);
+
+    int m_loginType = 0;
+    QString m_ticket;
+    QString m_tmpImg;
+    bool m_expired = false;
+    QString m_shownImageName;
+    quint64 m_codeRequests = 0;
+
+    QWidget* m_bgView = nullptr;
+    QLabel* m_imgView = nullptr;
+    QWidget* m_activityBgView = nullptr;
+    QLabel* m_normalTitleLabel = nullptr;
+    QLabel* m_membersTitleLabel = nullptr;
+    KXLoginAgreementRow* m_agreement = nullptr;
+    KXBaseButton* m_phoneBtn = nullptr;
+    KXBaseButton* m_qqBtn = nullptr;
+};

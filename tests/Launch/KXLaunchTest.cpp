@@ -1,0 +1,127 @@
+// The launch page against the stand-in: automatic login with the stored token,
+// the liked fonts and trial offers it loads, the hand-over to the main window
+// after 1.5 s, and the sign-out of a rejected token.
+
+#include "Launch/KXLaunchAnimateViewController.h"
+#include "Launch/KXLaunchWindowController.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Keychain/Keychain.h"
+#include "Platform/UI/Windows/KXMainWindowRegistry.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "standin/StandinServer.h"
+#include "standin/StandinSignIn.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+namespace {
+
+class LaunchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        user.removeUserInfo();  // tests of one process start signed out
+        mainWindow.resize(900, 700);
+        KXMainWindowRegistry::setMainWindow(&mainWindow);
+    }
+    void TearDown() override { KXMainWindowRegistry::setMainWindow(nullptr); }
+
+    ScopedStandin standin;
+    QWidget mainWindow;
+    KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
+};
+
+TEST_F(LaunchTest, AStoredTokenSignsInAndTheMainWindowTakesOver) {
+    ASSERT_TRUE(Keychain::shared().setValue(KXKeychainItem::token, "tok-launch-1"));
+    user.setMyPraiseArray({"7"});
+    QElapsedTimer clock;
+    clock.start();
+    KXLaunchWindow* launch = KXLaunchWindowController::showWindow();
+    QPointer<KXLaunchWindow> guard(launch);
+    EXPECT_EQ(launch->size(), QSize(168, 168));
+    EXPECT_TRUE(launch->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(launch->windowFlags() & Qt::WindowStaysOnTopHint);
+    QSignalSpy handedOver(launch->page(), &KXLaunchAnimateViewController::handedOver);
+
+    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }, 5000));
+    EXPECT_GE(clock.elapsed(), 1400);
+    EXPECT_EQ(handedOver.at(0).at(0).value<QWidget*>(), &mainWindow);
+    EXPECT_TRUE(mainWindow.isVisible());
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 5000))
+        << "the launch window goes once its answers are in";
+
+    const StandinRequest login = *standin->lastRequest("login");
+    EXPECT_EQ(login.form.value("name"), "");
+    EXPECT_EQ(login.form.value("password"), "");
+    EXPECT_EQ(login.form.value("token"), "tok-launch-1");
+    EXPECT_TRUE(user.isAutologin());
+    EXPECT_EQ(user.uid(), "10086");
+    EXPECT_TRUE(user.isLoggedInFlag());
+    EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::my_shop_url),
+              standin.server().baseUrl().chopped(4) + "web/shop");
+    // Liked fonts are appended as texts, the earlier list kept.
+    EXPECT_EQ(user.myPraiseArray(), (QVariantList{"7", "1001", "1003"}));
+    const QVariantMap offers = user.userTrialActivityInfo();
+    EXPECT_EQ(offers.keys(), (QStringList{"font_new_coupon", "member_trial"}));
+    EXPECT_EQ(offers.value("member_trial").toMap().value("day").toInt(), 7);
+}
+
+TEST_F(LaunchTest, WithoutATokenTheMainWindowOpensSignedOut) {
+    Keychain::shared().remove(KXKeychainItem::token);
+    KXLaunchWindow* launch = KXLaunchWindowController::showWindow();
+    QSignalSpy handedOver(launch->page(), &KXLaunchAnimateViewController::handedOver);
+    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }, 5000));
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_TRUE(standin->requests("login").isEmpty());
+    EXPECT_EQ(standin->requests("userTrialActivity").size(), 1) << "the trial offers are asked for anyway";
+    EXPECT_FALSE(user.islogin());
+}
+
+TEST_F(LaunchTest, TheMainWindowOpensOnTimeEvenWithoutAnAnswer) {
+    ASSERT_TRUE(Keychain::shared().setValue(KXKeychainItem::token, "tok-slow"));
+    standin->scriptAnswer("login", StandinReply::delayed(2500));
+    KXLaunchWindow* launch = KXLaunchWindowController::showWindow();
+    QPointer<KXLaunchWindow> guard(launch);
+    QSignalSpy handedOver(launch->page(), &KXLaunchAnimateViewController::handedOver);
+    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }, 2200));
+    EXPECT_FALSE(user.isLoggedInFlag()) << "no answer yet";
+    EXPECT_FALSE(launch->isVisible());
+    // The late answer still signs the user in.
+    ASSERT_TRUE(waitUntil([&] { return user.isLoggedInFlag(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 5000));
+}
+
+TEST_F(LaunchTest, ARejectedTokenSignsTheUserOut) {
+    ASSERT_TRUE(Keychain::shared().setValue(KXKeychainItem::token, StandinSignIn::kExpiredToken));
+    KXLaunchWindow* launch = KXLaunchWindowController::showWindow();
+    QSignalSpy handedOver(launch->page(), &KXLaunchAnimateViewController::handedOver);
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("login").isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !user.islogin(); }, 5000)) << "the stored token is removed";
+    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }, 5000));
+    EXPECT_TRUE(mainWindow.isVisible());
+}
+
+TEST_F(LaunchTest, TrialOffersAreKeyedByNameTheLaterWinning) {
+    EXPECT_TRUE(KXLaunchAnimateViewController::trialOffersByName(QVariantList{}).isEmpty());
+    const QVariantMap byName = KXLaunchAnimateViewController::trialOffersByName(QVariantList{
+        QVariantMap{{"name", "member_trial"}, {"day", 3}},
+        QVariantMap{{"name", "new_user"}, {"popup_register_url", "x"}},
+        QVariantMap{{"name", "member_trial"}, {"day", 7}},
+    });
+    EXPECT_EQ(byName.size(), 2);
+    EXPECT_EQ(byName.value("member_trial").toMap().value("day").toInt(), 7);
+
+    // An empty list from the service clears the offers.
+    user.setUserTrialActivityInfo({{"member_trial", QVariantMap{{"day", 1}}}});
+    standin->scriptAnswer("userTrialActivity", StandinReply{.data = QVariantList{}});
+    KXLaunchWindow* launch = KXLaunchWindowController::showWindow();
+    QSignalSpy handedOver(launch->page(), &KXLaunchAnimateViewController::handedOver);
+    ASSERT_TRUE(waitUntil([&] { return user.userTrialActivityInfo().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }, 5000));
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The pages with a real web view, against pages the stand-in serves: the QQ
+// login page (which pages may sign in, and only once) and the new-user
+// agreement page (count-down, agree, decline).
+
+#include "Login/KXLoginQQView.h"
+#include "Login/KXLoginViewController.h"
+#include "Login/KXLoginWindowController.h"
+#include "Login/KXRegisterAgreementWC.h"
+#include "Login/LoginTestSupport.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXBaseButton.h"
+#include "standin/StandinServer.h"
+#include "standin/StandinSignIn.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+class WebPagesTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // Root in a container: Chromium's sandbox cannot start there.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    }
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        UserDefaults::standard().setValue(
+            KXDefaultsKey::qqloginUrl, StandinSignIn::pageUrl(standin.server(), StandinSignIn::kQQLoginPage));
+    }
+
+    // The checks of finished loads until one of url is seen.
+    static bool waitForCheckOf(QSignalSpy& spy, const QString& urlEnd, bool* signedIn = nullptr) {
+        return waitUntil(
+            [&] {
+                for (const QList<QVariant>& args : spy)
+                    if (args.at(0).toUrl().toString().endsWith(urlEnd)) {
+                        if (signedIn) *signedIn = args.at(1).toBool();
+                        return true;
+                    }
+                return false;
+            },
+            30000);
+    }
+
+    ScopedStandin standin;
+    HomeNotificationRecorder home;
+};
+
+TEST_F(WebPagesTest, TheQQFlowSignsInOnceFromTheFinalPage) {
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(false);
+    auto* window = new KXLoginWindowController(0);
+    window->show();
+    QPointer<KXLoginWindowController> guard(window);
+    window->contentViewController()->qqLogin();
+    auto* qq = window->findChild<KXLoginQQView*>();
+    ASSERT_NE(qq, nullptr);
+    EXPECT_EQ(qq->geometry(), QRect(0, 0, 830, 630));
+    QSignalSpy checks(qq, &KXLoginQQView::pageChecked);
+    ASSERT_TRUE(waitUntil([&] { return window->size() == QSize(830, 630); }, 5000));
+
+    // The first page carries no attribute: nothing happens there.
+    bool signedIn = true;
+    ASSERT_TRUE(waitForCheckOf(checks, StandinSignIn::kQQLoginPage, &signedIn));
+    EXPECT_FALSE(signedIn);
+    EXPECT_EQ(home.loginMessages(), 0);
+
+    qq->webView()->page()->runJavaScript("document.getElementById('authorize').click()");
+    ASSERT_TRUE(waitForCheckOf(checks, StandinSignIn::kQQDonePage, &signedIn));
+    EXPECT_TRUE(signedIn);
+    ASSERT_EQ(home.loginMessages(), 1);
+    EXPECT_EQ(home.posts.last().value("loginMessage").toMap().value("token"), "standin-login-token-10086");
+    EXPECT_TRUE(KXUserCenterConfig::sharedKXUserCenterConfig().isAutologin());
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 5000)) << "the window is ordered out";
+}
+
+TEST_F(WebPagesTest, LoginDataFromAnotherHostIsRefusedAndOnlyTheFirstSignInCounts) {
+    QWidget host;
+    host.resize(830, 630);
+    host.show();
+    auto* qq = new KXLoginQQView(&host);
+    QSignalSpy checks(qq, &KXLoginQQView::pageChecked);
+    ASSERT_TRUE(waitForCheckOf(checks, StandinSignIn::kQQLoginPage));
+
+    // The same page under another host name of the same server.
+    QString other = StandinSignIn::pageUrl(standin.server(), StandinSignIn::kQQDonePage);
+    other.replace("127.0.0.1", "localhost");
+    EXPECT_FALSE(qq->isTrustedPage(QUrl(other)));
+    EXPECT_FALSE(qq->isTrustedPage(QUrl("http://example.com/files/web/qqlogin-done.html")));
+    EXPECT_TRUE(
+        qq->isTrustedPage(QUrl(StandinSignIn::pageUrl(standin.server(), StandinSignIn::kQQDonePage))));
+    QUrl https(StandinSignIn::pageUrl(standin.server(), StandinSignIn::kQQDonePage));
+    https.setScheme("https");
+    EXPECT_TRUE(qq->isTrustedPage(https));
+
+    checks.clear();
+    qq->webView()->load(QUrl(other));
+    bool signedIn = true;
+    ASSERT_TRUE(waitForCheckOf(checks, StandinSignIn::kQQDonePage, &signedIn));
+    EXPECT_FALSE(signedIn);
+    EXPECT_EQ(home.loginMessages(), 0);
+
+    // From the right host it signs in; a reload of that page does not sign in again.
+    checks.clear();
+    qq->webView()->load(QUrl(StandinSignIn::pageUrl(standin.server(), StandinSignIn::kQQDonePage)));
+    ASSERT_TRUE(waitForCheckOf(checks, StandinSignIn::kQQDonePage, &signedIn));
+    EXPECT_TRUE(signedIn);
+    EXPECT_EQ(home.loginMessages(), 1);
+    if (qq->webView()) {
+        checks.clear();
+        qq->webView()->reload();
+        testing_support::spin(1500);
+        EXPECT_EQ(home.loginMessages(), 1);
+    }
+}
+
+TEST_F(WebPagesTest, TheAgreementUnlocksAfterFiveSecondsAndAgreeingClaimsTheTrial) {
+    FakeLoginScheduler scheduler;
+    UserDefaults::standard().setValue(
+        KXDefaultsKey::register_agree_url,
+        StandinSignIn::pageUrl(standin.server(), StandinSignIn::kAgreementPage));
+    QStringList order;
+    KXNotificationCenter::defaultCenter().addObserver(
+        "agreementClick", static_cast<const void*>(this), [&](const KXNotification& n) {
+            order << "agreementClick:" + n.userInfo.value("isAgree").toString();
+        });
+    KXNotificationCenter::defaultCenter().addObserver(
+        KXHomeNotification::name, static_cast<const void*>(this), [&](const KXNotification& n) {
+            EXPECT_FALSE(n.userInfo.contains("loginMessage"));
+            order << "newUser:" + n.userInfo.value("newUser").toString();
+        });
+    QWidget covered;
+    covered.resize(800, 600);
+    auto* mask = new QWidget(&covered);
+    QPointer<QWidget> maskGuard(mask);
+
+    KXRegisterAgreementWC window;
+    window.setMaskView(mask);
+    window.show();
+    KXRegisterAgreementVC* page = window.contentViewController();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->bgView()->geometry().top(), 172);
+    EXPECT_EQ(page->sureBtn()->title(), "同意(05s)");
+    EXPECT_FALSE(page->sureBtn()->isEnabled());
+    scheduler.advance(4000);
+    EXPECT_EQ(page->sureBtn()->title(), "同意(01s)");
+    scheduler.advance(1000);
+    EXPECT_EQ(page->sureBtn()->title(), "同意");
+    EXPECT_TRUE(page->sureBtn()->isEnabled());
+
+    // The agreement shown, day and night (its colours are its own).
+    QSignalSpy loaded(page->webView(), &QWebEngineView::loadFinished);
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(20000));
+    testing_support::spin(500);
+    for (const bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);
+        const QImage shot(testing_support::grabToPng(
+            &window, day ? "KXRegisterAgreement-day" : "KXRegisterAgreement-night"));
+        const qreal s = shot.width() / qreal(window.width());
+        const QPoint sure = page->sureBtn()->mapTo(&window, QPoint(8, 8));
+        EXPECT_EQ(QColor(shot.pixel(int(sure.x() * s), int(sure.y() * s))), QColor(151, 125, 98));
+        const QPoint panel = page->bgView()->mapTo(&window, QPoint(8, 8));
+        EXPECT_EQ(QColor(shot.pixel(int(panel.x() * s), int(panel.y() * s))), QColor(Qt::white));
+    }
+    KXThemeManager::themeManager().setIsNight(true);
+    standin->scriptAnswer("userTrial", StandinReply::delayed(300));
+    page->sureBtnClick();
+    EXPECT_FALSE(window.isVisible()) << "ordered out before the service answers";
+    EXPECT_FALSE(maskGuard.isNull()) << "the mask stays until the answer";
+    ASSERT_TRUE(waitUntil([&] { return maskGuard.isNull(); }, 5000));
+    EXPECT_EQ(order, (QStringList{"agreementClick:1", "newUser:1"}));
+    KXNotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
+}
+
+TEST_F(WebPagesTest, DecliningTheAgreementAsksNothing) {
+    QStringList got;
+    KXNotificationCenter::defaultCenter().addObserver(
+        "agreementClick", static_cast<const void*>(this),
+        [&](const KXNotification& n) { got << n.userInfo.value("isAgree").toString(); });
+    QWidget covered;
+    auto* mask = new QWidget(&covered);
+    QPointer<QWidget> maskGuard(mask);
+    KXRegisterAgreementWC window;
+    window.setMaskView(mask);
+    window.show();
+    window.contentViewController()->disagreeBtnclick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(maskGuard.isNull());
+    EXPECT_EQ(got, QStringList{"0"});
+    EXPECT_FALSE(window.isVisible());
+    testing_support::spin(300);
+    EXPECT_TRUE(standin->requests("userTrial").isEmpty());
+    KXNotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
+}
+
+}  // namespace
