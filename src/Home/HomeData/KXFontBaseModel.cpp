@@ -181,10 +181,6 @@ KXFontBaseModelPtr KXFontBaseModel::mutableCopy() const {
 void KXFontBaseModel::setValuesWithDictionary(const QVariantMap& dictionary) {
     const auto& table = fieldTable();
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
-        if (it.key() == QLatin1String("identifier")) {
-            m_identifier = Json::toText(it.value());
-            continue;
-        }
         const auto field = table.constFind(it.key());
         if (field == table.cend()) continue;
         std::visit(Assign{*this, it.value()}, *field);

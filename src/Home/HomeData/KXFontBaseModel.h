@@ -87,9 +87,10 @@ class KXFontBaseModel {
     const void* progressKey() const { return m_progressKey ? m_progressKey : this; }
 
     // The record's address as "%p" text: unique among living records, stable for
-    // the record's life. The stored value is kept but never returned.
+    // the record's life.
     QString identifier() const;
-    void setIdentifier(const QString& value) { m_identifier = value; }
+    // Nothing reads a stored identifier back, so none is kept.
+    void setIdentifier(const QString&) {}
 
     // Made empty on first read; copies share the same list. Main thread only.
     std::shared_ptr<QVariantList> codeidArray();
@@ -109,6 +110,5 @@ class KXFontBaseModel {
 
   private:
     const void* m_progressKey = nullptr;
-    QString m_identifier;
     std::shared_ptr<QVariantList> m_codeidArray;
 };

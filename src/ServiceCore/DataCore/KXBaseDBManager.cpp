@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -102,16 +103,11 @@ class RowMapper {
 
     KXFontBaseModelPtr map(const SqliteStatement& s, const MarkSets& marks) {
         auto m = std::make_shared<KXFontBaseModel>();
-        m->download_url = text(s, m_download_url);
-        m->fontname = text(s, m_fontname);
-        m->night_image = text(s, m_night_image);
+        packOwnTexts(s, *m);
         m->ser_name_take = sameAs(s, m_ser_name_take, m_fontname, m->fontname);
-        m->ps_name = text(s, m_ps_name);
         m->language = shared(s, m_language);
-        m->image = text(s, m_image);
         m->marketing = shared(s, m_marketing);
         m->sort_name = shared(s, m_sort_name);
-        m->show_img = text(s, m_show_img);
         m->isnew_imgage = shared(s, m_new_image);
         m->fontid = integer(s, m_fontid);
         m->time = integer(s, m_time);
@@ -133,6 +129,46 @@ class RowMapper {
     }
 
   private:
+    // The texts that differ from record to record (name, PostScript name, the
+    // four addresses) share one allocation: each field points into it, ended
+    // by a 0 as a QString's text must be. A field that is changed later gets
+    // a buffer of its own, as with any shared QString.
+    void packOwnTexts(const SqliteStatement& s, KXFontBaseModel& m) {
+        const std::pair<int, QString KXFontBaseModel::*> fields[] = {
+            {m_fontname, &KXFontBaseModel::fontname},         {m_ps_name, &KXFontBaseModel::ps_name},
+            {m_download_url, &KXFontBaseModel::download_url}, {m_image, &KXFontBaseModel::image},
+            {m_night_image, &KXFontBaseModel::night_image},   {m_show_img, &KXFontBaseModel::show_img}};
+        QByteArrayView raw[std::size(fields)];
+        qsizetype units = 0;
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            if (fields[i].first < 0) continue;
+            int size = 0;
+            const char* text = s.rawText(fields[i].first, &size);
+            if (!text) continue;
+            raw[i] = QByteArrayView(text, size);
+            units += size + 1;  // UTF-16 needs no more units than UTF-8 has bytes
+        }
+        if (units == 0) return;
+        QString block(units, Qt::Uninitialized);
+        QChar* out = block.data();
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            if (raw[i].data() == nullptr) continue;
+            if (raw[i].isEmpty()) {
+                m.*fields[i].second = QString(QLatin1String(""));
+                continue;
+            }
+            QChar* start = out;
+            m_decoder.resetState();
+            out = m_decoder.appendToBuffer(out, raw[i]);
+            const qsizetype length = out - start;
+            *out++ = QChar(0);
+            QString::DataPointer& shared = block.data_ptr();
+            shared.d_ptr()->ref();
+            m.*fields[i].second =
+                QString(QString::DataPointer(shared.d_ptr(), reinterpret_cast<char16_t*>(start), length));
+        }
+    }
+
     static QString text(const SqliteStatement& s, int column) {
         return column >= 0 ? s.textValue(column) : QString();
     }
@@ -165,6 +201,7 @@ class RowMapper {
     }
 
     QHash<QByteArray, QString> m_pool;
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
     int m_download_url, m_fontname, m_night_image, m_ser_name_take, m_ps_name, m_language, m_image,
         m_marketing, m_sort_name, m_show_img, m_new_image, m_fontid, m_time, m_is_sort_default, m_heat,
         m_has_info, m_font_weight, m_is_sell, m_is_install, m_codeid, m_type, m_is_3d, m_keyword;
@@ -295,8 +332,7 @@ KXBaseDBManager& KXBaseDBManager::managerForPath(const QString& path) {
 KXBaseDBManager::KXBaseDBManager()
     : KXBaseDBManager((installCatalogueIfMissing(), KXPaths::catalogueFile())) {}
 
-KXBaseDBManager::KXBaseDBManager(const QString& path)
-    : m_path(path), m_queue(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("KXBaseDBManager"))) {
+KXBaseDBManager::KXBaseDBManager(const QString& path) : m_path(path) {
     // WAL lets readers on their own connections run beside a writer. The mode
     // is kept in the file; a file that cannot take it is still read.
     SqliteDatabase db;
@@ -310,6 +346,13 @@ KXBaseDBManager::KXBaseDBManager(const QString& path)
 }
 
 KXBaseDBManager::~KXBaseDBManager() = default;
+
+Dispatch::SerialQueue& KXBaseDBManager::myQueue() const {
+    std::call_once(m_queueOnce, [this] {
+        m_queue = std::make_unique<Dispatch::SerialQueue>(QStringLiteral("KXBaseDBManager"));
+    });
+    return *m_queue;
+}
 
 bool KXBaseDBManager::openConnection(SqliteDatabase& db) const {
     if (!m_openable) return false;
@@ -526,7 +569,7 @@ QVariantList KXBaseDBManager::jsDesignFontInfoByFontids(const QString& fontids) 
 
 void KXBaseDBManager::updateDataWithdDatas(const QVariantList& records, const BoolBlock& callBack) {
     bool ok = false;
-    m_queue->sync([&] {
+    myQueue().sync([&] {
         std::shared_lock fileLock(m_fileLock);
         SqliteDatabase db;
         if (!openConnection(db)) {
@@ -619,7 +662,7 @@ bool KXBaseDBManager::replaceDatabaseFile(const QString& newFile) {
         for (sqlite3* running : std::as_const(m_running)) sqlite3_interrupt(running);
     }
     bool ok = false;
-    m_queue->sync([&] {
+    myQueue().sync([&] {
         std::unique_lock fileLock(m_fileLock);
         // No connection is open now. Fold the log into the old file and let
         // the last close remove it, so nothing of it is applied to the new file.

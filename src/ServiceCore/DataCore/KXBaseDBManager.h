@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
@@ -42,7 +43,8 @@ class KXBaseDBManager {
     KXBaseDBManager(const KXBaseDBManager&) = delete;
     KXBaseDBManager& operator=(const KXBaseDBManager&) = delete;
 
-    Dispatch::SerialQueue& myQueue() const { return *m_queue; }
+    // The queue of the writes (made on first use: most processes only read).
+    Dispatch::SerialQueue& myQueue() const;
     bool isOpen() const;
     QString path() const { return m_path; }
 
@@ -97,7 +99,8 @@ class KXBaseDBManager {
 
     QString m_path;
     bool m_openable = false;
-    std::unique_ptr<Dispatch::SerialQueue> m_queue;  // writes
+    mutable std::once_flag m_queueOnce;
+    mutable std::unique_ptr<Dispatch::SerialQueue> m_queue;  // writes
     // Readers and writers hold it shared; the file swap holds it alone.
     mutable std::shared_mutex m_fileLock;
     // Running reads, so a newer read on the channel (or the swap) can interrupt them.

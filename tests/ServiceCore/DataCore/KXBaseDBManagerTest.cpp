@@ -370,3 +370,24 @@ TEST_F(CatalogueTest, ReplacingTheFileDropsTheOldLogAndReadsTheNewFile) {
     EXPECT_FALSE(QFile::exists(path + "-wal") && QFileInfo(path + "-wal").size() > 0);
     EXPECT_EQ(firstIds(manager.homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts", {}})), QList<int>{7});
 }
+
+TEST_F(CatalogueTest, RecordTextsSharingOneBufferStayIndependent) {
+    const KXFontEntryList entries =
+        db().homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts WHERE fontid = ?", {101}});
+    ASSERT_EQ(entries.size(), 1u);
+    KXFontBaseModel& f = *entries[0].first();
+    EXPECT_EQ(f.fontname, "青柳隶书 常规");
+    EXPECT_EQ(f.download_url, "http://127.0.0.1/archives/101.zip");
+    EXPECT_EQ(QString::fromUtf16(f.image.utf16()), "http://127.0.0.1/images/101.png") << "0-terminated";
+    f.fontname += "（新）";
+    f.download_url.replace("archives", "zips");
+    f.ps_name = "X";
+    EXPECT_EQ(f.fontname, "青柳隶书 常规（新）");
+    EXPECT_EQ(f.download_url, "http://127.0.0.1/zips/101.zip");
+    EXPECT_EQ(f.image, "http://127.0.0.1/images/101.png") << "a change of one field leaves the others";
+    QString image = f.image;
+    f.image.clear();
+    image.append("?v=2");
+    EXPECT_EQ(image, "http://127.0.0.1/images/101.png?v=2");
+    EXPECT_TRUE(f.show_img.isNull()) << "a NULL column stays unset";
+}
