@@ -45,7 +45,13 @@ std::map<QString, std::vector<double>> g_times;  // seconds of every run, by lab
 std::atomic<int> g_rescans{0};
 int g_nextFontid = 5000;
 
-const QString kSourceFonts = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../tests/fixtures/fonts/";
+// The test fonts of the checkout (the build folder sits inside it), or VELVO_FIXTURE_FONTS:
+// __FILE__ no longer names the checkout.
+QString sourceFonts() {
+    const QString given = qEnvironmentVariable("VELVO_FIXTURE_FONTS");
+    if (!given.isEmpty()) return given + "/";
+    return QCoreApplication::applicationDirPath() + "/../../tests/fixtures/fonts/";
+}
 
 bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
     QProcess p;
@@ -266,8 +272,8 @@ int main(int argc, char** argv) {
     g_archives[0] = {"small", "BenchSong.ttf", "VelvoTestSong-Regular"};
     g_archives[1] = {"large", "BenchHei.ttf", "VelvoTestHei-Regular"};
     const QString big = g_work + "/BenchHei.big";
-    if (!makeLargeFont(kSourceFonts + "zh-en.ttf", big) ||
-        !makeArchive(g_archives[0], kSourceFonts + "en-zh.ttf") || !makeArchive(g_archives[1], big)) {
+    if (!makeLargeFont(sourceFonts() + "zh-en.ttf", big) ||
+        !makeArchive(g_archives[0], sourceFonts() + "en-zh.ttf") || !makeArchive(g_archives[1], big)) {
         QTextStream(stderr) << "cannot build the archives (zip)\n";
         return 2;
     }
