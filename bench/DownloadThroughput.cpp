@@ -1,5 +1,6 @@
-// Download throughput of the transport from the stand-in service, beside curl
-// fetching the same file from the same server.
+// Download throughput of the transport from the stand-in service, each run
+// paired with curl fetching the same file from the same server right before
+// it; both files are checked against the payload.
 //   bench_DownloadThroughput [--size-mb=N] [benchmark flags]
 
 #include "Platform/Paths/KXPaths.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -16,7 +18,6 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <algorithm>
 #include <cstdlib>
 
@@ -25,7 +26,6 @@ namespace {
 qint64 g_size = 100LL * 1000 * 1000;
 StandinServer* g_server = nullptr;
 QString g_workDir;
-std::vector<double> g_rates[2];  // MB/s of every run: transport, curl
 
 QString makeFile(const QString& dir, qint64 size) {
     const QString path = dir + "/payload.bin";
@@ -39,66 +39,101 @@ QString makeFile(const QString& dir, qint64 size) {
     return path;
 }
 
-void record(int which, double seconds) {
-    g_rates[which].push_back(double(g_size) / 1e6 / seconds);
-}
-
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void BM_TransportDownload(benchmark::State& state) {
+QByteArray g_payloadHash;
+
+QByteArray fileHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// One download by the transport; seconds, or -1 when it failed or the bytes differ.
+double transportOnce(KXHTTPREQUEST& request, const QString& url, QString* error) {
+    bool done = false;
+    double seconds = -1;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    request.downloadWithUrl(
+        url, [](double) {},
+        [&](const QVariantMap& d) {
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+            const QString path = d.value("path").toString();
+            if (fileHash(path) != g_payloadHash) {
+                *error = "the transport's file differs from the payload";
+                seconds = -1;
+            }
+            QFile::remove(path);
+            done = true;
+            loop.quit();
+        },
+        [&](const QVariantMap& info) {
+            *error = info.value("localizedDescription").toString();
+            done = true;
+            loop.quit();
+        });
+    if (!done) loop.exec();
+    return seconds;
+}
+
+double curlOnce(const QString& url, QString* error) {
+    const QString out = g_workDir + "/curl.bin";
+    QElapsedTimer clock;
+    clock.start();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-o"), out, url});
+    if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
+        *error = "curl failed";
+        return -1;
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const bool same = fileHash(out) == g_payloadHash;
+    QFile::remove(out);
+    if (!same) {
+        *error = "curl's file differs from the payload";
+        return -1;
+    }
+    return seconds;
+}
+
+// Each run of the transport right after a run of curl on the same file; both
+// files are checked against the payload. Medians, and the slowest run of each.
+void BM_PairedDownload(benchmark::State& state) {
     const QString url = g_server->downloadUrl("payload.bin");
     KXHTTPREQUEST request;
+    std::vector<double> ours, curls, ratios;
     for (auto _ : state) {
-        bool done = false, ok = false;
-        QEventLoop loop;
-        QElapsedTimer clock;
-        clock.start();
-        request.downloadWithUrl(
-            url, [](double) {},
-            [&](const QVariantMap& d) {
-                ok = true;
-                done = true;
-                QFile::remove(d.value("path").toString());
-                loop.quit();
-            },
-            [&](const QVariantMap& info) {
-                done = true;
-                state.SkipWithError(info.value("localizedDescription").toString().toUtf8().constData());
-                loop.quit();
-            });
-        if (!done) loop.exec();
-        if (!ok) break;
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        record(0, double(clock.nsecsElapsed()) / 1e9);
-    }
-    state.SetBytesProcessed(state.iterations() * g_size);
-}
-
-void BM_CurlDownload(benchmark::State& state) {
-    const QString url = g_server->downloadUrl("payload.bin");
-    const QString out = g_workDir + "/curl.bin";
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QProcess curl;
-        curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-o"), out, url});
-        if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
-            state.SkipWithError("curl failed");
-            break;
+        QString error;
+        const double c = curlOnce(url, &error);
+        const double t = c < 0 ? -1 : transportOnce(request, url, &error);
+        if (t < 0) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
         }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        record(1, double(clock.nsecsElapsed()) / 1e9);
-        QFile::remove(out);
+        state.SetIterationTime(t);
+        curls.push_back(c);
+        ours.push_back(t);
+        ratios.push_back(c / t);  // throughput ratio: ours / curl
     }
+    const double mb = double(g_size) / 1e6;
+    state.counters["ours_MBps"] = mb / median(ours);
+    state.counters["curl_MBps"] = mb / median(curls);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ours_slowest_MBps"] = mb / *std::max_element(ours.begin(), ours.end());
+    state.counters["curl_slowest_MBps"] = mb / *std::max_element(curls.begin(), curls.end());
     state.SetBytesProcessed(state.iterations() * g_size);
 }
 
-BENCHMARK(BM_TransportDownload)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlDownload)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairedDownload)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -123,6 +158,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(benchArgc, args.data());
     const QString payload = makeFile(g_workDir, g_size);
     if (payload.isEmpty()) return 2;
+    g_payloadHash = fileHash(payload);
     StandinServer server;
     StandinDownload dl;
     dl.filePath = payload;
@@ -135,13 +171,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double transport = median(g_rates[0]), curl = median(g_rates[1]);
-    QTextStream(stdout) << QStringLiteral(
-                               "\n%1 MB file, median of each: transport %2 MB/s, curl %3 MB/s, ratio %4\n")
-                               .arg(double(g_size) / 1e6, 0, 'f', 0)
-                               .arg(transport, 0, 'f', 1)
-                               .arg(curl, 0, 'f', 1)
-                               .arg(curl > 0 ? transport / curl : 0.0, 0, 'f', 2);
     server.stop();
     return 0;
 }

@@ -1,7 +1,7 @@
-// The road of one font, from the activation call until fontconfig finds the
-// font by its PostScript name, beside the same road by hand: curl, unzip,
-// fc-cache and an fc-list query. A small archive and one of about 20 MB,
-// served by the stand-in service; a private HOME and fontconfig setup.
+// The road of one font, from the activation call until another process can see
+// it (fontconfig's cache written by the rescan), beside the same road by hand:
+// curl, unzip and fc-cache (the font is listed afterwards, outside the time). A small archive and one of
+// about 20 MB, served by the stand-in service; a private HOME and fontconfig setup.
 //   bench_FontRoadBench [benchmark flags]
 
 #include "Platform/Config/AppConfig.h"
@@ -45,7 +45,13 @@ std::map<QString, std::vector<double>> g_times;  // seconds of every run, by lab
 std::atomic<int> g_rescans{0};
 int g_nextFontid = 5000;
 
-const QString kSourceFonts = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../tests/fixtures/fonts/";
+// The test fonts of the checkout (the build folder sits inside it), or VELVO_FIXTURE_FONTS:
+// __FILE__ no longer names the checkout.
+QString sourceFonts() {
+    const QString given = qEnvironmentVariable("VELVO_FIXTURE_FONTS");
+    if (!given.isEmpty()) return given + "/";
+    return QCoreApplication::applicationDirPath() + "/../../tests/fixtures/fonts/";
+}
 
 bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
     QProcess p;
@@ -206,7 +212,7 @@ void BM_VelvoRoad(benchmark::State& state) {
         waitFor([&] { return g_rescans.load() > rescans; });
         const double cached = double(clock.nsecsElapsed()) / 1e9;
 
-        state.SetIterationTime(found);
+        state.SetIterationTime(cached);
         g_times["velvo " + a.name].push_back(found);
         g_times["velvo+rescan " + a.name].push_back(cached);
         resetInstalledFont(a, rescans);
@@ -221,12 +227,13 @@ void BM_HandRoad(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         QByteArray listed;
-        const bool ok = run("curl", {"-sS", "-o", zip, g_server->downloadUrl(a.name + ".zip")}) &&
-                        run("unzip", {"-o", "-q", zip, "-d", KXPaths::userFontsDir()}) &&
-                        run("fc-cache", {KXPaths::userFontsDir()}) &&
-                        run("fc-list", {":postscriptname=" + a.psName, "file"}, &listed) &&
-                        !listed.trimmed().isEmpty();
+        bool ok = run("curl", {"-sS", "-o", zip, g_server->downloadUrl(a.name + ".zip")}) &&
+                  run("unzip", {"-o", "-q", zip, "-d", KXPaths::userFontsDir()}) &&
+                  run("fc-cache", {KXPaths::userFontsDir()});
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        // The check that the font is there is no part of the road.
+        ok = ok && run("fc-list", {":postscriptname=" + a.psName, "file"}, &listed) &&
+             !listed.trimmed().isEmpty();
         if (!ok) {
             state.SkipWithError("the hand-made road failed");
             break;
@@ -265,8 +272,8 @@ int main(int argc, char** argv) {
     g_archives[0] = {"small", "BenchSong.ttf", "VelvoTestSong-Regular"};
     g_archives[1] = {"large", "BenchHei.ttf", "VelvoTestHei-Regular"};
     const QString big = g_work + "/BenchHei.big";
-    if (!makeLargeFont(kSourceFonts + "zh-en.ttf", big) ||
-        !makeArchive(g_archives[0], kSourceFonts + "en-zh.ttf") || !makeArchive(g_archives[1], big)) {
+    if (!makeLargeFont(sourceFonts() + "zh-en.ttf", big) ||
+        !makeArchive(g_archives[0], sourceFonts() + "en-zh.ttf") || !makeArchive(g_archives[1], big)) {
         QTextStream(stderr) << "cannot build the archives (zip)\n";
         return 2;
     }
@@ -281,14 +288,14 @@ int main(int argc, char** argv) {
                      rescan = median(g_times["velvo+rescan " + a.name]),
                      hand = median(g_times["hand " + a.name]);
         out << QStringLiteral(
-                   "\n%1 archive (%2 bytes), medians: velvo %3 ms (caches written %4 ms), "
-                   "curl+unzip+fc-cache+fc-list %5 ms, ratio %6 (aim <= 1.30)")
+                   "\n%1 archive (%2 bytes), medians: velvo until the caches are written %4 ms (font "
+                   "found in-process %3 ms), curl+unzip+fc-cache %5 ms, ratio %6 (aim <= 1.30)")
                    .arg(a.name)
                    .arg(a.bytes)
                    .arg(velvo * 1000, 0, 'f', 1)
                    .arg(rescan * 1000, 0, 'f', 1)
                    .arg(hand * 1000, 0, 'f', 1)
-                   .arg(hand > 0 ? velvo / hand : 0.0, 0, 'f', 2);
+                   .arg(hand > 0 ? rescan / hand : 0.0, 0, 'f', 2);
     }
     out << "\n";
     server.stop();

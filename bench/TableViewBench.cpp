@@ -1,7 +1,8 @@
 // The table under the load of the catalogue: 50,000 rows of a view with a
 // label, an image and a button, on the offscreen platform. Prints the time of
-// a reload, the average and worst time to scroll one page and paint it, and
-// the number of row views alive.
+// a reload, the average and worst time to scroll one page and paint it (the
+// event processing of the shown window, its layout and repaint, included), the
+// same with rows of varying heights, and the number of row views alive.
 
 #include "Platform/UI/TableView/TableView.h"
 
@@ -59,7 +60,10 @@ class RowView : public QWidget {
 struct Catalogue : TableViewDataSource {
     QPixmap preview = previewImage();
     int numberOfRowsInTableView(TableView*) override { return kRows; }
-    double heightOfRow(TableView*, int) override { return kRowHeight; }
+    bool variableHeights = false;
+    double heightOfRow(TableView*, int row) override {
+        return variableHeights ? kRowHeight - 16 + (row * 7 % 5) * 12 : kRowHeight;
+    }
     QWidget* viewForRow(TableView* table, int row) override {
         auto* view = table->makeViewWithIdentifier<RowView>("catalogueRow");
         view->title->setText(QString("Font family %1").arg(row));
@@ -72,6 +76,7 @@ struct Catalogue : TableViewDataSource {
 struct Stats {
     std::vector<double> reloadMs;
     std::vector<double> pageMs;
+    std::vector<double> variablePageMs;
     int maxAlive = 0;
 };
 
@@ -85,9 +90,11 @@ double paintPageAt(int offset) {
     timer.start();
     table->setContentOffset(offset);
     table->viewport()->render(canvas);
+    // The shown window's own work for the scroll (layout requests, repaint) is
+    // part of a page's time.
+    QCoreApplication::processEvents();
     const double ms = timer.nsecsElapsed() / 1e6;
     stats.maxAlive = std::max({stats.maxAlive, table->numberOfLiveViews(), RowView::alive});
-    QCoreApplication::processEvents();  // pending updates of the window, outside the measure
     return ms;
 }
 
@@ -118,6 +125,21 @@ void BM_JumpAndPaint(benchmark::State& state) {
     for (auto _ : state) stats.pageMs.push_back(paintPageAt(std::rand() % last));
 }
 BENCHMARK(BM_JumpAndPaint)->Unit(benchmark::kMillisecond)->Iterations(500);
+
+void BM_ScrollOnePageAndPaint_VariableHeights(benchmark::State& state) {
+    catalogue->variableHeights = true;
+    table->reloadData();
+    const int page = table->viewport()->height();
+    const int last = table->contentHeight() - page;
+    int offset = 0;
+    for (auto _ : state) {
+        offset = offset + page > last ? 0 : offset + page;
+        stats.variablePageMs.push_back(paintPageAt(offset));
+    }
+    catalogue->variableHeights = false;
+    table->reloadData();
+}
+BENCHMARK(BM_ScrollOnePageAndPaint_VariableHeights)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
 }  // namespace
 
@@ -181,6 +203,11 @@ int main(int argc, char** argv) {
     std::printf(
         "scroll one page and paint: average %.3f ms, 99%% under %.3f ms, worst %.3f ms over %zu pages\n",
         average(stats.pageMs), percentile(stats.pageMs, 0.99), worst(stats.pageMs), stats.pageMs.size());
+    std::printf(
+        "variable row heights, scroll one page and paint: average %.3f ms, 99%% under %.3f ms, worst %.3f "
+        "ms over %zu pages\n",
+        average(stats.variablePageMs), percentile(stats.variablePageMs, 0.99), worst(stats.variablePageMs),
+        stats.variablePageMs.size());
     int slow = 0;
     for (size_t i = 0; i < stats.pageMs.size(); ++i) {
         if (stats.pageMs[i] > 8.0 && slow++ < 5)

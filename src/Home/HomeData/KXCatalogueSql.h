@@ -8,6 +8,15 @@
 
 namespace KXCatalogueSql {
 
+// The fp_fonts columns a record is made from, plus the sort keys. Lists select
+// these rather than every column: the wide ones (font_info) are never shown.
+inline QString recordColumns() {
+    return QStringLiteral(
+        "fontid, fontname, ser_name_take, ps_name, sort_name, image, night_image, new_image, show_img, "
+        "download_url, time, heat, default_sort, is_sort_default, font_weight, type, language, codeid, "
+        "is_sell, is_install, marketing, has_info, is_3d");
+}
+
 // fontid is one of a comma list of ids (bind the list).
 inline QString idInList() {
     return QStringLiteral("instr(',' || ? || ',', ',' || fontid || ',') > 0");

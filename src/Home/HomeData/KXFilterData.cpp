@@ -48,30 +48,36 @@ KXSqlQuery KXFilterData::tagsQuery(QVariantMap& tags, const QString& recommend, 
     const QString all = KXCatalogueSql::allTags(fontTags, query.values);
     if (!all.isEmpty()) conditions << all;
     conditions << QStringLiteral("is_show = 1");
-    query.sql = QStringLiteral("SELECT * FROM fp_fonts WHERE ") + conditions.join(QStringLiteral(" AND "));
-    if (order.isEmpty()) {
-        query.sql += QStringLiteral(" ORDER BY heat ASC, default_sort DESC");
-    } else {
-        query.sql += QStringLiteral(" ORDER BY %1, default_sort DESC").arg(KXCatalogueSql::listedFirst());
-        query.values << order;  // the placeholder stands last in the text
-    }
+    query.sql = QStringLiteral("SELECT %1 FROM fp_fonts WHERE ").arg(KXCatalogueSql::recordColumns()) +
+                conditions.join(QStringLiteral(" AND "));
+    // Sorted on integer keys after reading (see KXSqlQuery::Order).
+    query.order = order.isEmpty() ? KXSqlQuery::Order::HeatAscending : KXSqlQuery::Order::ListedFirst;
+    query.orderList = order;
     return query;
 }
 
-KXFontEntryList KXFilterData::dataByTagsDictionaryWithWebOrder(QVariantMap& tags, const QString& webOrder) {
+KXFontEntryList KXFilterData::dataByTagsDictionaryWithWebOrder(QVariantMap& tags, const QString& webOrder,
+                                                               bool* interrupted) {
     const QString recommend =
         Json::toText(KXCatalogueContext::current().recommendInfo().value(QStringLiteral("recommend")));
-    return KXBaseDBManager::shareDBManager().soringDataBySqlString(tagsQuery(tags, recommend, webOrder));
+    KXSqlQuery query = tagsQuery(tags, recommend, webOrder);
+    query.channel = m_channel;
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(query, interrupted);
 }
 
 void KXFilterData::dataByTagsDictionary(QVariantMap& tags, EntriesBlock completion) {
     // The caller sees the font-tag group gone at once, as with a synchronous call.
     QVariantMap choices = tags;
     tags.remove(kFontTagsGroup);
-    KXSortingData().getFontListSQL([choices, completion = std::move(completion)](const QString& webOrder) {
+    KXSortingData().getFontListSQL([choices, channel = m_channel,
+                                    completion = std::move(completion)](const QString& webOrder) {
         const QString order = KXSortingData::displayedWebOrder(webOrder);
-        Dispatch::async(Dispatch::Priority::Default, [choices, order, completion]() mutable {
-            KXFontEntryList list = KXFilterData().dataByTagsDictionaryWithWebOrder(choices, order);
+        Dispatch::async(Dispatch::Priority::Default, [choices, channel, order, completion]() mutable {
+            bool interrupted = false;
+            KXFilterData filter;
+            filter.setChannel(channel);
+            KXFontEntryList list = filter.dataByTagsDictionaryWithWebOrder(choices, order, &interrupted);
+            if (interrupted) return;  // superseded by a newer choice, whose list follows
             Dispatch::onMain([list = std::move(list), completion]() mutable { completion(std::move(list)); });
         });
     });
@@ -105,8 +111,9 @@ KXFontEntryList KXFilterData::filterDataWithFontids(const QString& fontids, QVar
     const QString all = KXCatalogueSql::allTags(fontTags, query.values);
     if (!all.isEmpty()) conditions << all;
     conditions << QStringLiteral("kx_rank > 0");
-    query.sql = QStringLiteral("SELECT *, %1 AS kx_rank FROM fp_fonts WHERE %2 ORDER BY kx_rank")
-                    .arg(KXCatalogueSql::idRank(), conditions.join(QStringLiteral(" AND ")));
+    query.sql = QStringLiteral("SELECT %1, %2 AS kx_rank FROM fp_fonts WHERE %3 ORDER BY kx_rank")
+                    .arg(KXCatalogueSql::recordColumns(), KXCatalogueSql::idRank(),
+                         conditions.join(QStringLiteral(" AND ")));
     return KXBaseDBManager::shareDBManager().soringDataBySqlString(query);
 }
 
@@ -115,14 +122,15 @@ KXFontEntryList KXFilterData::recentDataWithIDs(const QString& ids) {
     if (list.endsWith(',')) list.chop(1);
     return KXBaseDBManager::shareDBManager().soringDataBySqlString(
         {QStringLiteral(
-             "SELECT *, %1 AS kx_rank FROM fp_fonts WHERE kx_rank > 0 AND is_show = 1 ORDER BY kx_rank")
-             .arg(KXCatalogueSql::idRank()),
+             "SELECT %1, %2 AS kx_rank FROM fp_fonts WHERE kx_rank > 0 AND is_show = 1 ORDER BY kx_rank")
+             .arg(KXCatalogueSql::recordColumns(), KXCatalogueSql::idRank()),
          {list}});
 }
 
 KXFontEntryList KXFilterData::fontDataWithFontID(const QString& ids) {
     return KXBaseDBManager::shareDBManager().soringDataBySqlString(
-        {QStringLiteral("SELECT * FROM fp_fonts WHERE %1 AND is_show = 1").arg(KXCatalogueSql::idInList()),
+        {QStringLiteral("SELECT %1 FROM fp_fonts WHERE %2 AND is_show = 1")
+             .arg(KXCatalogueSql::recordColumns(), KXCatalogueSql::idInList()),
          {ids}});
 }
 

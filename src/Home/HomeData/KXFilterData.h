@@ -21,14 +21,21 @@ class KXFilterData {
 
     // The filter result of the font list: the web order is brought up to date
     // first; the list is read on a background queue and handed to completion on
-    // the main thread.
+    // the main thread. A newer filter started before the list is read
+    // supersedes this one: its completion is then not called.
     void dataByTagsDictionary(QVariantMap& tags, EntriesBlock completion);
-    // The same for a given web order (see KXSortingData::displayedWebOrder); blocks.
-    KXFontEntryList dataByTagsDictionaryWithWebOrder(QVariantMap& tags, const QString& webOrder);
+    // The same for a given web order (see KXSortingData::displayedWebOrder);
+    // blocks. Interrupted by a newer filter read: empty, *interrupted set.
+    KXFontEntryList dataByTagsDictionaryWithWebOrder(QVariantMap& tags, const QString& webOrder,
+                                                     bool* interrupted = nullptr);
     // The statement of the filter result; "字体标签" is taken out of tags.
     static KXSqlQuery tagsQuery(QVariantMap& tags, const QString& recommend, const QString& webOrder);
     // The recommended ids and the web order as one comma list.
     static QString joinOrderLists(const QString& recommend, const QString& webOrder);
+
+    // Filter reads on one channel supersede each other ("filter" unless set): a
+    // list shown beside another filtered list gives itself a channel of its own.
+    void setChannel(const QString& channel) { m_channel = channel; }
 
     // The filter inside a set of fonts (the enterprise fonts), in the set's order.
     KXFontEntryList filterDataWithFontids(const QString& fontids, QVariantMap& tags);
@@ -43,4 +50,7 @@ class KXFilterData {
     void copyrightDataCountWithCopyrightInfo(const QVariantMap& info);
     // The counts table, computed on the calling thread.
     static QVariantMap copyrightCounts(const QVariantMap& info);
+
+  private:
+    QString m_channel = QStringLiteral("filter");
 };

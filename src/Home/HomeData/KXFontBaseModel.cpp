@@ -1,6 +1,7 @@
 #include "Home/HomeData/KXFontBaseModel.h"
 
 #include "Platform/Json/Json.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
 
 #include <QHash>
 #include <variant>
@@ -96,6 +97,14 @@ struct Assign {
 
 }  // namespace
 
+const QString KXFontBaseModel::kProgressNotification = QStringLiteral("KXFontProgressNotification");
+
+void KXFontBaseModel::reportProgress(double value) {
+    progress = value;
+    KXNotificationCenter::defaultCenter().post(kProgressNotification, progressKey(),
+                                               {{QStringLiteral("progress"), value}});
+}
+
 QString KXFontBaseModel::identifier() const {
     return QString::asprintf("%p", static_cast<const void*>(this));
 }
@@ -157,8 +166,8 @@ KXFontBaseModelPtr KXFontBaseModel::copy() const {
     c->familyNum = familyNum;
     c->has_info = has_info;
 
-    // Shared, not duplicated: the copy reports progress to the same callback.
-    c->progressBlock = progressBlock;
+    // The copy reports progress to the observers of its source.
+    c->m_progressKey = progressKey();
     c->m_codeidArray = m_codeidArray;
     return c;
 }
@@ -172,10 +181,6 @@ KXFontBaseModelPtr KXFontBaseModel::mutableCopy() const {
 void KXFontBaseModel::setValuesWithDictionary(const QVariantMap& dictionary) {
     const auto& table = fieldTable();
     for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
-        if (it.key() == QLatin1String("identifier")) {
-            m_identifier = Json::toText(it.value());
-            continue;
-        }
         const auto field = table.constFind(it.key());
         if (field == table.cend()) continue;
         std::visit(Assign{*this, it.value()}, *field);

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,7 +50,6 @@ class KXFontBaseModel {
     int font_weight = 0;
     int has_info = 0;
     quint64 cellType = 0;
-    std::function<void(double)> progressBlock;
     double progress = 0;
     double cellHeight = 0;
     double rowHeight = 0;
@@ -80,10 +78,19 @@ class KXFontBaseModel {
 
     bool isPraise() const { return praise; }
 
+    // Transfer progress. Rather than a callback in every record, progress is
+    // posted to KXNotificationCenter under kProgressNotification with
+    // progressKey() as the object and {"progress": value}; a list observes the
+    // records it shows. A copy reports under its source's key. Main thread only.
+    static const QString kProgressNotification;
+    void reportProgress(double value);
+    const void* progressKey() const { return m_progressKey ? m_progressKey : this; }
+
     // The record's address as "%p" text: unique among living records, stable for
-    // the record's life. The stored value is kept but never returned.
+    // the record's life.
     QString identifier() const;
-    void setIdentifier(const QString& value) { m_identifier = value; }
+    // Nothing reads a stored identifier back, so none is kept.
+    void setIdentifier(const QString&) {}
 
     // Made empty on first read; copies share the same list. Main thread only.
     std::shared_ptr<QVariantList> codeidArray();
@@ -102,6 +109,6 @@ class KXFontBaseModel {
     void setValuesWithDictionary(const QVariantMap& dictionary);
 
   private:
-    QString m_identifier;
+    const void* m_progressKey = nullptr;
     std::shared_ptr<QVariantList> m_codeidArray;
 };

@@ -3,6 +3,7 @@
 // more records whose first record carries the family size in familyNum.
 
 #include "Home/HomeData/KXFontBaseModel.h"
+#include "Platform/Dispatch/Dispatch.h"
 
 #include <vector>
 
@@ -20,3 +21,13 @@ class KXFontEntry {
 };
 
 using KXFontEntryList = std::vector<KXFontEntry>;
+
+// Frees a list that a newer one replaced on a pool thread: tens of thousands
+// of records take tens of milliseconds to free, too long for the main thread.
+// Records that rows still hold stay alive with them.
+inline void releaseFontEntryListInBackground(KXFontEntryList list) {
+    if (list.empty()) return;
+    auto doomed = std::make_shared<KXFontEntryList>(std::move(list));
+    Dispatch::async(Dispatch::Priority::Background,
+                    [doomed = std::move(doomed)]() mutable { doomed.reset(); });
+}

@@ -5,7 +5,8 @@
 
 KXFontEntryList KXSearchData::searchDataByKeyword(const QString& text) {
     return KXBaseDBManager::shareDBManager().soringDataBySqlString(
-        {QStringLiteral("SELECT * FROM fp_fonts WHERE fontname LIKE ?"), {'%' + text + '%'}});
+        {QStringLiteral("SELECT %1 FROM fp_fonts WHERE fontname LIKE ?").arg(KXCatalogueSql::recordColumns()),
+         {'%' + text + '%'}});
 }
 
 KXFontEntryList KXSearchData::searchDataByParticipleword(const QString& text) {
@@ -15,7 +16,7 @@ KXFontEntryList KXSearchData::searchDataByParticipleword(const QString& text) {
 
 KXFontEntryList KXSearchData::searchDataByword(const QString& ids) {
     return KXBaseDBManager::shareDBManager().dataArrayBySqlStr(
-        {QStringLiteral("SELECT *, %1 AS kx_rank FROM fp_fonts WHERE kx_rank > 0 ORDER BY kx_rank")
-             .arg(KXCatalogueSql::idRank()),
+        {QStringLiteral("SELECT %1, %2 AS kx_rank FROM fp_fonts WHERE kx_rank > 0 ORDER BY kx_rank")
+             .arg(KXCatalogueSql::recordColumns(), KXCatalogueSql::idRank()),
          {ids}});
 }

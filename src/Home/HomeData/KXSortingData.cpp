@@ -44,18 +44,22 @@ QString KXSortingData::homeOrderList(const QString& recommend, const QString& cu
 KXSqlQuery KXSortingData::homeQuery(const QString& recommend, const QString& cutLength,
                                     const QString& webOrder) {
     // Listed ids first by their place in the order list, the rest after them;
-    // ties and the rest by the catalogue's default order.
-    return {QStringLiteral("SELECT * FROM fp_fonts WHERE %1 ORDER BY %2, default_sort DESC")
-                .arg(KXBaseDBManager::codeidCondition(), KXCatalogueSql::listedFirst()),
-            {homeOrderList(recommend, cutLength, webOrder)}};
+    // ties and the rest by the catalogue's default order. The order is made on
+    // integer keys after reading: SQLite would sort whole rows for it.
+    KXSqlQuery query;
+    query.sql = QStringLiteral("SELECT %1 FROM fp_fonts WHERE %2")
+                    .arg(KXCatalogueSql::recordColumns(), KXBaseDBManager::codeidCondition());
+    query.order = KXSqlQuery::Order::ListedFirst;
+    query.orderList = homeOrderList(recommend, cutLength, webOrder);
+    return query;
 }
 
-KXFontEntryList KXSortingData::homeDataWithWebOrder(const QString& webOrder) {
+KXFontEntryList KXSortingData::homeDataWithWebOrder(const QString& webOrder, bool* interrupted) {
     QElapsedTimer timer;
     timer.start();
     const KXCatalogueContext& context = KXCatalogueContext::current();
     KXFontEntryList list = KXBaseDBManager::shareDBManager().homeBaseDataArrayBySqlStr(
-        homeQuery(context.recommend(), context.cut_length(), webOrder));
+        homeQuery(context.recommend(), context.cut_length(), webOrder), interrupted);
     KXLogDebug(QStringLiteral("*******************%1>>此次耗时Time: %2")
                    .arg(QStringLiteral(">>>>>>>>>>>>>全库时间"))
                    .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 4));
@@ -63,11 +67,18 @@ KXFontEntryList KXSortingData::homeDataWithWebOrder(const QString& webOrder) {
 }
 
 void KXSortingData::soringDataBySortType(int, EntriesBlock completion) {
-    getFontListSQL([completion = std::move(completion)](const QString& webOrder) {
-        const QString order = displayedWebOrder(webOrder);
-        Dispatch::async(Dispatch::Priority::Default, [order, completion] {
-            KXFontEntryList list = KXSortingData().homeDataWithWebOrder(order);
-            Dispatch::onMain([list = std::move(list), completion]() mutable { completion(std::move(list)); });
+    // The order is the recommendation's: while its first fetch runs, wait for it
+    // (the fetch has a time-out) rather than list without it.
+    KXCatalogueContext::current().whenRecommendationReady([completion = std::move(completion)]() mutable {
+        KXSortingData().getFontListSQL([completion = std::move(completion)](const QString& webOrder) {
+            const QString order = displayedWebOrder(webOrder);
+            Dispatch::async(Dispatch::Priority::Default, [order, completion] {
+                bool interrupted = false;
+                KXFontEntryList list = KXSortingData().homeDataWithWebOrder(order, &interrupted);
+                if (interrupted) return;  // a newer home list is on its way
+                Dispatch::onMain(
+                    [list = std::move(list), completion]() mutable { completion(std::move(list)); });
+            });
         });
     });
 }
@@ -93,17 +104,33 @@ void KXSortingData::getFontListSQL(StringBlock completion) {
     }
     context.setIsRefreshWebFontList(false);
     KXLogInfo(QStringLiteral("start--getFontListSQL"));
-    DocumentFetch::getText(activationListAddress(), [completion](bool ok, const QByteArray& body) {
-        if (!ok) {
-            completion({});  // the lists stay as they were
-            return;
-        }
-        // Applying reads the whole catalogue: keep it off the main thread.
-        Dispatch::async(Dispatch::Priority::Default, [body, completion] {
-            const QString webOrder = KXSortingData().applyActivationList(body);
-            Dispatch::onMain([webOrder, completion] { completion(webOrder); });
+    const QString uid = context.uid();
+    // The lists belong to the user they were asked for: after a sign-out or a
+    // change of user the answer must not touch the lists or the design-tool file.
+    auto stillTheUser = [uid] {
+        const KXCatalogueContext& now = KXCatalogueContext::current();
+        return now.islogin() && now.uid() == uid;
+    };
+    DocumentFetch::getText(
+        activationListAddress(), [completion, stillTheUser](bool ok, const QByteArray& body) {
+            if (!ok || !stillTheUser()) {
+                completion({});  // the lists stay as they were
+                return;
+            }
+            // Reading the catalogue for it stays off the main thread; the lists
+            // change on the main thread, where sign-in and sign-out happen.
+            Dispatch::async(Dispatch::Priority::Default, [body, completion, stillTheUser] {
+                auto lists = std::make_shared<const ActivationLists>(activationListsFromAnswer(body));
+                Dispatch::onMain([lists, completion, stillTheUser] {
+                    if (!stillTheUser()) {
+                        KXLogInfo(QStringLiteral("activation list dropped: the user has changed"));
+                        completion({});
+                        return;
+                    }
+                    completion(applyActivationLists(*lists));
+                });
+            });
         });
-    });
 }
 
 QUrl KXSortingData::activationListAddress() {
@@ -121,16 +148,26 @@ QUrl KXSortingData::activationListAddress() {
 }
 
 QString KXSortingData::applyActivationList(const QByteArray& answer) {
-    KXCatalogueContext& context = KXCatalogueContext::current();
+    return applyActivationLists(activationListsFromAnswer(answer));
+}
+
+QString KXSortingData::applyActivationLists(const ActivationLists& lists) {
+    KXCatalogueContext::current().setWebFontLists(lists.active, lists.family);
+    // An answer without entries empties the lists and gives no web order.
+    if (lists.active.isEmpty() && lists.family.isEmpty()) return {};
+    KXLogInfo(QStringLiteral("start-----end"));
+    KXLogDebug(QStringLiteral("清单字体信息的sql：%1").arg(lists.webOrder));
+    updateJSDesignJson();
+    return lists.webOrder;
+}
+
+KXSortingData::ActivationLists KXSortingData::activationListsFromAnswer(const QByteArray& answer) {
     KXLogDebug(QStringLiteral("清单字体信息：%1").arg(QString::fromUtf8(answer)));
     const QVariantList entries = jsonstrToArrayWithStr(QString::fromUtf8(answer))
                                      .toMap()
                                      .value(QStringLiteral("orbfontnest"))
                                      .toList();
-    if (entries.isEmpty()) {
-        context.setWebFontLists({}, {});
-        return {};
-    }
+    if (entries.isEmpty()) return {};
 
     // Families of the fonts the user may see, in catalogue order.
     QHash<QString, KXWebActiveFontModelPtr> families;
@@ -203,12 +240,7 @@ QString KXSortingData::applyActivationList(const QByteArray& answer) {
     }
     active += withoutFamily;
     family += withoutFamily;
-
-    context.setWebFontLists(active, family);
-    KXLogInfo(QStringLiteral("start-----end"));
-    KXLogDebug(QStringLiteral("清单字体信息的sql：%1").arg(webOrder));
-    updateJSDesignJson();
-    return webOrder;
+    return {active, family, webOrder};
 }
 
 QStringList KXSortingData::orderDicByHeatAscending(const QStringList& names,

@@ -23,8 +23,9 @@ class KXSortingData {
     // is due); the list is then read on a background queue and handed to
     // completion on the main thread. sortType is not used.
     void soringDataBySortType(int sortType, EntriesBlock completion);
-    // The home list for a given web order; blocks while the query runs.
-    KXFontEntryList homeDataWithWebOrder(const QString& webOrder);
+    // The home list for a given web order; blocks while the query runs. A newer
+    // home read interrupts this one: it then answers empty with *interrupted set.
+    KXFontEntryList homeDataWithWebOrder(const QString& webOrder, bool* interrupted = nullptr);
     // The statement of the home list; recommend and cutLength as the
     // recommendation refresh gives them.
     static KXSqlQuery homeQuery(const QString& recommend, const QString& cutLength, const QString& webOrder);
@@ -34,6 +35,8 @@ class KXSortingData {
     // The web order text ("id," per font), or empty. Refreshes the user's web
     // lists when due: without a fetch, completion runs at once; with one, on the
     // main thread once the answer has been applied or the fetch has failed.
+    // An answer that arrives after sign-out or for another user than the one
+    // it was asked for is dropped (completion gets empty text).
     void getFontListSQL(StringBlock completion);
     // The web order as the lists use it: empty when the user switched the web
     // order off ("DisplayIsActivedFont" "0") or is an enterprise account.
@@ -41,6 +44,17 @@ class KXSortingData {
     // Applies an activation-list answer to the user's web lists; returns the web
     // order text. Reads the catalogue: call it off the main thread.
     QString applyActivationList(const QByteArray& answer);
+
+    // What an activation-list answer makes of the user's lists.
+    struct ActivationLists {
+        QStringList active;
+        QStringList family;
+        QString webOrder;
+    };
+    // Computes the lists without changing anything. Reads the catalogue.
+    static ActivationLists activationListsFromAnswer(const QByteArray& answer);
+    // Replaces the user's lists and schedules the design-tool file; returns the web order.
+    static QString applyActivationLists(const ActivationLists& lists);
     // The address of the signed-in user's activation list; invalid when the
     // settings it needs are missing.
     static QUrl activationListAddress();

@@ -12,12 +12,19 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -96,17 +103,12 @@ class RowMapper {
 
     KXFontBaseModelPtr map(const SqliteStatement& s, const MarkSets& marks) {
         auto m = std::make_shared<KXFontBaseModel>();
-        m->download_url = text(s, m_download_url);
-        m->fontname = text(s, m_fontname);
-        m->night_image = text(s, m_night_image);
-        m->ser_name_take = shared(s, m_ser_name_take);
-        m->ps_name = text(s, m_ps_name);
+        packOwnTexts(s, *m);
+        m->ser_name_take = sameAs(s, m_ser_name_take, m_fontname, m->fontname);
         m->language = shared(s, m_language);
-        m->image = text(s, m_image);
         m->marketing = shared(s, m_marketing);
-        m->sort_name = text(s, m_sort_name);
-        m->show_img = text(s, m_show_img);
-        m->isnew_imgage = text(s, m_new_image);
+        m->sort_name = shared(s, m_sort_name);
+        m->isnew_imgage = shared(s, m_new_image);
         m->fontid = integer(s, m_fontid);
         m->time = integer(s, m_time);
         m->is_sort_default = integer(s, m_is_sort_default);
@@ -127,13 +129,64 @@ class RowMapper {
     }
 
   private:
+    // The texts that differ from record to record (name, PostScript name, the
+    // four addresses) share one allocation: each field points into it, ended
+    // by a 0 as a QString's text must be. A field that is changed later gets
+    // a buffer of its own, as with any shared QString.
+    void packOwnTexts(const SqliteStatement& s, KXFontBaseModel& m) {
+        const std::pair<int, QString KXFontBaseModel::*> fields[] = {
+            {m_fontname, &KXFontBaseModel::fontname},         {m_ps_name, &KXFontBaseModel::ps_name},
+            {m_download_url, &KXFontBaseModel::download_url}, {m_image, &KXFontBaseModel::image},
+            {m_night_image, &KXFontBaseModel::night_image},   {m_show_img, &KXFontBaseModel::show_img}};
+        QByteArrayView raw[std::size(fields)];
+        qsizetype units = 0;
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            if (fields[i].first < 0) continue;
+            int size = 0;
+            const char* text = s.rawText(fields[i].first, &size);
+            if (!text) continue;
+            raw[i] = QByteArrayView(text, size);
+            units += size + 1;  // UTF-16 needs no more units than UTF-8 has bytes
+        }
+        if (units == 0) return;
+        QString block(units, Qt::Uninitialized);
+        QChar* out = block.data();
+        for (size_t i = 0; i < std::size(fields); ++i) {
+            if (raw[i].data() == nullptr) continue;
+            if (raw[i].isEmpty()) {
+                m.*fields[i].second = QString(QLatin1String(""));
+                continue;
+            }
+            QChar* start = out;
+            m_decoder.resetState();
+            out = m_decoder.appendToBuffer(out, raw[i]);
+            const qsizetype length = out - start;
+            *out++ = QChar(0);
+            QString::DataPointer& shared = block.data_ptr();
+            shared.d_ptr()->ref();
+            m.*fields[i].second =
+                QString(QString::DataPointer(shared.d_ptr(), reinterpret_cast<char16_t*>(start), length));
+        }
+    }
+
     static QString text(const SqliteStatement& s, int column) {
         return column >= 0 ? s.textValue(column) : QString();
     }
     static int integer(const SqliteStatement& s, int column) { return column >= 0 ? s.intValue(column) : 0; }
 
-    // Columns with few distinct values share one string per value, which keeps
-    // a large result small.
+    // A column that repeats another one's text shares its string.
+    static QString sameAs(const SqliteStatement& s, int column, int other, const QString& otherValue) {
+        if (column < 0) return {};
+        int size = 0, otherSize = 0;
+        const char* raw = s.rawText(column, &size);
+        if (!raw) return {};
+        const char* otherRaw = other >= 0 ? s.rawText(other, &otherSize) : nullptr;
+        if (otherRaw && size == otherSize && memcmp(raw, otherRaw, size_t(size)) == 0) return otherValue;
+        return size ? QString::fromUtf8(raw, size) : QString(QLatin1String(""));
+    }
+
+    // Columns with few distinct values (family names, languages, marks, badges)
+    // share one string per value, which keeps a large result small.
     QString shared(const SqliteStatement& s, int column) {
         if (column < 0) return {};
         int size = 0;
@@ -148,6 +201,7 @@ class RowMapper {
     }
 
     QHash<QByteArray, QString> m_pool;
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
     int m_download_url, m_fontname, m_night_image, m_ser_name_take, m_ps_name, m_language, m_image,
         m_marketing, m_sort_name, m_show_img, m_new_image, m_fontid, m_time, m_is_sort_default, m_heat,
         m_has_info, m_font_weight, m_is_sell, m_is_install, m_codeid, m_type, m_is_3d, m_keyword;
@@ -189,6 +243,21 @@ class FamilyFolder {
     QHash<QString, size_t> m_positions;
 };
 
+// Rank of each id of a comma list: the place of its first occurrence. Only
+// items that are exactly an id's decimal text count, as with a text match of
+// ",id," inside ",list,".
+QHash<int, int> ranksOf(const QString& list) {
+    QHash<int, int> ranks;
+    int place = 0;
+    for (const QStringView item : QStringView(list).split(u',')) {
+        bool ok = false;
+        const int id = item.toInt(&ok);
+        if (ok && QString::number(id) == item && !ranks.contains(id)) ranks.insert(id, place);
+        ++place;
+    }
+    return ranks;
+}
+
 bool prepared(SqliteStatement& stmt, SqliteDatabase& db, const KXSqlQuery& query) {
     if (!stmt.isValid() || !stmt.bindAll(query.values)) {
         KXLogError(QStringLiteral("catalogue statement failed: %1").arg(db.lastError()));
@@ -197,93 +266,218 @@ bool prepared(SqliteStatement& stmt, SqliteDatabase& db, const KXSqlQuery& query
     return true;
 }
 
+// Managers by file, one per database for the process.
+QMutex g_managersMutex;
+QHash<QString, KXBaseDBManager*>& managers() {
+    static QHash<QString, KXBaseDBManager*> byPath;  // live as long as the process
+    return byPath;
+}
+
 }  // namespace
 
+// A read's own connection, registered so that a newer read on the same channel
+// or the file swap can interrupt it.
+class KXBaseDBManager::Reader {
+  public:
+    Reader(KXBaseDBManager& manager, const QString& channel)
+        : m_manager(manager), m_lock(manager.m_fileLock), m_channel(channel) {
+        if (!manager.openConnection(m_db)) return;
+        QMutexLocker lock(&manager.m_runningMutex);
+        if (!channel.isEmpty()) {
+            if (sqlite3* older = manager.m_runningByChannel.value(channel)) sqlite3_interrupt(older);
+            m_generation = ++manager.m_generation[channel];
+            manager.m_runningByChannel.insert(channel, m_db.handle());
+        }
+        manager.m_running.append(m_db.handle());
+    }
+    ~Reader() {
+        if (!m_db.isOpen()) return;
+        QMutexLocker lock(&m_manager.m_runningMutex);
+        m_manager.m_running.removeOne(m_db.handle());
+        if (!m_channel.isEmpty() && m_manager.m_runningByChannel.value(m_channel) == m_db.handle())
+            m_manager.m_runningByChannel.remove(m_channel);
+        // Closed under the lock: nobody interrupts a connection that is gone.
+        m_db.close();
+    }
+    SqliteDatabase& db() { return m_db; }
+    bool isOpen() const { return m_db.isOpen(); }
+    // A newer read on the channel has started (checked between steps).
+    bool superseded() {
+        if (m_channel.isEmpty()) return false;
+        QMutexLocker lock(&m_manager.m_runningMutex);
+        return m_manager.m_generation.value(m_channel) != m_generation;
+    }
+
+  private:
+    KXBaseDBManager& m_manager;
+    std::shared_lock<std::shared_mutex> m_lock;
+    SqliteDatabase m_db;
+    QString m_channel;
+    quint64 m_generation = 0;
+};
+
 KXBaseDBManager& KXBaseDBManager::shareDBManager() {
-    static KXBaseDBManager* shared = new KXBaseDBManager();  // lives as long as the process
-    return *shared;
+    static KXBaseDBManager& shared = managerForPath((installCatalogueIfMissing(), KXPaths::catalogueFile()));
+    return shared;
+}
+
+KXBaseDBManager& KXBaseDBManager::managerForPath(const QString& path) {
+    const QString key = QFileInfo(path).absoluteFilePath();
+    QMutexLocker lock(&g_managersMutex);
+    KXBaseDBManager*& manager = managers()[key];
+    if (!manager) manager = new KXBaseDBManager(key);
+    return *manager;
 }
 
 KXBaseDBManager::KXBaseDBManager()
     : KXBaseDBManager((installCatalogueIfMissing(), KXPaths::catalogueFile())) {}
 
-KXBaseDBManager::KXBaseDBManager(const QString& path)
-    : m_path(path),
-      m_db(std::make_unique<SqliteDatabase>()),
-      m_queue(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("KXBaseDBManager"))) {
-    m_queue->sync([this] {
-        if (!m_db->open(m_path)) KXLogError(QStringLiteral("catalogue: %1").arg(m_db->lastError()));
-    });
+KXBaseDBManager::KXBaseDBManager(const QString& path) : m_path(path) {
+    // WAL lets readers on their own connections run beside a writer. The mode
+    // is kept in the file; a file that cannot take it is still read.
+    SqliteDatabase db;
+    if (!db.open(m_path)) {
+        KXLogError(QStringLiteral("catalogue: %1").arg(db.lastError()));
+        return;
+    }
+    m_openable = true;
+    if (!db.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        KXLogError(QStringLiteral("catalogue: no WAL: %1").arg(db.lastError()));
 }
 
-KXBaseDBManager::~KXBaseDBManager() {
-    m_queue->sync([this] { m_db.reset(); });
+KXBaseDBManager::~KXBaseDBManager() = default;
+
+Dispatch::SerialQueue& KXBaseDBManager::myQueue() const {
+    std::call_once(m_queueOnce, [this] {
+        m_queue = std::make_unique<Dispatch::SerialQueue>(QStringLiteral("KXBaseDBManager"));
+    });
+    return *m_queue;
+}
+
+bool KXBaseDBManager::openConnection(SqliteDatabase& db) const {
+    if (!m_openable) return false;
+    if (db.open(m_path)) return true;
+    KXLogError(QStringLiteral("catalogue: %1").arg(db.lastError()));
+    return false;
 }
 
 bool KXBaseDBManager::isOpen() const {
-    bool open = false;
-    m_queue->sync([&] { open = m_db->isOpen(); });
-    return open;
+    SqliteDatabase db;
+    std::shared_lock lock(m_fileLock);
+    return openConnection(db);
 }
 
 QString KXBaseDBManager::codeidCondition() {
+    // A NULL codeid reads 0, as the row mapping reads it; a bare comparison
+    // would drop such rows under every setting.
     const UserDefaults& defaults = UserDefaults::standard();
     const bool big = defaults.integer(KXDefaultsKey::bigFontsSet) != 0;
     const bool gb12345 = defaults.integer(KXDefaultsKey::GB12345Fonts) != 0;
-    if (big && gb12345) return QStringLiteral("codeid != 0");
-    if (big) return QStringLiteral("codeid != 2");
-    if (gb12345) return QStringLiteral("codeid != 3");
-    return QStringLiteral("codeid != 3 AND codeid != 2");
+    if (big && gb12345) return QStringLiteral("ifnull(codeid, 0) != 0");
+    if (big) return QStringLiteral("ifnull(codeid, 0) != 2");
+    if (gb12345) return QStringLiteral("ifnull(codeid, 0) != 3");
+    return QStringLiteral("ifnull(codeid, 0) NOT IN (2, 3)");
 }
 
-KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldFamilies) {
+void KXBaseDBManager::interruptReads(const QString& channel) {
+    QMutexLocker lock(&m_runningMutex);
+    ++m_generation[channel];
+    if (sqlite3* running = m_runningByChannel.value(channel)) sqlite3_interrupt(running);
+}
+
+KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted) {
+    if (interrupted) *interrupted = false;
     const MarkSets marks = MarkSets::take();
-    KXFontEntryList entries;
-    m_queue->sync([&] {
-        SqliteStatement stmt = m_db->prepare(query.sql);
-        if (!prepared(stmt, *m_db, query)) return;
+    std::vector<KXFontBaseModelPtr> records;
+    std::vector<std::pair<qint64, qint64>> keys;  // (primary, secondary) per record
+    const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
+    {
+        Reader reader(*this, query.channel);
+        if (!reader.isOpen()) return {};
+        SqliteDatabase& db = reader.db();
+        SqliteStatement stmt = db.prepare(query.sql);
+        if (!prepared(stmt, db, query)) return {};
         RowMapper mapper(stmt);
-        FamilyFolder folder(entries, marks);
+        const int defaultSort = stmt.columnIndex(QStringLiteral("default_sort"));
+        const QHash<int, int> ranks =
+            query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
         SqliteStatement::Step step;
+        int sinceCheck = 0;
         while ((step = stmt.step()) == SqliteStatement::Step::Row) {
             KXFontBaseModelPtr record = mapper.map(stmt, marks);
-            if (foldFamilies) {
-                folder.add(std::move(record));
-            } else {
-                entries.emplace_back(std::move(record));
+            if (sortAfter) {
+                const qint64 byDefault = defaultSort >= 0 ? -stmt.int64Value(defaultSort) : 0;
+                const qint64 primary = query.order == KXSqlQuery::Order::ListedFirst
+                                           ? ranks.value(record->fontid, std::numeric_limits<int>::max())
+                                           : record->heat;
+                keys.emplace_back(primary, byDefault);
+            }
+            records.push_back(std::move(record));
+            if (++sinceCheck == 512) {
+                sinceCheck = 0;
+                if (reader.superseded()) break;
             }
         }
+        if (reader.superseded() ||
+            (step == SqliteStatement::Step::Error && sqlite3_errcode(db.handle()) == SQLITE_INTERRUPT)) {
+            if (interrupted) *interrupted = true;
+            return {};
+        }
         if (step == SqliteStatement::Step::Error)
-            KXLogError(QStringLiteral("catalogue read failed: %1").arg(m_db->lastError()));
-    });
+            KXLogError(QStringLiteral("catalogue read failed: %1").arg(db.lastError()));
+    }
+
+    std::vector<uint32_t> order(records.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Integer keys only: the rows themselves never move while sorting.
+    if (sortAfter)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+
+    KXFontEntryList entries;
+    entries.reserve(records.size());
+    FamilyFolder folder(entries, marks);
+    for (uint32_t i : order) {
+        if (foldFamilies) {
+            folder.add(std::move(records[i]));
+        } else {
+            entries.emplace_back(std::move(records[i]));
+        }
+    }
+    entries.shrink_to_fit();
     return entries;
 }
 
-KXFontEntryList KXBaseDBManager::homeBaseDataArrayBySqlStr(const KXSqlQuery& query) {
-    return readEntries(query, true);
+void KXBaseDBManager::read(const std::function<void(SqliteDatabase*)>& fn) {
+    Reader reader(*this, {});
+    if (reader.isOpen()) fn(&reader.db());
 }
 
-KXFontEntryList KXBaseDBManager::dataArrayBySqlStr(const KXSqlQuery& query) {
-    return readEntries(query, KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState());
+KXFontEntryList KXBaseDBManager::homeBaseDataArrayBySqlStr(const KXSqlQuery& query, bool* interrupted) {
+    return readEntries(query, true, interrupted);
 }
 
-KXFontEntryList KXBaseDBManager::soringDataBySqlString(const KXSqlQuery& query) {
-    return dataArrayBySqlStr(query);
+KXFontEntryList KXBaseDBManager::dataArrayBySqlStr(const KXSqlQuery& query, bool* interrupted) {
+    return readEntries(query, KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState(), interrupted);
+}
+
+KXFontEntryList KXBaseDBManager::soringDataBySqlString(const KXSqlQuery& query, bool* interrupted) {
+    return dataArrayBySqlStr(query, interrupted);
 }
 
 qint64 KXBaseDBManager::countBySqlStr(const KXSqlQuery& query) {
     qint64 count = -1;
-    m_queue->sync([&] {
-        SqliteStatement stmt = m_db->prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(query.sql));
-        if (prepared(stmt, *m_db, query) && stmt.step() == SqliteStatement::Step::Row)
-            count = stmt.int64Value(0);
-    });
+    Reader reader(*this, query.channel);
+    if (!reader.isOpen()) return count;
+    SqliteStatement stmt = reader.db().prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(query.sql));
+    if (prepared(stmt, reader.db(), query) && stmt.step() == SqliteStatement::Step::Row)
+        count = stmt.int64Value(0);
     return count;
 }
 
 QVariant KXBaseDBManager::fontInfoByFontid(int fontid) {
     QString info = QStringLiteral("");
-    m_queue->sync([&] {
+    read([&](SqliteDatabase* m_db) {
         SqliteStatement stmt =
             m_db->prepare(QStringLiteral("SELECT font_info FROM fp_fonts WHERE fontid = ?"));
         if (!prepared(stmt, *m_db, {{}, {fontid}})) return;
@@ -301,7 +495,7 @@ QVariant KXBaseDBManager::fontInfoByFontid(int fontid) {
 
 QString KXBaseDBManager::marketingInfoByFontid(int fontid) {
     QString marketing = QStringLiteral("");
-    m_queue->sync([&] {
+    read([&](SqliteDatabase* m_db) {
         SqliteStatement stmt =
             m_db->prepare(QStringLiteral("SELECT marketing FROM fp_fonts WHERE fontid = ?"));
         if (!prepared(stmt, *m_db, {{}, {fontid}})) return;
@@ -312,7 +506,7 @@ QString KXBaseDBManager::marketingInfoByFontid(int fontid) {
 
 QVariantMap KXBaseDBManager::vipInfoByViptype(const QString& vipType) {
     QVariantMap info;
-    m_queue->sync([&] {
+    read([&](SqliteDatabase* m_db) {
         SqliteStatement stmt =
             m_db->prepare(QStringLiteral("SELECT rule, content FROM fp_vip_rule WHERE vip_type = ?"));
         if (!prepared(stmt, *m_db, {{}, {vipType}})) return;
@@ -327,10 +521,12 @@ QVariantMap KXBaseDBManager::vipInfoByViptype(const QString& vipType) {
 std::vector<KXWebActiveFontModelPtr> KXBaseDBManager::getSortnameAndHeatInfo() {
     QString sql = QStringLiteral("SELECT fontid, sort_name, heat, codeid, font_weight FROM fp_fonts WHERE ") +
                   codeidCondition();
-    if (!KXCatalogueContext::current().isMembership()) sql += QStringLiteral(" AND tags NOT LIKE '%,vip,%'");
+    // A row without tags is no member font: NULL must not drop it.
+    if (!KXCatalogueContext::current().isMembership())
+        sql += QStringLiteral(" AND ifnull(tags, '') NOT LIKE '%,vip,%'");
     sql += QStringLiteral(" ORDER BY default_sort DESC, is_sort_default DESC");
     std::vector<KXWebActiveFontModelPtr> models;
-    m_queue->sync([&] {
+    read([&](SqliteDatabase* m_db) {
         SqliteStatement stmt = m_db->prepare(sql);
         if (!prepared(stmt, *m_db, {})) return;
         while (stmt.step() == SqliteStatement::Step::Row) {
@@ -352,7 +548,7 @@ QVariantList KXBaseDBManager::jsDesignFontInfoByFontids(const QString& fontids) 
     const QStringList activeList = context.webActiveFontList();
     const QSet<QString> active(activeList.cbegin(), activeList.cend());
     QList<QPair<int, QString>> rows;
-    m_queue->sync([&] {
+    read([&](SqliteDatabase* m_db) {
         SqliteStatement stmt = m_db->prepare(QStringLiteral(
             "SELECT fontid, fontname FROM fp_fonts WHERE instr(',' || ?1 || ',', ',' || fontid || ',') > 0 "
             "ORDER BY instr(',' || ?1 || ',', ',' || fontid || ',')"));
@@ -373,11 +569,14 @@ QVariantList KXBaseDBManager::jsDesignFontInfoByFontids(const QString& fontids) 
 
 void KXBaseDBManager::updateDataWithdDatas(const QVariantList& records, const BoolBlock& callBack) {
     bool ok = false;
-    m_queue->sync([&] {
-        if (!m_db->isOpen()) {
+    myQueue().sync([&] {
+        std::shared_lock fileLock(m_fileLock);
+        SqliteDatabase db;
+        if (!openConnection(db)) {
             KXLogError(QStringLiteral("catalogue update: the database is not open"));
             return;
         }
+        SqliteDatabase* m_db = &db;
         const QStringList& columns = updateColumns();
         QStringList assignments;
         for (qsizetype i = 0; i + 1 < columns.size(); ++i) assignments << columns.at(i) + " = ?";
@@ -454,4 +653,31 @@ bool KXBaseDBManager::installCatalogueIfMissing() {
         return QFileInfo::exists(target);
     }
     return true;
+}
+
+bool KXBaseDBManager::replaceDatabaseFile(const QString& newFile) {
+    {
+        // Running reads end early; new ones wait for the swap.
+        QMutexLocker lock(&m_runningMutex);
+        for (sqlite3* running : std::as_const(m_running)) sqlite3_interrupt(running);
+    }
+    bool ok = false;
+    myQueue().sync([&] {
+        std::unique_lock fileLock(m_fileLock);
+        // No connection is open now. Fold the log into the old file and let
+        // the last close remove it, so nothing of it is applied to the new file.
+        {
+            SqliteDatabase db;
+            if (db.open(m_path)) db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) QFile::remove(m_path + QLatin1String(suffix));
+        // rename(2) replaces the old file in one step.
+        ok = ::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(m_path).constData()) == 0;
+        if (!ok) KXLogError(QStringLiteral("catalogue: cannot move %1 into place").arg(newFile));
+        SqliteDatabase db;
+        m_openable = true;
+        m_openable = db.open(m_path);
+        if (m_openable) db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    });
+    return ok;
 }

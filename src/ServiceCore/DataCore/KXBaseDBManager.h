@@ -1,7 +1,9 @@
 #pragma once
 // The only way into the catalogue database (fp_fonts, fp_keyword, fp_vip_rule).
-// Each manager owns one connection on its own serial queue; every statement
-// runs there while the caller waits. Statements arrive with their outside
+// One manager per database file for the process. Every read opens its own
+// connection (the file is in WAL mode), so a short look-up never waits behind
+// a long list query; writes run on the manager's serial queue. The caller
+// waits for its statement either way. Statements arrive with their outside
 // values as bound parameters, never inside the SQL text.
 
 #include "Home/HomeData/KXFontEntry.h"
@@ -9,37 +11,51 @@
 #include "Platform/Blocks.h"
 #include "ServiceCore/DataCore/KXSqlQuery.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QVariant>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace Dispatch {
 class SerialQueue;
 }
 class SqliteDatabase;
+struct sqlite3;
 
 class KXBaseDBManager {
   public:
     // The process-wide manager over KXPaths::catalogueFile().
     static KXBaseDBManager& shareDBManager();
+    // The process-wide manager of a database file (made on first use).
+    static KXBaseDBManager& managerForPath(const QString& path);
 
-    // A manager of its own over the working catalogue (installed first when missing).
+    // A manager of its own over the working catalogue (installed first when
+    // missing). The program uses shareDBManager(); these serve tests and tools.
     KXBaseDBManager();
     explicit KXBaseDBManager(const QString& path);
     ~KXBaseDBManager();
     KXBaseDBManager(const KXBaseDBManager&) = delete;
     KXBaseDBManager& operator=(const KXBaseDBManager&) = delete;
 
-    Dispatch::SerialQueue& myQueue() const { return *m_queue; }
+    // The queue of the writes (made on first use: most processes only read).
+    Dispatch::SerialQueue& myQueue() const;
     bool isOpen() const;
     QString path() const { return m_path; }
 
-    // The home list: families always folded.
-    KXFontEntryList homeBaseDataArrayBySqlStr(const KXSqlQuery& query);
+    // The home list: families always folded. A read superseded on its channel
+    // (see KXSqlQuery::channel) ends early with an empty list and *interrupted set.
+    KXFontEntryList homeBaseDataArrayBySqlStr(const KXSqlQuery& query, bool* interrupted = nullptr);
     // Families folded only while KXGlobalDataBase::familyFontState() holds.
-    KXFontEntryList dataArrayBySqlStr(const KXSqlQuery& query);
-    KXFontEntryList soringDataBySqlString(const KXSqlQuery& query);
+    KXFontEntryList dataArrayBySqlStr(const KXSqlQuery& query, bool* interrupted = nullptr);
+    KXFontEntryList soringDataBySqlString(const KXSqlQuery& query, bool* interrupted = nullptr);
+    // Interrupts the read running on the channel, if any.
+    void interruptReads(const QString& channel);
     // Number of rows of a SELECT; -1 when it fails.
     qint64 countBySqlStr(const KXSqlQuery& query);
 
@@ -66,10 +82,30 @@ class KXBaseDBManager {
     // Copies the shipped catalogue to the working location when it is missing.
     static bool installCatalogueIfMissing();
 
+    // Puts a complete new database file in place of this manager's file:
+    // running reads are interrupted, no connection is open while the file is
+    // swapped, and the old file's -wal/-shm are checkpointed and removed first,
+    // so the new file is never read through the old file's log.
+    bool replaceDatabaseFile(const QString& newFile);
+
   private:
-    KXFontEntryList readEntries(const KXSqlQuery& query, bool foldFamilies);
+    class Reader;
+    friend class Reader;
+    KXFontEntryList readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted);
+    // Runs fn with a connection of its own (not run when the file cannot be opened).
+    void read(const std::function<void(SqliteDatabase*)>& fn);
+    // Opens a connection of the caller's own; false when the file cannot be opened.
+    bool openConnection(SqliteDatabase& db) const;
 
     QString m_path;
-    std::unique_ptr<SqliteDatabase> m_db;  // used on m_queue only
-    std::unique_ptr<Dispatch::SerialQueue> m_queue;
+    bool m_openable = false;
+    mutable std::once_flag m_queueOnce;
+    mutable std::unique_ptr<Dispatch::SerialQueue> m_queue;  // writes
+    // Readers and writers hold it shared; the file swap holds it alone.
+    mutable std::shared_mutex m_fileLock;
+    // Running reads, so a newer read on the channel (or the swap) can interrupt them.
+    QMutex m_runningMutex;
+    QHash<QString, sqlite3*> m_runningByChannel;
+    QHash<QString, quint64> m_generation;
+    QList<sqlite3*> m_running;
 };

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class KXCatalogueContext {
@@ -33,6 +34,9 @@ class KXCatalogueContext {
     virtual QString recommend() const = 0;
     virtual QString recommend_font() const = 0;
     virtual QString cut_length() const = 0;
+    // done runs (on the main thread, or at once) when the recommendation is
+    // held or its first fetch has ended; lists ordered by it wait for this.
+    virtual void whenRecommendationReady(std::function<void()> done) { done(); }
 
     // Member-font store: the file of a member font (absolute path).
     virtual QString memberFontPath(int fontid) const = 0;

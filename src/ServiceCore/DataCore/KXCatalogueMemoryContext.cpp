@@ -110,8 +110,30 @@ void KXCatalogueMemoryContext::setMyfontFilterTags(const QVariantList& value) {
 
 void KXCatalogueMemoryContext::setRecommendation(const QString& recommend, const QString& recommendFont,
                                                  const QString& cutLength) {
+    std::vector<std::function<void()>> waiters;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_recommend = recommend;
+        m_recommendFont = recommendFont;
+        m_cutLength = cutLength;
+        m_recommendationPending = false;
+        waiters.swap(m_recommendationWaiters);
+    }
+    for (const auto& done : waiters) done();
+}
+
+void KXCatalogueMemoryContext::setRecommendationPending() {
     QMutexLocker lock(&m_mutex);
-    m_recommend = recommend;
-    m_recommendFont = recommendFont;
-    m_cutLength = cutLength;
+    m_recommendationPending = true;
+}
+
+void KXCatalogueMemoryContext::whenRecommendationReady(std::function<void()> done) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_recommendationPending) {
+            m_recommendationWaiters.push_back(std::move(done));
+            return;
+        }
+    }
+    done();
 }

@@ -5,6 +5,8 @@
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 
 #include <QMutex>
+#include <functional>
+#include <vector>
 
 class KXCatalogueMemoryContext : public KXCatalogueContext {
   public:
@@ -29,7 +31,11 @@ class KXCatalogueMemoryContext : public KXCatalogueContext {
     void setUser(const QString& uid, quint64 userType, bool isMembership);
     void setRecommendInfo(const QVariantMap& value);
     void setMyfontFilterTags(const QVariantList& value);
+    // Also ends a pending state: the waiters run on the calling thread.
     void setRecommendation(const QString& recommend, const QString& recommendFont, const QString& cutLength);
+    // The recommendation is being fetched: readiness waits for setRecommendation.
+    void setRecommendationPending();
+    void whenRecommendationReady(std::function<void()> done) override;
     int designToolRewrites() const;
 
   private:
@@ -46,4 +52,6 @@ class KXCatalogueMemoryContext : public KXCatalogueContext {
     QString m_recommendFont;
     QString m_cutLength;
     int m_designToolRewrites = 0;
+    bool m_recommendationPending = false;
+    std::vector<std::function<void()>> m_recommendationWaiters;
 };

@@ -6,6 +6,19 @@
 #include <QVariantList>
 
 struct KXSqlQuery {
+    // How the rows are put in order. Sql: as the statement returns them.
+    // ListedFirst: ids of orderList first, by their first place in it, every
+    // other row after them; ties by default_sort descending. HeatAscending: by
+    // heat, then default_sort descending. The last two sort on integer keys
+    // after reading, so the statement must select fontid, heat and default_sort
+    // and need not sort whole rows itself.
+    enum class Order { Sql, ListedFirst, HeatAscending };
+
     QString sql;
     QVariantList values;
+    Order order = Order::Sql;
+    QString orderList;  // comma list of font ids, for ListedFirst
+    // Reads on the same channel supersede each other: a new one interrupts the
+    // one still running. Empty: never interrupted.
+    QString channel = {};
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/Clock/Clock.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Fetch/DocumentFetch.h"
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
@@ -49,6 +50,7 @@ void KXRefreshDataCore::recommendDicByFileUrl(DocumentBlock done) {
 void KXRefreshDataCore::hasNewData(BoolBlock done) {
     recommendDicByFileUrl([this, done = std::move(done)](const std::optional<QVariantMap>& document) {
         bool isNew = false;
+        std::vector<std::function<void()>> waiters;
         if (document) {
             const std::optional<QString> version = versionOf(*document);
             QMutexLocker lock(&m_mutex);
@@ -58,7 +60,9 @@ void KXRefreshDataCore::hasNewData(BoolBlock done) {
                 m_homeRecommendDic = lastEntry(*document);
                 isNew = true;
             }
+            if (m_homeRecommendDic) waiters.swap(m_entryWaiters);
         }
+        for (const auto& ready : waiters) ready();
         if (done) done(isNew);
     });
 }
@@ -72,16 +76,46 @@ QVariantMap KXRefreshDataCore::homeRecommendDic() {
     {
         QMutexLocker lock(&m_mutex);
         if (m_homeRecommendDic) return *m_homeRecommendDic;
-        if (m_fetchingEntry) return {};
+    }
+    fetchEntry();
+    return {};
+}
+
+void KXRefreshDataCore::fetchEntry() {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_homeRecommendDic || m_fetchingEntry) return;
         m_fetchingEntry = true;
     }
-    recommendDicByFileUrl([this](const std::optional<QVariantMap>& document) {
-        QMutexLocker lock(&m_mutex);
-        m_fetchingEntry = false;
-        // hasNewData may have taken a newer entry meanwhile.
-        if (document && !m_homeRecommendDic) m_homeRecommendDic = lastEntry(*document);
+    // The fetch hops to the main thread; it may be asked for from any thread.
+    Dispatch::runOnMain([this] {
+        recommendDicByFileUrl([this](const std::optional<QVariantMap>& document) {
+            std::vector<std::function<void()>> waiters;
+            {
+                QMutexLocker lock(&m_mutex);
+                m_fetchingEntry = false;
+                // hasNewData may have taken a newer entry meanwhile.
+                if (document && !m_homeRecommendDic) m_homeRecommendDic = lastEntry(*document);
+                waiters.swap(m_entryWaiters);
+            }
+            for (const auto& done : waiters) done();
+        });
     });
-    return {};
+}
+
+void KXRefreshDataCore::whenHomeRecommendDicReady(std::function<void()> done) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_homeRecommendDic) {
+            m_entryWaiters.push_back(std::move(done));
+            done = nullptr;
+        }
+    }
+    if (done) {
+        Dispatch::runOnMain(std::move(done));
+        return;
+    }
+    fetchEntry();
 }
 
 QString KXRefreshDataCore::entryValue(const char* key) {

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class KXRefreshDataCore {
   public:
@@ -36,6 +37,9 @@ class KXRefreshDataCore {
     // The held entry. While none is held it is empty and a fetch is started
     // that holds the document's last entry when it arrives.
     QVariantMap homeRecommendDic();
+    // done runs on the main thread once an entry is held, or once the fetch
+    // for it has ended without one (it has a time-out). At once when held.
+    void whenHomeRecommendDicReady(std::function<void()> done);
     // Comma lists of font ids, and the insert position of the web-activated
     // ids as decimal text; "" while absent.
     QString recommend();
@@ -59,11 +63,14 @@ class KXRefreshDataCore {
   private:
     KXRefreshDataCore() = default;
     QString entryValue(const char* key);
+    // Starts the first-use fetch unless one runs; the caller holds no lock.
+    void fetchEntry();
 
     mutable QMutex m_mutex;
     std::optional<QString> m_version;
     std::optional<QVariantMap> m_homeRecommendDic;
     bool m_fetchingEntry = false;
+    std::vector<std::function<void()>> m_entryWaiters;
     bool m_hasNewData = false;
     int m_recommend_expire = 0;
 };

@@ -63,6 +63,9 @@ QString KXCatalogueServicesContext::recommend_font() const {
 QString KXCatalogueServicesContext::cut_length() const {
     return KXRefreshDataCore::sharedKXRefreshDataCore().cut_length();
 }
+void KXCatalogueServicesContext::whenRecommendationReady(std::function<void()> done) {
+    KXRefreshDataCore::sharedKXRefreshDataCore().whenHomeRecommendDicReady(std::move(done));
+}
 
 QString KXCatalogueServicesContext::memberFontPath(int fontid) const {
     return KXMemberFontsCore().memberFontpathWithFontid(fontid);
@@ -77,8 +80,8 @@ void KXCatalogueServicesContext::rewriteDesignToolFile(bool withMemberFonts) {
 }
 
 QVariantMap KXUserCenterCoreServices::vipInfoByViptype(const QString& vipType) {
-    // The signed-in user asks with a manager of its own on the same file.
-    return KXBaseDBManager().vipInfoByViptype(vipType);
+    // The process's one manager of the catalogue: a look-up needs no thread or open of its own.
+    return KXBaseDBManager::shareDBManager().vipInfoByViptype(vipType);
 }
 
 QList<KXUserCatalogueFont> KXUserCenterCoreServices::searchDataByword(const QString& word) {

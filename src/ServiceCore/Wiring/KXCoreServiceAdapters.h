@@ -25,6 +25,7 @@ class KXCatalogueServicesContext : public KXCatalogueContext {
     QString recommend() const override;
     QString recommend_font() const override;
     QString cut_length() const override;
+    void whenRecommendationReady(std::function<void()> done) override;
     QString memberFontPath(int fontid) const override;
     void rewriteDesignToolFile(bool withMemberFonts) override;
 };

@@ -1,10 +1,11 @@
 // The font record: its copies, its identifier and the dictionary mapper.
 
 #include "Home/HomeData/KXFontBaseModel.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
 
 #include <gtest/gtest.h>
 
-TEST(KXFontBaseModel, CopiesLeaveUserStateBehindAndShareTheCallbackAndCodeList) {
+TEST(KXFontBaseModel, CopiesLeaveUserStateBehindAndShareTheProgressObserversAndCodeList) {
     KXFontBaseModel source;
     source.fontid = 7;
     source.fontname = "青柳隶书";
@@ -15,8 +16,12 @@ TEST(KXFontBaseModel, CopiesLeaveUserStateBehindAndShareTheCallbackAndCodeList) 
     source.isMemberFont = true;
     source.isPurchased = true;
     source.show_img = "show.png";
-    int calls = 0;
-    source.progressBlock = [&](double) { ++calls; };
+    QList<double> seen;
+    int owner = 0;
+    KXNotificationCenter::defaultCenter().addObserver(
+        KXFontBaseModel::kProgressNotification, &owner,
+        [&](const KXNotification& n) { seen << n.userInfo.value("progress").toDouble(); },
+        source.progressKey());
     const auto codes = source.codeidArray();
 
     const KXFontBaseModelPtr copy = source.copy();
@@ -29,8 +34,12 @@ TEST(KXFontBaseModel, CopiesLeaveUserStateBehindAndShareTheCallbackAndCodeList) 
     EXPECT_FALSE(copy->isPurchased);
     EXPECT_TRUE(copy->show_img.isNull());
     EXPECT_EQ(copy->codeidArray(), codes) << "the same list object";
-    copy->progressBlock(1);
-    EXPECT_EQ(calls, 1);
+    copy->reportProgress(1);
+    EXPECT_EQ(copy->progress, 1.0);
+    KXFontBaseModel other;
+    other.reportProgress(0.25);
+    EXPECT_EQ(seen, QList<double>{1.0}) << "the copy reports to its source's observers, no other record does";
+    KXNotificationCenter::defaultCenter().removeObserver(&owner);
 
     EXPECT_EQ(source.mutableCopy()->familyNum, 0u);
     EXPECT_EQ(source.mutableCopy()->sort_name, "qingliu");

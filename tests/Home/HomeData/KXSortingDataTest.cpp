@@ -17,6 +17,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <optional>
 
 using testing_support::entryIds;
@@ -200,4 +201,39 @@ TEST_F(SortingTest, HomeListArrivesOnTheMainThreadAfterTheListsAreRefreshed) {
     ASSERT_TRUE(waitUntil([&] { return list.has_value(); }));
     // The web order first; web-family records join their family at the end, in row order.
     EXPECT_EQ(entryIds(*list), (QList<QList<int>>{{301}, {102, 101, 103}, {501}, {201}, {403}, {601}}));
+}
+
+TEST_F(SortingTest, ALateActivationListIsDroppedAfterSignOutOrForAnotherUser) {
+    // Signed out while the answer is on its way; then a different user signed in.
+    const int rewrites = context->designToolRewrites();
+    for (const QString& next : {QString(), QStringLiteral("u2")}) {
+        signIn();
+        context->setWebFontLists({}, {});
+        server.answer(kAnswer);
+        QString result = "unset";
+        KXSortingData().getFontListSQL([&](const QString& order) { result = order; });
+        if (next.isEmpty()) {
+            context->setUser("", 1, false);
+        } else {
+            context->setUser(next, 2, false);
+            context->setWebFontLists({"77"}, {"77", "78"});
+        }
+        ASSERT_TRUE(waitUntil([&] { return result != "unset"; }));
+        EXPECT_EQ(result, "") << "no web order from another user's answer";
+        const QStringList family = next.isEmpty() ? QStringList() : QStringList{"77", "78"};
+        EXPECT_EQ(context->webFamilyFontList(), family) << "the lists are left alone";
+    }
+    QTest::qWait(2800);  // past the design-tool delay
+    EXPECT_EQ(context->designToolRewrites(), rewrites) << "the design-tool file is not rewritten";
+}
+
+TEST_F(SortingTest, TheFirstHomeListWaitsForTheRecommendation) {
+    context->setRecommendationPending();
+    std::optional<KXFontEntryList> list;
+    KXSortingData().soringDataBySortType(0, [&](KXFontEntryList entries) { list = std::move(entries); });
+    QTest::qWait(200);
+    EXPECT_FALSE(list.has_value()) << "not listed before the recommendation is there";
+    context->setRecommendation("601,301", "", "");
+    ASSERT_TRUE(waitUntil([&] { return list.has_value(); }));
+    EXPECT_EQ(firstIds(*list), (QList<int>{601, 301, 101, 201, 403, 501}));
 }

@@ -17,6 +17,9 @@
 
 #include <QFile>
 #include <QSet>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 using testing_support::entryIds;
 using testing_support::firstIds;
@@ -259,4 +262,132 @@ TEST(CatalogueFile, TheShippedCatalogueIsCopiedOnlyWhenMissing) {
     ASSERT_TRUE(KXBaseDBManager::installCatalogueIfMissing());
     EXPECT_TRUE(manager.marketingInfoByFontid(99999999).isNull())
         << "the row is still there (NULL marketing)";
+}
+
+TEST(CatalogueNulls, RowsWithoutCodeidOrTagsAreNotDroppedByTheConditions) {
+    // 1: no codeid (reads 0), no tags; 2: member font; 3: class 2.
+    const QString path = KXPaths::catalogueFile();
+    ASSERT_TRUE(testing_support::writeCatalogue(
+        path, {QVariantMap{{"fontid", 1}, {"sort_name", "a"}, {"default_sort", 3}, {"is_show", 1}},
+               QVariantMap{{"fontid", 2},
+                           {"sort_name", "b"},
+                           {"default_sort", 2},
+                           {"codeid", 1},
+                           {"tags", ",vip,"},
+                           {"is_show", 1}},
+               QVariantMap{{"fontid", 3},
+                           {"sort_name", "c"},
+                           {"default_sort", 1},
+                           {"codeid", 2},
+                           {"tags", ",1,"},
+                           {"is_show", 1}}}));
+    auto context = std::make_shared<KXCatalogueMemoryContext>();
+    KXCatalogueContext::setCurrent(context);
+    context->setUser("u1", 2, false);
+    KXBaseDBManager manager(path);
+    auto visible = [&] {
+        QList<int> ids;
+        for (const auto& m : manager.getSortnameAndHeatInfo()) ids << m->fontid;
+        return ids;
+    };
+    auto listed = [&] {
+        return firstIds(manager.homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts WHERE " +
+                                                               KXBaseDBManager::codeidCondition() +
+                                                               " ORDER BY default_sort DESC",
+                                                           {}}));
+    };
+    const struct {
+        int big, gb12345;
+        QList<int> listed;
+    } cases[] = {{0, 0, {1, 2}}, {1, 0, {1, 2}}, {0, 1, {1, 2, 3}}, {1, 1, {2, 3}}};
+    for (const auto& c : cases) {
+        UserDefaults::standard().setValue("bigFontsSet", c.big);
+        UserDefaults::standard().setValue("GB12345Fonts", c.gb12345);
+        EXPECT_EQ(listed(), c.listed)
+            << "a NULL codeid counts as class 0; big " << c.big << " gb " << c.gb12345;
+        QList<int> expected = c.listed;
+        expected.removeAll(2);  // a non-member does not see the member font
+        EXPECT_EQ(visible(), expected) << "a row without tags is no member font";
+    }
+    KXCatalogueContext::setCurrent(nullptr);
+}
+
+TEST_F(CatalogueTest, ListedFirstOrderSortsOnIdsThenDefaultSort) {
+    // 301 and 403 listed (403 twice: its first place counts; " 5" is no id), the rest by default_sort.
+    KXSqlQuery query{"SELECT * FROM fp_fonts WHERE " + KXBaseDBManager::codeidCondition(), {}};
+    query.order = KXSqlQuery::Order::ListedFirst;
+    query.orderList = "403,,301, 5,403,x";
+    EXPECT_EQ(firstIds(db().homeBaseDataArrayBySqlStr(query)), (QList<int>{403, 301, 101, 201, 501, 601}));
+    query.order = KXSqlQuery::Order::HeatAscending;
+    EXPECT_EQ(firstIds(db().homeBaseDataArrayBySqlStr(query)), (QList<int>{501, 301, 201, 101, 403, 601}));
+}
+
+TEST_F(CatalogueTest, ALookUpDoesNotWaitBehindALongReadAndANewerReadInterruptsTheOlder) {
+    // A read that runs for seconds unless interrupted.
+    const KXSqlQuery slow{
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000000) "
+        "SELECT max(x) AS fontid FROM c",
+        {},
+        KXSqlQuery::Order::Sql,
+        {},
+        "list"};
+    std::atomic<bool> done{false};
+    bool interrupted = false;
+    KXFontEntryList result;
+    std::thread reader([&] {
+        result = db().soringDataBySqlString(slow, &interrupted);
+        done = true;
+    });
+    QThread::msleep(100);
+    EXPECT_EQ(db().marketingInfoByFontid(601), "vip,new");
+    EXPECT_FALSE(done) << "the look-up answered while the long read was still running";
+
+    // A newer read on the same channel ends the older one.
+    KXSqlQuery newer = byDefaultSort("301");
+    newer.channel = "list";
+    EXPECT_EQ(firstIds(db().soringDataBySqlString(newer)), QList<int>{301});
+    reader.join();
+    EXPECT_TRUE(interrupted);
+    EXPECT_TRUE(result.empty());
+}
+
+TEST_F(CatalogueTest, ReplacingTheFileDropsTheOldLogAndReadsTheNewFile) {
+    const QString path = KXPaths::catalogueFile();
+    KXBaseDBManager& manager = KXBaseDBManager::managerForPath(path);
+    EXPECT_EQ(&manager, &KXBaseDBManager::managerForPath(path)) << "one manager per file";
+    // A write leaves its pages in the -wal while a connection is open.
+    SqliteDatabase holder;
+    ASSERT_TRUE(holder.open(path));
+    ASSERT_TRUE(holder.run("SELECT count(*) FROM fp_fonts"));
+    bool ok = false;
+    manager.updateDataWithdDatas({QVariantMap{{"fontid", 950}, {"sort_name", "w"}}}, [&](bool r) { ok = r; });
+    ASSERT_TRUE(ok);
+    holder.close();
+
+    const QString fresh = path + ".new";
+    ASSERT_TRUE(testing_support::writeCatalogue(fresh, {QVariantMap{{"fontid", 7}, {"codeid", 1}}}));
+    ASSERT_TRUE(manager.replaceDatabaseFile(fresh));
+    EXPECT_FALSE(QFile::exists(path + "-wal") && QFileInfo(path + "-wal").size() > 0);
+    EXPECT_EQ(firstIds(manager.homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts", {}})), QList<int>{7});
+}
+
+TEST_F(CatalogueTest, RecordTextsSharingOneBufferStayIndependent) {
+    const KXFontEntryList entries =
+        db().homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts WHERE fontid = ?", {101}});
+    ASSERT_EQ(entries.size(), 1u);
+    KXFontBaseModel& f = *entries[0].first();
+    EXPECT_EQ(f.fontname, "青柳隶书 常规");
+    EXPECT_EQ(f.download_url, "http://127.0.0.1/archives/101.zip");
+    EXPECT_EQ(QString::fromUtf16(f.image.utf16()), "http://127.0.0.1/images/101.png") << "0-terminated";
+    f.fontname += "（新）";
+    f.download_url.replace("archives", "zips");
+    f.ps_name = "X";
+    EXPECT_EQ(f.fontname, "青柳隶书 常规（新）");
+    EXPECT_EQ(f.download_url, "http://127.0.0.1/zips/101.zip");
+    EXPECT_EQ(f.image, "http://127.0.0.1/images/101.png") << "a change of one field leaves the others";
+    QString image = f.image;
+    f.image.clear();
+    image.append("?v=2");
+    EXPECT_EQ(image, "http://127.0.0.1/images/101.png?v=2");
+    EXPECT_TRUE(f.show_img.isNull()) << "a NULL column stays unset";
 }

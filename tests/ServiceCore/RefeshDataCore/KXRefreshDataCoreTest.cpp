@@ -123,3 +123,32 @@ TEST(KXRefreshDataCore, FirstUseFetchesTheEntryWithoutBlocking) {
     EXPECT_TRUE(waitUntil([&] { return document.has_value(); }));
     EXPECT_EQ(document->value("version"), "1");
 }
+
+TEST(KXRefreshDataCore, ReadinessWaitsForTheFirstFetchAndForAFailedOne) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    // Nothing to read first: the waiter still runs once the fetch has failed.
+    UserDefaults::standard().setValue(KXDefaultsKey::recommend_url, "http://127.0.0.1:1/none.json");
+    int failedCalls = 0;
+    core().whenHomeRecommendDicReady([&] { ++failedCalls; });
+    EXPECT_TRUE(waitUntil([&] { return failedCalls == 1; }, 10000));
+
+    UserDefaults::standard().setValue(KXDefaultsKey::recommend_url,
+                                      StandinDocuments::recommendationUrl(standin.server()));
+    StandinDocuments::publishRecommendation(standin.server(),
+                                            R"({"version": "1", "data": [{"recommend": "8,1"}]})");
+    QString seen = "unset";
+    int calls = 0;
+    core().whenHomeRecommendDicReady([&] {
+        ++calls;
+        seen = core().recommend();
+    });
+    core().whenHomeRecommendDicReady([&] { ++calls; });
+    EXPECT_EQ(calls, 0) << "not held yet";
+    ASSERT_TRUE(waitUntil([&] { return calls == 2; }));
+    EXPECT_EQ(seen, "8,1") << "the waiter sees the entry";
+    EXPECT_EQ(standin->downloadCount(StandinDocuments::kRecommendationName), 1) << "one fetch for both";
+
+    core().whenHomeRecommendDicReady([&] { ++calls; });
+    EXPECT_EQ(calls, 3) << "held: at once";
+}
