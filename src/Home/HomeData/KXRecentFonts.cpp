@@ -5,6 +5,7 @@
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "ServiceCore/NetCore/KXServiceAnswer.h"
 
 #include <QHash>
 #include <QMutex>
@@ -70,7 +71,7 @@ void KXRecentFonts::GetRecentFontsData(FontsBlock completion) {
     };
     KXHTTPBUSINESS().getRecentUserDataSuceess(
         [finish](const QVariantMap& answer) {
-            if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) {
+            if (!KXServiceAnswer::isSuccess(answer)) {
                 finish({});
                 return;
             }
