@@ -1,6 +1,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
@@ -40,6 +41,7 @@ void KXMemberFontTaskMap::setOpenMemberNum(const QString& code) {
 }
 
 void KXMemberFontTaskMap::memberFontClick() {
+    Q_ASSERT(Dispatch::isMainThread());
     if (!user().islogin()) return loginTask();
     const QVariantMap trial = user().userTrialActivityInfo();
     if (trial.isEmpty()) return showMemberJoinAlertView();
@@ -56,6 +58,7 @@ void KXMemberFontTaskMap::memberFontClick() {
 }
 
 void KXMemberFontTaskMap::memberFlagClick() {
+    Q_ASSERT(Dispatch::isMainThread());
     if (!user().islogin()) {
         KXNotificationCenter::defaultCenter().post(KXRecomDailviewOpenMemberNotification);
         return;
@@ -65,6 +68,7 @@ void KXMemberFontTaskMap::memberFlagClick() {
 }
 
 void KXMemberFontTaskMap::listTitleViewOpenMember() {
+    Q_ASSERT(Dispatch::isMainThread());
     if (user().islogin())
         openMemberTask();
     else
@@ -72,23 +76,27 @@ void KXMemberFontTaskMap::listTitleViewOpenMember() {
 }
 
 void KXMemberFontTaskMap::loginTask() {
+    Q_ASSERT(Dispatch::isMainThread());
     if (pages()->switchOpenLoginPage(1)) return;
     pages()->openLoginWindow(1);
 }
 
 void KXMemberFontTaskMap::openMemberTask() {
+    Q_ASSERT(Dispatch::isMainThread());
     if (pages()->isPurchasePageOpen()) return;
     pages()->openPurchaseWindow(UserDefaults::standard().string(KXDefaultsKey::vqk_user_buy));
     uploadOpenMemberLog();
 }
 
 void KXMemberFontTaskMap::showMemberJoinAlertView() {
+    Q_ASSERT(Dispatch::isMainThread());
     setOpenMemberNum(QStringLiteral("3"));
     if (pages()->topmostDialog() == KXMemberGatePages::Dialog::JoinOffer) return;
     pages()->showJoinOffer([this] { openMemberTask(); });
 }
 
 void KXMemberFontTaskMap::getTrialMemberTask() {
+    Q_ASSERT(Dispatch::isMainThread());
     if (UserDefaults::standard().string(KXDefaultsKey::telephone).isEmpty())
         return pages()->showPhoneBinding();
     if (!user().is_agreement()) return pages()->showAgreement(2);

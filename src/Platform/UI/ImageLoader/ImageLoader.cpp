@@ -114,13 +114,14 @@ void ImageLoader::request(QWidget* view, const QUrl& url, const QPixmap& placeho
     if (wanted != m_wants.end() && wanted->key == key && !refreshCached) {
         // Asked again while on its way (a row reloaded): keep the download, the new caller waits.
         Completion earlier = std::exchange(wanted->completed, std::move(completed));
-        if (earlier) Dispatch::onMain([earlier] { earlier(QPixmap(), Result::Cancelled); });
+        if (earlier) Dispatch::onMain(view, [earlier] { earlier(QPixmap(), Result::Cancelled); });
         return;
     }
     drop(view, true);
 
-    auto report = [completed](const QPixmap& image, Result result) {
-        if (completed) Dispatch::onMain([completed, image, result] { completed(image, result); });
+    // Later, and only while the view (and so the page that holds it) is there.
+    auto report = [view, completed](const QPixmap& image, Result result) {
+        if (completed) Dispatch::onMain(view, [completed, image, result] { completed(image, result); });
     };
     if (!isLoadable(url)) {
         if (!url.isEmpty()) qWarning("image address refused: %s", qPrintable(url.toDisplayString()));
@@ -164,8 +165,8 @@ void ImageLoader::drop(QWidget* view, bool report) {
         stopIfUnwanted(load);
     }
     if (report && want.completed) {
-        Dispatch::onMain(
-            [completed = std::move(want.completed)] { completed(QPixmap(), Result::Cancelled); });
+        Dispatch::onMain(view,
+                         [completed = std::move(want.completed)] { completed(QPixmap(), Result::Cancelled); });
     }
 }
 

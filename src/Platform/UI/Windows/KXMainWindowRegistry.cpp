@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Windows/ContentView.h"
 
 namespace {
@@ -15,13 +16,16 @@ QPointer<QWidget>& slot() {
 }  // namespace
 
 void KXMainWindowRegistry::setMainWindow(QWidget* window) {
+    Q_ASSERT(Dispatch::isMainThread());
     slot() = window;
 }
 
 QWidget* KXMainWindowRegistry::mainWindow() {
+    Q_ASSERT(Dispatch::isMainThread());
     return slot().data();
 }
 
 QWidget* KXMainWindowRegistry::contentView() {
+    Q_ASSERT(Dispatch::isMainThread());
     return contentViewOf(slot().data());
 }
