@@ -80,9 +80,10 @@ auto bound(const QObject* context, F fn) {
     QPointer<const QObject> guard(context);
     // The guard is read on the main thread only, where the context lives and dies.
     return [guard, fn = std::move(fn)](auto&&... args) {
-        runOnMain([guard, fn, ... a = std::decay_t<decltype(args)>(std::forward<decltype(args)>(args))]() mutable {
-            if (guard) fn(a...);
-        });
+        runOnMain(
+            [guard, fn, ... a = std::decay_t<decltype(args)>(std::forward<decltype(args)>(args))]() mutable {
+                if (guard) fn(a...);
+            });
     };
 }
 

@@ -3,9 +3,9 @@
 // the thread that posts. An observer may be removed at any time, also from
 // inside a delivery; an owner that is a QObject is removed when it is destroyed.
 
+#include <QHash>
 #include <QMutex>
 #include <QObject>
-#include <QHash>
 #include <QString>
 #include <QVariantMap>
 #include <atomic>

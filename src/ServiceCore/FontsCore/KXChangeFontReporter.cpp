@@ -2,7 +2,6 @@
 
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 
-
 namespace {
 
 // The service's endpoints; every caller of the error report passes an empty

@@ -3,7 +3,6 @@
 #include "Platform/FontServices/FontFile.h"
 #include "Platform/FontServices/FontServices.h"
 
-
 namespace {
 
 std::optional<KXFontFileNames> readNames(const QString& path, int faceIndex) {

@@ -2,7 +2,6 @@
 
 #include "ServiceCore/DataCore/KXMLog.h"
 
-
 namespace {
 
 class LoggingPresenter : public KXAlertPresenter {

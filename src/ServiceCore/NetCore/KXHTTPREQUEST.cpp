@@ -180,7 +180,6 @@ QString dispositionFileName(const QByteArray& header) {
     return plain;
 }
 
-
 // One download into the download folder: the answer is written chunk by chunk
 // into a temporary file beside the destination, which replaces the destination
 // in one step once the transfer is complete. Lives on the main thread and
@@ -235,8 +234,8 @@ class DownloadJob : public QObject {
             result.error = *error;
         } else if (!writeAvailable() || !moveIntoPlace()) {
             result.status = Status::WriteFailed;
-            result.error = makeError(int(QNetworkReply::UnknownContentError), m_localError, m_url,
-                                     httpStatus(m_reply));
+            result.error =
+                makeError(int(QNetworkReply::UnknownContentError), m_localError, m_url, httpStatus(m_reply));
         } else {
             result.path = m_path;
         }
@@ -292,8 +291,8 @@ class DownloadJob : public QObject {
         m_file->close();
         if (std::rename(QFile::encodeName(m_file->fileName()).constData(),
                         QFile::encodeName(m_path).constData()) != 0) {
-            m_localError =
-                QStringLiteral("Cannot write %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+            m_localError = QStringLiteral("Cannot write %1: %2")
+                               .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
         m_file->setAutoRemove(false);
@@ -302,7 +301,8 @@ class DownloadJob : public QObject {
 
     void logTiming() const {
         const qint64 expected = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        const QString sizeText = QStringLiteral("下载操作，文件大小:%1M").arg(double(expected) / 1000000.0, 0, 'f', 3);
+        const QString sizeText =
+            QStringLiteral("下载操作，文件大小:%1M").arg(double(expected) / 1000000.0, 0, 'f', 3);
         KXLogDebug(QStringLiteral("*******************%1>>此次耗时Time: %2")
                        .arg(sizeText)
                        .arg(double(m_clock.nsecsElapsed()) / 1e9, 0, 'f', 4));
@@ -466,8 +466,8 @@ void KXHTTPREQUEST::cancelRequest() {
     });
 }
 
-bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess, DictBlock fail,
-                                    const QObject* context) {
+bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess,
+                                    DictBlock fail, const QObject* context) {
     // Registering is the test: of two callers racing for one URL exactly one wins.
     if (!KXGlobalDataBase::sharedKXGlobalDataBase().registerDownLoadTask(url)) return false;
     if (context) {
@@ -475,22 +475,23 @@ bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
         if (sucess) sucess = Dispatch::bound(context, std::move(sucess));
         if (fail) fail = Dispatch::bound(context, std::move(fail));
     }
-    Dispatch::runOnMain([url, percent = std::move(percent), sucess = std::move(sucess),
-                         fail = std::move(fail)]() mutable {
-        auto ended = [url, sucess = std::move(sucess), fail = std::move(fail)](const DownloadJob::Result& result) {
-            KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
-            if (result.status != DownloadJob::Status::Saved) {
-                global.setCurrentModule(QStringLiteral("数据迁移错误"));
-                global.setError_tag(QStringLiteral("安装包下载"));
+    Dispatch::runOnMain(
+        [url, percent = std::move(percent), sucess = std::move(sucess), fail = std::move(fail)]() mutable {
+            auto ended = [url, sucess = std::move(sucess),
+                          fail = std::move(fail)](const DownloadJob::Result& result) {
+                KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+                if (result.status != DownloadJob::Status::Saved) {
+                    global.setCurrentModule(QStringLiteral("数据迁移错误"));
+                    global.setError_tag(QStringLiteral("安装包下载"));
+                    global.removeDownLoadTask(url);
+                    if (fail) fail(result.error.userInfo);
+                    return;
+                }
                 global.removeDownLoadTask(url);
-                if (fail) fail(result.error.userInfo);
-                return;
-            }
-            global.removeDownLoadTask(url);
-            if (sucess) sucess({{QStringLiteral("path"), result.path}});
-        };
-        (new DownloadJob(url, std::move(percent), std::move(ended)))->start();
-    });
+                if (sucess) sucess({{QStringLiteral("path"), result.path}});
+            };
+            (new DownloadJob(url, std::move(percent), std::move(ended)))->start();
+        });
     return true;
 }
 

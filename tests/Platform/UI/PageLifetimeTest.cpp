@@ -49,10 +49,9 @@ void startWork(Page* page, const Arrivals& arrivals, const QUrl& imageUrl) {
     Dispatch::after(page, 80, [page, arrivals] { *arrivals << "after" + page->objectName(); });
     Dispatch::DispatchTimer::start(page, 60, 0, false,
                                    [page, arrivals] { *arrivals << "timer" + page->objectName(); });
-    ImageLoader::sharedLoader().setImage(page->picture, imageUrl, {},
-                                         [page, arrivals](const QPixmap&, ImageLoader::Result) {
-                                             *arrivals << "image" + page->objectName();
-                                         });
+    ImageLoader::sharedLoader().setImage(
+        page->picture, imageUrl, {},
+        [page, arrivals](const QPixmap&, ImageLoader::Result) { *arrivals << "image" + page->objectName(); });
     ImageLoader::sharedLoader().setImage(page->refusedPicture, QUrl("ftp://127.0.0.1/x.png"), {},
                                          [page, arrivals](const QPixmap&, ImageLoader::Result) {
                                              *arrivals << "refused" + page->objectName();

@@ -20,7 +20,7 @@ class BatchDownloadTest : public ::testing::Test {
   protected:
     void SetUp() override {
         qputenv("VELVO_KEYCHAIN", "memory");
-        useTestFontconfig();
+        testing_support::useTestFontconfig();
         ASSERT_TRUE(standin.isRunning());
         StandinDownload refused;
         refused.httpStatus = 500;  // each try the batch gets to make fails quickly

@@ -41,7 +41,8 @@ class DownloadTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(standin.isRunning()); }
 
-    std::shared_ptr<Record> start(KXHTTPREQUEST& request, const QString& url, const QObject* context = nullptr) {
+    std::shared_ptr<Record> start(KXHTTPREQUEST& request, const QString& url,
+                                  const QObject* context = nullptr) {
         auto r = std::make_shared<Record>();
         r->started = request.downloadWithUrl(
             url, [r](double f) { r->fractions.append(float(f)); },

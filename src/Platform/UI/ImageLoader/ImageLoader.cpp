@@ -165,8 +165,8 @@ void ImageLoader::drop(QWidget* view, bool report) {
         stopIfUnwanted(load);
     }
     if (report && want.completed) {
-        Dispatch::onMain(view,
-                         [completed = std::move(want.completed)] { completed(QPixmap(), Result::Cancelled); });
+        Dispatch::onMain(
+            view, [completed = std::move(want.completed)] { completed(QPixmap(), Result::Cancelled); });
     }
 }
 
