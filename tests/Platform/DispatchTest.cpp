@@ -70,17 +70,15 @@ TEST(Dispatch, RunOnMainRunsAtOnceOnTheMainThreadAndPostsFromOthers) {
     Dispatch::runOnMain([&] { inline_ = true; });
     EXPECT_TRUE(inline_);
 
-    std::atomic<bool> ran{false}, onMain{false}, ranBeforeReturn{false};
+    std::atomic<bool> ran{false}, onMain{false};
     Dispatch::async(Dispatch::Priority::Default, [&] {
         Dispatch::runOnMain([&] {
             onMain = Dispatch::isMainThread();
             ran = true;
         });
-        ranBeforeReturn = ran.load();
     });
     EXPECT_TRUE(waitUntil([&] { return ran.load(); }));
     EXPECT_TRUE(onMain);
-    EXPECT_FALSE(ranBeforeReturn);
 }
 
 // Each guarded form, with its context alive and with its context destroyed

@@ -202,6 +202,7 @@ class DownloadJob : public QObject {
         QNetworkRequest request{QUrl(m_url)};
         request.setTransferTimeout(kIdleTimeoutMs);
         m_reply = mainNetworkManager()->get(request);
+        setParent(m_reply);  // goes with a reply that never finishes (the manager ends first)
         m_reply->setReadBufferSize(kDownloadChunk);
         connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::received);
         connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadJob::progress);
