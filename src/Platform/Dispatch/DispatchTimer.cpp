@@ -1,6 +1,6 @@
 #include "Platform/Dispatch/DispatchTimer.h"
 
-#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/MainThread.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -51,7 +51,7 @@ std::shared_ptr<DispatchTimer> DispatchTimer::start(Target target, qint64 startM
 
 std::shared_ptr<DispatchTimer> DispatchTimer::start(const QObject* context, qint64 startMs, qint64 intervalMs,
                                                     bool repeats, std::function<void()> fn) {
-    Q_ASSERT(isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     QPointer<const QObject> guard(context);
     // Main-thread runs read the guard where the context lives and dies.
     auto timer = start(Target::Main, startMs, intervalMs, repeats, [guard, fn = std::move(fn)] {

@@ -1,6 +1,6 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 
-#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/MainThread.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ KXThemeManager& KXThemeManager::themeManager() {
 }
 
 void KXThemeManager::setIsNight(bool isNight) {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     m_isNight = isNight;
     // The flag true selects the day set.
 #define KX_APPLY_COLOUR(name, d, da, n, na)          \

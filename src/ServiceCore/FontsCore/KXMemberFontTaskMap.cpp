@@ -1,7 +1,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 
 #include "Platform/Defaults/UserDefaults.h"
-#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/MainThread.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
@@ -41,7 +41,7 @@ void KXMemberFontTaskMap::setOpenMemberNum(const QString& code) {
 }
 
 void KXMemberFontTaskMap::memberFontClick() {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     if (!user().islogin()) return loginTask();
     const QVariantMap trial = user().userTrialActivityInfo();
     if (trial.isEmpty()) return showMemberJoinAlertView();
@@ -58,7 +58,7 @@ void KXMemberFontTaskMap::memberFontClick() {
 }
 
 void KXMemberFontTaskMap::memberFlagClick() {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     if (!user().islogin()) {
         KXNotificationCenter::defaultCenter().post(KXRecomDailviewOpenMemberNotification);
         return;
@@ -68,7 +68,7 @@ void KXMemberFontTaskMap::memberFlagClick() {
 }
 
 void KXMemberFontTaskMap::listTitleViewOpenMember() {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     if (user().islogin())
         openMemberTask();
     else
@@ -76,27 +76,27 @@ void KXMemberFontTaskMap::listTitleViewOpenMember() {
 }
 
 void KXMemberFontTaskMap::loginTask() {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     if (pages()->switchOpenLoginPage(1)) return;
     pages()->openLoginWindow(1);
 }
 
 void KXMemberFontTaskMap::openMemberTask() {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     if (pages()->isPurchasePageOpen()) return;
     pages()->openPurchaseWindow(UserDefaults::standard().string(KXDefaultsKey::vqk_user_buy));
     uploadOpenMemberLog();
 }
 
 void KXMemberFontTaskMap::showMemberJoinAlertView() {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     setOpenMemberNum(QStringLiteral("3"));
     if (pages()->topmostDialog() == KXMemberGatePages::Dialog::JoinOffer) return;
     pages()->showJoinOffer([this] { openMemberTask(); });
 }
 
 void KXMemberFontTaskMap::getTrialMemberTask() {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     if (UserDefaults::standard().string(KXDefaultsKey::telephone).isEmpty())
         return pages()->showPhoneBinding();
     if (!user().is_agreement()) return pages()->showAgreement(2);

@@ -6,7 +6,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 
-#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/MainThread.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Widgets/Hud/KXSpinnerView.h"
 #include "Widgets/Hud/MLHudAlertWindow.h"
@@ -81,7 +81,7 @@ void MLHudAlert::ensureWindow() {
 }
 
 void MLHudAlert::alertWithWindow(QWidget* parent, int type, const QString& message) {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     MLHudAlert& hud = shared();
     hud.ensureWindow();
     hud.m_alertType = type;
@@ -129,7 +129,7 @@ void MLHudAlert::layoutContent() {
 }
 
 void MLHudAlert::showWindow(QWidget*) {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     // The last message's timer and click monitor must not end this one (a busy HUD waits).
     m_dismissTimer.stop();
     removeClickMonitor();
@@ -147,7 +147,7 @@ void MLHudAlert::showWindow(QWidget*) {
 }
 
 void MLHudAlert::dismiss() {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     m_shown = false;
     if (m_window) fadeTo(0, true);
 }

@@ -1,6 +1,6 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 
-#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/MainThread.h"
 #include "Platform/Paths/KXPaths.h"
 
 #include <QAbstractButton>
@@ -107,7 +107,7 @@ void ImageLoader::show(QWidget* view, const QPixmap& image) {
 
 void ImageLoader::request(QWidget* view, const QUrl& url, const QPixmap& placeholder, Completion completed,
                           bool refreshCached) {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     if (!view) return;
     const QString key = cacheKey(url);
     auto wanted = m_wants.find(view);

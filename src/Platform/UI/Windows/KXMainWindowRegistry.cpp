@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/MainThread.h"
 #include "Platform/UI/Windows/ContentView.h"
 
 namespace {
@@ -16,16 +16,16 @@ QPointer<QWidget>& slot() {
 }  // namespace
 
 void KXMainWindowRegistry::setMainWindow(QWidget* window) {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     slot() = window;
 }
 
 QWidget* KXMainWindowRegistry::mainWindow() {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     return slot().data();
 }
 
 QWidget* KXMainWindowRegistry::contentView() {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     return contentViewOf(slot().data());
 }
