@@ -1,6 +1,9 @@
 #pragma once
 // A property of a shared object read and written under the object's m_mutex
 // (a mutable QMutex member): the getter hands out a copy.
+//
+// Use it in a public section. It declares its storage as private and then
+// reopens public, so the declarations after it stay public as they were.
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -17,4 +20,6 @@
     }                                          \
                                                \
   private:                                     \
-    Type m_##name{};
+    Type m_##name{};                           \
+                                               \
+  public:

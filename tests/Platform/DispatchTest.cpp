@@ -1,4 +1,5 @@
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/DispatchTimer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -62,4 +63,105 @@ TEST(Dispatch, QueueAfterRunsOnTheQueue) {
     });
     EXPECT_TRUE(waitUntil([&] { return ran.load(); }));
     EXPECT_TRUE(onQueue);
+}
+
+TEST(Dispatch, RunOnMainRunsAtOnceOnTheMainThreadAndPostsFromOthers) {
+    bool inline_ = false;
+    Dispatch::runOnMain([&] { inline_ = true; });
+    EXPECT_TRUE(inline_);
+
+    std::atomic<bool> ran{false}, onMain{false};
+    Dispatch::async(Dispatch::Priority::Default, [&] {
+        Dispatch::runOnMain([&] {
+            onMain = Dispatch::isMainThread();
+            ran = true;
+        });
+    });
+    EXPECT_TRUE(waitUntil([&] { return ran.load(); }));
+    EXPECT_TRUE(onMain);
+}
+
+// Each guarded form, with its context alive and with its context destroyed
+// before the block's turn; a living context gets its block, a dead one never.
+TEST(Dispatch, GuardedFormsRunWhileTheirContextLivesAndNeverAfter) {
+    Dispatch::SerialQueue queue("test.guarded");
+    const struct {
+        const char* name;
+        std::function<void(QObject* context, std::function<void(int)> done)> schedule;
+    } forms[] = {
+        {"onMain", [](QObject* c, auto done) { Dispatch::onMain(c, [done] { done(1); }); }},
+        {"after", [](QObject* c, auto done) { Dispatch::after(c, 30, [done] { done(1); }); }},
+        {"bound, called from a pool thread",
+         [](QObject* c, auto done) {
+             auto block = Dispatch::bound(c, [done](int v) {
+                 if (Dispatch::isMainThread()) done(v);
+             });
+             Dispatch::async(Dispatch::Priority::Default, [block] { block(1); });
+         }},
+        {"queue hop back",
+         [&queue](QObject* c, auto done) {
+             queue.asyncThen(
+                 c, [] { return 1; },
+                 [done](int v) {
+                     if (Dispatch::isMainThread()) done(v);
+                 });
+         }},
+        {"timer bound to the context",
+         [](QObject* c, auto done) {
+             Dispatch::DispatchTimer::start(c, 30, 30, true, [done] { done(1); });
+             // The handle is dropped: only the context's end stops this repeating timer.
+         }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        auto living = std::make_unique<QObject>();
+        auto doomed = std::make_unique<QObject>();
+        auto livingRuns = std::make_shared<int>(0);
+        auto doomedRuns = std::make_shared<int>(0);
+        form.schedule(living.get(), [livingRuns](int v) { *livingRuns += v; });
+        form.schedule(doomed.get(), [doomedRuns](int v) { *doomedRuns += v; });
+        doomed.reset();
+        EXPECT_TRUE(waitUntil([&] { return *livingRuns > 0; }));
+        living.reset();  // also ends the repeating timer
+        testing_support::spin(100);
+        EXPECT_EQ(*doomedRuns, 0);
+    }
+    // A null context drops the block.
+    bool ran = false;
+    Dispatch::onMain(nullptr, [&] { ran = true; });
+    Dispatch::runOnMain(nullptr, [&] { ran = true; });
+    testing_support::spin(20);
+    EXPECT_FALSE(ran);
+}
+
+TEST(Dispatch, ATimerBoundToAContextStopsWhenTheContextGoes) {
+    auto context = std::make_unique<QObject>();
+    auto runs = std::make_shared<std::atomic<int>>(0);
+    auto timer = Dispatch::DispatchTimer::start(context.get(), 0, 20, true, [runs] { ++*runs; });
+    EXPECT_TRUE(waitUntil([&] { return *runs >= 2; }));
+    context.reset();
+    EXPECT_TRUE(timer->isCancelled());
+    const int seen = *runs;
+    testing_support::spin(100);
+    EXPECT_EQ(*runs, seen);
+}
+
+TEST(Dispatch, QueueHopBackCarriesTheResultOrNothing) {
+    Dispatch::SerialQueue queue("test.then");
+    QObject context;
+    std::atomic<bool> workOnQueue{false};
+    QString result;
+    bool voidDone = false;
+    queue.asyncThen(
+        &context,
+        [&] {
+            workOnQueue = queue.isCurrent();
+            return QStringLiteral("from the queue");
+        },
+        [&](const QString& r) { result = r; });
+    queue.asyncThen(
+        &context, [] {}, [&] { voidDone = true; });
+    EXPECT_TRUE(waitUntil([&] { return voidDone; }));
+    EXPECT_TRUE(workOnQueue);
+    EXPECT_EQ(result, "from the queue");
 }

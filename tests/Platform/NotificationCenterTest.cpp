@@ -62,3 +62,21 @@ TEST(NotificationCenter, ObserverGoesWithItsOwnerAndMayLeaveDuringDelivery) {
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
 }
+
+TEST(NotificationCenter, AConstOwnerGoesTooAndACentreMayEndBeforeItsOwners) {
+    auto center = std::make_unique<KXNotificationCenter>();
+    int calls = 0;
+    auto page = std::make_unique<QObject>();
+    const QObject* constPage = page.get();  // as a const member function passes `this`
+    center->addObserver("n", constPage, [&](const KXNotification&) { ++calls; });
+    page.reset();
+    center->post("n");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(center->observerCount("n"), 0);
+
+    auto lasting = std::make_unique<QObject>();
+    center->addObserver("n", lasting.get(), [&](const KXNotification&) { ++calls; });
+    center.reset();
+    lasting.reset();  // must not reach the centre that is gone
+    EXPECT_EQ(calls, 0);
+}

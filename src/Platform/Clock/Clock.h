@@ -2,19 +2,24 @@
 // The time of day and random numbers, replaceable so that behaviour tied to
 // dates, hours and random delays can be tested.
 
+#include "Platform/Replaceable.h"
+
 #include <QDateTime>
 #include <functional>
+#include <memory>
 
-class Clock {
+class Clock : public Replaceable<Clock> {
   public:
     virtual ~Clock() = default;
     virtual QDateTime now() const;  // local time zone
     qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
     qint64 secsSinceEpoch() const { return now().toSecsSinceEpoch(); }
 
-    static Clock& current();
-    // Installs a clock (tests); nullptr restores the system clock. Not owned.
-    static void setCurrent(Clock* clock);
+    // current() / setCurrent(): the system clock unless a test installs one.
+
+  private:
+    friend class Replaceable<Clock>;
+    static std::shared_ptr<Clock> makeDefault() { return std::make_shared<Clock>(); }
 };
 
 // A clock that stands still until moved.
@@ -30,14 +35,17 @@ class FakeClock : public Clock {
     QDateTime m_now;
 };
 
-class Random {
+class Random : public Replaceable<Random> {
   public:
     virtual ~Random() = default;
     // A uniformly chosen integer in [0, bound).
     virtual quint32 bounded(quint32 bound);
 
-    static Random& current();
-    static void setCurrent(Random* random);  // nullptr restores the system source
+    // current() / setCurrent(): the system source unless a test installs one.
+
+  private:
+    friend class Replaceable<Random>;
+    static std::shared_ptr<Random> makeDefault() { return std::make_shared<Random>(); }
 };
 
 // Answers from a function (tests).

@@ -53,6 +53,8 @@ void runOnMain(Task fn) {
 }
 
 void onMain(const QObject* context, Task fn) {
+    // From another thread the context might be gone already: make a bound() block beforehand.
+    Q_ASSERT(isMainThread() || !mainContext());
     if (!context) return;
     Q_ASSERT(!mainContext() || context->thread() == mainContext()->thread());
     // Posting to the context itself: Qt drops queued calls for a destroyed receiver.
@@ -60,6 +62,7 @@ void onMain(const QObject* context, Task fn) {
 }
 
 void runOnMain(const QObject* context, Task fn) {
+    Q_ASSERT(isMainThread() || !mainContext());
     if (!context) return;
     if (isMainThread()) {
         fn();
@@ -69,11 +72,10 @@ void runOnMain(const QObject* context, Task fn) {
 }
 
 void after(const QObject* context, int ms, Task fn) {
+    Q_ASSERT(isMainThread() || !mainContext());
     if (!context) return;
-    QPointer<const QObject> guard(context);
-    onMain(context, [guard, ms, fn = std::move(fn)]() mutable {
-        if (guard) QTimer::singleShot(ms, guard.data(), std::move(fn));
-    });
+    // The timer is a child of the context's thread and goes with the context.
+    QTimer::singleShot(ms, context, std::move(fn));
 }
 
 void syncOnMain(const Task& fn) {

@@ -61,6 +61,10 @@ class SerialQueue {
     // Runs fn on the queue after ms milliseconds.
     void after(int ms, Task fn);
     bool isCurrent() const;
+    // Runs work on the queue, then done (with work's result, if any) on the main
+    // thread while context lives. Call on the main thread, where context is read.
+    template <typename Work, typename Done>
+    void asyncThen(const QObject* context, Work work, Done done);
     // An object living on the queue's thread, usable as a context for Qt timers and signals.
     QObject* context() const;
     QString label() const { return m_label; }
@@ -76,10 +80,24 @@ auto bound(const QObject* context, F fn) {
     QPointer<const QObject> guard(context);
     // The guard is read on the main thread only, where the context lives and dies.
     return [guard, fn = std::move(fn)](auto&&... args) {
-        runOnMain([guard, fn, ... a = std::decay_t<decltype(args)>(std::forward<decltype(args)>(args))]() mutable {
-            if (guard) fn(a...);
-        });
+        runOnMain(
+            [guard, fn, ... a = std::decay_t<decltype(args)>(std::forward<decltype(args)>(args))]() mutable {
+                if (guard) fn(a...);
+            });
     };
+}
+
+template <typename Work, typename Done>
+void SerialQueue::asyncThen(const QObject* context, Work work, Done done) {
+    auto back = bound(context, std::move(done));
+    async([work = std::move(work), back = std::move(back)]() mutable {
+        if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
+            work();
+            back();
+        } else {
+            back(work());
+        }
+    });
 }
 
 }  // namespace Dispatch

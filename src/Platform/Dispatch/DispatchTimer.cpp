@@ -1,7 +1,8 @@
 #include "Platform/Dispatch/DispatchTimer.h"
 
-#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/MainThread.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
@@ -44,6 +45,24 @@ std::shared_ptr<DispatchTimer> DispatchTimer::start(Target target, qint64 startM
             keep.reset();
         });
         clock->start(int(std::clamp<qint64>(startMs, 0, INT_MAX)));
+    });
+    return timer;
+}
+
+std::shared_ptr<DispatchTimer> DispatchTimer::start(const QObject* context, qint64 startMs, qint64 intervalMs,
+                                                    bool repeats, std::function<void()> fn) {
+    KX_ASSERT_MAIN_THREAD();
+    QPointer<const QObject> guard(context);
+    // Main-thread runs read the guard where the context lives and dies.
+    auto timer = start(Target::Main, startMs, intervalMs, repeats, [guard, fn = std::move(fn)] {
+        if (guard) fn();
+    });
+    if (!context) {
+        timer->cancel();
+        return timer;
+    }
+    QObject::connect(context, &QObject::destroyed, [weak = std::weak_ptr<DispatchTimer>(timer)] {
+        if (auto t = weak.lock()) t->cancel();
     });
     return timer;
 }

@@ -11,6 +11,7 @@
 
 #include <QtGlobal>
 
+class QObject;
 class QTimer;
 
 namespace Dispatch {
@@ -21,6 +22,10 @@ class DispatchTimer : public std::enable_shared_from_this<DispatchTimer> {
 
     // Starts a timer; the returned handle cancels it. Dropping the handle does not.
     static std::shared_ptr<DispatchTimer> start(Target target, qint64 startMs, qint64 intervalMs,
+                                                bool repeats, std::function<void()> fn);
+    // A main-thread timer bound to context: it stops when context is destroyed
+    // and never runs fn after that. Call on the main thread.
+    static std::shared_ptr<DispatchTimer> start(const QObject* context, qint64 startMs, qint64 intervalMs,
                                                 bool repeats, std::function<void()> fn);
     ~DispatchTimer();
     DispatchTimer(const DispatchTimer&) = delete;

@@ -8,6 +8,11 @@ KXNotificationCenter& KXNotificationCenter::defaultCenter() {
     return center;
 }
 
+KXNotificationCenter::~KXNotificationCenter() {
+    QMutexLocker lock(&m_mutex);
+    for (const QMetaObject::Connection& watch : std::as_const(m_watchedOwners)) QObject::disconnect(watch);
+}
+
 void KXNotificationCenter::addObserver(const QString& name, const void* owner, Handler fn,
                                        const void* object) {
     auto entry = std::make_shared<Entry>();
@@ -19,19 +24,17 @@ void KXNotificationCenter::addObserver(const QString& name, const void* owner, H
     m_entries.push_back(std::move(entry));
 }
 
-void KXNotificationCenter::addObserver(const QString& name, QObject* owner, Handler fn, const void* object) {
+void KXNotificationCenter::addObserver(const QString& name, const QObject* owner, Handler fn,
+                                       const void* object) {
     addObserver(name, static_cast<const void*>(owner), std::move(fn), object);
     if (!owner) return;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_watchedOwners.contains(owner)) return;
-        m_watchedOwners.insert(owner);
-    }
-    QObject::connect(owner, &QObject::destroyed, [this, owner] {
-        removeObserver(owner);
-        QMutexLocker lock(&m_mutex);
-        m_watchedOwners.remove(owner);
-    });
+    QMutexLocker lock(&m_mutex);
+    if (m_watchedOwners.contains(owner)) return;
+    m_watchedOwners.insert(owner, QObject::connect(owner, &QObject::destroyed, [this, owner] {
+                               removeObserver(owner);
+                               QMutexLocker lock(&m_mutex);
+                               m_watchedOwners.remove(owner);
+                           }));
 }
 
 void KXNotificationCenter::removeObserver(const void* owner) {

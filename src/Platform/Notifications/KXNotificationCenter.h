@@ -3,9 +3,9 @@
 // the thread that posts. An observer may be removed at any time, also from
 // inside a delivery; an owner that is a QObject is removed when it is destroyed.
 
+#include <QHash>
 #include <QMutex>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <atomic>
@@ -25,10 +25,15 @@ class KXNotificationCenter {
 
     static KXNotificationCenter& defaultCenter();
 
+    KXNotificationCenter() = default;
+    ~KXNotificationCenter();
+    KXNotificationCenter(const KXNotificationCenter&) = delete;
+    KXNotificationCenter& operator=(const KXNotificationCenter&) = delete;
+
     // Observes name from any sender (object == nullptr) or from object only.
     void addObserver(const QString& name, const void* owner, Handler fn, const void* object = nullptr);
     // As above; the observation ends when owner is destroyed.
-    void addObserver(const QString& name, QObject* owner, Handler fn, const void* object = nullptr);
+    void addObserver(const QString& name, const QObject* owner, Handler fn, const void* object = nullptr);
     void removeObserver(const void* owner);
     void removeObserver(const void* owner, const QString& name);
 
@@ -47,5 +52,6 @@ class KXNotificationCenter {
     };
     mutable QMutex m_mutex;
     std::vector<std::shared_ptr<Entry>> m_entries;
-    QSet<const void*> m_watchedOwners;
+    // Owners whose destruction removes their observers; the watch ends with the centre.
+    QHash<const void*, QMetaObject::Connection> m_watchedOwners;
 };

@@ -1,19 +1,7 @@
 #include "Platform/ScriptRunner/ScriptRunner.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<ScriptRunner*> installed{nullptr};
-}
-
-ScriptRunner& ScriptRunner::shared() {
-    static UnsupportedScriptRunner system;
-    ScriptRunner* runner = installed.load();
-    return runner ? *runner : system;
-}
-
-void ScriptRunner::setShared(ScriptRunner* runner) {
-    installed.store(runner);
+std::shared_ptr<ScriptRunner> ScriptRunner::makeDefault() {
+    return std::make_shared<UnsupportedScriptRunner>();
 }
 
 ScriptResult UnsupportedScriptRunner::run(const QString&) {

@@ -3,7 +3,10 @@
 // in a design or office application). A runner blocks its caller while the
 // script runs, so it is called off the main thread.
 
+#include "Platform/Replaceable.h"
+
 #include <QString>
+#include <memory>
 
 struct ScriptResult {
     bool ok = false;
@@ -12,15 +15,19 @@ struct ScriptResult {
     int errorNumber = 0;
 };
 
-class ScriptRunner {
+class ScriptRunner : public Replaceable<ScriptRunner> {
   public:
     virtual ~ScriptRunner() = default;
     virtual ScriptResult run(const QString& script) = 0;
 
-    // The runner of this system.
-    static ScriptRunner& shared();
-    // Installs a runner (tests); nullptr restores the system's own. Not owned.
-    static void setShared(ScriptRunner* runner);
+    // current() / setCurrent(): the runner of this system unless a test installs one.
+    // Older names of the same.
+    static ScriptRunner& shared() { return current(); }
+    static void setShared(ScriptRunner* runner) { setCurrent(runner); }
+
+  private:
+    friend class Replaceable<ScriptRunner>;
+    static std::shared_ptr<ScriptRunner> makeDefault();
 };
 
 // This system has no scripting bridge to other applications: every script

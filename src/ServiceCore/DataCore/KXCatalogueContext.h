@@ -5,6 +5,8 @@
 // adapter over those services; until then (and in tests) an in-memory
 // KXCatalogueMemoryContext answers. Every member is safe from any thread.
 
+#include "Platform/Replaceable.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -12,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class KXCatalogueContext {
+class KXCatalogueContext : public Replaceable<KXCatalogueContext> {
   public:
     virtual ~KXCatalogueContext() = default;
 
@@ -43,8 +45,10 @@ class KXCatalogueContext {
     // Design-tool file: reload its font lists and write it (on the main thread).
     virtual void rewriteDesignToolFile(bool withMemberFonts) = 0;
 
-    static KXCatalogueContext& current();
-    // Installs the context for the process (nullptr restores the in-memory one).
-    static void setCurrent(std::shared_ptr<KXCatalogueContext> context);
-    static std::shared_ptr<KXCatalogueContext> currentShared();
+    // current() / currentShared() / setCurrent(): the context of the process;
+    // nullptr restores a fresh in-memory one.
+
+  private:
+    friend class Replaceable<KXCatalogueContext>;
+    static std::shared_ptr<KXCatalogueContext> makeDefault();
 };

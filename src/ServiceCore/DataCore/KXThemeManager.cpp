@@ -1,5 +1,7 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 
+#include "Platform/Dispatch/MainThread.h"
+
 namespace {
 
 QColor colour(long rgb, double alpha) {
@@ -16,6 +18,7 @@ KXThemeManager& KXThemeManager::themeManager() {
 }
 
 void KXThemeManager::setIsNight(bool isNight) {
+    KX_ASSERT_MAIN_THREAD();
     m_isNight = isNight;
     // The flag true selects the day set.
 #define KX_APPLY_COLOUR(name, d, da, n, na)          \

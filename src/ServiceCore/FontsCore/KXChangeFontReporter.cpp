@@ -2,8 +2,6 @@
 
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 
-#include <atomic>
-
 namespace {
 
 // The service's endpoints; every caller of the error report passes an empty
@@ -24,16 +22,8 @@ class ServiceReporter : public KXChangeFontReporter {
     }
 };
 
-std::atomic<KXChangeFontReporter*> installed{nullptr};
-
 }  // namespace
 
-KXChangeFontReporter& KXChangeFontReporter::shared() {
-    static ServiceReporter service;
-    KXChangeFontReporter* reporter = installed.load();
-    return reporter ? *reporter : service;
-}
-
-void KXChangeFontReporter::setShared(KXChangeFontReporter* reporter) {
-    installed.store(reporter);
+std::shared_ptr<KXChangeFontReporter> KXChangeFontReporter::makeDefault() {
+    return std::make_shared<ServiceReporter>();
 }

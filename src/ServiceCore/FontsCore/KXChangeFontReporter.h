@@ -4,10 +4,13 @@
 // Called on the main thread; answers are not looked at. The service's own
 // reporter sends them through KXHTTPBUSINESS.
 
+#include "Platform/Replaceable.h"
+
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 
-class KXChangeFontReporter {
+class KXChangeFontReporter : public Replaceable<KXChangeFontReporter> {
   public:
     virtual ~KXChangeFontReporter() = default;
 
@@ -17,7 +20,12 @@ class KXChangeFontReporter {
     // Labelled with KXGlobalDataBase's current module and error tag as they are now.
     virtual void upLoadActivationError(const QString& errorInfo) = 0;
 
-    static KXChangeFontReporter& shared();
-    // Installs a reporter (tests); nullptr restores the service's. Not owned.
-    static void setShared(KXChangeFontReporter* reporter);
+    // current() / setCurrent(): the service's reporter unless a test installs one.
+    // Older names of the same.
+    static KXChangeFontReporter& shared() { return current(); }
+    static void setShared(KXChangeFontReporter* reporter) { setCurrent(reporter); }
+
+  private:
+    friend class Replaceable<KXChangeFontReporter>;
+    static std::shared_ptr<KXChangeFontReporter> makeDefault();
 };

@@ -1,7 +1,6 @@
 #include "ServiceCore/FontsCore/KXFontBatchDownload.h"
 
 #include "Platform/Dispatch/Dispatch.h"
-#include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -69,15 +68,13 @@ void KXFontBatchDownload::next() {
         }
         KXLogDebug(QStringLiteral(">>>>>测试：当前任务数%1").arg(m_tasks.size()));
         auto self = shared_from_this();
-        // Another download of the same file would never answer this batch: wait for it like for a failure.
-        if (KXGlobalDataBase::sharedKXGlobalDataBase().hasDownLoadTask(task->download_url)) {
-            failed({{QStringLiteral("localizedDescription"), QStringLiteral("running already")}});
-            return;
-        }
-        core.downloadFontsWithFontPath(
+        // Another download of the same file (a row's, say) would never answer this batch: the
+        // transport claims the URL in one step or refuses, and a refusal counts as a failure.
+        const bool started = core.downloadFontsWithFontPath(
             task->download_url, {},
             [self](const QVariantMap& answer) { self->downloaded(answer.value("path").toString()); },
             [self](const QVariantMap& error) { self->failed(error); });
+        if (!started) failed({{QStringLiteral("localizedDescription"), QStringLiteral("running already")}});
         return;
     }
     if (m_done) Dispatch::onMain(std::exchange(m_done, {}));

@@ -3,8 +3,6 @@
 #include "Platform/FontServices/FontFile.h"
 #include "Platform/FontServices/FontServices.h"
 
-#include <atomic>
-
 namespace {
 
 std::optional<KXFontFileNames> readNames(const QString& path, int faceIndex) {
@@ -32,16 +30,8 @@ class SystemFontLookup : public KXFontLookup {
     }
 };
 
-std::atomic<KXFontLookup*> installed{nullptr};
-
 }  // namespace
 
-KXFontLookup& KXFontLookup::shared() {
-    static SystemFontLookup system;
-    KXFontLookup* lookup = installed.load();
-    return lookup ? *lookup : system;
-}
-
-void KXFontLookup::setShared(KXFontLookup* lookup) {
-    installed.store(lookup);
+std::shared_ptr<KXFontLookup> KXFontLookup::makeDefault() {
+    return std::make_shared<SystemFontLookup>();
 }

@@ -3,7 +3,10 @@
 // are the names of a font file or of a usable font. The system's answers come
 // from FontServices and FontFile; tests install their own.
 
+#include "Platform/Replaceable.h"
+
 #include <QString>
+#include <memory>
 #include <optional>
 
 struct KXFontFileNames {
@@ -14,7 +17,7 @@ struct KXFontFileNames {
     QString display;  // the full name in the user's language
 };
 
-class KXFontLookup {
+class KXFontLookup : public Replaceable<KXFontLookup> {
   public:
     virtual ~KXFontLookup() = default;
 
@@ -25,7 +28,12 @@ class KXFontLookup {
     // The names of the usable font with this PostScript name; none when there is none.
     virtual std::optional<KXFontFileNames> namesOfPostScriptName(const QString& postScriptName) = 0;
 
-    static KXFontLookup& shared();
-    // Installs a lookup (tests); nullptr restores the system's. Not owned.
-    static void setShared(KXFontLookup* lookup);
+    // current() / setCurrent(): the system's answers unless a test installs its own.
+    // Older names of the same.
+    static KXFontLookup& shared() { return current(); }
+    static void setShared(KXFontLookup* lookup) { setCurrent(lookup); }
+
+  private:
+    friend class Replaceable<KXFontLookup>;
+    static std::shared_ptr<KXFontLookup> makeDefault();
 };

@@ -77,11 +77,11 @@ QString idText(const KXFontBaseModelPtr& model) {
 
 }  // namespace
 
-void KXFontsCore::downloadFontsWithFontPath(const QString& url, ProgressBlock, DictBlock success,
+bool KXFontsCore::downloadFontsWithFontPath(const QString& url, ProgressBlock, DictBlock success,
                                             DictBlock faile) {
     // The transport keeps the running-download table and ends every download
     // it starts in exactly one block, removing the entry first.
-    KXHTTPREQUEST().downloadWithUrl(url, {}, std::move(success), std::move(faile));
+    return KXHTTPREQUEST().downloadWithUrl(url, {}, std::move(success), std::move(faile));
 }
 
 QString KXFontsCore::creatDirectoryWithSuggestName(const QString& suggestName) {

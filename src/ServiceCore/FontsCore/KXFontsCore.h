@@ -44,7 +44,8 @@ class KXFontsCore {
     // Nothing at all happens while a download of url is running. Exactly one
     // of success ({"path": file}) and faile (the error's userInfo) runs, on the
     // main thread; the running entry is gone by then. percent is not called.
-    void downloadFontsWithFontPath(const QString& url, ProgressBlock percent, DictBlock success,
+    // False, with no block to come, when a download of url is running already.
+    bool downloadFontsWithFontPath(const QString& url, ProgressBlock percent, DictBlock success,
                                    DictBlock faile);
     // Fetches, unpacks and records the font unless the local-fonts table has
     // it, then adds its design-tool entry; a member font is registered for

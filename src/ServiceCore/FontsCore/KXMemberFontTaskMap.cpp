@@ -1,6 +1,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/MainThread.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
@@ -40,6 +41,7 @@ void KXMemberFontTaskMap::setOpenMemberNum(const QString& code) {
 }
 
 void KXMemberFontTaskMap::memberFontClick() {
+    KX_ASSERT_MAIN_THREAD();
     if (!user().islogin()) return loginTask();
     const QVariantMap trial = user().userTrialActivityInfo();
     if (trial.isEmpty()) return showMemberJoinAlertView();
@@ -56,6 +58,7 @@ void KXMemberFontTaskMap::memberFontClick() {
 }
 
 void KXMemberFontTaskMap::memberFlagClick() {
+    KX_ASSERT_MAIN_THREAD();
     if (!user().islogin()) {
         KXNotificationCenter::defaultCenter().post(KXRecomDailviewOpenMemberNotification);
         return;
@@ -65,6 +68,7 @@ void KXMemberFontTaskMap::memberFlagClick() {
 }
 
 void KXMemberFontTaskMap::listTitleViewOpenMember() {
+    KX_ASSERT_MAIN_THREAD();
     if (user().islogin())
         openMemberTask();
     else
@@ -72,23 +76,27 @@ void KXMemberFontTaskMap::listTitleViewOpenMember() {
 }
 
 void KXMemberFontTaskMap::loginTask() {
+    KX_ASSERT_MAIN_THREAD();
     if (pages()->switchOpenLoginPage(1)) return;
     pages()->openLoginWindow(1);
 }
 
 void KXMemberFontTaskMap::openMemberTask() {
+    KX_ASSERT_MAIN_THREAD();
     if (pages()->isPurchasePageOpen()) return;
     pages()->openPurchaseWindow(UserDefaults::standard().string(KXDefaultsKey::vqk_user_buy));
     uploadOpenMemberLog();
 }
 
 void KXMemberFontTaskMap::showMemberJoinAlertView() {
+    KX_ASSERT_MAIN_THREAD();
     setOpenMemberNum(QStringLiteral("3"));
     if (pages()->topmostDialog() == KXMemberGatePages::Dialog::JoinOffer) return;
     pages()->showJoinOffer([this] { openMemberTask(); });
 }
 
 void KXMemberFontTaskMap::getTrialMemberTask() {
+    KX_ASSERT_MAIN_THREAD();
     if (UserDefaults::standard().string(KXDefaultsKey::telephone).isEmpty())
         return pages()->showPhoneBinding();
     if (!user().is_agreement()) return pages()->showAgreement(2);

@@ -2,20 +2,7 @@
 
 #include "ServiceCore/DataCore/KXMLog.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 namespace {
-
-QMutex& mutex() {
-    static QMutex m;
-    return m;
-}
-
-std::shared_ptr<KXMemberGatePages>& installed() {
-    static std::shared_ptr<KXMemberGatePages> pages = std::make_shared<KXMemberGatePages>();
-    return pages;
-}
 
 void notShown(const char* what) {
     KXLogWarn(QStringLiteral("member gate: no page installed for %1").arg(QLatin1String(what)));
@@ -61,14 +48,4 @@ void KXMemberGatePages::showAgreement(int) {
 
 void KXMemberGatePages::showRefusal(const QString&) {
     notShown("the refusal message");
-}
-
-std::shared_ptr<KXMemberGatePages> KXMemberGatePages::current() {
-    QMutexLocker lock(&mutex());
-    return installed();
-}
-
-void KXMemberGatePages::setCurrent(std::shared_ptr<KXMemberGatePages> pages) {
-    QMutexLocker lock(&mutex());
-    installed() = pages ? std::move(pages) : std::make_shared<KXMemberGatePages>();
 }

@@ -6,12 +6,13 @@
 // an implementation. Until then nothing is shown. Main thread only.
 
 #include "Platform/Blocks.h"
+#include "Platform/Replaceable.h"
 
 #include <QString>
 #include <QVariantMap>
 #include <memory>
 
-class KXMemberGatePages {
+class KXMemberGatePages : public Replaceable<KXMemberGatePages> {
   public:
     // The gate's own dialogs, as the topmost view over the key window's content.
     enum class Dialog { None, TrialOffer, JoinOffer, Other };
@@ -39,7 +40,11 @@ class KXMemberGatePages {
     // The service's message of a refused request.
     virtual void showRefusal(const QString& message);
 
-    static std::shared_ptr<KXMemberGatePages> current();
-    // Installs the pages for the process (nullptr restores the silent defaults).
-    static void setCurrent(std::shared_ptr<KXMemberGatePages> pages);
+    // The pages of the process, held while in use; setCurrent() installs them
+    // (nullptr restores the silent defaults).
+    static std::shared_ptr<KXMemberGatePages> current() { return currentShared(); }
+
+  private:
+    friend class Replaceable<KXMemberGatePages>;
+    static std::shared_ptr<KXMemberGatePages> makeDefault() { return std::make_shared<KXMemberGatePages>(); }
 };

@@ -2,8 +2,6 @@
 
 #include "ServiceCore/DataCore/KXMLog.h"
 
-#include <atomic>
-
 namespace {
 
 class LoggingPresenter : public KXAlertPresenter {
@@ -13,16 +11,8 @@ class LoggingPresenter : public KXAlertPresenter {
     }
 };
 
-std::atomic<KXAlertPresenter*> g_presenter{nullptr};
-
 }  // namespace
 
-KXAlertPresenter& KXAlertPresenter::current() {
-    static LoggingPresenter fallback;
-    KXAlertPresenter* p = g_presenter.load();
-    return p ? *p : fallback;
-}
-
-void KXAlertPresenter::install(KXAlertPresenter* presenter) {
-    g_presenter.store(presenter);
+std::shared_ptr<KXAlertPresenter> KXAlertPresenter::makeDefault() {
+    return std::make_shared<LoggingPresenter>();
 }

@@ -1,6 +1,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -136,6 +137,22 @@ bool hasStoredLoginToken() {
 }  // namespace
 
 KXHTTPBUSINESS::KXHTTPBUSINESS() = default;
+
+KXHTTPBUSINESS::KXHTTPBUSINESS(const QObject* context) {
+    setContext(context);
+}
+
+void KXHTTPBUSINESS::setContext(const QObject* context) {
+    m_hasContext = context != nullptr;
+    m_context = context;
+}
+
+template <typename Block>
+Block KXHTTPBUSINESS::bound(Block block) const {
+    if (!m_hasContext || !block) return block;
+    // A context already gone binds to nothing: the block never runs.
+    return Block(Dispatch::bound(m_context.data(), std::move(block)));
+}
 KXHTTPBUSINESS::~KXHTTPBUSINESS() = default;
 
 KXEndpointInfo KXHTTPBUSINESS::endpointInfo(KXEndpoint endpoint) {
@@ -216,19 +233,20 @@ void KXHTTPBUSINESS::post(const QString& url, QVariantMap& parameters, DictBlock
 }
 
 void KXHTTPBUSINESS::send(KXEndpoint endpoint, std::initializer_list<Param> params, DictBlock success,
-                          KXHTTPFailBlock fail) {
+                          KXHTTPFailBlock fail, Success whose) {
     QVariantMap parameters;
     for (const Param& p : params) {
         if (!isNilValue(p.second)) parameters.insert(QString::fromLatin1(p.first), p.second);
     }
-    sendMap(endpoint, std::move(parameters), std::move(success), std::move(fail));
+    sendMap(endpoint, std::move(parameters), std::move(success), std::move(fail), whose);
 }
 
 void KXHTTPBUSINESS::sendMap(KXEndpoint endpoint, QVariantMap parameters, DictBlock success,
-                             KXHTTPFailBlock fail) {
+                             KXHTTPFailBlock fail, Success whose) {
     const KXEndpointInfo info = endpointInfo(endpoint);
     if (info.tag) parameters.insert(QStringLiteral("tag"), QString::fromLatin1(info.tag));
-    post(urlOf(endpoint), parameters, std::move(success), std::move(fail));
+    if (whose == Success::Callers) success = bound(std::move(success));
+    post(urlOf(endpoint), parameters, std::move(success), bound(std::move(fail)));
 }
 
 // ---------------------------------------------------------------- fonts, search, catalogue, version
@@ -447,21 +465,21 @@ void KXHTTPBUSINESS::groupMemberQuit(DictBlock suceess, KXHTTPFailBlock failure)
 void KXHTTPBUSINESS::GetCollectGroupsListSuceess(DictBlock suceess, KXHTTPFailBlock failure) {
     send(
         KXEndpoint::getMyTag, {},
-        [suceess = std::move(suceess)](const QVariantMap& answer) {
+        [suceess = bound(std::move(suceess))](const QVariantMap& answer) {
             if (errcodeOf(answer) != 0) return;
             storeCollectVersion(answer.value(QStringLiteral("quorvel_data"))
                                     .toMap()
                                     .value(QStringLiteral("collect_version")));
             if (suceess) suceess(answer);
         },
-        std::move(failure));
+        std::move(failure), Success::Operations);
 }
 
 void KXHTTPBUSINESS::getMyTopicWithTagversion(const QString& tagversion, DictBlock Suceess,
                                               KXHTTPFailBlock failure) {
     send(
         KXEndpoint::getMyTag, {{"tag_version", tagversion}},
-        [Suceess = std::move(Suceess)](const QVariantMap& answer) {
+        [Suceess = bound(std::move(Suceess))](const QVariantMap& answer) {
             if (errcodeOf(answer) == 0) {
                 const QVariantList tags = answer.value(QStringLiteral("quorvel_data"))
                                               .toMap()
@@ -476,17 +494,17 @@ void KXHTTPBUSINESS::getMyTopicWithTagversion(const QString& tagversion, DictBlo
             }
             if (Suceess) Suceess(answer);
         },
-        std::move(failure));
+        std::move(failure), Success::Operations);
 }
 
 void KXHTTPBUSINESS::GetFocusGroupsListSuceess(DictBlock suceess, KXHTTPFailBlock failure) {
     send(
         KXEndpoint::getMyCollect, {{"type", QStringLiteral("1")}},
-        [suceess = std::move(suceess)](const QVariantMap& answer) {
+        [suceess = bound(std::move(suceess))](const QVariantMap& answer) {
             storeCollectVersion(answer.value(QStringLiteral("collect_version")));
             if (suceess) suceess(answer);
         },
-        std::move(failure));
+        std::move(failure), Success::Operations);
 }
 
 void KXHTTPBUSINESS::isUpdateGroupDataByCollectversion(const QVariant& collectversion, DictBlock suceess,

@@ -12,10 +12,17 @@
 //
 // A business object may be dropped right after a call: the request keeps the
 // transport alive until its blocks have run.
+//
+// A business object made for a context (a main-thread object such as a page)
+// binds the caller's blocks of every request to it: once the context is gone
+// they are dropped, while what the operation itself stores still happens. Such
+// an object sends from the main thread:
+//   KXHTTPBUSINESS(this).GetFontByFontID(ids, [this](const QVariantMap& a) { show(a); }, {});
 
 #include "Platform/Blocks.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -125,6 +132,8 @@ struct KXEndpointInfo {
 class KXHTTPBUSINESS {
   public:
     KXHTTPBUSINESS();
+    // Binds the blocks of every request to context; nullptr binds nothing.
+    explicit KXHTTPBUSINESS(const QObject* context);
     virtual ~KXHTTPBUSINESS();
     KXHTTPBUSINESS(const KXHTTPBUSINESS&) = delete;
     KXHTTPBUSINESS& operator=(const KXHTTPBUSINESS&) = delete;
@@ -136,6 +145,8 @@ class KXHTTPBUSINESS {
     // The transport of this object; created on first use and kept.
     std::shared_ptr<KXHTTPREQUEST> REQUEST();
     void setREQUEST(std::shared_ptr<KXHTTPREQUEST> request);
+    // Binds the blocks of later requests to context (nullptr: to nothing).
+    void setContext(const QObject* context);
 
     // The signed-in user record takes the user's my-fonts tags from the tag
     // list answer; it installs its receiver here (main thread).
@@ -310,10 +321,20 @@ class KXHTTPBUSINESS {
 
   private:
     using Param = std::pair<const char*, QVariant>;
+    // Whose is the success block handed to send: the caller's, or the
+    // operation's own that stores something and then calls the caller's
+    // (already bound with bound()).
+    enum class Success { Callers, Operations };
     // Builds the parameters (tag first, null texts left out) and posts them.
     void send(KXEndpoint endpoint, std::initializer_list<Param> params, DictBlock success,
-              KXHTTPFailBlock fail);
-    void sendMap(KXEndpoint endpoint, QVariantMap parameters, DictBlock success, KXHTTPFailBlock fail);
+              KXHTTPFailBlock fail, Success whose = Success::Callers);
+    void sendMap(KXEndpoint endpoint, QVariantMap parameters, DictBlock success, KXHTTPFailBlock fail,
+                 Success whose = Success::Callers);
+    // The block, dropped once the context is gone; unchanged without a context.
+    template <typename Block>
+    Block bound(Block block) const;
 
     std::shared_ptr<KXHTTPREQUEST> m_request;
+    bool m_hasContext = false;
+    QPointer<const QObject> m_context;
 };

@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -68,11 +67,12 @@ QNetworkAccessManager* mainNetworkManager() {
     return manager;
 }
 
-void runOnMain(Dispatch::Task fn) {
-    if (Dispatch::isMainThread())
-        fn();
-    else
-        Dispatch::onMain(std::move(fn));
+// With a context, the caller's blocks are dropped once it is gone; the
+// transport's own handling still runs.
+void guardBlocks(const QObject* context, DictBlock& success, KXHTTPFailBlock& fail) {
+    if (!context) return;
+    if (success) success = Dispatch::bound(context, std::move(success));
+    if (fail) fail = Dispatch::bound(context, std::move(fail));
 }
 
 QByteArray formEncode(const QVariantMap& parameter) {
@@ -181,13 +181,154 @@ QString dispositionFileName(const QByteArray& header) {
     return plain;
 }
 
+// One download into the download folder: the answer is written chunk by chunk
+// into a temporary file beside the destination, which replaces the destination
+// in one step once the transfer is complete. Lives on the main thread and
+// deletes itself after its one result.
+class DownloadJob : public QObject {
+  public:
+    enum class Status { Saved, TransferFailed, WriteFailed };
+    struct Result {
+        Status status = Status::Saved;
+        QString path;       // the saved file
+        KXHTTPError error;  // why nothing was saved
+    };
+    using Ended = std::function<void(const Result&)>;
+
+    DownloadJob(QString url, ProgressBlock percent, Ended ended)
+        : m_url(std::move(url)), m_percent(std::move(percent)), m_ended(std::move(ended)) {}
+
+    void start() {
+        m_clock.start();
+        QNetworkRequest request{QUrl(m_url)};
+        request.setTransferTimeout(kIdleTimeoutMs);
+        m_reply = mainNetworkManager()->get(request);
+        setParent(m_reply);  // goes with a reply that never finishes (the manager ends first)
+        m_reply->setReadBufferSize(kDownloadChunk);
+        connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::received);
+        connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadJob::progress);
+        connect(m_reply, &QNetworkReply::finished, this, &DownloadJob::finished);
+    }
+
+  private:
+    void received() {
+        if (!writeAvailable()) m_reply->abort();  // finished() reports the write failure
+    }
+
+    // Each rise of the whole percentage, never an error page's.
+    void progress(qint64 received, qint64 total) {
+        if (total <= 0 || httpStatus(m_reply) >= 400) return;
+        const float fraction = float(received) / float(total);
+        const int whole = int(fraction * 100);
+        if (whole <= m_lastPercent) return;
+        m_lastPercent = whole;
+        if (m_percent) m_percent(fraction);
+    }
+
+    void finished() {
+        if (m_done) return;
+        m_done = true;
+        m_reply->deleteLater();
+        logTiming();
+        Result result;
+        if (auto error = checkStatus()) {
+            result.status = Status::TransferFailed;
+            result.error = *error;
+        } else if (!writeAvailable() || !moveIntoPlace()) {
+            result.status = Status::WriteFailed;
+            result.error =
+                makeError(int(QNetworkReply::UnknownContentError), m_localError, m_url, httpStatus(m_reply));
+        } else {
+            result.path = m_path;
+        }
+        if (result.status != Status::Saved) m_file.reset();  // removes the partial file
+        if (m_ended) m_ended(result);
+        deleteLater();
+    }
+
+    // The transfer's own failure; a local write failure that aborted it counts instead.
+    std::optional<KXHTTPError> checkStatus() const {
+        if (!m_localError.isEmpty()) return std::nullopt;
+        return transferError(m_reply, false);
+    }
+
+    // Opens the destination's temporary file once the answer's headers are known.
+    bool openFile() {
+        if (m_file) return true;
+        const QString name = KXHTTPREQUEST::safeFileName(
+            dispositionFileName(m_reply->rawHeader(QByteArrayLiteral("Content-Disposition"))), m_url);
+        const QString folder = KXHTTPREQUEST::creatDirectoryWithSuggestName(name);
+        m_path = folder + name;
+        m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral(".velvo-download-XXXXXX"));
+        if (!m_file->open()) {
+            m_localError = QStringLiteral("Cannot write %1: %2").arg(m_path, m_file->errorString());
+            return false;
+        }
+        return true;
+    }
+
+    bool writeAvailable() {
+        if (!m_localError.isEmpty()) return false;
+        if (httpStatus(m_reply) >= 400) {
+            m_reply->readAll();  // an error page, not the file
+            return true;
+        }
+        if (!openFile()) return false;
+        // One reused buffer: no allocation per chunk of a large file.
+        if (m_buffer.isEmpty()) m_buffer.resize(kDownloadChunk);
+        while (m_reply->bytesAvailable() > 0) {
+            const qint64 n = m_reply->read(m_buffer.data(), m_buffer.size());
+            if (n <= 0) break;
+            if (m_file->write(m_buffer.constData(), n) != n) {
+                m_localError = QStringLiteral("Cannot write %1: %2").arg(m_path, m_file->errorString());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Replaces an older file of the same name in one step; no sync to disk is
+    // needed for a file that can be downloaded again.
+    bool moveIntoPlace() {
+        m_file->close();
+        if (std::rename(QFile::encodeName(m_file->fileName()).constData(),
+                        QFile::encodeName(m_path).constData()) != 0) {
+            m_localError = QStringLiteral("Cannot write %1: %2")
+                               .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        m_file->setAutoRemove(false);
+        return true;
+    }
+
+    void logTiming() const {
+        const qint64 expected = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        const QString sizeText =
+            QStringLiteral("下载操作，文件大小:%1M").arg(double(expected) / 1000000.0, 0, 'f', 3);
+        KXLogDebug(QStringLiteral("*******************%1>>此次耗时Time: %2")
+                       .arg(sizeText)
+                       .arg(double(m_clock.nsecsElapsed()) / 1e9, 0, 'f', 4));
+    }
+
+    QString m_url;
+    ProgressBlock m_percent;
+    Ended m_ended;
+    QElapsedTimer m_clock;
+    QNetworkReply* m_reply = nullptr;  // deleted after finished
+    std::unique_ptr<QTemporaryFile> m_file;
+    QString m_path;
+    QString m_localError;
+    QByteArray m_buffer;
+    int m_lastPercent = -1;
+    bool m_done = false;
+};
+
 }  // namespace
 
 struct KXHTTPREQUEST::Private {
     // Main thread only.
     QList<QPointer<QNetworkReply>> running;
     QSet<QNetworkReply*> cancelled;
-    QHash<QString, int> progressD;  // URL -> last whole percent reported
 };
 
 KXHTTPREQUEST::KXHTTPREQUEST(QObject* parent) : QObject(parent), d(std::make_shared<Private>()) {}
@@ -265,11 +406,12 @@ QVariantMap KXHTTPREQUEST::getPostParamWithTag(const QString& tag) {
 }
 
 void KXHTTPREQUEST::PostJsonWithURLString(const QString& urlString, QVariantMap& parameter, DictBlock success,
-                                          KXHTTPFailBlock fail) {
+                                          KXHTTPFailBlock fail, const QObject* context) {
+    guardBlocks(context, success, fail);
     addCommonParameters(parameter);
     const QVariantMap sent = parameter;
     std::shared_ptr<Private> state = d;
-    runOnMain([state, urlString, sent, success = std::move(success), fail = std::move(fail)] {
+    Dispatch::runOnMain([state, urlString, sent, success = std::move(success), fail = std::move(fail)] {
         QNetworkRequest request{QUrl(urlString)};
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
@@ -294,9 +436,10 @@ void KXHTTPREQUEST::PostJsonWithURLString(const QString& urlString, QVariantMap&
 }
 
 void KXHTTPREQUEST::getJosonWithURLString(const QString& urlString, const QVariantMap& parameter,
-                                          DictBlock success, KXHTTPFailBlock fail) {
+                                          DictBlock success, KXHTTPFailBlock fail, const QObject* context) {
+    guardBlocks(context, success, fail);
     std::shared_ptr<Private> state = d;
-    runOnMain([state, urlString, parameter, success = std::move(success), fail = std::move(fail)] {
+    Dispatch::runOnMain([state, urlString, parameter, success = std::move(success), fail = std::move(fail)] {
         QUrl url(urlString);
         if (!parameter.isEmpty()) url.setQuery(QString::fromLatin1(formEncode(parameter)));
         QNetworkRequest request(url);
@@ -319,7 +462,7 @@ void KXHTTPREQUEST::getJosonWithURLString(const QString& urlString, const QVaria
 
 void KXHTTPREQUEST::cancelRequest() {
     std::shared_ptr<Private> state = d;
-    runOnMain([state] {
+    Dispatch::runOnMain([state] {
         const auto running = state->running;
         for (const QPointer<QNetworkReply>& reply : running) {
             if (!reply) continue;
@@ -329,122 +472,33 @@ void KXHTTPREQUEST::cancelRequest() {
     });
 }
 
-void KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess,
-                                    DictBlock fail) {
-    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
-    if (!global.registerDownLoadTask(url)) return;
-    std::shared_ptr<Private> state = d;
-    runOnMain([state, url, percent = std::move(percent), sucess = std::move(sucess), fail = std::move(fail)] {
-        struct Job {
-            QElapsedTimer clock;
-            std::unique_ptr<QTemporaryFile> file;  // beside the destination until it is complete
-            QString path;
-            QString localError;
-            QByteArray buffer;
-            bool ended = false;
-        };
-        auto job = std::make_shared<Job>();
-        job->clock.start();
-        state->progressD.remove(url);
-
-        QNetworkRequest request{QUrl(url)};
-        request.setTransferTimeout(kIdleTimeoutMs);
-        QNetworkReply* reply = mainNetworkManager()->get(request);
-        reply->setReadBufferSize(kDownloadChunk);
-
-        // Opens the destination once the answer's headers are known.
-        auto openFile = [job, reply, url]() -> bool {
-            if (job->file) return true;
-            const QString name = safeFileName(
-                dispositionFileName(reply->rawHeader(QByteArrayLiteral("Content-Disposition"))), url);
-            job->path = creatDirectoryWithSuggestName(name) + name;
-            job->file = std::make_unique<QTemporaryFile>(creatDirectoryWithSuggestName(name) +
-                                                         QStringLiteral(".velvo-download-XXXXXX"));
-            if (!job->file->open()) {
-                job->localError =
-                    QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
-                return false;
-            }
-            return true;
-        };
-        auto writeAvailable = [job, reply, openFile]() -> bool {
-            if (!job->localError.isEmpty()) return false;
-            if (httpStatus(reply) >= 400) {
-                reply->readAll();  // an error page, not the file
-                return true;
-            }
-            if (!openFile()) return false;
-            // One reused buffer: no allocation per chunk of a large file.
-            if (job->buffer.isEmpty()) job->buffer.resize(kDownloadChunk);
-            while (reply->bytesAvailable() > 0) {
-                const qint64 n = reply->read(job->buffer.data(), job->buffer.size());
-                if (n <= 0) break;
-                if (job->file->write(job->buffer.constData(), n) != n) {
-                    job->localError =
-                        QStringLiteral("Cannot write %1: %2").arg(job->path, job->file->errorString());
-                    return false;
-                }
-            }
-            return true;
-        };
-
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, writeAvailable] {
-            if (!writeAvailable()) reply->abort();
-        });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [state, url, percent, reply](qint64 received, qint64 total) {
-                             if (total <= 0 || httpStatus(reply) >= 400) return;
-                             const float fraction = float(received) / float(total);
-                             const int whole = int(fraction * 100);
-                             auto it = state->progressD.constFind(url);
-                             if (it != state->progressD.constEnd() && it.value() >= whole) return;
-                             state->progressD.insert(url, whole);
-                             if (percent) percent(fraction);
-                         });
-        QObject::connect(
-            reply, &QNetworkReply::finished, reply, [job, reply, url, sucess, fail, writeAvailable] {
-                if (job->ended) return;
-                job->ended = true;
-                reply->deleteLater();
-
-                const qint64 expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-                const QString sizeText =
-                    QStringLiteral("下载操作，文件大小:%1M").arg(double(expected) / 1000000.0, 0, 'f', 3);
-                KXLogDebug(QStringLiteral("*******************%1>>此次耗时Time: %2")
-                               .arg(sizeText)
-                               .arg(double(job->clock.nsecsElapsed()) / 1e9, 0, 'f', 4));
-
-                // A local write failure aborted the transfer: report that, not the abort.
-                std::optional<KXHTTPError> error;
-                if (job->localError.isEmpty()) error = transferError(reply, false);
-                if (!error && job->localError.isEmpty() && writeAvailable()) {
-                    // Replaces an older file of the same name in one step; no sync to disk
-                    // is needed for a file that can be downloaded again.
-                    job->file->close();
-                    if (std::rename(QFile::encodeName(job->file->fileName()).constData(),
-                                    QFile::encodeName(job->path).constData()) == 0)
-                        job->file->setAutoRemove(false);
-                    else
-                        job->localError = QStringLiteral("Cannot write %1: %2")
-                                              .arg(job->path, QString::fromLocal8Bit(std::strerror(errno)));
-                }
-                if (!error && !job->localError.isEmpty())
-                    error = makeError(int(QNetworkReply::UnknownContentError), job->localError, url,
-                                      httpStatus(reply));
-
+bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess,
+                                    DictBlock fail, const QObject* context) {
+    // Registering is the test: of two callers racing for one URL exactly one wins.
+    if (!KXGlobalDataBase::sharedKXGlobalDataBase().registerDownLoadTask(url)) return false;
+    if (context) {
+        if (percent) percent = Dispatch::bound(context, std::move(percent));
+        if (sucess) sucess = Dispatch::bound(context, std::move(sucess));
+        if (fail) fail = Dispatch::bound(context, std::move(fail));
+    }
+    Dispatch::runOnMain(
+        [url, percent = std::move(percent), sucess = std::move(sucess), fail = std::move(fail)]() mutable {
+            auto ended = [url, sucess = std::move(sucess),
+                          fail = std::move(fail)](const DownloadJob::Result& result) {
                 KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
-                if (error) {
-                    job->file.reset();  // removes the partial file
+                if (result.status != DownloadJob::Status::Saved) {
                     global.setCurrentModule(QStringLiteral("数据迁移错误"));
                     global.setError_tag(QStringLiteral("安装包下载"));
                     global.removeDownLoadTask(url);
-                    if (fail) fail(error->userInfo);
+                    if (fail) fail(result.error.userInfo);
                     return;
                 }
                 global.removeDownLoadTask(url);
-                if (sucess) sucess({{QStringLiteral("path"), job->path}});
-            });
-    });
+                if (sucess) sucess({{QStringLiteral("path"), result.path}});
+            };
+            (new DownloadJob(url, std::move(percent), std::move(ended)))->start();
+        });
+    return true;
 }
 
 QString KXHTTPREQUEST::dictionaryToMD5HexSting(const QVariantMap& dictionary) {

@@ -5,7 +5,10 @@
 //
 // Requests may be issued from any thread. Answers, failures and the download
 // end blocks run on the main thread, where the shared network manager lives.
-// Exactly one of a request's blocks runs.
+// Exactly one of a request's blocks runs, unless the request names a context
+// (a main-thread object such as a page): its blocks are dropped once the
+// context is gone, while the transport's own handling still happens. Make such
+// a request on the main thread, where the context is known to be alive.
 
 #include "Platform/Blocks.h"
 
@@ -48,19 +51,22 @@ class KXHTTPREQUEST : public QObject {
     // empty) and then applies the common error handling; transport failures are
     // stored and reach fail.
     void PostJsonWithURLString(const QString& urlString, QVariantMap& parameter, DictBlock success,
-                               KXHTTPFailBlock fail);
+                               KXHTTPFailBlock fail, const QObject* context = nullptr);
 
     // GET twin: sends parameter unchanged as the query, no signature and no
     // error handling; each block only when given.
     void getJosonWithURLString(const QString& urlString, const QVariantMap& parameter, DictBlock success,
-                               KXHTTPFailBlock fail);
+                               KXHTTPFailBlock fail, const QObject* context = nullptr);
 
     // Downloads url into the download folder under the server's suggested
-    // name. Does nothing at all when a download of url is running already.
-    // percent gets the fraction done each time the whole percentage rises;
-    // sucess gets {"path": file path}; fail gets the error's userInfo. Exactly
-    // one end block runs and the running-download entry is removed before it.
-    void downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess, DictBlock fail);
+    // name. When a download of url is running already it does nothing at all
+    // and answers false: the process-wide table of running downloads is
+    // checked and claimed in one step. percent gets the fraction done each
+    // time the whole percentage rises; sucess gets {"path": file path}; fail
+    // gets the error's userInfo. Exactly one end block runs and the
+    // running-download entry is removed before it.
+    bool downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess, DictBlock fail,
+                         const QObject* context = nullptr);
 
     // Aborts every running POST/GET of this transport (their fail blocks run).
     void cancelRequest();

@@ -6,11 +6,7 @@
 
 void KXHudAlertPresenter::showHudAlert(int type, const QString& message) {
     // Promised on the main thread; hop there anyway rather than touch windows elsewhere.
-    if (!Dispatch::isMainThread()) {
-        Dispatch::onMain([this, type, message] { showHudAlert(type, message); });
-        return;
-    }
-    MLHudAlert::alertWithWindow(keyWindow(), type, message);
+    Dispatch::runOnMain([type, message] { MLHudAlert::alertWithWindow(keyWindow(), type, message); });
 }
 
 void installKXHudAlertPresenter() {

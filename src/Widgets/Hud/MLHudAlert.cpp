@@ -6,6 +6,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 
+#include "Platform/Dispatch/MainThread.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Widgets/Hud/KXSpinnerView.h"
 #include "Widgets/Hud/MLHudAlertWindow.h"
@@ -80,6 +81,7 @@ void MLHudAlert::ensureWindow() {
 }
 
 void MLHudAlert::alertWithWindow(QWidget* parent, int type, const QString& message) {
+    KX_ASSERT_MAIN_THREAD();
     MLHudAlert& hud = shared();
     hud.ensureWindow();
     hud.m_alertType = type;
@@ -127,6 +129,10 @@ void MLHudAlert::layoutContent() {
 }
 
 void MLHudAlert::showWindow(QWidget*) {
+    KX_ASSERT_MAIN_THREAD();
+    // The last message's timer and click monitor must not end this one (a busy HUD waits).
+    m_dismissTimer.stop();
+    removeClickMonitor();
     m_shown = true;
     m_window->setWindowOpacity(0);
     m_window->show();
@@ -136,12 +142,12 @@ void MLHudAlert::showWindow(QWidget*) {
     if (m_alertType == Busy) return;  // stays until something dismisses it
 
     m_dismissTimer.start(g_dismissDelayMs);
-    removeClickMonitor();
     qApp->installEventFilter(this);
     m_monitoring = true;
 }
 
 void MLHudAlert::dismiss() {
+    KX_ASSERT_MAIN_THREAD();
     m_shown = false;
     if (m_window) fadeTo(0, true);
 }

@@ -253,6 +253,36 @@ TEST_F(EndpointBehaviourTest, BlocksRunAfterTheBusinessObjectIsGone) {
     EXPECT_EQ(answer.value("quorvel_data").toMap().value("font_name"), "墨韵宋体");
 }
 
+TEST_F(EndpointBehaviourTest, APageGoneBeforeTheAnswerGetsNoBlockButTheOperationStillStores) {
+    auto& defaults = UserDefaults::standard();
+    defaults.setValue("collect_version", "1");
+    StandinReply folders = StandinReply::delayed(200);
+    folders.data = QVariantMap{{"collect_version", 21}};
+    server().scriptAnswer("getMyTag", folders);
+    server().scriptAnswer("version", StandinReply::reset());
+    server().scriptAnswer("getInfo", StandinReply::delayed(200));
+
+    auto gone = std::make_unique<QObject>();
+    QObject staying;
+    KXHTTPBUSINESS business(gone.get());
+    business.GetCollectGroupsListSuceess(onSuccess(), onFailure());
+    business.getNewAppVersionInfoSuceess(onSuccess(), onFailure());  // ends in the failure block
+    KXHTTPBUSINESS(&staying).getFontDetailInfoByFontid(1001, onSuccess(), onFailure());
+    gone.reset();
+    ASSERT_TRUE(waitUntil([&] { return successes == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return defaults.value("collect_version").toInt() == 21; }));
+    settle("version");
+    testing_support::spin(200);
+    EXPECT_EQ(successes, 1) << "only the living page's answer";
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(defaults.value("collect_version").toInt(), 21);
+
+    // A business object whose context is gone already sends, and calls nothing.
+    business.getFontDetailInfoByFontid(1001, onSuccess(), onFailure());
+    settle("getInfo", 2);
+    EXPECT_EQ(successes, 1);
+}
+
 TEST_F(EndpointBehaviourTest, ABusinessObjectOfAPoolThreadAnswersOnTheMainThreadAndLetsGo) {
     std::atomic<bool> transportGone{false};
     std::atomic<bool> answeredOnMain{false};

@@ -28,6 +28,7 @@ QByteArray readFile(const QString& path) {
 
 // Everything one download reported.
 struct Record {
+    bool started = false;
     QList<float> fractions;
     int successCalls = 0;
     int failCalls = 0;
@@ -40,9 +41,10 @@ class DownloadTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(standin.isRunning()); }
 
-    std::shared_ptr<Record> start(KXHTTPREQUEST& request, const QString& url) {
+    std::shared_ptr<Record> start(KXHTTPREQUEST& request, const QString& url,
+                                  const QObject* context = nullptr) {
         auto r = std::make_shared<Record>();
-        request.downloadWithUrl(
+        r->started = request.downloadWithUrl(
             url, [r](double f) { r->fractions.append(float(f)); },
             [r](const QVariantMap& d) {
                 ++r->successCalls;
@@ -51,7 +53,8 @@ class DownloadTest : public ::testing::Test {
             [r](const QVariantMap& info) {
                 ++r->failCalls;
                 r->failure = info;
-            });
+            },
+            context);
         return r;
     }
 
@@ -123,12 +126,37 @@ TEST_F(DownloadTest, ASecondDownloadOfARunningUrlDoesNothing) {
     auto r1 = start(first, url);
     auto r2 = start(first, url);
     auto r3 = start(other, url);  // the table is process-wide
+    EXPECT_TRUE(r1->started);
+    EXPECT_FALSE(r2->started);
+    EXPECT_FALSE(r3->started);
     finish(r1);
     EXPECT_EQ(r1->successCalls, 1);
     testing_support::spin(200);
     EXPECT_EQ(r2->ends() + r2->fractions.size(), 0);
     EXPECT_EQ(r3->ends() + r3->fractions.size(), 0);
     EXPECT_EQ(standin->downloadCount("slow.zip"), 1);
+}
+
+TEST_F(DownloadTest, ADownloadWhoseContextIsGoneEndsWithoutItsBlocks) {
+    StandinDownload dl;
+    dl.data = randomBytes(100 * 1024);
+    dl.suggestedName = "page.zip";
+    dl.bytesPerSecond = 400 * 1024;
+    standin->addDownload("page.zip", dl);
+    const QString url = standin->downloadUrl("page.zip");
+
+    KXHTTPREQUEST request;
+    auto page = std::make_unique<QObject>();
+    auto r = start(request, url, page.get());
+    ASSERT_TRUE(r->started);
+    EXPECT_TRUE(waitUntil([&] { return !r->fractions.isEmpty(); }));
+    page.reset();
+    const qsizetype fractionsSeen = r->fractions.size();
+    EXPECT_TRUE(waitUntil([&] { return !running(url); }));
+    testing_support::spin(200);
+    EXPECT_EQ(r->ends(), 0);
+    EXPECT_EQ(r->fractions.size(), fractionsSeen);
+    EXPECT_EQ(readFile(KXPaths::fontsDownloadDir() + "/page.zip"), dl.data);  // the file is kept all the same
 }
 
 TEST_F(DownloadTest, FailuresEndInTheFailBlockOnceAndLeaveNoFile) {

@@ -86,6 +86,25 @@ TEST_F(HudTest, TheBusyKindStays) {
     EXPECT_TRUE(hud().iconView()->isVisible());
 }
 
+TEST_F(HudTest, ABusyHudShownSoonAfterAMessageOutlivesThatMessagesTimerAndClickMonitor) {
+    // The message's timer would fire during the busy HUD; a click would reach its monitor.
+    const struct {
+        const char* name;
+        bool click;
+    } cases[] = {{"timer", false}, {"outside click", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MLHudAlert::alertWithWindow(&window, MLHudAlert::Success, "已保存");
+        MLHudAlert::alertWithWindow(&window, MLHudAlert::Busy, "加载中");
+        if (c.click) QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(10, 10));
+        testing_support::spin(300);  // twice the dismiss delay
+        EXPECT_TRUE(hud().isShown());
+        EXPECT_EQ(hud().alertType(), MLHudAlert::Busy);
+        EXPECT_TRUE(hud().window()->isVisible());
+        MLHudAlert::dismisWindow();
+    }
+}
+
 TEST_F(HudTest, MovesToTheNextParentWindow) {
     QWidget other;
     other.setGeometry(800, 100, 300, 200);

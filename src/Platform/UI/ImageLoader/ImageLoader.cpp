@@ -1,6 +1,6 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 
-#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/MainThread.h"
 #include "Platform/Paths/KXPaths.h"
 
 #include <QAbstractButton>
@@ -107,20 +107,21 @@ void ImageLoader::show(QWidget* view, const QPixmap& image) {
 
 void ImageLoader::request(QWidget* view, const QUrl& url, const QPixmap& placeholder, Completion completed,
                           bool refreshCached) {
-    Q_ASSERT(Dispatch::isMainThread());
+    KX_ASSERT_MAIN_THREAD();
     if (!view) return;
     const QString key = cacheKey(url);
     auto wanted = m_wants.find(view);
     if (wanted != m_wants.end() && wanted->key == key && !refreshCached) {
         // Asked again while on its way (a row reloaded): keep the download, the new caller waits.
         Completion earlier = std::exchange(wanted->completed, std::move(completed));
-        if (earlier) Dispatch::onMain([earlier] { earlier(QPixmap(), Result::Cancelled); });
+        if (earlier) Dispatch::onMain(view, [earlier] { earlier(QPixmap(), Result::Cancelled); });
         return;
     }
     drop(view, true);
 
-    auto report = [completed](const QPixmap& image, Result result) {
-        if (completed) Dispatch::onMain([completed, image, result] { completed(image, result); });
+    // Later, and only while the view (and so the page that holds it) is there.
+    auto report = [view, completed](const QPixmap& image, Result result) {
+        if (completed) Dispatch::onMain(view, [completed, image, result] { completed(image, result); });
     };
     if (!isLoadable(url)) {
         if (!url.isEmpty()) qWarning("image address refused: %s", qPrintable(url.toDisplayString()));
@@ -165,7 +166,7 @@ void ImageLoader::drop(QWidget* view, bool report) {
     }
     if (report && want.completed) {
         Dispatch::onMain(
-            [completed = std::move(want.completed)] { completed(QPixmap(), Result::Cancelled); });
+            view, [completed = std::move(want.completed)] { completed(QPixmap(), Result::Cancelled); });
     }
 }
 

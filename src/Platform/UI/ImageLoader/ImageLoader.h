@@ -10,7 +10,9 @@
 //
 // The completion runs once per request on the main thread: Loaded with the
 // image, Failed (the placeholder stays) or Cancelled (the view asked for
-// something else meanwhile). It does not run for a view destroyed before the end.
+// something else meanwhile). The view is its context: it does not run for a
+// view destroyed before the end, so a completion may use the page that holds
+// the view.
 
 #include <QCache>
 #include <QHash>

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Platform/Dispatch/MainThread.h"
 #include "Platform/UI/Windows/ContentView.h"
 
 namespace {
@@ -15,13 +16,16 @@ QPointer<QWidget>& slot() {
 }  // namespace
 
 void KXMainWindowRegistry::setMainWindow(QWidget* window) {
+    KX_ASSERT_MAIN_THREAD();
     slot() = window;
 }
 
 QWidget* KXMainWindowRegistry::mainWindow() {
+    KX_ASSERT_MAIN_THREAD();
     return slot().data();
 }
 
 QWidget* KXMainWindowRegistry::contentView() {
+    KX_ASSERT_MAIN_THREAD();
     return contentViewOf(slot().data());
 }
