@@ -36,8 +36,27 @@ function(velvo_layer name)
     endif()
 endfunction()
 
-# velvo_test_dirs(<root>): one test program per folder under <root> that holds
-# *Test.cpp files; every test runs in its own process (own HOME, fresh singletons).
+# velvo_test_programs(<root>): one test program per folder under <root> that
+# holds *Test.cpp files; every test runs in its own process (own HOME, fresh
+# singletons). Folders that mirror the core (src/Platform without src/Platform/UI,
+# and VELVO_CORE_DIRS) make core test programs: linked against the core and the
+# platform layer only and run under a QCoreApplication.
+function(velvo_is_core_folder rel out)
+    set(src "src/${rel}/")
+    set(core FALSE)
+    foreach(dir src/Platform ${VELVO_CORE_DIRS})
+        string(FIND "${src}" "${dir}/" at)
+        if(at EQUAL 0)
+            set(core TRUE)
+        endif()
+    endforeach()
+    string(FIND "${src}" "src/Platform/UI/" at)
+    if(at EQUAL 0)
+        set(core FALSE)
+    endif()
+    set(${out} ${core} PARENT_SCOPE)
+endfunction()
+
 function(velvo_test_programs root)
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${root}/*Test.cpp)
     set(dirs)
@@ -52,11 +71,18 @@ function(velvo_test_programs root)
         set(exe "test_${exe}")
         file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.h)
         add_executable(${exe} ${srcs})
-        target_link_libraries(${exe} PRIVATE velvo_test_support)
-        target_precompile_headers(${exe} REUSE_FROM velvo_test_support)
+        velvo_is_core_folder(${rel} core)
+        if(core)
+            target_link_libraries(${exe} PRIVATE velvo_test_main_core velvo_test_support_core)
+            set(labels core)
+        else()
+            target_link_libraries(${exe} PRIVATE velvo_test_support)
+            set(labels interface)
+        endif()
+        target_precompile_headers(${exe} REUSE_FROM velvo_test_support_core)
         gtest_discover_tests(${exe}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+            PROPERTIES TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels})
     endforeach()
 endfunction()

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QThread>
-#include <QWidget>
 
 namespace testing_support {
 
@@ -33,14 +32,6 @@ QString fixture(const QString& relative) {
 
 QString testHome() {
     return qEnvironmentVariable("HOME");
-}
-
-QString grabToPng(QWidget* widget, const QString& name) {
-    const QString dir = qEnvironmentVariable("VELVO_SCREENSHOT_DIR", QStringLiteral(VELVO_SCREENSHOT_DIR));
-    QDir().mkpath(dir);
-    const QString path = dir + "/" + name + ".png";
-    widget->grab().save(path);
-    return path;
 }
 
 }  // namespace testing_support

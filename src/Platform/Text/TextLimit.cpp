@@ -1,10 +1,13 @@
 #include "Platform/Text/TextLimit.h"
 
+#include <QTextBoundaryFinder>
+
 QString cutToUtf16Units(const QString& text, int maxUnits) {
     if (maxUnits <= 0) return QString();
     if (text.size() <= maxUnits) return text;
-    int n = maxUnits;
-    // The unit after the cut being a low surrogate means its high half would be left alone.
-    if (text.at(n).isLowSurrogate() && text.at(n - 1).isHighSurrogate()) --n;
-    return text.left(n);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(maxUnits);
+    if (graphemes.isAtBoundary()) return text.left(maxUnits);
+    const qsizetype previous = graphemes.toPreviousBoundary();
+    return previous > 0 ? text.left(previous) : QString();
 }

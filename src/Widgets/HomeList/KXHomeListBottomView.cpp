@@ -136,6 +136,7 @@ void KXHomeListBottomView::refreshHomeListBottomViewUI() {
         KXImages::pixmap(preImage.chopped(preImage.isEmpty() ? 0 : 1), QSize(20, 20)));
 
     m_fontSizeBgView->setLayerBackgroundColor(theme.RightBGC());
+    m_imgSizeSlider->refreshLook();
     update();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The preview-size slider of the list bottom bar: a horizontal slider from 0 to
 // 1 (starting at 0.5) that reports every change of its value to its delegate.
+// It is drawn in the kit's look: a thin rounded bar, filled up to a round knob,
+// in the colours of the look in force.
 
+#include <QColor>
 #include <QWidget>
 
 #include "Widgets/Base/KXWeakDelegate.h"
@@ -25,6 +28,15 @@ class KXImageSliderView : public QWidget {
 
     // The slider's action.
     void changeValue();
+    // Redraws the knob and bar images in the colours of the look in force.
+    void refreshLook();
+
+    // The colours of the look in force: the filled part, the rest of the bar,
+    // the knob and its rim.
+    static QColor filledColour();
+    static QColor trackColour();
+    static QColor knobColour();
+    static QColor knobRimColour();
 
   private:
     LADSlider* m_slider;

@@ -1,4 +1,5 @@
 #include "Platform/UI/CollectionView/CollectionView.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +144,15 @@ TEST_F(CollectionViewTest, Screenshot) {
     grid->resize(480, 320);
     grid->reloadData();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(QFile::exists(testing_support::grabToPng(grid.get(), "CollectionView-grid")));
+    const QImage shot = testing_support::screenshot(grid.get(), "CollectionView-grid");
+    ASSERT_FALSE(shot.isNull());
+    // The section inset shows the background; each tile fills its frame with its colour.
+    EXPECT_TRUE(pixelIs(shot, grid->viewport()->mapTo(grid.get(), QPoint(5, 5)), Qt::white));
+    for (int index : {0, 4, 8}) {
+        const QRect frame = grid->frameForItem(index).translated(0, -grid->contentOffset());
+        const QPoint corner = grid->viewport()->mapTo(grid.get(), frame.topLeft() + QPoint(3, 3));
+        EXPECT_TRUE(pixelIs(shot, corner, QColor::fromHsv(index * 37 % 360, 90, 240))) << "tile " << index;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/TableView/TableView.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -314,7 +315,15 @@ TEST_F(ImageLoaderTest, TableRowsEndWithTheirOwnImages) {
         EXPECT_EQ(centreOf(image->pixmap()).rgb(), colourOf(row).rgb()) << "row " << row;
     }
     EXPECT_LE(server.hits("/row40.png"), 1);
-    testing_support::grabToPng(&table, "TableView-rows-with-images");
+    const QImage shot = testing_support::screenshot(&table, "TableView-rows-with-images");
+    ASSERT_FALSE(shot.isNull());
+    for (int row = shown.location; row < shown.location + shown.length; ++row) {
+        QLabel* image = table.viewAtRow(row)->findChildren<QLabel*>()[0];
+        if (!table.viewport()->rect().contains(image->mapTo(table.viewport(), image->rect().center())))
+            continue;
+        EXPECT_TRUE(pixelIs(shot, image->mapTo(&table, image->rect().center()), colourOf(row)))
+            << "row " << row;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/TableView/TableView.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -340,8 +341,17 @@ TEST_F(TableViewTest, ScreenshotOfVariableRows) {
     table->selectRow(3);
     table->setContentOffset(20);
     QCoreApplication::processEvents();
-    const QString path = testing_support::grabToPng(table.get(), "TableView-variable-rows");
-    EXPECT_TRUE(QFile::exists(path));
+    const QImage shot = testing_support::screenshot(table.get(), "TableView-variable-rows");
+    ASSERT_FALSE(shot.isNull());
+    // Blank space in a row (right of its label) shows the background or, in the
+    // selected row, the highlight.
+    auto blankOf = [&](int row) {
+        const QRect r = table->rectOfRow(row).translated(0, -table->contentOffset());
+        return table->viewport()->mapTo(table.get(), QPoint(r.center().x(), r.center().y()));
+    };
+    EXPECT_TRUE(pixelIs(shot, blankOf(3), QColor(0xFF, 0xE0, 0x2B)));
+    for (int row : {1, 5})
+        EXPECT_TRUE(pixelIs(shot, blankOf(row), QColor(0xF5, 0xF5, 0xF5))) << "row " << row;
 }
 
 }  // namespace

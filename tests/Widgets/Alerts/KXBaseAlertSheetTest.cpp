@@ -12,6 +12,7 @@
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "Widgets/Hud/MLHudAlert.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -220,9 +221,21 @@ TEST_F(SheetTest, Screenshots) {
             present(new KXBaseAlertCheckView("更新已完成", "重新启动后使用新版本", "我知道了")),
             present(new KXBaseAlertEditView("新建标签", "衬线", "取消", "确定"))};
         const char* names[] = {"choose", "check", "edit"};
+        const double dims[] = {0.3, 0.3, 0.2};
+        const QColor page = KXThemeManager::themeManager().RightBGC();
         for (int i = 0; i < 3; ++i) {
             for (QWidget* other : sheets) other->setVisible(other == sheets[i]);
-            testing_support::grabToPng(&window, QStringLiteral("alert_%1_%2").arg(names[i], look));
+            const QImage shot =
+                testing_support::screenshot(&window, QStringLiteral("alert_%1_%2").arg(names[i], look));
+            ASSERT_FALSE(shot.isNull()) << names[i];
+            // The page dimmed by the sheet's black veil, and the white card on it.
+            const double keep = 1 - qRound(dims[i] * 255) / 255.0;
+            const QColor dimmed(qRound(page.red() * keep), qRound(page.green() * keep),
+                                qRound(page.blue() * keep));
+            EXPECT_TRUE(pixelIs(shot, QPoint(3, 3), dimmed, 3)) << names[i] << " " << look.toStdString();
+            KXBaseView* card = static_cast<KXBaseAlertSheet*>(sheets[i])->card();
+            EXPECT_TRUE(pixelIs(shot, card->mapTo(&window, QPoint(6, card->height() / 2)), Qt::white))
+                << names[i] << " " << look.toStdString();
         }
         for (QWidget* s : sheets) delete s;
     }

@@ -12,6 +12,7 @@
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/HomeList/THSearchField.h"
 #include "Widgets/Slider/LADSlider.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -208,15 +209,44 @@ TEST_F(BottomBarTest, SizeButtonTurnsIntoTheSliderWhileThePointerIsOverIt) {
     EXPECT_EQ(bar->width() - bar->customStrBgView()->geometry().right() - 1, 94);
 }
 
+// Both looks, to be looked at; the pixels checked are the themed colours of
+// the bar, its box, the size slider and the preset picker.
 TEST_F(BottomBarTest, Screenshots) {
+    const KXThemeManager& theme = KXThemeManager::themeManager();
     for (const bool day : {true, false}) {
+        const QString look = day ? "day" : "night";
         UserDefaults::standard().setValue(KXDefaultsKey::the, day ? "1" : "0");
         bar->themeChangeBtn()->click();  // "1" switches to the day look, "0" to the night one
         field()->setText(day ? QString() : QStringLiteral("永和九年"));
-        testing_support::grabToPng(bar, day ? "bottom-bar-day" : "bottom-bar-night");
+        QImage shot = testing_support::screenshot(bar, "bottom-bar-" + look);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(pixelIs(shot, QPoint(5, 22), theme.RightBGC())) << look.toStdString();
+        EXPECT_TRUE(pixelIs(shot, QPoint(240, 0), theme.filterViewTopline())) << look.toStdString();
+        EXPECT_TRUE(pixelIs(shot, QPoint(300, 22), theme.preIMgBGColor())) << look.toStdString();
+
+        // The size slider in the kit's look: filled up to a round knob, then the bare bar.
         bar->fontsizeBtn()->mouseEntered();
+        LADSlider* slider = bar->imgSizeSlider()->slider();
+        ASSERT_TRUE(slider->sliderCell()->drawsBar());
+        shot = testing_support::screenshot(bar, "bottom-bar-slider-" + look);
+        ASSERT_FALSE(shot.isNull());
+        const QRectF knob = slider->sliderCell()->currentKnobRect();
+        ASSERT_FALSE(knob.isEmpty());
+        const QPoint centre = slider->mapTo(bar, knob.center().toPoint());
+        EXPECT_TRUE(pixelIs(shot, centre, KXImageSliderView::knobColour())) << look.toStdString();
+        EXPECT_TRUE(
+            pixelIs(shot, centre - QPoint(int(knob.width() / 2) + 4, 0), KXImageSliderView::filledColour()))
+            << look.toStdString();
+        EXPECT_TRUE(
+            pixelIs(shot, centre + QPoint(int(knob.width() / 2) + 4, 0), KXImageSliderView::trackColour()))
+            << look.toStdString();
+        EXPECT_NE(KXImageSliderView::filledColour(), KXImageSliderView::trackColour());
+
+        // The picker's white panel lies over the list.
         bar->preImgBtn()->click();
-        testing_support::grabToPng(&list, day ? "bottom-bar-picker-day" : "bottom-bar-picker-night");
+        shot = testing_support::screenshot(&list, "bottom-bar-picker-" + look);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(pixelIs(shot, QPoint(160, 84), Qt::white)) << look.toStdString();
         bar->preImgBtn()->click();
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(bar->fontSizeBgView(), &leave);

@@ -7,6 +7,7 @@
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 #include "Widgets/Hud/KXSpinnerView.h"
 #include "Widgets/Hud/MLHudAlert.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -140,6 +141,19 @@ TEST_F(HudTest, Screenshots) {
                  {4, "busy", "正在加载"}};
     for (const auto& k : kinds) {
         MLHudAlert::alertWithWindow(&window, k.type, QString::fromUtf8(k.text));
-        testing_support::grabToPng(hud().window(), QStringLiteral("hud_%1").arg(k.name));
+        QWidget* w = hud().window();
+        const QImage shot = testing_support::screenshot(w, QStringLiteral("hud_%1").arg(k.name));
+        ASSERT_FALSE(shot.isNull()) << k.name;
+        // A black body with rounded (see-through) corners; the icon is drawn over it.
+        EXPECT_TRUE(pixelIs(shot, QPoint(4, w->height() / 2), Qt::black)) << k.name;
+        EXPECT_TRUE(pixelIs(shot, QPoint(w->width() - 5, w->height() / 2), Qt::black)) << k.name;
+        EXPECT_TRUE(pixelIs(shot, QPoint(0, 0), Qt::transparent)) << k.name;
+        const QRect icon(hud().iconView()->isVisible() ? hud().iconView()->geometry() : QRect());
+        if (!icon.isEmpty()) {
+            bool drawn = false;
+            for (int x = icon.left(); x <= icon.right() && !drawn; ++x)
+                drawn = !pixelIs(shot, QPoint(x, icon.center().y()), Qt::black, 40);
+            EXPECT_TRUE(drawn) << k.name << ": no icon";
+        }
     }
 }

@@ -9,6 +9,7 @@
 
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Images/KXImages.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -121,5 +122,11 @@ TEST(KXImages, ContactSheet) {
     QLabel view;
     view.setPixmap(sheet);
     view.resize(sheet.size());
-    EXPECT_FALSE(testing_support::grabToPng(&view, "images_contact_sheet").isEmpty());
+    const QImage shot = testing_support::screenshot(&view, "images_contact_sheet");
+    ASSERT_FALSE(shot.isNull());
+    // Cell corners show the two backgrounds, and the file holds the sheet as drawn.
+    EXPECT_TRUE(pixelIs(shot, QPoint(1, 1), QColor(0xFF, 0xFF, 0xFF)));
+    EXPECT_TRUE(pixelIs(shot, QPoint(cols * cell + 1, 1), QColor(0x41, 0x41, 0x43)));
+    EXPECT_TRUE(shot == sheet.toImage().convertToFormat(QImage::Format_ARGB32))
+        << "the written sheet differs";
 }

@@ -6,6 +6,7 @@
 
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Menu/KXRightMenuAlertView.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -234,7 +235,18 @@ TEST_F(RightMenuTest, Screenshots) {
         Menu::popMenuWithEvent(&e2, row, true, true, true, true);
         Menu* menu = Menu::shareRightMenuAlertView();
         menu->KXBaseviewmouseEntered(nullptr, menu->menuItems().at(1));  // hovered entry
-        testing_support::grabToPng(&window, day ? "context-menu-day" : "context-menu-night");
+        const QImage shot =
+            testing_support::screenshot(&window, day ? "context-menu-day" : "context-menu-night");
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(pixelIs(shot, QPoint(5, 5), KXThemeManager::themeManager().RightBGC())) << "the page";
+        // Entries are white; the hovered one is a light grey band.
+        const QList<KXBaseView*> items = menu->menuItems();
+        ASSERT_GE(items.size(), 2);
+        auto rightEndOf = [&](QWidget* item) {
+            return item->mapTo(&window, QPoint(item->width() - 4, item->height() / 2));
+        };
+        EXPECT_TRUE(pixelIs(shot, rightEndOf(items.at(0)), Qt::white));
+        EXPECT_TRUE(pixelIs(shot, rightEndOf(items.at(1)), QColor(248, 248, 248), 2));
         menu->removeAlertView();
     }
 }

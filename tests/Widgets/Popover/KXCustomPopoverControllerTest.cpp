@@ -12,6 +12,7 @@
 #include "Widgets/Popover/KXCustomPopoverCell.h"
 #include "Widgets/Popover/KXCustomPopoverController.h"
 #include "Widgets/Popover/MyPopoverRootView.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -123,8 +124,9 @@ TEST_F(SortPopoverTest, FrameAndArrowFollowTheTheme) {
         EXPECT_EQ(popover->arrowEdge(), Qt::BottomEdge);
         EXPECT_GE(popover->geometry().top(), button->mapToGlobal(button->rect().bottomLeft()).y());
 
-        const QImage shot = popover->grab().toImage();
-        testing_support::grabToPng(popover, day ? "sort-popover-day" : "sort-popover-night");
+        const QImage shot =
+            testing_support::screenshot(popover, day ? "sort-popover-day" : "sort-popover-night");
+        ASSERT_FALSE(shot.isNull());
         const QColor expected = KXThemeManager::themeManager().RightBGC();
         const qreal dpr = shot.devicePixelRatio();
         // The arrow's middle, above the body.

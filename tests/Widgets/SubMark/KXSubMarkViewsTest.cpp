@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTest>
 #include <QUrl>
 
@@ -9,7 +10,9 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "Widgets/Images/KXImages.h"
 #include "Widgets/SubMark/KXSubMarkViews.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 // Catches what the program hands to the desktop to open.
@@ -86,7 +89,20 @@ TEST_F(SubMarkTest, CouponHolderGetsTheTicketWithBadgeAndATipWithTheCount) {
     EXPECT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->geometry(), QRect(800 - 7 - 214, 600 - 105 - 68, 214, 68));
     EXPECT_TRUE(marks()->tipLabel()->text().startsWith(QStringLiteral("您有5张新字限免券")));
-    testing_support::grabToPng(content(), "coupon-banner-tip");
+    const QImage shot = testing_support::screenshot(content(), "coupon-banner-tip");
+    ASSERT_FALSE(shot.isNull());
+    // The tip's left margin shows its (see-through) background picture over the page.
+    const QColor page = content()->palette().color(QPalette::Window);
+    EXPECT_TRUE(pixelIs(shot, QPoint(5, 5), page));
+    QImage tipOverPage(214, 68, QImage::Format_ARGB32);
+    tipOverPage.fill(page);
+    {
+        QPainter painter(&tipOverPage);
+        painter.drawPixmap(QRect(0, 0, 214, 68),
+                           KXImages::pixmap(QStringLiteral("newwordActivitytipbg"), QSize(214, 68)));
+    }
+    const QPoint inTip(4, 34);
+    EXPECT_TRUE(pixelIs(shot, tip->mapTo(content(), inTip), tipOverPage.pixelColor(inTip), 16));
     marks()->clickButton()->mouseExited();
     EXPECT_FALSE(tip->isVisible());
 

@@ -7,6 +7,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Toast/KXToast.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -79,7 +80,15 @@ TEST_F(ToastTest, Screenshots) {
         ASSERT_TRUE(waitUntil([] { return KXToast::isShowing(); }, 1000));
         ASSERT_TRUE(waitUntil([] { return KXToast::shared()->toastBgView()->pos().y() == 14; }, 1000));
         testing_support::spin(30);
-        testing_support::grabToPng(&page, QStringLiteral("toast_%1").arg(day ? "day" : "night"));
+        const QImage shot =
+            testing_support::screenshot(&page, QStringLiteral("toast_%1").arg(day ? "day" : "night"));
+        ASSERT_FALSE(shot.isNull());
+        // The page, and the strip: black at 80 % over it.
+        const QColor background = KXThemeManager::themeManager().RightBGC();
+        EXPECT_TRUE(pixelIs(shot, QPoint(3, 3), background));
+        const QColor strip(background.red() / 5, background.green() / 5, background.blue() / 5);
+        QWidget* bg = KXToast::shared()->toastBgView();
+        EXPECT_TRUE(pixelIs(shot, bg->mapTo(&page, QPoint(3, bg->height() / 2)), strip, 3));
         if (day) ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }, 2000));
     }
 }

@@ -1,0 +1,43 @@
+#include "support/TestProcess.h"
+
+#include <unistd.h>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+
+namespace testing_support {
+
+namespace {
+
+void useTemporaryHome(const QString& root) {
+    const QByteArray base = root.toUtf8();
+    const struct {
+        const char* var;
+        const char* sub;
+    } dirs[] = {{"HOME", ""},
+                {"XDG_CONFIG_HOME", "/.config"},
+                {"XDG_DATA_HOME", "/.local/share"},
+                {"XDG_CACHE_HOME", "/.cache"},
+                {"XDG_STATE_HOME", "/.local/state"},
+                {"XDG_RUNTIME_DIR", "/run"}};
+    for (const auto& d : dirs) {
+        const QByteArray path = base + d.sub;
+        QDir().mkpath(QString::fromUtf8(path));
+        setenv(d.var, path.constData(), 1);
+    }
+    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace
+
+TestProcess::TestProcess() : m_home(QDir::tempPath() + "/velvo-test-XXXXXX") {
+    if (!m_home.isValid()) return;
+    useTemporaryHome(m_home.path());
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Test programs run side by side on one Secret Service: each keeps its items apart.
+    const QByteArray keychainService = "velvo-test-" + QByteArray::number(qint64(getpid()));
+    setenv("VELVO_KEYCHAIN_SERVICE", keychainService.constData(), 1);
+}
+
+}  // namespace testing_support

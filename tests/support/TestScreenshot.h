@@ -1,0 +1,27 @@
+#pragma once
+// Screenshots that a test can check: the image is read back from the file that
+// was written, and chosen pixels are compared with the colours the view should
+// have drawn there. Interface test programs only.
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+
+namespace testing_support {
+
+// Grabs the widget, saves it as grabToPng does and reads the file back; a null
+// image when nothing was written. Its device pixel ratio is the widget's.
+QImage screenshot(QWidget* widget, const QString& name);
+
+// The pixel at the logical point p is within tolerance (per channel, alpha
+// included) of expected.
+::testing::AssertionResult pixelIs(const QImage& shot, QPoint p, const QColor& expected, int tolerance = 12);
+
+}  // namespace testing_support
+
+using testing_support::pixelIs;
