@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace {
 
 // Columns an update writes, in order; fontid last so the UPDATE can bind it in WHERE.
@@ -434,6 +436,51 @@ void KXBaseDBManager::updateDataWithdDatas(const QVariantList& records, const Bo
         if (!ok) KXLogError(QStringLiteral("catalogue update: commit failed: %1").arg(m_db->lastError()));
     });
     if (callBack) callBack(ok);
+}
+
+bool KXBaseDBManager::isUsableCatalogueFile(const QString& path, QString* why) {
+    auto fail = [why](const QString& text) {
+        if (why) *why = text;
+        return false;
+    };
+    SqliteDatabase db;
+    if (!db.open(path, SqliteDatabase::Mode::ReadOnly)) return fail(db.lastError());
+    SqliteStatement check = db.prepare(QStringLiteral("PRAGMA integrity_check"));
+    if (!check.isValid() || check.step() != SqliteStatement::Step::Row) return fail(db.lastError());
+    if (check.textValue(0) != QLatin1String("ok")) return fail(check.textValue(0));
+    for (const char* table : {"fp_fonts", "fp_keyword", "fp_vip_rule"}) {
+        SqliteStatement found = db.prepare(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        found.bindText(1, QString::fromLatin1(table));
+        if (found.step() != SqliteStatement::Step::Row || found.int64Value(0) != 1)
+            return fail(QStringLiteral("no table %1").arg(QLatin1String(table)));
+    }
+    return true;
+}
+
+void KXBaseDBManager::replaceDatabaseFile(const QString& verifiedFile, const BoolBlock& done) {
+    bool ok = false;
+    m_queue->sync([&] {
+        QString why;
+        if (!isUsableCatalogueFile(verifiedFile, &why)) {
+            KXLogError(QStringLiteral("catalogue swap: %1 refused: %2").arg(verifiedFile, why));
+            return;
+        }
+        // Fold the journal into the old file so it stays whole if the swap fails below.
+        if (m_db->isOpen()) m_db->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        m_db->close();
+        // A journal left beside the new file would be replayed into it.
+        QFile::remove(m_path + "-wal");
+        QFile::remove(m_path + "-shm");
+        ok =
+            ::rename(QFile::encodeName(verifiedFile).constData(), QFile::encodeName(m_path).constData()) == 0;
+        if (!ok) KXLogError(QStringLiteral("catalogue swap: cannot rename %1").arg(verifiedFile));
+        if (!m_db->open(m_path)) {
+            KXLogError(QStringLiteral("catalogue: %1").arg(m_db->lastError()));
+            ok = false;
+        }
+    });
+    if (done) done(ok);
 }
 
 bool KXBaseDBManager::installCatalogueIfMissing() {
