@@ -199,6 +199,10 @@ void KXCatalogueDataUpdate::updateAppData(BoolBlock done) {
                 }
                 QFile::remove(file);
                 if (!ok) KXLogError(QStringLiteral("catalogue data update failed: %1").arg(why));
+                // The file write (with its sync to disk) stays off the main thread too.
+                if (ok &&
+                    !writeConfigDataVersion(Json::toText(pending.value(QStringLiteral("data_version")))))
+                    KXLogError(QStringLiteral("cannot write %1").arg(configPlistPath()));
                 Dispatch::onMain([this, ok, pending, partial] { finishApplying(ok, pending, partial); });
             });
         },
@@ -214,8 +218,6 @@ void KXCatalogueDataUpdate::finishApplying(bool ok, const QVariantMap& pending, 
         // A later check may have announced a newer package meanwhile: that one stays pending.
         if (global.updateDataDic() == pending) global.setUpdateDataDic({});
         UserDefaults::standard().setValue(KXDefaultsKey::dataVersion, version);
-        if (!writeConfigDataVersion(version))
-            KXLogError(QStringLiteral("cannot write %1").arg(configPlistPath()));
         KXLogInfo(
             (partial
                  ? QStringLiteral("》》》》》》》》增量数据更新成功，最新数据版本：%1》》》》》》》》》》")
