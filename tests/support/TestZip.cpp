@@ -45,10 +45,12 @@ bool writeZip(const QString& path, const QList<ZipEntrySpec>& entries) {
     bool ok = true;
     for (const ZipEntrySpec& e : entries) {
         zip_fileinfo info{};
+        info.external_fa = uLong(e.unixMode) << 16;
         const QByteArray name = e.name.toUtf8();
-        ok = ok && zipOpenNewFileInZip3_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+        const uLong madeBy = e.unixMode ? (3u << 8) | 20u : 0u;  // host 3: Unix
+        ok = ok && zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
                                            Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                           Z_DEFAULT_STRATEGY, nullptr, 0, 0) == ZIP_OK;
+                                           Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 0, 0) == ZIP_OK;
         ok = ok && zipWriteInFileInZip(zip, e.data.constData(), unsigned(e.data.size())) == ZIP_OK;
         ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
     }

@@ -11,7 +11,8 @@ namespace testing_support {
 struct ZipEntrySpec {
     QString name;
     QByteArray data;
-    QByteArray password;  // empty: not encrypted
+    QByteArray password;   // empty: not encrypted
+    quint32 unixMode = 0;  // st_mode stored as made on Unix (0: none), e.g. 0120777 for a link
 };
 
 // Writes the archive (replacing path); false when it cannot be written.

@@ -126,6 +126,10 @@ bool ZipArchive::open(const QString& path, QString* error) {
         entry.size = qint64(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(INT64_MAX)));
         entry.isDirectory = entry.name.endsWith('/');
         entry.encrypted = info.flag & 1;
+        if ((info.version >> 8) == 3) {  // made on Unix: the high half holds st_mode
+            entry.unixMode = quint32(info.external_fa >> 16);
+            entry.isSymlink = (entry.unixMode & 0170000) == 0120000;
+        }
         m_entries.append(entry);
         m_stored.append({pos.pos_in_zip_directory, pos.num_of_file, quint32(info.crc), quint32(info.flag),
                          quint32(info.dosDate)});
@@ -233,7 +237,7 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
     }
     const Entry& entry = m_entries.at(index);
     const Stored& stored = m_stored.at(index);
-    if (!isSafeEntryName(entry.name) || entry.isDirectory) {
+    if (!isSafeEntryName(entry.name) || entry.isDirectory || entry.isSymlink) {
         setError(error, QStringLiteral("refused entry %1").arg(entry.name));
         return false;
     }

@@ -20,6 +20,8 @@ class ZipArchive {
         qint64 size = 0;
         bool isDirectory = false;
         bool encrypted = false;
+        bool isSymlink = false;  // a link made on Unix; never extracted
+        quint32 unixMode = 0;    // st_mode bits when made on Unix, else 0
     };
 
     // A font, a catalogue database or a program file is far smaller.
@@ -43,7 +45,7 @@ class ZipArchive {
 
     // Writes the entry (by index in entries()) to the file at path, replacing it;
     // folders of path are created. password may be empty. False with error when
-    // the name is unsafe, the data are damaged, the password is wrong, or the
+    // the name is unsafe, the entry is a symbolic link, the data are damaged, the password is wrong, or the
     // entry declares or inflates to more than it may (see above); no partial
     // file is left behind.
     bool extractTo(int index, const QString& path, const QByteArray& password = {}, QString* error = nullptr);

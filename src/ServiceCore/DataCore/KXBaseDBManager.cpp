@@ -635,6 +635,34 @@ void KXBaseDBManager::updateDataWithdDatas(const QVariantList& records, const Bo
     if (callBack) callBack(ok);
 }
 
+bool KXBaseDBManager::isUsableCatalogueFile(const QString& path, QString* why) {
+    auto fail = [why](const QString& text) {
+        if (why) *why = text;
+        return false;
+    };
+    SqliteDatabase db;
+    if (!db.open(path, SqliteDatabase::Mode::ReadOnly)) return fail(db.lastError());
+    SqliteStatement check = db.prepare(QStringLiteral("PRAGMA integrity_check"));
+    if (!check.isValid() || check.step() != SqliteStatement::Step::Row) return fail(db.lastError());
+    if (check.textValue(0) != QLatin1String("ok")) return fail(check.textValue(0));
+    for (const char* table : {"fp_fonts", "fp_keyword", "fp_vip_rule"}) {
+        SqliteStatement found = db.prepare(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        found.bindText(1, QString::fromLatin1(table));
+        if (found.step() != SqliteStatement::Step::Row || found.int64Value(0) != 1)
+            return fail(QStringLiteral("no table %1").arg(QLatin1String(table)));
+    }
+    return true;
+}
+
+void KXBaseDBManager::replaceDatabaseFile(const QString& verifiedFile, const BoolBlock& done) {
+    QString why;
+    bool ok = isUsableCatalogueFile(verifiedFile, &why);
+    if (!ok) KXLogError(QStringLiteral("catalogue swap: %1 refused: %2").arg(verifiedFile, why));
+    else ok = replaceDatabaseFile(verifiedFile) && isOpen();
+    if (done) done(ok);
+}
+
 bool KXBaseDBManager::installCatalogueIfMissing() {
     const QString target = KXPaths::catalogueFile();
     if (QFileInfo::exists(target)) return true;

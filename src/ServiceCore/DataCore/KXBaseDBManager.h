@@ -75,6 +75,16 @@ class KXBaseDBManager {
     // true only when every record was written and committed.
     void updateDataWithdDatas(const QVariantList& records, const BoolBlock& callBack);
 
+    // Puts a whole new catalogue in place of this manager's file. The file must
+    // lie beside the catalogue (same file system). It is checked on a connection
+    // of its own first (opens, integrity check, the three tables); then every
+    // connection is closed, the old journal files are removed, the file is
+    // renamed over the catalogue and the catalogue reopened. done(true) only
+    // when the new catalogue is open; on any failure the old file stays.
+    void replaceDatabaseFile(const QString& verifiedFile, const BoolBlock& done);
+    // The checks above, on a read-only connection of its own.
+    static bool isUsableCatalogueFile(const QString& path, QString* why = nullptr);
+
     // The codeid condition for the user's character-set settings ("bigFontsSet",
     // "GB12345Fonts"); fixed SQL text without outside values.
     static QString codeidCondition();

@@ -1,0 +1,185 @@
+// Applying an incremental catalogue data package of 5,000 records (half of
+// them replacing rows, half new) to a generated catalogue of 50,000 fonts,
+// through the whole road: download from the stand-in, unpacking, parsing and
+// the upsert. Beside the time, the counter max_main_stall_ms is the longest
+// the main thread went without serving its event loop meanwhile (goal: below
+// 16 ms). BM_ApplyOnWorker times the unpack-parse-upsert step alone.
+//
+// Needs velvo-catalogue-gen (built beside this program, or VELVO_CATALOGUE_GEN).
+
+#include "Platform/Json/Json.h"
+#include "Platform/Paths/KXPaths.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
+#include "standin/StandinPackages.h"
+#include "standin/StandinServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kFonts = 50000;
+constexpr int kRecords = 5000;
+
+QString g_catalogue;
+QByteArray g_package;
+ScopedStandin* g_standin = nullptr;
+
+QVariantList packageRecords() {
+    QVariantList records;
+    for (int i = 0; i < kRecords; ++i) {
+        // Half replace existing ids, half add new ones.
+        const int fontid = i % 2 ? kFonts - i : kFonts + 1 + i;
+        records.append(
+            QVariantMap{{"fontid", fontid},
+                        {"fontname", QStringLiteral("更新字体 %1").arg(fontid)},
+                        {"image", QStringLiteral("http://127.0.0.1/img/%1.png").arg(fontid)},
+                        {"night_image", QStringLiteral("http://127.0.0.1/img/%1_n.png").arg(fontid)},
+                        {"download_url", QStringLiteral("http://127.0.0.1/f/%1.zip").arg(fontid)},
+                        {"time", 1700000000},
+                        {"heat", fontid % 997},
+                        {"ps_name", QStringLiteral("Update-%1").arg(fontid)},
+                        {"font_weight", 400},
+                        {"type", 1},
+                        {"language", ",1,"},
+                        {"tags", ",1,11,"},
+                        {"codeid", 1},
+                        {"default_sort", 0},
+                        {"sort_name", QStringLiteral("family-%1").arg(fontid / 4)},
+                        {"is_show", 1},
+                        {"is_install", 1},
+                        {"has_info", 0}});
+    }
+    return records;
+}
+
+void BM_ApplyThroughUpdater(benchmark::State& state) {
+    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    const QString url = StandinPackages::publish(g_standin->server(), "data/bench.zip", g_package);
+    double worstStall = 0;
+    for (auto _ : state) {
+        global.setPartialUpdate(true);
+        global.setUpdateDataDic({{"data_version", "2"}, {"dataUrl", url}});
+        QEventLoop loop;
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        bool ok = false;
+        sinceTick.start();
+        ticker.start();
+        KXCatalogueDataUpdate::shared().updateAppData([&](bool applied) {
+            ok = applied;
+            loop.quit();
+        });
+        loop.exec();
+        ticker.stop();
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        if (!ok) {
+            state.SkipWithError("the package was not applied");
+            break;
+        }
+        // The 1 ms tick interval itself is no stall.
+        worstStall = std::max(worstStall, std::max(0.0, longest / 1e6 - 1.0));
+    }
+    state.counters["max_main_stall_ms"] = worstStall;
+}
+
+void BM_ApplyOnWorker(benchmark::State& state) {
+    KXBaseDBManager& db = KXBaseDBManager::shareDBManager();
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("bench.zip");
+    for (auto _ : state) {
+        QFile f(zip);
+        f.open(QIODevice::WriteOnly);
+        f.write(g_package);
+        f.close();
+        QString why;
+        if (!KXCatalogueDataUpdate::applyIncrementalPackage(zip, dir.filePath("work"), db, &why)) {
+            state.SkipWithError(qPrintable(why));
+            break;
+        }
+    }
+}
+
+// The same measure over half a second of an idle main thread: what the machine itself adds.
+void BM_IdleMainThreadBaseline(benchmark::State& state) {
+    double worstStall = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        ticker.start();
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        loop.exec();
+        worstStall = std::max(worstStall, std::max(0.0, longest / 1e6 - 1.0));
+    }
+    state.counters["max_main_stall_ms"] = worstStall;
+}
+
+BENCHMARK(BM_IdleMainThreadBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ApplyThroughUpdater)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ApplyOnWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+bool makeCatalogue() {
+    QString generator = qEnvironmentVariable("VELVO_CATALOGUE_GEN");
+    if (generator.isEmpty())
+        generator = QCoreApplication::applicationDirPath() + "/../tools/velvo-catalogue-gen";
+    g_catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
+    QProcess gen;
+    gen.start(generator, {"--out", g_catalogue, "--count", QString::number(kFonts), "--fonts",
+                          "/usr/share/fonts/truetype"});
+    if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
+        std::fprintf(stderr, "cannot run %s\n", qPrintable(generator));
+        return false;
+    }
+    return QFileInfo(g_catalogue).size() > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home(QDir::tempPath() + "/velvo-bench-XXXXXX");
+    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QByteArray path = (home.path() + "/" + var).toUtf8();
+        QDir().mkpath(QString::fromUtf8(path));
+        setenv(var, path.constData(), 1);
+    }
+    QCoreApplication app(argc, argv);
+    if (!makeCatalogue()) return 1;
+    ScopedStandin standin;
+    if (!standin.isRunning()) return 1;
+    g_standin = &standin;
+    g_package = StandinPackages::dataPackage(packageRecords());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

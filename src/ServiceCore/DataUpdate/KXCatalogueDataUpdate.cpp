@@ -1,0 +1,280 @@
+#include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
+
+#include "Platform/Config/AppConfig.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Json/Json.h"
+#include "Platform/Paths/KXPaths.h"
+#include "Platform/PropertyList/PropertyList.h"
+#include "Platform/Zip/ZipArchive.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXFileManager.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "ServiceCore/NetCore/KXHTTPREQUEST.h"
+#include "ServiceCore/RefeshDataCore/KXRefreshDataCore.h"
+#include "UserCenter/KXUserCenterConfig.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kModule = QStringLiteral("更新app内置数据");
+const QString kTagArchive = QStringLiteral("getInitTagData");
+
+bool fail(QString* why, const QString& text) {
+    if (why) *why = text;
+    return false;
+}
+
+// Every entry must stay inside the folder it is unpacked into; one that would
+// not (or a link) makes the whole package suspect.
+bool checkEntries(const ZipArchive& zip, QString* why) {
+    for (const ZipArchive::Entry& e : zip.entries()) {
+        if (!ZipArchive::isSafeEntryName(e.name) || e.isSymlink)
+            return fail(why, QStringLiteral("refused entry %1").arg(e.name));
+    }
+    return true;
+}
+
+}  // namespace
+
+KXCatalogueDataUpdate& KXCatalogueDataUpdate::shared() {
+    static KXCatalogueDataUpdate* instance = new KXCatalogueDataUpdate();  // lives as long as the process
+    return *instance;
+}
+
+KXCatalogueDataUpdate::KXCatalogueDataUpdate()
+    : m_queue(std::make_unique<Dispatch::SerialQueue>(QStringLiteral("KXCatalogueDataUpdate"))) {}
+
+KXBaseDBManager& KXCatalogueDataUpdate::database() {
+    return m_db ? *m_db : KXBaseDBManager::shareDBManager();
+}
+
+QString KXCatalogueDataUpdate::configPlistPath() {
+    return KXPaths::dataDir() + "/config.plist";
+}
+
+QString KXCatalogueDataUpdate::configDataVersion() {
+    const QVariantMap stored = PropertyList::read(configPlistPath()).toMap();
+    const QVariant version = stored.value(QStringLiteral("dataVersion"));
+    if (!Json::isNull(version)) return Json::toText(version);
+    return AppConfig::string(QStringLiteral("dataVersion"));
+}
+
+bool KXCatalogueDataUpdate::writeConfigDataVersion(const QString& version) {
+    QVariantMap stored = PropertyList::read(configPlistPath()).toMap();
+    stored.insert(QStringLiteral("dataVersion"), version);
+    KXPaths::ensureDir(KXPaths::dataDir());
+    return PropertyList::write(configPlistPath(), stored);
+}
+
+QString KXCatalogueDataUpdate::pathForDocumentWithComponent(const QString& component) {
+    if (component.isEmpty()) return KXPaths::cacheDir();
+    const QString dir = KXPaths::kxDataDir() + "/updataData";
+    if (!QDir().mkpath(dir)) QDir().mkpath(dir);  // tried once more
+    return dir + "/" + component;
+}
+
+// ---------------------------------------------------------------- the check
+
+void KXCatalogueDataUpdate::setUPFilterData() {
+    KXHTTPBUSINESS().getNewTagsSuceess(
+        [](const QVariantMap& answer) {
+            if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) == 0) {
+                KXUserCenterConfig::sharedKXUserCenterConfig().setBigTagInfo(
+                    answer.value(QStringLiteral("quorvel_data")).toMap());
+                KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary(answer, kTagArchive);
+                return;
+            }
+            if (auto archived = KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey(kTagArchive))
+                KXUserCenterConfig::sharedKXUserCenterConfig().setBigTagInfo(
+                    archived->value(QStringLiteral("quorvel_data")).toMap());
+        },
+        [](const KXHTTPError&) {
+            if (auto archived = KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey(kTagArchive))
+                KXUserCenterConfig::sharedKXUserCenterConfig().setBigTagInfo(
+                    archived->value(QStringLiteral("quorvel_data")).toMap());
+        });
+}
+
+void KXCatalogueDataUpdate::setUPINITData(VoidBlock finished) {
+    setUPFilterData();
+    const QString version = configDataVersion();
+    UserDefaults::standard().setValue(KXDefaultsKey::dataVersion, version);
+    KXHTTPBUSINESS().GetChangedDataWithDataVersion(
+        version, [this, finished](const QVariantMap& answer) { handleBaseData(answer, finished); },
+        [finished](const KXHTTPError&) {
+            if (finished) finished();
+        });
+}
+
+void KXCatalogueDataUpdate::handleBaseData(const QVariantMap& answer, VoidBlock finished) {
+    // The answer is read whatever its errcode; without payload every field is absent.
+    const QVariantMap p = answer.value(QStringLiteral("quorvel_data")).toMap();
+    KXRefreshDataCore& refresh = KXRefreshDataCore::sharedKXRefreshDataCore();
+    refresh.setRecommend_expire(int(Json::toInt(p.value(QStringLiteral("recommend_expire")))));
+    const QVariant recommendUrl = p.value(QStringLiteral("recommend_url"));
+    if (Json::isNull(recommendUrl)) {
+        UserDefaults::standard().remove(KXDefaultsKey::recommend_url);
+    } else {
+        UserDefaults::standard().setValue(KXDefaultsKey::recommend_url, Json::toText(recommendUrl));
+    }
+    refresh.hasNewData({});
+
+    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    bool due = false;
+    switch (Json::toInt(p.value(QStringLiteral("data_expire")))) {
+        case 1:
+            KXLogInfo(QStringLiteral("》》》》》》》》增量更新内置数据库》》》》》》》》》》"));
+            global.setPartialUpdate(true);
+            due = true;
+            break;
+        case 2:
+            KXLogInfo(QStringLiteral("》》》》》》》》全量更新内置数据库》》》》》》》》》》"));
+            due = true;
+            break;
+        default:
+            KXLogInfo(QStringLiteral("》》》》》》》》无需更新内置数据库》》》》》》》》》》"));
+            break;
+    }
+    const QVariant serverVersion = p.value(QStringLiteral("data_version"));
+    if (Json::toInt(UserDefaults::standard().value(KXDefaultsKey::dataVersion)) < Json::toInt(serverVersion))
+        due = true;
+    if (!due) {
+        if (finished) finished();
+        return;
+    }
+    global.setUpdateDataDic({{QStringLiteral("data_version"), serverVersion},
+                             {QStringLiteral("dataUrl"), p.value(QStringLiteral("data_url"))}});
+    updateAppData([finished](bool) {
+        if (finished) finished();
+    });
+}
+
+// ---------------------------------------------------------------- applying
+
+void KXCatalogueDataUpdate::updateAppData(BoolBlock done) {
+    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    global.setCurrentModule(kModule);
+    global.setError_tag(kModule);
+    const QVariantMap pending = global.updateDataDic();
+    if (pending.isEmpty()) {
+        if (done) done(false);
+        return;
+    }
+    if (done) m_waiters.push_back(std::move(done));
+    // A second download of the same package would land on the same file.
+    if (m_applying) return;
+    m_applying = true;
+    const bool partial = global.isPartialUpdate();
+    KXLogInfo(partial ? QStringLiteral("》》》》》》》》下载增量包》》》》》》》》》》")
+                      : QStringLiteral("》》》》》》》》下载全量包》》》》》》》》》》"));
+    const QString url = Json::toText(pending.value(QStringLiteral("dataUrl")));
+    KXBaseDBManager* db = &database();
+    KXHTTPREQUEST().downloadWithUrl(
+        url, {},
+        [this, pending, partial, db](const QVariantMap& result) {
+            const QString file = result.value(QStringLiteral("path")).toString();
+            m_queue->async([this, pending, partial, db, file] {
+                QString why;
+                bool ok = false;
+                if (partial) {
+                    const QString dir =
+                        pathForDocumentWithComponent(QString::number(QDateTime::currentSecsSinceEpoch()));
+                    KXLogDebug(QStringLiteral("》》》》》》》》下载增量包》》》》》》》》》》"));
+                    ok = applyIncrementalPackage(file, dir, *db, &why);
+                } else {
+                    KXLogDebug(QStringLiteral(
+                                   "》》》》》》》》解压全量包 路径：%1  /n 目标路径：%2》》》》》》》》》》")
+                                   .arg(file, QFileInfo(db->path()).absolutePath()));
+                    ok = applyWholePackage(file, *db, &why);
+                    if (!ok)
+                        KXLogError(QStringLiteral("》》》》》》》》全量包下载解压失败》》》》》》》》》》"));
+                }
+                QFile::remove(file);
+                if (!ok) KXLogError(QStringLiteral("catalogue data update failed: %1").arg(why));
+                // The file write (with its sync to disk) stays off the main thread too.
+                if (ok &&
+                    !writeConfigDataVersion(Json::toText(pending.value(QStringLiteral("data_version")))))
+                    KXLogError(QStringLiteral("cannot write %1").arg(configPlistPath()));
+                Dispatch::onMain([this, ok, pending, partial] { finishApplying(ok, pending, partial); });
+            });
+        },
+        [this, pending, partial](const QVariantMap&) { finishApplying(false, pending, partial); });
+}
+
+void KXCatalogueDataUpdate::finishApplying(bool ok, const QVariantMap& pending, bool partial) {
+    if (ok) {
+        KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+        const QString version = Json::toText(pending.value(QStringLiteral("data_version")));
+        KXLogInfo(partial ? QStringLiteral("》》》》》》》》增量数据更新成功》》》》》》》》》》")
+                          : QStringLiteral("》》》》》》》》全量数据更新成功》》》》》》》》》》"));
+        // A later check may have announced a newer package meanwhile: that one stays pending.
+        if (global.updateDataDic() == pending) global.setUpdateDataDic({});
+        UserDefaults::standard().setValue(KXDefaultsKey::dataVersion, version);
+        KXLogInfo(
+            (partial
+                 ? QStringLiteral("》》》》》》》》增量数据更新成功，最新数据版本：%1》》》》》》》》》》")
+                 : QStringLiteral("》》》》》》》》全量数据更新成功，最新数据版本：%1》》》》》》》》》》"))
+                .arg(UserDefaults::standard().string(KXDefaultsKey::dataVersion)));
+        if (partial) global.setPartialUpdate(false);
+    }
+    m_applying = false;
+    std::vector<BoolBlock> waiters;
+    waiters.swap(m_waiters);
+    for (const BoolBlock& done : waiters) done(ok);
+}
+
+bool KXCatalogueDataUpdate::applyIncrementalPackage(const QString& zipPath, const QString& workDir,
+                                                    KXBaseDBManager& db, QString* why) {
+    // A folder of the same second may hold an older package's list.
+    QDir(workDir).removeRecursively();
+    if (!QDir().mkpath(workDir)) return fail(why, QStringLiteral("cannot create %1").arg(workDir));
+    {
+        ZipArchive zip;
+        if (!zip.open(zipPath, why) || !checkEntries(zip, why)) return false;
+        const QList<ZipArchive::Entry> entries = zip.entries();
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).isDirectory) continue;
+            if (!zip.extractTo(i, workDir + "/" + entries.at(i).name, {}, why)) return false;
+        }
+    }
+    QFile list(workDir + "/fonts.txt");
+    if (!list.open(QIODevice::ReadOnly)) return fail(why, QStringLiteral("the package has no fonts.txt"));
+    QString parseError;
+    const QVariant records = Json::parse(list.readAll(), &parseError);
+    if (records.typeId() != QMetaType::QVariantList)
+        return fail(why, QStringLiteral("fonts.txt is no JSON list %1").arg(parseError));
+    bool ok = false;
+    db.updateDataWithdDatas(records.toList(), [&](bool committed) { ok = committed; });
+    return ok || fail(why, QStringLiteral("the catalogue refused the records"));
+}
+
+bool KXCatalogueDataUpdate::applyWholePackage(const QString& zipPath, KXBaseDBManager& db, QString* why) {
+    ZipArchive zip;
+    if (!zip.open(zipPath, why) || !checkEntries(zip, why)) return false;
+    // The database by name, the one nearest the top when a package holds several.
+    int index = -1;
+    const QList<ZipArchive::Entry> entries = zip.entries();
+    for (int i = 0; i < entries.size(); ++i) {
+        const ZipArchive::Entry& e = entries.at(i);
+        if (e.isDirectory || e.name.section('/', -1) != QLatin1String("fonts.sqlite")) continue;
+        if (index < 0 || e.name.count('/') < entries.at(index).name.count('/')) index = i;
+    }
+    if (index < 0) return fail(why, QStringLiteral("the package has no fonts.sqlite"));
+    // Beside the catalogue, so the swap is a rename on one file system.
+    const QString staged = QFileInfo(db.path()).absolutePath() + "/.fonts.sqlite.new";
+    QFile::remove(staged);
+    if (!zip.extractTo(index, staged, {}, why)) return false;
+    zip.close();
+    bool ok = false;
+    db.replaceDatabaseFile(staged, [&](bool swapped) { ok = swapped; });
+    QFile::remove(staged);  // gone after a swap; a refused file is not kept
+    return ok || fail(why, QStringLiteral("the new catalogue was refused"));
+}

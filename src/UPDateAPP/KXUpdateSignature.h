@@ -1,0 +1,23 @@
+#pragma once
+// The signature an unpacked program tree must carry before it may replace the
+// running one: "velvo.sig" at the tree's root holds the Base64 Ed25519
+// signature over the tree's manifest, one line "<sha256 hex>  <relative
+// path>\n" per regular file except the signature itself, sorted by the UTF-8
+// bytes of the path. Any added, missing or changed file breaks it; a link or
+// other special file anywhere in the tree is refused outright.
+//
+// The public key is the setting "update_public_key" (Base64 of the raw 32
+// bytes), with the release key built in as its default.
+
+#include <QByteArray>
+#include <QString>
+
+class KXUpdateSignature {
+  public:
+    static constexpr const char* kSignatureFile = "velvo.sig";
+    static QString publicKey();
+    // The manifest of the tree at root; false with why on a special file or an unreadable one.
+    static bool manifestOf(const QString& root, QByteArray* manifest, QString* why = nullptr);
+    // True only when the tree carries a valid signature by the public key.
+    static bool verifyTree(const QString& root, QString* why = nullptr);
+};

@@ -1,0 +1,164 @@
+#include "UPDateAPP/KXUpdateVersionCheck.h"
+
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Json/Json.h"
+#include "Platform/Paths/KXPaths.h"
+#include "Platform/Workspace/Workspace.h"
+#include "Platform/Zip/ZipArchive.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "UPDateAPP/KXInstallAndLaunchTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+const QString kDownLoadUrl = QStringLiteral("downLoadUrl");
+const QString kPackage = QStringLiteral("downLoadPackageString");
+const QString kUnzipped = QStringLiteral("downLoadunzipPackageString");
+const QString kAppVersion = QStringLiteral("appVersion");
+
+bool fail(QString* why, const QString& text) {
+    if (why) *why = text;
+    return false;
+}
+
+bool isProgramTree(const QString& dir) {
+    return QFileInfo(dir + "/bin/velvo").isFile();
+}
+
+}  // namespace
+
+bool KXUpdateVersionCheck::isNewerVersion(const QString& server, const QString& current) {
+    const QString a = QString(server).remove(QStringLiteral("_beta"));
+    static const QRegularExpression runs(QStringLiteral("\\d+|\\D+"));
+    auto ia = runs.globalMatch(a);
+    auto ib = runs.globalMatch(current);
+    while (ia.hasNext() && ib.hasNext()) {
+        const QString x = ia.next().captured(), y = ib.next().captured();
+        const bool dx = x.at(0).isDigit(), dy = y.at(0).isDigit();
+        if (dx && dy) {
+            // Compare as numbers of any length: drop leading zeros, then length, then text.
+            QString nx = x, ny = y;
+            while (nx.size() > 1 && nx.startsWith('0')) nx.remove(0, 1);
+            while (ny.size() > 1 && ny.startsWith('0')) ny.remove(0, 1);
+            if (nx.size() != ny.size()) return nx.size() > ny.size();
+            if (nx != ny) return nx > ny;
+        } else if (x != y) {
+            return x > y;
+        }
+    }
+    return ia.hasNext() && !ib.hasNext();
+}
+
+bool KXUpdateVersionCheck::isSafeVersionText(const QString& version) {
+    static const QRegularExpression allowed(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Za-z._-]+")));
+    return version != QLatin1String(".") && version != QLatin1String("..") &&
+           allowed.match(version).hasMatch();
+}
+
+QString KXUpdateVersionCheck::unpackFolder(const QString& version) {
+    if (!isSafeVersionText(version)) return {};
+    return KXPaths::fontsDownloadDir() + "/Package" + version;
+}
+
+KXUpdateVersionCheck::Outcome KXUpdateVersionCheck::readAnswer(const QVariantMap& answer) {
+    if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) return Outcome::ServerError;
+    const QVariantMap record = answer.value(QStringLiteral("quorvel_data")).toMap();
+    UserDefaults& defaults = UserDefaults::standard();
+    if (!isNewerVersion(Json::toText(record.value(QStringLiteral("version"))), defaults.string(kAppVersion)))
+        return Outcome::NotNewer;
+    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    global.setVersionInfoDic(record);
+    const bool zipRoute = Json::toInt(record.value(QStringLiteral("switch_type"))) != 0;
+    global.setSwitch_type(zipRoute ? 1 : 0);
+    const QString url =
+        Json::toText(record.value(zipRoute ? QStringLiteral("upgrade_url") : QStringLiteral("download")));
+    if (defaults.string(kDownLoadUrl) != url) {
+        defaults.remove(zipRoute ? kUnzipped : kPackage);
+        defaults.setValue(kDownLoadUrl, url);
+        defaults.synchronize();
+    }
+    return Outcome::Newer;
+}
+
+void KXUpdateVersionCheck::check(std::function<void(Outcome)> done) {
+    KXHTTPBUSINESS().getNewAppVersionInfoSuceess(
+        [done](const QVariantMap& answer) {
+            const Outcome outcome = readAnswer(answer);
+            if (done) done(outcome);
+        },
+        [done](const KXHTTPError&) {
+            if (done) done(Outcome::RequestFailed);
+        });
+}
+
+QString KXUpdateVersionCheck::unpack(const QString& zipPath, const QString& version, QString* why) {
+    const QString folder = unpackFolder(version);
+    struct RemoveArchive {
+        QString path;
+        ~RemoveArchive() { QFile::remove(path); }
+    } removeArchive{zipPath};
+    if (folder.isEmpty()) return fail(why, QStringLiteral("unusable version text")), QString();
+    ZipArchive zip;
+    if (!zip.open(zipPath, why)) return {};
+    const QList<ZipArchive::Entry> entries = zip.entries();
+    for (const ZipArchive::Entry& e : entries)
+        if (!ZipArchive::isSafeEntryName(e.name) || e.isSymlink)
+            return fail(why, QStringLiteral("refused entry %1").arg(e.name)), QString();
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder)) return fail(why, QStringLiteral("cannot create %1").arg(folder)), QString();
+    for (int i = 0; i < entries.size(); ++i) {
+        const ZipArchive::Entry& e = entries.at(i);
+        const QString target = folder + "/" + e.name;
+        if (e.isDirectory) {
+            QDir().mkpath(target);
+            continue;
+        }
+        if (!zip.extractTo(i, target, {}, why)) return {};
+        // Program files keep their execute bits; nothing else is taken from the archive.
+        if (e.unixMode & 0111)
+            QFile::setPermissions(
+                target, QFile::permissions(target) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    }
+    // The program by name: metadata folders often come first in a listing.
+    if (isProgramTree(folder)) return folder;
+    const QStringList children = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& child : children)
+        if (isProgramTree(folder + "/" + child)) return folder + "/" + child;
+    fail(why, QStringLiteral("the package holds no program"));
+    return {};
+}
+
+bool KXUpdateVersionCheck::unzipPackage(QString* why) {
+    UserDefaults& defaults = UserDefaults::standard();
+    const QString version = Json::toText(
+        KXGlobalDataBase::sharedKXGlobalDataBase().versionInfoDic().value(QStringLiteral("version")));
+    const QString tree = unpack(defaults.string(kPackage), version, why);
+    if (tree.isEmpty()) return false;
+    defaults.setValue(kUnzipped, tree);
+    defaults.synchronize();
+    return true;
+}
+
+KXUpdateVersionCheck::Install KXUpdateVersionCheck::openNewApp() {
+    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    if (global.isLoadNewApplicationFail()) return Install::UseDiskImage;
+    const QString tree = UserDefaults::standard().string(kUnzipped);
+    if (KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().loadNewApplicationWithPath(tree, true))
+        return Install::Installed;
+    global.setIsLoadNewApplicationFail(true);
+    return Install::UseDiskImage;
+}
+
+bool KXUpdateVersionCheck::openDownloadedPackage() {
+    const QString file = UserDefaults::standard().string(kPackage);
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return false;
+    return Workspace::openURL(QUrl::fromLocalFile(file));
+}

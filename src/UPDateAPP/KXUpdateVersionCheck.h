@@ -1,0 +1,48 @@
+#pragma once
+// The shared half of the self-update: the version check every caller makes,
+// the paths of the downloaded and unpacked packages, unpacking a zip package
+// and finding the program tree in it, and the install decision with its
+// disk-image fallback. The update window and the main window's hourly check
+// drive these steps; everything here runs on the main thread except unpack(),
+// which may run on any.
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class KXUpdateVersionCheck {
+  public:
+    enum class Outcome { RequestFailed, ServerError, Newer, NotNewer };
+
+    // Asks the service for the current version and prepares the shared state
+    // (versionInfoDic, switch_type, "downLoadUrl" and the stale package path of
+    // the route) when it is newer. done runs on the main thread.
+    static void check(std::function<void(Outcome)> done);
+    // The reading of an answer, as check() does it.
+    static Outcome readAnswer(const QVariantMap& answer);
+
+    // True when server (without "_beta") is strictly newer than current, digit
+    // runs compared as numbers: 2.10.0 > 2.9.3.
+    static bool isNewerVersion(const QString& server, const QString& current);
+    // A version text that may name a folder: [0-9A-Za-z._-]+, not "." or "..".
+    static bool isSafeVersionText(const QString& version);
+    // Caches/KXFonts/Package<version>; empty for an unsafe version.
+    static QString unpackFolder(const QString& version);
+
+    // Unpacks the zip at zipPath into the unpack folder of version (emptied
+    // first), deletes the archive and answers the program tree: the folder
+    // holding bin/velvo, at the top or one level down. Empty on any failure;
+    // a link or an entry leaving the folder fails the whole package.
+    static QString unpack(const QString& zipPath, const QString& version, QString* why = nullptr);
+    // unpack() with the stored paths: the archive at "downLoadPackageString",
+    // the version of versionInfoDic; stores the tree as "downLoadunzipPackageString".
+    static bool unzipPackage(QString* why = nullptr);
+
+    enum class Install { Installed, UseDiskImage };
+    // Installs the tree at "downLoadunzipPackageString" unless an install
+    // failed earlier in this process; a failure sets isLoadNewApplicationFail.
+    // On Installed the caller relaunches (KXInstallAndLaunchTask::reopenApplication).
+    static Install openNewApp();
+    // The disk-image route: hands the downloaded file to the desktop.
+    static bool openDownloadedPackage();
+};

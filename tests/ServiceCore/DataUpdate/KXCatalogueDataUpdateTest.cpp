@@ -1,0 +1,305 @@
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Json/Json.h"
+#include "Platform/Paths/KXPaths.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
+#include "ServiceCore/RefeshDataCore/KXRefreshDataCore.h"
+#include "standin/StandinPackages.h"
+#include "standin/StandinServer.h"
+#include "support/CatalogueFixture.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+using namespace StandinPackages;
+
+namespace {
+
+KXGlobalDataBase& global() {
+    return KXGlobalDataBase::sharedKXGlobalDataBase();
+}
+KXCatalogueDataUpdate& updater() {
+    return KXCatalogueDataUpdate::shared();
+}
+
+QVariantMap record(int fontid, const QString& name) {
+    return {{"fontid", fontid}, {"fontname", name}, {"sort_name", name}, {"is_show", 1},
+            {"codeid", 1},      {"tags", ",1,"},    {"heat", 7}};
+}
+
+// A catalogue with the standard rows plus the given ones, written to path.
+QString catalogueWith(const QString& path, const QVariantList& extra = {}) {
+    QVariantList fonts = testing_support::standardCatalogueFonts();
+    fonts += extra;
+    EXPECT_TRUE(testing_support::writeCatalogue(path, fonts));
+    return path;
+}
+
+QString fontName(KXBaseDBManager& db, int fontid) {
+    const KXFontEntryList rows =
+        db.dataArrayBySqlStr({QStringLiteral("SELECT * FROM fp_fonts WHERE fontid = ?"), {fontid}});
+    return rows.empty() ? QString() : rows.front().first()->fontname;
+}
+qint64 rowCount(KXBaseDBManager& db) {
+    return db.countBySqlStr({QStringLiteral("SELECT fontid FROM fp_fonts"), {}});
+}
+
+// One catalogue manager and the updater pointed at it, for one case.
+struct Catalogue {
+    QTemporaryDir dir;
+    std::unique_ptr<KXBaseDBManager> db;
+    Catalogue() {
+        db = std::make_unique<KXBaseDBManager>(catalogueWith(dir.filePath("fonts.sqlite")));
+        updater().setDatabaseManager(db.get());
+        global().setUpdateDataDic({});
+        global().setPartialUpdate(false);
+        KXCatalogueDataUpdate::writeConfigDataVersion(QStringLiteral("1"));
+    }
+    ~Catalogue() { updater().setDatabaseManager(nullptr); }
+};
+
+void answerBaseData(ScopedStandin& standin, const QVariant& payload) {
+    standin->clearScripts();
+    StandinReply reply;
+    reply.data = payload;
+    standin->scriptAnswer(QStringLiteral("getBaseData"), reply, StandinServer::Times::Always);
+}
+
+QVariantMap payload(int expire, const QString& version, const QString& url) {
+    return {{"data_expire", expire},
+            {"data_version", version},
+            {"data_url", url},
+            {"recommend_expire", 120},
+            {"recommend_url", "http://127.0.0.1:9/recommend.json"}};
+}
+
+bool runCheck() {
+    bool done = false;
+    updater().setUPINITData([&] { done = true; });
+    return waitUntil([&] { return done; });
+}
+
+bool applyPending() {
+    std::optional<bool> outcome;
+    updater().updateAppData([&](bool ok) { outcome = ok; });
+    waitUntil([&] { return outcome.has_value(); });
+    return outcome.value_or(false);
+}
+
+void expectUnchanged(KXBaseDBManager& db, qint64 rows, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(rowCount(db), rows);
+    EXPECT_EQ(fontName(db, 101), QStringLiteral("青柳隶书 常规"));
+    EXPECT_EQ(KXCatalogueDataUpdate::configDataVersion(), QStringLiteral("1"));
+    EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::dataVersion), QStringLiteral("1"));
+    EXPECT_FALSE(global().updateDataDic().isEmpty()) << "the update must stay pending";
+}
+
+}  // namespace
+
+TEST(KXCatalogueDataUpdate, DecisionTableChoosesWhetherAndWhichPackage) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    // One package serves both kinds: its list adds font 900, its database holds only font 950.
+    QTemporaryDir dir;
+    const QString replacement = dir.filePath("whole.sqlite");
+    ASSERT_TRUE(testing_support::writeCatalogue(replacement, {record(950, "whole")}));
+    QFile whole(replacement);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString url = publish(standin.server(), "data/both.zip",
+                                zipBytes({{"fonts.txt", Json::write(QVariantList{record(900, "partial")})},
+                                          {"fonts.sqlite", whole.readAll()}}));
+
+    enum Kind { None, Partial, Whole };
+    const struct {
+        int expire;
+        bool newer;
+        bool pendingPartial;  // a failed incremental attempt earlier in the run
+        Kind expected;
+    } cases[] = {
+        {0, false, false, None},   {0, false, true, None},     {0, true, false, Whole},
+        {0, true, true, Partial},  {1, false, false, Partial}, {1, false, true, Partial},
+        {1, true, false, Partial}, {1, true, true, Partial},   {2, false, false, Whole},
+        {2, false, true, Partial}, {2, true, false, Whole},    {2, true, true, Partial},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "data_expire " << c.expire << (c.newer ? " newer" : " equal")
+                                        << (c.pendingPartial ? " after a failed incremental attempt" : ""));
+        Catalogue catalogue;
+        global().setPartialUpdate(c.pendingPartial);
+        const int before = standin->downloadCount("data/both.zip");
+        answerBaseData(standin, payload(c.expire, c.newer ? "2" : "1", url));
+        ASSERT_TRUE(runCheck());
+        KXBaseDBManager& db = *catalogue.db;
+        const Kind got = !fontName(db, 950).isEmpty() ? Whole : !fontName(db, 900).isEmpty() ? Partial : None;
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(standin->downloadCount("data/both.zip") - before, c.expected == None ? 0 : 1);
+        if (c.expected != None) {
+            EXPECT_TRUE(global().updateDataDic().isEmpty());
+            EXPECT_FALSE(global().isPartialUpdate());
+            EXPECT_EQ(KXCatalogueDataUpdate::configDataVersion(), QString(c.newer ? "2" : "1"));
+        }
+    }
+}
+
+TEST(KXCatalogueDataUpdate, IncrementalPackageUpsertsRowsAndBumpsBothVersions) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    Catalogue catalogue;
+    KXBaseDBManager& db = *catalogue.db;
+    const qint64 rows = rowCount(db);
+    const QString url = publish(standin.server(), "data/inc.zip",
+                                dataPackage({record(101, "青柳隶书 新版"), record(7001, "新字体")}));
+    answerBaseData(standin, payload(1, "5", url));
+    ASSERT_TRUE(runCheck());
+
+    EXPECT_EQ(fontName(db, 101), QStringLiteral("青柳隶书 新版"));  // replaced
+    EXPECT_EQ(fontName(db, 7001), QStringLiteral("新字体"));        // added
+    EXPECT_EQ(rowCount(db), rows + 1);
+    EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::dataVersion), QStringLiteral("5"));
+    EXPECT_EQ(KXCatalogueDataUpdate::configDataVersion(), QStringLiteral("5"));
+    EXPECT_TRUE(global().updateDataDic().isEmpty());
+    EXPECT_FALSE(global().isPartialUpdate());
+    EXPECT_TRUE(QFileInfo(KXPaths::kxDataDir() + "/updataData").isDir());
+    EXPECT_EQ(KXRefreshDataCore::sharedKXRefreshDataCore().recommend_expire(), 120);
+    EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::recommend_url),
+              QStringLiteral("http://127.0.0.1:9/recommend.json"));
+
+    // The next check sends the new version.
+    answerBaseData(standin, QVariantMap{});
+    ASSERT_TRUE(runCheck());
+    const auto sent = standin->lastRequest(QStringLiteral("getBaseData"));
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->form.value("data_version").toString(), QStringLiteral("5"));
+    // An answer without payload: nothing due, the recommendation address removed.
+    EXPECT_FALSE(UserDefaults::standard().value(KXDefaultsKey::recommend_url).isValid());
+    EXPECT_TRUE(global().updateDataDic().isEmpty());
+}
+
+TEST(KXCatalogueDataUpdate, EveryFailureKeepsOldDataAndLeavesTheUpdatePending) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    QTemporaryDir dir;
+    const QString noTables = dir.filePath("empty.sqlite");
+    {
+        QFile f(noTables);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString garbageDb = dir.filePath("garbage.sqlite");
+    {
+        QFile f(garbageDb);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    const struct {
+        const char* what;
+        bool partial;
+        QByteArray package;  // empty: nothing published, the download fails
+    } cases[] = {
+        {"download fails", true, {}},
+        {"download fails (whole)", false, {}},
+        {"damaged zip", true, QByteArray("PK\x03\x04 not really a zip")},
+        {"no fonts.txt", true, zipBytes({{"other.txt", "[]"}})},
+        {"fonts.txt is not JSON", true, zipBytes({{"fonts.txt", "[{\"fontid\": 1,"}})},
+        {"fonts.txt is no list", true, zipBytes({{"fonts.txt", "{\"fontid\": 900}"}})},
+        {"a record the database refuses", true,
+         dataPackage({record(7001, "ok"), QVariantMap{{"fontname", "no id"}}})},
+        {"whole package without database", false, zipBytes({{"readme.txt", "x"}})},
+        {"whole package with a damaged database", false, wholePackage(garbageDb)},
+        {"whole package without the tables", false, wholePackage(noTables)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Catalogue catalogue;
+        const qint64 rows = rowCount(*catalogue.db);
+        const QString name = QStringLiteral("data/fail%1.zip").arg(n++);
+        const QString url =
+            c.package.isEmpty() ? standin->downloadUrl(name) : publish(standin.server(), name, c.package);
+        global().setPartialUpdate(c.partial);
+        global().setUpdateDataDic({{"data_version", "2"}, {"dataUrl", url}});
+        UserDefaults::standard().setValue(KXDefaultsKey::dataVersion, "1");
+        EXPECT_FALSE(applyPending());
+        expectUnchanged(*catalogue.db, rows, c.what);
+        EXPECT_EQ(global().isPartialUpdate(), c.partial);
+        EXPECT_FALSE(QFileInfo::exists(catalogue.dir.filePath(".fonts.sqlite.new")));
+    }
+}
+
+TEST(KXCatalogueDataUpdate, WholePackageSwapsTheDatabaseWhileAReaderRuns) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    Catalogue catalogue;
+    KXBaseDBManager& db = *catalogue.db;
+    const qint64 oldRows = rowCount(db);
+    QTemporaryDir dir;
+    const QString replacement = dir.filePath("new.sqlite");
+    ASSERT_TRUE(testing_support::writeCatalogue(replacement, {record(950, "整库")}));
+    // Metadata first and the database in a folder: found by name.
+    const QString url =
+        publish(standin.server(), "data/whole.zip", wholePackage(replacement, QStringLiteral("pack")));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0}, bad{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const qint64 n = rowCount(db);
+            if (n != oldRows && n != 1) ++bad;
+            ++reads;
+        }
+    });
+    answerBaseData(standin, payload(2, "3", url));
+    const bool checked = runCheck();
+    waitUntil([&] { return reads > 10; });
+    stop = true;
+    reader.join();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(bad, 0) << "a reader saw a broken catalogue";
+    EXPECT_EQ(rowCount(db), 1);
+    EXPECT_EQ(fontName(db, 950), QStringLiteral("整库"));
+    EXPECT_FALSE(QFileInfo::exists(db.path() + "-wal") && QFileInfo(db.path() + "-wal").size() > 0);
+    EXPECT_EQ(KXCatalogueDataUpdate::configDataVersion(), QStringLiteral("3"));
+    EXPECT_TRUE(global().updateDataDic().isEmpty());
+    // The catalogue still takes writes after the swap.
+    bool written = false;
+    db.updateDataWithdDatas({record(951, "after")}, [&](bool ok) { written = ok; });
+    EXPECT_TRUE(written);
+}
+
+TEST(KXCatalogueDataUpdate, HostilePackageWritesNothingOutsideItsFolder) {
+    QTemporaryDir outside;
+    const QString absolute = outside.filePath("absolute.txt");
+    QTemporaryDir dir;
+    const QString work = dir.filePath("work/1700000000");
+    const QString zip = dir.filePath("hostile.zip");
+    const QList<PackageFile> entries[] = {
+        {{"../escape.txt", "x"}, {"fonts.txt", "[]"}},
+        {{absolute, "x"}, {"fonts.txt", "[]"}},
+        {{"link", "/tmp", 0120777}, {"fonts.txt", "[]"}},
+        {{"fonts.sqlite", "/etc/passwd", 0120777}},
+    };
+    for (const auto& files : entries) {
+        SCOPED_TRACE(files.front().name.toStdString());
+        Catalogue catalogue;
+        QFile out(zip);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(zipBytes(files));
+        out.close();
+        QString why;
+        EXPECT_FALSE(KXCatalogueDataUpdate::applyIncrementalPackage(zip, work, *catalogue.db, &why));
+        EXPECT_FALSE(KXCatalogueDataUpdate::applyWholePackage(zip, *catalogue.db, &why));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("work/escape.txt")));
+        EXPECT_FALSE(QFileInfo::exists(absolute));
+        EXPECT_FALSE(QFileInfo(work + "/link").isSymLink());
+        EXPECT_EQ(fontName(*catalogue.db, 101), QStringLiteral("青柳隶书 常规"));
+    }
+}

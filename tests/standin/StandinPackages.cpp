@@ -1,0 +1,108 @@
+#include "standin/StandinPackages.h"
+
+#include "Platform/Json/Json.h"
+
+#include <minizip/zip.h>
+#include <openssl/evp.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+
+namespace StandinPackages {
+
+QByteArray zipBytes(const QList<PackageFile>& files) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) return {};
+    const QByteArray path = QFile::encodeName(dir.filePath("package.zip"));
+    zipFile zip = zipOpen64(path.constData(), APPEND_STATUS_CREATE);
+    if (!zip) return {};
+    bool ok = true;
+    for (const PackageFile& f : files) {
+        zip_fileinfo info{};
+        info.external_fa = uLong(f.unixMode) << 16;
+        const QByteArray name = f.name.toUtf8();
+        const uLong madeBy = f.unixMode ? (3u << 8) | 20u : 0u;
+        ok = ok && zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                           Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                           Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 0, 0) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(zip, f.data.constData(), unsigned(f.data.size())) == ZIP_OK;
+        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    if (zipClose(zip, nullptr) != ZIP_OK || !ok) return {};
+    QFile file(dir.filePath("package.zip"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString publish(StandinServer& server, const QString& name, const QByteArray& bytes) {
+    StandinDownload download;
+    download.data = bytes;
+    server.addDownload(name, download);
+    return server.downloadUrl(name);
+}
+
+QByteArray dataPackage(const QVariantList& records) {
+    return zipBytes({{QStringLiteral("fonts.txt"), Json::write(records)}});
+}
+
+QByteArray wholePackage(const QString& databaseFile, const QString& folder) {
+    QFile file(databaseFile);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString name = folder.isEmpty() ? QStringLiteral("fonts.sqlite") : folder + "/fonts.sqlite";
+    return zipBytes({{name, file.readAll()}});
+}
+
+QString publicKeyOf(const QByteArray& seed) {
+    EVP_PKEY* key = EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr,
+                                                 reinterpret_cast<const unsigned char*>(seed.constData()),
+                                                 size_t(seed.size()));
+    if (!key) return {};
+    unsigned char raw[32];
+    size_t size = sizeof raw;
+    const bool ok = EVP_PKEY_get_raw_public_key(key, raw, &size) == 1;
+    EVP_PKEY_free(key);
+    return ok ? QString::fromLatin1(QByteArray(reinterpret_cast<char*>(raw), int(size)).toBase64())
+              : QString();
+}
+
+QByteArray manifestOf(const QList<PackageFile>& tree) {
+    QList<PackageFile> sorted = tree;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const PackageFile& a, const PackageFile& b) { return a.name.toUtf8() < b.name.toUtf8(); });
+    QByteArray manifest;
+    for (const PackageFile& f : sorted) {
+        if (f.name.endsWith('/')) continue;
+        manifest += QCryptographicHash::hash(f.data, QCryptographicHash::Sha256).toHex() + "  " +
+                    f.name.toUtf8() + "\n";
+    }
+    return manifest;
+}
+
+QList<PackageFile> signedTree(const QList<PackageFile>& tree, const QByteArray& seed, const QString& root,
+                              const QList<PackageFile>& extra) {
+    const QByteArray manifest = manifestOf(tree);
+    QByteArray signature(64, '\0');
+    EVP_PKEY* key = EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr,
+                                                 reinterpret_cast<const unsigned char*>(seed.constData()),
+                                                 size_t(seed.size()));
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    size_t size = size_t(signature.size());
+    if (!key || !ctx || EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key) != 1 ||
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(signature.data()), &size,
+                       reinterpret_cast<const unsigned char*>(manifest.constData()),
+                       size_t(manifest.size())) != 1)
+        signature.clear();
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    QList<PackageFile> out = extra;
+    const QString prefix = root.isEmpty() ? QString() : root + "/";
+    for (PackageFile f : tree) {
+        f.name = prefix + f.name;
+        out.append(f);
+    }
+    out.append({prefix + "velvo.sig", signature.toBase64()});
+    return out;
+}
+
+}  // namespace StandinPackages
