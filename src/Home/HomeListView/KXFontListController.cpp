@@ -119,6 +119,9 @@ double KXFontListController::rowHeight() const {
 
 void KXFontListController::setRows(KXFontEntryList rows) {
     assertMain();
+    // A catalogue's worth of records takes a while to free: not on the main thread.
+    auto old = std::make_shared<KXFontEntryList>(std::move(m_rows));
+    if (old->size() > 256) Dispatch::async(Dispatch::Priority::Low, [old]() mutable { old.reset(); });
     m_rows = std::move(rows);
     m_selectedRow = 0;
 }

@@ -165,7 +165,7 @@ void KXHomeListView::setData() {
     UserDefaults::standard().setValue(QStringLiteral("sortingSelected"), QStringLiteral("默认排序"));
     UserDefaults::standard().synchronize();
     const int request = ++m_request;
-    KXSortingData().soringDataBySortType(0, Dispatch::bound(this, [this, request](KXFontEntryList rows) {
+    KXSortingData().soringDataBySortType(0, Dispatch::bound(this, [this, request](KXFontEntryList& rows) {
                                              showEntries(request, std::move(rows));
                                          }));
 }
@@ -173,7 +173,7 @@ void KXHomeListView::setData() {
 void KXHomeListView::filterWithTags(const QVariantMap& tags) {
     const int request = ++m_request;
     QVariantMap choice = tags;
-    KXFilterData().dataByTagsDictionary(choice, Dispatch::bound(this, [this, request](KXFontEntryList rows) {
+    KXFilterData().dataByTagsDictionary(choice, Dispatch::bound(this, [this, request](KXFontEntryList& rows) {
                                             showEntries(request, std::move(rows));
                                         }));
 }
