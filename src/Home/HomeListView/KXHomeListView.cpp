@@ -214,9 +214,9 @@ void KXHomeListView::refreshowCell(int n) {
         m_business->getMyTopicWithTagversion(
             QString(),
             Dispatch::bound(this,
-                            [this, n](const QVariantMap&) {
+                            [this, n](const QVariantMap& answer) {
                                 const KXFontBaseModelPtr m = m_list.recordAt(n);
-                                if (!m) return;
+                                if (!m || answer.value(QStringLiteral("errcode")).toInt() != 0) return;
                                 // The own tags chosen in the filter, if any.
                                 const QVariantList chosen = KXGlobalDataBase::sharedKXGlobalDataBase()
                                                                 .filterD()

@@ -576,6 +576,30 @@ TEST_F(HomeListViewTest, RefreshingOneRowFollowsTheKind) {
     EXPECT_EQ(view->dataArray().size(), 2u);
 }
 
+TEST_F(HomeListViewTest, TheEnterpriseListRefreshesByTheChosenOwnTags) {
+    user().setVipFilterTags({QVariantMap{{"id", "v1"}}});
+    user().setMyfontFilterTags({QVariantMap{{"id", 71}, {"fonts", QVariantList{"1", "3"}}}});
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFilterD({{"个人标签", QVariantList{"71"}}});
+    setRows(10, singles(3));
+    view->refreshowCell(1);  // font 2 is in none of the chosen tags
+    ASSERT_TRUE(waitUntil([&] { return view->dataArray().size() == 2; }));
+    EXPECT_EQ(view->dataArray()[1].first()->fontid, 3);
+    view->refreshowCell(0);  // font 1 stays, the owner hears of it
+    ASSERT_TRUE(waitUntil([&] { return !owner.calls.isEmpty(); }));
+    EXPECT_EQ(owner.calls, QStringList{"refreshCollection:10"});
+    EXPECT_EQ(view->dataArray().size(), 2u);
+
+    // Without enterprise filter tags the table only reloads.
+    user().setVipFilterTags({});
+    owner.calls.clear();
+    view->refreshowCell(0);
+    spin(100);
+    EXPECT_TRUE(owner.calls.isEmpty());
+    EXPECT_EQ(view->dataArray().size(), 2u);
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFilterD({});
+    user().setMyfontFilterTags({});
+}
+
 TEST_F(HomeListViewTest, AFamilyOpensAsCopiesThatDoNotReachTheCatalogueRows) {
     KXFontEntryList rows = singles(1);
     rows.push_back(family(300, 3));
