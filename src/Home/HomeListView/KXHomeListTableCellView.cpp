@@ -226,7 +226,8 @@ void KXHomeListTableCellView::setUpUI() {
     m_collectionBtn->hide();
 
     m_state2ImgView = plainLabel(this);
-    m_state2ImgView->setPixmap(KXImages::pixmap(QStringLiteral("localState")));
+    m_stateMarkImage = QStringLiteral("localState");
+    m_state2ImgView->setPixmap(KXImages::pixmap(m_stateMarkImage));
     m_state2ImgView->setAlignment(Qt::AlignCenter);
     m_state2ImgView->hide();
 
@@ -413,10 +414,16 @@ void KXHomeListTableCellView::setModel(const KXFontBaseModelPtr& model) {
     paintBackground(m_background);
     static_cast<ColourView*>(m_bottomLine)->setColour(theme().filterViewTopline());
     m_titleLabel->setTextColor(theme().listcellLabel());
-    m_collectionBtn->setImage(KXImages::pixmap(m_look.collectImage));
+    if (m_collectImage != m_look.collectImage) {
+        m_collectImage = m_look.collectImage;
+        m_collectionBtn->setImage(KXImages::pixmap(m_collectImage));
+    }
 
     // Preview.
-    m_state2ImgView->setPixmap(KXImages::pixmap(m_look.stateMarkImage));
+    if (m_stateMarkImage != m_look.stateMarkImage) {
+        m_stateMarkImage = m_look.stateMarkImage;
+        m_state2ImgView->setPixmap(KXImages::pixmap(m_stateMarkImage));
+    }
     m_state2ImgView->setAlignment(m_look.stateMarkAlignRight ? (Qt::AlignRight | Qt::AlignVCenter)
                                                              : Qt::AlignCenter);
     m_state2ImgView->setVisible(m_look.stateMarkShown);

@@ -214,6 +214,8 @@ class KXHomeListTableCellView : public QWidget,
     bool m_systemFontMode = false;
     QSize m_previewImageSize;  // of the loaded preview; empty while none
     QString m_previewAddress;
+    QString m_collectImage;  // image names shown, so a redraw sets only what changed
+    QString m_stateMarkImage;
     int m_praiseFontId = 0;  // the font the praise button's state is about
     QColor m_background;
     std::unique_ptr<KXHTTPBUSINESS> m_httpBus;
