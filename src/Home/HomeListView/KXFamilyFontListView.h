@@ -1,0 +1,102 @@
+#pragma once
+// The fonts of one family, laid by a list over its own rows: the family name
+// and the number of fonts above a table of plain font rows. It runs the same
+// list controller as the catalogue list on its own records, which the owner
+// hands in as copies, so nothing written here reaches the owner's rows.
+// Main thread only.
+
+#include "Home/HomeListView/KXFontListController.h"
+#include "Home/HomeListView/KXHomeListTableCellView.h"
+#include "Platform/UI/TableView/TableView.h"
+#include "Widgets/Base/KXBaseView.h"
+#include "Widgets/Base/KXWeakDelegate.h"
+
+#include <vector>
+
+class KXHTTPBUSINESS;
+class QLabel;
+
+// The owner of the catalogue list and of the family list.
+class KXHomeListViewDelegate {
+  public:
+    virtual ~KXHomeListViewDelegate() = default;
+    virtual void loginClick() {}
+    virtual void backToCloudBtn() {}
+    virtual void refreshCollection(int tabTypeNum) { Q_UNUSED(tabTypeNum); }
+    virtual void KXMemberListViewOpenMemberClick() {}
+};
+using KXFamilyFontListViewDelegate = KXHomeListViewDelegate;
+
+class KXFamilyFontListView : public KXBaseView,
+                             public TableViewDataSource,
+                             public TableViewDelegate,
+                             public KXHomeListTableCellViewDeleagte {
+    Q_OBJECT
+  public:
+    static constexpr const char* kCellIdentifier = "KXFamilyFontListView.collectCellID";
+    // The preview rows asked for at once, and how far before the first visible row.
+    static constexpr int kImageWindow = 100;
+    static constexpr int kImageLead = 40;
+
+    explicit KXFamilyFontListView(QWidget* parent = nullptr);
+    ~KXFamilyFontListView() override;
+
+    KXFamilyFontListViewDelegate* familyDelegate() const { return m_delegate.get(); }
+    void setFamilyDelegate(KXFamilyFontListViewDelegate* delegate) { m_delegate = delegate; }
+    double cellHeight() const { return m_cellHeight; }
+    void setCellHeight(double height) { m_cellHeight = height; }
+    QString customStr() const { return m_customStr; }
+    int tabTypeNum() const { return m_list.tabTypeNum(); }
+
+    // Shows a family (copies of the owner's records, in the family's order).
+    void refreshListWithData(const std::vector<KXFontBaseModelPtr>& fonts);
+    std::vector<KXFontBaseModelPtr> dataArray() const;
+    int selectedRow() const { return m_list.selectedRow(); }
+    KXFontListController& list() { return m_list; }
+
+    // The owner's bottom bar while the family list is open.
+    void bottomViewSliderValueChange(double value);
+    void bottomViewChangeStr(const QString& text);
+    void bottomViewThemeBtnClick() { themeClick(); }
+    // Preview images of the custom text for the rows around the visible ones.
+    void changeFontImage();
+    // The rows (start, length) whose images are asked for, or none.
+    static std::optional<std::pair<int, int>> imageRange(int firstVisible, int count);
+
+    void refreshowCell(int row);
+    void themeClick();
+
+    QLabel* titleNameLabel() const { return m_titleNameLabel; }
+    QLabel* titleNumLabel() const { return m_titleNumLabel; }
+    QWidget* bottomLine() const { return m_bottomLine; }
+    TableView* listTableView() const { return m_table; }
+
+    // TableViewDataSource / TableViewDelegate
+    int numberOfRowsInTableView(TableView* tableView) override;
+    double heightOfRow(TableView* tableView, int row) override;
+    QWidget* viewForRow(TableView* tableView, int row) override;
+
+    // KXHomeListTableCellViewDeleagte
+    void downloadTTFPath(const QString& path) override;
+    void collectionBtnClick(const KXFontBaseModelPtr& model) override;
+    void cellMouseDown(const KXFontBaseModelPtr& model) override;
+    void fontTitleClick(const KXFontBaseModelPtr& model) override;
+    void familyExpandBtnClick(KXBaseButton* button) override { Q_UNUSED(button); }
+    void seeFontDemoClick(const KXFontBaseModelPtr& model) override { fontTitleClick(model); }
+    void cellMemberBtnClick() override;
+
+  private:
+    void setupUI();
+    void getNewShowData(const QVariantList& lists, int start, int length);
+
+    KXWeakDelegate<KXFamilyFontListViewDelegate> m_delegate;
+    KXFontListController m_list;
+    double m_cellHeight = 110;
+    QString m_customStr;
+    QLabel* m_titleNameLabel = nullptr;
+    QLabel* m_titleNumLabel = nullptr;
+    QWidget* m_bottomLine = nullptr;
+    TableView* m_table = nullptr;
+    std::unique_ptr<KXHTTPBUSINESS> m_business;
+    int m_imageRequest = 0;
+};

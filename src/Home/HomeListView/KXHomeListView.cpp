@@ -1,0 +1,356 @@
+#include "Home/HomeListView/KXHomeListView.h"
+
+#include "Home/HomeData/KXFilterData.h"
+#include "Home/HomeData/KXSortingData.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/UI/Layout/Layout.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/FontsCore/KXFontsCore.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/HomeList/KXHomeListTopView.h"
+#include "Widgets/Images/KXImages.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<double>& rowHeightValue() {
+    static std::atomic<double> value{110.0};
+    return value;
+}
+
+KXUserCenterConfig& user() {
+    return KXUserCenterConfig::sharedKXUserCenterConfig();
+}
+
+void paintBackground(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+double KXHomeListView::homeListRowHeight() {
+    return rowHeightValue().load();
+}
+
+void KXHomeListView::setHomeListRowHeight(double height) {
+    rowHeightValue().store(height);
+}
+
+double KXHomeListView::rowHeightForSliderValue(double x) {
+    return x >= 0.5 ? 180 * x : std::max(75.0, 20 * x + 75);
+}
+
+KXHomeListView::KXHomeListView(QWidget* parent) : QWidget(parent), m_list(this) {
+    setUpUI();
+    m_list.setTable(m_table);
+    m_list.setRowDelegate(this);
+    m_list.setCellIdentifier(QString::fromLatin1(kCellIdentifier));
+    m_list.setRowHeightSource([] { return homeListRowHeight(); });
+    m_list.setTrailingRowsSource([this] { return trailingRows(); });
+    m_list.setLoginHandler([this] {
+        if (auto* d = delegate()) d->loginClick();
+    });
+
+    KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
+    // "endcellloading" comes from the font core's thread; rows change on the main thread.
+    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { m_list.endActivityCell(info); });
+    center.addObserver(KXEndCellLoadingNotification, this,
+                       [ended](const KXNotification& n) { ended(n.userInfo); });
+    auto theme = Dispatch::bound(this, [this] { applyTheme(); });
+    center.addObserver(QStringLiteral("themeBtnClick"), this, [theme](const KXNotification&) { theme(); });
+    auto refreshRow =
+        Dispatch::bound(this, [this](const QVariantMap& info) { refresHomefontViewCell(info); });
+    center.addObserver(QStringLiteral("refresHomefontViewCell"), this,
+                       [refreshRow](const KXNotification& n) { refreshRow(n.userInfo); });
+    auto reloadAll = Dispatch::bound(this, [this] { refresHomefontView(); });
+    center.addObserver(QStringLiteral("removeFromSuperviewWithoutNeedingDisplay"), this,
+                       [reloadAll](const KXNotification&) { reloadAll(); });
+    auto otherTheme = Dispatch::bound(this, [this] { applyTheme(); });
+    center.addObserver(QStringLiteral("KXHomeSearchViewThemeBtnClick"), this,
+                       [otherTheme](const KXNotification&) { otherTheme(); });
+    KXGlobalDataBase::sharedKXGlobalDataBase().setCurrentModule(QStringLiteral("主页面列表"));
+}
+
+KXHomeListView::~KXHomeListView() {
+    KXNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void KXHomeListView::setUpUI() {
+    // Every new list starts in the same look ("the" "0"; the flag names the day set).
+    KXThemeManager::themeManager().setIsNight(true);
+    UserDefaults::standard().setValue(QStringLiteral("the"), QStringLiteral("0"));
+    UserDefaults::standard().synchronize();
+
+    m_advancedBtn = KXBaseButton::buttonWithTitle(QStringLiteral("筛选"), this, {});
+    m_advancedBtn->setParent(this);
+    m_advancedBtn->setToolTip(QStringLiteral("筛选"));
+    m_topView = new KXHomeListTopView(this);
+    m_bottomTopLine = new QWidget(this);
+    paintBackground(m_bottomTopLine, QColor(255, 255, 255, 51));
+    m_bottomView = new KXHomeListBottomView(this);
+    m_bottomView->setDelegate(this);
+
+    m_table = new TableView(this);
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    m_table->setSelectionHighlight(false);
+
+    Layout::anchor(m_bottomView).left(0).right(0).bottom(0).height(44);
+    Layout::anchor(m_advancedBtn).top(51).right(6).size(50, 20);
+    Layout::anchor(m_topView).top(0).left(0).right(0).height(40);
+    Layout::anchor(m_bottomTopLine).top(80).left(10).right(10).height(1);
+    Layout::anchor(m_table).top(85).left(5).right(5).bottom(40);
+    applyTheme();
+}
+
+void KXHomeListView::applyTheme() {
+    const QColor bg = KXThemeManager::themeManager().RightBGC();
+    paintBackground(this, bg);
+    paintBackground(m_table, bg);
+    paintBackground(m_table->viewport(), bg);
+    m_topView->refreshHomeListTopViewUI();
+    m_bottomView->refreshHomeListBottomViewUI();
+    m_table->reloadData();
+    if (m_familyListView) m_familyListView->themeClick();
+}
+
+int KXHomeListView::trailingRows() const {
+    const int kind = tabTypeNum();
+    if (kind == 10) return 1;
+    return kind == 1 && m_selectedTagTitle.contains(QString::fromUtf8(kNewFontsTitle)) ? 1 : 0;
+}
+
+void KXHomeListView::setTabTypeNum(int kind) {
+    KXNotificationCenter::defaultCenter().post(QStringLiteral("removeRecomDetail"));
+    if (isFamilyListShown()) backButtonClick();
+    m_list.setTabTypeNum(kind);
+    m_customStr = QString(QStringLiteral(""));
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFilterD(QVariantMap());
+    if (kind == 1) {
+        m_customStr = QString();
+        setData();
+    }
+    m_collectionEmpty = kind == 4 && m_list.count() == 0;
+    m_table->reloadData();
+    m_table->scrollRowToVisible(0);
+    applyTheme();
+}
+
+void KXHomeListView::setDataArray(KXFontEntryList rows) {
+    // A query still running for an earlier request must not replace these rows.
+    ++m_request;
+    m_list.setRows(std::move(rows));
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+    m_table->reloadData();
+    const int kind = tabTypeNum();
+    m_collectionEmpty = (kind == 4 || kind == 3) && m_list.count() == 0;
+}
+
+void KXHomeListView::showEntries(int request, KXFontEntryList rows) {
+    if (request != m_request) return;  // an older request answered late
+    setDataArray(std::move(rows));
+    m_table->scrollRowToVisible(0);
+}
+
+void KXHomeListView::setData() {
+    m_list.setTabTypeNum(1);
+    UserDefaults::standard().setValue(QStringLiteral("sortingSelected"), QStringLiteral("默认排序"));
+    UserDefaults::standard().synchronize();
+    const int request = ++m_request;
+    KXSortingData().soringDataBySortType(0, Dispatch::bound(this, [this, request](KXFontEntryList& rows) {
+                                             showEntries(request, std::move(rows));
+                                         }));
+}
+
+void KXHomeListView::filterWithTags(const QVariantMap& tags) {
+    const int request = ++m_request;
+    QVariantMap choice = tags;
+    KXFilterData().dataByTagsDictionary(choice, Dispatch::bound(this, [this, request](KXFontEntryList& rows) {
+                                            showEntries(request, std::move(rows));
+                                        }));
+}
+
+void KXHomeListView::refresHomefontView() {
+    m_table->reloadData();
+}
+
+void KXHomeListView::refresHomefontViewCell(const QVariantMap& userInfo) {
+    if (userInfo.contains(QStringLiteral("rowNum")))
+        refreshowCell(userInfo.value(QStringLiteral("rowNum")).toInt());
+    if (tabTypeNum() == 10 && !user().vipFilterTags().isEmpty()) {
+        if (!m_business) m_business = std::make_unique<KXHTTPBUSINESS>();
+        m_business->getMyTopicWithTagversion(QString(), Dispatch::bound(this, [](const QVariantMap&) {}),
+                                             [](const KXHTTPError&) {});
+    }
+}
+
+void KXHomeListView::refreshowCell(int n) {
+    const int kind = tabTypeNum();
+    if (kind == 4) {
+        const KXFontBaseModelPtr m = m_list.recordAt(n);
+        if (!m) return;
+        for (const QVariant& group : user().groupsInfo()) {
+            const QVariantMap folder = group.toMap();
+            if (folder.value(QStringLiteral("id")).toString() != m_groupID) continue;
+            for (const QVariant& entry : folder.value(QStringLiteral("fonts")).toList())
+                if (KXFontListController::fontIdOfGroupEntry(entry) == m->fontid) return;
+        }
+        // The font left the collection.
+        m_list.removeRow(n);
+        m_collectionEmpty = m_list.count() == 0;
+        m_table->reloadData();
+        return;
+    }
+    if (kind == 10 && !user().vipFilterTags().isEmpty()) {
+        if (!m_business) m_business = std::make_unique<KXHTTPBUSINESS>();
+        m_business->getMyTopicWithTagversion(
+            QString(),
+            Dispatch::bound(this,
+                            [this, n](const QVariantMap& answer) {
+                                const KXFontBaseModelPtr m = m_list.recordAt(n);
+                                if (!m || answer.value(QStringLiteral("errcode")).toInt() != 0) return;
+                                // The own tags chosen in the filter, if any.
+                                const QVariantList chosen = KXGlobalDataBase::sharedKXGlobalDataBase()
+                                                                .filterD()
+                                                                .value(KXFilterData::kPersonalTagsGroup)
+                                                                .toList();
+                                bool active = false;
+                                bool holds = false;
+                                for (const QVariant& t : user().myfontFilterTags()) {
+                                    const QVariantMap tag = t.toMap();
+                                    bool listed = false;
+                                    for (const QVariant& c : chosen)
+                                        listed |= c.toString() == tag.value(QStringLiteral("id")).toString();
+                                    if (!listed) continue;
+                                    active = true;
+                                    for (const QVariant& f : tag.value(QStringLiteral("fonts")).toList())
+                                        holds |= KXFontListController::fontIdOfGroupEntry(f) == m->fontid;
+                                }
+                                if (active && !holds) {
+                                    m_list.removeRow(n);
+                                    m_table->reloadData();
+                                    return;
+                                }
+                                m_list.reloadRow(n);
+                                if (auto* d = delegate()) d->refreshCollection(tabTypeNum());
+                            }),
+            [](const KXHTTPError&) {});
+        return;
+    }
+    if (kind == 10) {
+        m_table->reloadData();
+        return;
+    }
+    if (n < 0 || n >= m_list.count()) return;
+    m_list.reloadRow(n);
+    if (auto* d = delegate()) d->refreshCollection(kind);
+}
+
+KXFamilyFontListView* KXHomeListView::familyListView() {
+    if (!m_familyListView) {
+        m_familyListView = new KXFamilyFontListView(this);
+        m_familyListView->setFamilyDelegate(m_delegate.get());
+        m_familyListView->hide();
+    }
+    return m_familyListView;
+}
+
+KXBaseButton* KXHomeListView::backButton() {
+    if (!m_backButton) {
+        m_backButton = KXBaseButton::buttonWithImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton")),
+                                                     this, [this] { backButtonClick(); });
+        m_backButton->setParent(this);
+        m_backButton->setLayerCornerRadius(4);
+        m_backButton->hide();
+    }
+    return m_backButton;
+}
+
+void KXHomeListView::familyExpandBtnClick(KXBaseButton* button) {
+    if (!button) return;
+    bool ok = false;
+    const int i = button->objectName().toInt(&ok);
+    if (!ok || i < 0 || i >= m_list.count()) return;
+    // The family list works on copies: its progress and flags stay its own.
+    std::vector<KXFontBaseModelPtr> copies;
+    for (const KXFontBaseModelPtr& f : m_list.rows()[size_t(i)].fonts) copies.push_back(f->copy());
+    m_familyIndex = i;
+    KXFamilyFontListView* family = familyListView();
+    family->setFamilyDelegate(m_delegate.get());
+    family->setCellHeight(homeListRowHeight());
+    Layout::anchor(family).top(40).left(0).right(0).bottom(40);
+    family->show();
+    family->raise();
+    family->refreshListWithData(copies);
+    KXBaseButton* back = backButton();
+    Layout::anchor(back).top(8).right(10).size(24, 24);
+    back->show();
+    back->raise();
+}
+
+void KXHomeListView::backButtonClick() {
+    if (m_familyListView) m_familyListView->hide();
+    if (m_backButton) m_backButton->hide();
+}
+
+int KXHomeListView::numberOfRowsInTableView(TableView*) {
+    return m_list.numberOfRows();
+}
+
+double KXHomeListView::heightOfRow(TableView*, int row) {
+    return m_list.heightOfRow(row);
+}
+
+QWidget* KXHomeListView::viewForRow(TableView*, int row) {
+    return m_list.viewForRow(row);
+}
+
+void KXHomeListView::willStartLiveScroll(TableView*) {
+    KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(true);
+}
+
+void KXHomeListView::didEndLiveScroll(TableView*) {
+    KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(false);
+}
+
+void KXHomeListView::downloadTTFPath(const QString& path) {
+    KXFontsCore::sharedKXFontsCore().activeFontsBypath(path, {}, {});
+}
+
+void KXHomeListView::collectionBtnClick(const KXFontBaseModelPtr& model) {
+    // The add-to-collections view is not part of this program yet; a
+    // signed-out user is still sent to sign in.
+    if (!model || !user().islogin())
+        if (auto* d = delegate()) d->loginClick();
+}
+
+void KXHomeListView::cellMouseDown(const KXFontBaseModelPtr& model) {
+    m_list.tableViewAction(model);
+}
+
+void KXHomeListView::fontTitleClick(const KXFontBaseModelPtr& model) {
+    Q_UNUSED(model);  // the detail page is not part of this program yet
+}
+
+void KXHomeListView::cellMemberBtnClick() {
+    if (!user().islogin())
+        if (auto* d = delegate()) d->KXMemberListViewOpenMemberClick();
+}
+
+void KXHomeListView::homeListBottomViewSliderValueChange(float value) {
+    setHomeListRowHeight(rowHeightForSliderValue(value));
+    m_table->reloadData();
+    if (isFamilyListShown()) m_familyListView->bottomViewSliderValueChange(value);
+}
+
+void KXHomeListView::homeListBottomViewThemeBtnClick() {
+    applyTheme();
+}
