@@ -3,6 +3,7 @@
 //   velvo [darodivivur://…]
 
 #include "App/AppDelegate.h"
+#include "App/KXLaunchPagesWindowFactory.h"
 #include "App/KXSingleInstance.h"
 #include "App/KXURLHandover.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     installKXHudAlertPresenter();
 
     AppDelegate delegate;
+    delegate.setWindowFactory(std::make_shared<KXLaunchPagesWindowFactory>());
     delegate.setLaunchLink(link);
     delegate.applicationWillFinishLaunching();
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);

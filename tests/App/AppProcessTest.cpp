@@ -141,8 +141,12 @@ TEST_F(AppProcessTest, UnderXvfbQuitsFromItsMenu) {
         tool.waitForFinished(10000);
         return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
     };
-    const QString window = xdotool({"search", "--onlyvisible", "--name", "^Velvo$"}).section('\n', 0, 0);
-    ASSERT_FALSE(window.isEmpty());
+    // The launch window hands over to the window that stands for the program.
+    QString window;
+    ASSERT_TRUE(waitUntil([&] {
+        window = xdotool({"search", "--onlyvisible", "--name", "^Velvo$"}).section('\n', 0, 0);
+        return !window.isEmpty();
+    }));
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "--clearmodifiers", "ctrl+q"});
     ASSERT_TRUE(velvo.waitForExit()) << "the menu's quit shortcut ends the program";

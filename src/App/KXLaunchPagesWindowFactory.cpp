@@ -1,0 +1,43 @@
+#include "App/KXLaunchPagesWindowFactory.h"
+
+#include "App/AppDelegate.h"
+#include "Launch/KXLaunchAnimateViewController.h"
+#include "Launch/KXLaunchWindowController.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+void centre(QWidget* window) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
+}  // namespace
+
+KXLaunchPagesWindowFactory::KXLaunchPagesWindowFactory() {
+    KXLaunchWindowController::setMainWindowOpener([] {
+        QWidget* home = KXPlaceholderWindowFactory().createLaunchWindow();
+        centre(home);
+        home->show();
+        home->raise();
+        home->activateWindow();
+        return home;
+    });
+}
+
+QWidget* KXLaunchPagesWindowFactory::createLaunchWindow() {
+    auto* launch = new KXLaunchWindow();
+    centre(launch);
+    // The launch window removes itself once its late answers are in; the shell
+    // only moves on to the window it handed over to.
+    QObject::connect(launch->page(), &KXLaunchAnimateViewController::handedOver, AppDelegate::sharedAppDelegate(),
+                     [](QWidget* home) {
+                         if (home) AppDelegate::sharedAppDelegate()->setShowWindow(home);
+                     });
+    return launch;
+}
