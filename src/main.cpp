@@ -6,6 +6,7 @@
 #include "App/KXLaunchPagesWindowFactory.h"
 #include "App/KXSingleInstance.h"
 #include "App/KXURLHandover.h"
+#include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
 
     AppDelegate delegate;
     delegate.setWindowFactory(std::make_shared<KXLaunchPagesWindowFactory>());
+    delegate.setCatalogueDataSteps([] { KXCatalogueDataUpdate::shared().setUPINITData(); },
+                                   [] { KXCatalogueDataUpdate::shared().updateAppData(); });
     delegate.setLaunchLink(link);
     delegate.applicationWillFinishLaunching();
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
