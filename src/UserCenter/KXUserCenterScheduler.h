@@ -7,7 +7,9 @@
 #include <functional>
 #include <memory>
 
-class KXUserCenterScheduler {
+#include "Platform/Replaceable.h"
+
+class KXUserCenterScheduler : public Replaceable<KXUserCenterScheduler> {
   public:
     using Task = std::function<void()>;
 
@@ -20,8 +22,9 @@ class KXUserCenterScheduler {
     // Runs task on the main thread after ms milliseconds.
     virtual void afterOnMain(int ms, Task task);
 
-    static KXUserCenterScheduler& current();
-    static std::shared_ptr<KXUserCenterScheduler> currentShared();
-    // nullptr restores the real timers.
-    static void setCurrent(std::shared_ptr<KXUserCenterScheduler> scheduler);
+    // current(), currentShared() and setCurrent() come from Replaceable.
+
+  private:
+    friend class Replaceable<KXUserCenterScheduler>;
+    static std::shared_ptr<KXUserCenterScheduler> makeDefault() { return std::make_shared<KXUserCenterScheduler>(); }
 };

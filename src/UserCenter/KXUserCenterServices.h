@@ -11,13 +11,15 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "Platform/Replaceable.h"
+
 // A catalogue font as the enterprise-font registration needs it.
 struct KXUserCatalogueFont {
     int fontid = 0;
     QString marketing;
 };
 
-class KXUserCenterServices {
+class KXUserCenterServices : public Replaceable<KXUserCenterServices> {
   public:
     virtual ~KXUserCenterServices() = default;
 
@@ -41,8 +43,9 @@ class KXUserCenterServices {
     // Application shell: ask the service for changed catalogue data and apply it.
     virtual void setUPINITData() {}
 
-    static KXUserCenterServices& current();
-    static std::shared_ptr<KXUserCenterServices> currentShared();
-    // Installs the adapter for the process (nullptr restores the defaults).
-    static void setCurrent(std::shared_ptr<KXUserCenterServices> services);
+    // current(), currentShared() and setCurrent() come from Replaceable.
+
+  private:
+    friend class Replaceable<KXUserCenterServices>;
+    static std::shared_ptr<KXUserCenterServices> makeDefault() { return std::make_shared<KXUserCenterServices>(); }
 };

@@ -6,6 +6,7 @@
 #include "Platform/FontServices/FontFile.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/FontsCore/KXFontNameReader.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
@@ -121,6 +122,10 @@ void KXUserCenterCoreServices::reapplyTheme() {
         KXThemeManager& theme = KXThemeManager::themeManager();
         theme.setIsNight(theme.isNight());
     });
+}
+
+void KXUserCenterCoreServices::setUPINITData() {
+    Dispatch::runOnMain([] { KXCatalogueDataUpdate::shared().setUPINITData(); });
 }
 
 void installCoreServiceAdapters(std::shared_ptr<KXUserCenterServices> userServices) {

@@ -45,6 +45,7 @@ class KXUserCenterCoreServices : public KXUserCenterServices {
     void loadOtherFontWithPath(const QString& fontid) override;
     void removeJsDesignJsonfile() override;
     void reapplyTheme() override;
+    void setUPINITData() override;
 };
 
 // Installs the adapters above and the hooks of the endpoint layer and the
