@@ -234,7 +234,18 @@ class DownloadJob : public QObject {
         if (auto error = checkStatus()) {
             result.status = Status::TransferFailed;
             result.error = *error;
-        } else if (!writeAvailable() || !moveIntoPlace()) {
+        } else if (!writeAvailable()) {
+            result.status = Status::WriteFailed;
+            result.error =
+                makeError(int(QNetworkReply::UnknownContentError), m_localError, m_url, httpStatus(m_reply));
+        } else if (truncated()) {
+            result.status = Status::TransferFailed;
+            result.error = makeError(int(QNetworkReply::RemoteHostClosedError),
+                                     QStringLiteral("Connection closed after %1 of %2 bytes")
+                                         .arg(m_written)
+                                         .arg(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()),
+                                     m_url, httpStatus(m_reply));
+        } else if (!moveIntoPlace()) {
             result.status = Status::WriteFailed;
             result.error =
                 makeError(int(QNetworkReply::UnknownContentError), m_localError, m_url, httpStatus(m_reply));
@@ -244,6 +255,16 @@ class DownloadJob : public QObject {
         if (result.status != Status::Saved) m_file.reset();  // removes the partial file
         if (m_ended) m_ended(result);
         deleteLater();
+    }
+
+    // A connection that closed early can end without an error: fewer bytes than
+    // the announced length is a failed transfer, never a saved file. (A
+    // content-encoded answer announces its encoded length; it is not checked.)
+    bool truncated() const {
+        const QByteArray encoding = m_reply->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
+        if (!encoding.isEmpty() && encoding != "identity") return false;
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        return length.isValid() && m_written < length.toLongLong();
     }
 
     // The transfer's own failure; a local write failure that aborted it counts instead.
@@ -283,6 +304,7 @@ class DownloadJob : public QObject {
                 m_localError = QStringLiteral("Cannot write %1: %2").arg(m_path, m_file->errorString());
                 return false;
             }
+            m_written += n;
         }
         return true;
     }
@@ -319,6 +341,7 @@ class DownloadJob : public QObject {
     QString m_path;
     QString m_localError;
     QByteArray m_buffer;
+    qint64 m_written = 0;
     int m_lastPercent = -1;
     bool m_done = false;
 };
