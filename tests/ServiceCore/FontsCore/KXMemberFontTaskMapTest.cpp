@@ -296,6 +296,10 @@ TEST_F(GateTest, DecisionsOfAClickOnAMemberFont) {
         }
         if (!c.requests.isEmpty())
             EXPECT_TRUE(waitUntil([&] { return standin->requests().size() >= c.requests.size(); }));
+        // The pages and announcements that follow an answer, however slow the machine.
+        waitUntil([&] {
+            return pages->calls.size() >= c.calls.size() && homePosts.size() >= (c.announcesMember ? 1 : 0);
+        });
         spin(150);  // nothing further arrives
 
         EXPECT_EQ(pages->calls, c.calls);
