@@ -68,7 +68,7 @@ class AppProcessTest : public ::testing::Test {
         velvo.start();
         ASSERT_TRUE(velvo.waitForFirstWindow()) << velvo.process.readAllStandardError().toStdString();
         for (const char* path : {"getBaseInfo", "version", "brioView"})
-            EXPECT_TRUE(waitUntil([&] { return !standin->requests(path).isEmpty(); }, 5000)) << path;
+            EXPECT_TRUE(waitUntil([&] { return !standin->requests(path).isEmpty(); })) << path;
         EXPECT_TRUE(standin->requests("brioDuration").isEmpty());
 
         velvo.process.terminate();  // SIGTERM, as at a desktop logout
@@ -161,7 +161,7 @@ TEST_F(AppProcessTest, ASecondStartHandsItsLinkToTheFirst) {
     Velvo first(standin.server(), env);
     first.start();
     ASSERT_TRUE(first.waitForFirstWindow());
-    ASSERT_TRUE(waitUntil([&] { return !standin->requests("version").isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("version").isEmpty(); }));
 
     // The link's text as a web page sends it: Base64 with "+", "/" and "=" percent-encoded.
     const QString text = "U2FsdGVk%2BX1%2F9aGVsbG8%3D";
@@ -170,7 +170,7 @@ TEST_F(AppProcessTest, ASecondStartHandsItsLinkToTheFirst) {
     ASSERT_TRUE(second.waitForExit(10000));
     EXPECT_EQ(second.process.exitCode(), 0);
     EXPECT_FALSE(second.output.contains("first window shown"));
-    ASSERT_TRUE(waitUntil([&] { return standin->requests("OpenClient").size() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("OpenClient").size() == 1; }));
     EXPECT_EQ(standin->requests("OpenClient").at(0).form.value("parameter"), text) << "reported by the first";
     EXPECT_EQ(standin->requests("version").size(), 1) << "the second did not start up";
 

@@ -74,7 +74,7 @@ class FirstWindowTest : public ::testing::Test {
         standin->scriptAnswer("version", reply);
         factory->made.clear();
         delegate.setupKeyWindow();
-        EXPECT_TRUE(waitUntil([&] { return !factory->made.isEmpty(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return !factory->made.isEmpty(); }));
         return factory->made;
     }
     static StandinReply offer(const QString& version, int switchType = 0,
@@ -258,7 +258,7 @@ class StartupDataTest : public ::testing::Test {
 
 TEST_F(StartupDataTest, StoresAddressesAndKeysButArchivesNoKeyMaterial) {
     delegate.initBaseInfo();
-    ASSERT_TRUE(waitUntil([] { return UserDefaults::standard().contains("wechatloginUrl"); }, 5000));
+    ASSERT_TRUE(waitUntil([] { return UserDefaults::standard().contains("wechatloginUrl"); }));
     EXPECT_TRUE(defaults().string("wechatloginUrl").endsWith("/web/wxlogin"));
     EXPECT_TRUE(defaults().string("normal_shop_url").endsWith("/web/shop"));
     EXPECT_EQ(defaults().string("envMark"), "正式环境");
@@ -281,7 +281,7 @@ TEST_F(StartupDataTest, AFailedAnswerKeepsThePreviousValues) {
     defaults().setValue("wechatloginUrl", "https://old.example/wx");
     standin->scriptAnswer("getBaseInfo", StandinReply::error(1, "maintenance"));
     delegate.initBaseInfo();
-    ASSERT_TRUE(waitUntil([&] { return !standin->requests("getBaseInfo").isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("getBaseInfo").isEmpty(); }));
     testing_support::spin(300);
     EXPECT_EQ(defaults().string("wechatloginUrl"), "https://old.example/wx");
     EXPECT_FALSE(KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey("initData"));
@@ -291,7 +291,7 @@ TEST_F(StartupDataTest, InstallAndLaunchReports) {
     // Once the main window stored "install", only the launch is reported.
     defaults().setValue(KXDefaultsKey::install, "yes");
     KXStartupData::upinstallData();
-    ASSERT_TRUE(waitUntil([&] { return !standin->requests("brioView").isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("brioView").isEmpty(); }));
     EXPECT_EQ(defaults().string(KXDefaultsKey::typeFrom), "official") << "from config.plist";
 
     // Until then the install report follows 10 seconds later; the channel is stored once.
@@ -299,7 +299,7 @@ TEST_F(StartupDataTest, InstallAndLaunchReports) {
     defaults().remove(KXDefaultsKey::install);
     defaults().setValue(KXDefaultsKey::typeFrom, "store");
     KXStartupData::upinstallData();
-    ASSERT_TRUE(waitUntil([&] { return !standin->requests("brioView").isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("brioView").isEmpty(); }));
     EXPECT_TRUE(standin->requests("brioInstall").isEmpty()) << "the install report waits 10 s";
     EXPECT_TRUE(waitUntil([&] { return !standin->requests("brioInstall").isEmpty(); }, 12000));
     testing_support::spin(200);
@@ -328,7 +328,7 @@ TEST_F(ErrorRecordTest, AlternatesOverStartsAndNeverSendsSecrets) {
 
     // Second start, no errors in between: an empty report, then the record goes.
     KXErrorReports::uploadhttpError();
-    ASSERT_TRUE(waitUntil([&] { return !record(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !record(); }));
     ASSERT_EQ(standin->requests("clientError").size(), 1);
     EXPECT_EQ(standin->requests("clientError").at(0).form.value("error_info").toString(), "");
     EXPECT_EQ(standin->requests("clientError").at(0).form.value("module").toString(), "HTTP及服务器错误");
@@ -350,13 +350,13 @@ TEST_F(ErrorRecordTest, AlternatesOverStartsAndNeverSendsSecrets) {
     // A failed send keeps the record for the next start.
     standin->scriptAnswer("clientError", StandinReply::reset());
     KXErrorReports::uploadhttpError();
-    ASSERT_TRUE(waitUntil([&] { return standin->requests("clientError").size() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("clientError").size() == 2; }));
     testing_support::spin(300);
     EXPECT_TRUE(record());
 
     // Fourth start: sent, scrubbed.
     KXErrorReports::uploadhttpError();
-    ASSERT_TRUE(waitUntil([&] { return !record(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !record(); }));
     const QString sent = standin->requests("clientError").last().form.value("error_info").toString();
     EXPECT_TRUE(sent.contains("login failed"));
     EXPECT_TRUE(sent.contains("1001"));
@@ -395,7 +395,7 @@ TEST_F(ErrorRecordTest, CrashGuardReportsAMisuse) {
     delegate.setupCrashRank();
     const QVariantList list{1, 2};
     EXPECT_EQ(CrashGuard::at(list, 5, "KXHomeListView::rowAt"), QVariant());
-    ASSERT_TRUE(waitUntil([&] { return !standin->requests("clientError").isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("clientError").isEmpty(); }));
     const StandinRequest sent = standin->requests("clientError").at(0);
     EXPECT_EQ(sent.form.value("error_tag"), "拦截到的异常");
     const QVariantMap text = Json::parse(sent.form.value("error_info").toString().toUtf8()).toMap();

@@ -176,7 +176,7 @@ TEST_F(URLHandoverTest, KindsOfHandover) {
     }
     // Every link is reported to the service as received.
     ASSERT_TRUE(
-        waitUntil([&] { return standin->requests("OpenClient").size() == int(std::size(cases)); }, 5000));
+        waitUntil([&] { return standin->requests("OpenClient").size() == int(std::size(cases)); }));
     EXPECT_EQ(standin->requests("OpenClient").last().form.value("parameter"),
               QString(QUrl::toPercentEncoding(cases[std::size(cases) - 1].text)));
 }
@@ -199,7 +199,7 @@ TEST_F(URLHandoverTest, LinkBeforeTheStartupDataIsEvaluatedWhenItArrives) {
     EXPECT_EQ(mainWindow.kinds, QList<quint64>{0}) << "no key material yet";
 
     delegate.initBaseInfo();  // the stand-in hands out the key material
-    ASSERT_TRUE(waitUntil([&] { return mainWindow.kinds.size() == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return mainWindow.kinds.size() == 2; }));
     EXPECT_EQ(mainWindow.kinds.at(1), 5u);
 }
 
@@ -215,7 +215,7 @@ TEST(URLHandoverWithoutMainWindow, KindStaysPendingForTheMainWindow) {
 
     delegate.initBaseInfo();
     ASSERT_TRUE(
-        waitUntil([] { return KXGlobalDataBase::sharedKXGlobalDataBase().browserType() == 3; }, 5000));
+        waitUntil([] { return KXGlobalDataBase::sharedKXGlobalDataBase().browserType() == 3; }));
     EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().webBrowserFontid(), 55)
         << "pending for the main window";
     Keychain::shared().remove(KXKeychainItem::token);
@@ -232,7 +232,7 @@ TEST_F(URLHandoverTest, NothingOfTheHandoverReachesTheLog) {
     delegate.handleURLEvent(linkOf(text));
     delegate.handleURLEvent(linkOf(encrypt("plain words, not JSON")));
     delegate.handleURLEvent("darodivivur://bm90IGEgY2lwaGVydGV4dA%3D%3D");
-    ASSERT_TRUE(waitUntil([&] { return standin->requests("OpenClient").size() == 3; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("OpenClient").size() == 3; }));
     KXLogInfo("end of the hand-over test");
     KXMLogManager::sharedInstance().flush();
 

@@ -47,11 +47,11 @@ TEST_F(LaunchTest, AStoredTokenSignsInAndTheMainWindowTakesOver) {
     EXPECT_TRUE(launch->windowFlags() & Qt::WindowStaysOnTopHint);
     QSignalSpy handedOver(launch->page(), &KXLaunchAnimateViewController::handedOver);
 
-    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }));
     EXPECT_GE(clock.elapsed(), 1400);
     EXPECT_EQ(handedOver.at(0).at(0).value<QWidget*>(), &mainWindow);
     EXPECT_TRUE(mainWindow.isVisible());
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }))
         << "the launch window goes once its answers are in";
 
     const StandinRequest login = *standin->lastRequest("login");
@@ -74,7 +74,7 @@ TEST_F(LaunchTest, WithoutATokenTheMainWindowOpensSignedOut) {
     Keychain::shared().remove(KXKeychainItem::token);
     KXLaunchWindow* launch = KXLaunchWindowController::showWindow();
     QSignalSpy handedOver(launch->page(), &KXLaunchAnimateViewController::handedOver);
-    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }));
     EXPECT_TRUE(mainWindow.isVisible());
     EXPECT_TRUE(standin->requests("login").isEmpty());
     EXPECT_EQ(standin->requests("userTrialActivity").size(), 1) << "the trial offers are asked for anyway";
@@ -91,17 +91,17 @@ TEST_F(LaunchTest, TheMainWindowOpensOnTimeEvenWithoutAnAnswer) {
     EXPECT_FALSE(user.isLoggedInFlag()) << "no answer yet";
     EXPECT_FALSE(launch->isVisible());
     // The late answer still signs the user in.
-    ASSERT_TRUE(waitUntil([&] { return user.isLoggedInFlag(); }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return user.isLoggedInFlag(); }));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
 }
 
 TEST_F(LaunchTest, ARejectedTokenSignsTheUserOut) {
     ASSERT_TRUE(Keychain::shared().setValue(KXKeychainItem::token, StandinSignIn::kExpiredToken));
     KXLaunchWindow* launch = KXLaunchWindowController::showWindow();
     QSignalSpy handedOver(launch->page(), &KXLaunchAnimateViewController::handedOver);
-    ASSERT_TRUE(waitUntil([&] { return !standin->requests("login").isEmpty(); }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return !user.islogin(); }, 5000)) << "the stored token is removed";
-    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("login").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !user.islogin(); })) << "the stored token is removed";
+    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }));
     EXPECT_TRUE(mainWindow.isVisible());
 }
 
@@ -120,8 +120,8 @@ TEST_F(LaunchTest, TrialOffersAreKeyedByNameTheLaterWinning) {
     standin->scriptAnswer("userTrialActivity", StandinReply{.data = QVariantList{}});
     KXLaunchWindow* launch = KXLaunchWindowController::showWindow();
     QSignalSpy handedOver(launch->page(), &KXLaunchAnimateViewController::handedOver);
-    ASSERT_TRUE(waitUntil([&] { return user.userTrialActivityInfo().isEmpty(); }, 5000));
-    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return user.userTrialActivityInfo().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class QrLoginTest : public ::testing::Test {
     void tick(int seconds = 1) {
         for (int i = 0; i < seconds; ++i) {
             scheduler.advance(1000);
-            ASSERT_TRUE(waitUntil([&] { return poll().requestsUnderWay() == 0; }, 5000));
+            ASSERT_TRUE(waitUntil([&] { return poll().requestsUnderWay() == 0; }));
         }
     }
 
@@ -131,7 +131,7 @@ TEST_F(QrLoginTest, OneStatusRequestAtATimeAndOneSignInPerConfirmation) {
             maxUnderWay = std::max(maxUnderWay, poll().requestsUnderWay());
         }
         budgetSeen = poll().budget();
-        ASSERT_TRUE(waitUntil([&] { return poll().requestsUnderWay() == 0; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return poll().requestsUnderWay() == 0; }));
     }
     EXPECT_EQ(maxUnderWay, 1);
     EXPECT_EQ(home.loginMessages(), 1);
@@ -157,7 +157,7 @@ TEST_F(QrLoginTest, AConfirmationArrivingAfterTheWindowClosedIsIgnored) {
     scheduler.advance(3000);
     ASSERT_EQ(poll().requestsUnderWay(), 1);
     window->close();
-    ASSERT_TRUE(waitUntil([&] { return poll().requestsUnderWay() == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return poll().requestsUnderWay() == 0; }));
     EXPECT_EQ(statusRequests(), 1);
     EXPECT_EQ(home.loginMessages(), 0);
 }

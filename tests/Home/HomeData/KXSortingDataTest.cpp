@@ -136,7 +136,7 @@ TEST_F(SortingTest, ActivationListBuildsTheListsAndTheWebOrder) {
     EXPECT_EQ(webOrder, "301,102,101,103,501,");
     EXPECT_EQ(context->webActiveFontList(), (QStringList{"301", "102", "501", "9999", "401"}));
     EXPECT_EQ(context->webFamilyFontList(), (QStringList{"301", "102", "101", "103", "501", "9999", "401"}));
-    EXPECT_TRUE(waitUntil([&] { return context->designToolRewrites() == 1; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return context->designToolRewrites() == 1; }))
         << "the design-tool file is rewritten after the lists change";
 
     EXPECT_EQ(KXSortingData().applyActivationList("not json"), "");

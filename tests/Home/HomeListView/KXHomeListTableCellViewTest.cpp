@@ -353,7 +353,7 @@ TEST_F(RowTest, ToggleOutcomesAgainstTheStandin) {
         EXPECT_EQ(standin->requests("fontActivate").size(), 1);
         EXPECT_EQ(standin->lastRequest("fontActivate")->form.value(form), id);
         standin->clearRequests();
-        ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }, 2000));
+        ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }));
     }
 }
 

@@ -544,7 +544,7 @@ TEST_F(HomeListViewTest, TheBusyStateEndsByPathInKindsOneAndTenElseAtTheSelected
         KXNotificationCenter::defaultCenter().post(KXEndCellLoadingNotification, QVariantMap());
     }).join();
     EXPECT_TRUE(shownRecord(0)->isLoading);  // not yet: it waits for the main thread
-    EXPECT_TRUE(waitUntil([&] { return !shownRecord(0)->isLoading; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !shownRecord(0)->isLoading; }));
 }
 
 TEST_F(HomeListViewTest, RefreshingOneRowFollowsTheKind) {

@@ -66,7 +66,7 @@ TEST_F(WebPagesTest, TheQQFlowSignsInOnceFromTheFinalPage) {
     ASSERT_NE(qq, nullptr);
     EXPECT_EQ(qq->geometry(), QRect(0, 0, 830, 630));
     QSignalSpy checks(qq, &KXLoginQQView::pageChecked);
-    ASSERT_TRUE(waitUntil([&] { return window->size() == QSize(830, 630); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window->size() == QSize(830, 630); }));
 
     // The first page carries no attribute: nothing happens there.
     bool signedIn = true;
@@ -80,7 +80,7 @@ TEST_F(WebPagesTest, TheQQFlowSignsInOnceFromTheFinalPage) {
     ASSERT_EQ(home.loginMessages(), 1);
     EXPECT_EQ(home.posts.last().value("loginMessage").toMap().value("token"), "standin-login-token-10086");
     EXPECT_TRUE(KXUserCenterConfig::sharedKXUserCenterConfig().isAutologin());
-    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 5000)) << "the window is ordered out";
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); })) << "the window is ordered out";
 }
 
 TEST_F(WebPagesTest, LoginDataFromAnotherHostIsRefusedAndOnlyTheFirstSignInCounts) {
@@ -176,7 +176,7 @@ TEST_F(WebPagesTest, TheAgreementUnlocksAfterFiveSecondsAndAgreeingClaimsTheTria
     page->sureBtnClick();
     EXPECT_FALSE(window.isVisible()) << "ordered out before the service answers";
     EXPECT_FALSE(maskGuard.isNull()) << "the mask stays until the answer";
-    ASSERT_TRUE(waitUntil([&] { return maskGuard.isNull(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return maskGuard.isNull(); }));
     EXPECT_EQ(order, (QStringList{"agreementClick:1", "newUser:1"}));
     KXNotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
 }

@@ -259,7 +259,7 @@ TEST_F(TableViewTest, LiveScrollIsAnnouncedOnceFromStartToEnd) {
     EXPECT_EQ(rows.starts, 1);
     EXPECT_TRUE(table->isLiveScrolling());
     EXPECT_LT(table->contentOffset(), 3 * 3 * 20) << "the wheel glides, it does not jump";
-    ASSERT_TRUE(waitUntil([&] { return rows.ends == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return rows.ends == 1; }));
     EXPECT_EQ(table->contentOffset(), 3 * QApplication::wheelScrollLines() * 20);
     EXPECT_EQ(rows.starts, 1);
     EXPECT_EQ(posted[0], 1);
@@ -275,12 +275,12 @@ TEST_F(TableViewTest, LiveScrollIsAnnouncedOnceFromStartToEnd) {
     testing_support::spin(300);
     EXPECT_EQ(rows.ends, 1) << "still dragging";
     bar->setSliderDown(false);
-    ASSERT_TRUE(waitUntil([&] { return rows.ends == 2; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return rows.ends == 2; }));
     EXPECT_EQ(table->contentOffset(), 5000);
 
     // Page down by key; a wheel at the top edge going up moves nothing and announces nothing.
     QTest::keyClick(table.get(), Qt::Key_PageDown);
-    ASSERT_TRUE(waitUntil([&] { return rows.ends == 3; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return rows.ends == 3; }));
     EXPECT_EQ(table->contentOffset(), 5300);
     table->setContentOffset(0);
     wheel(120);

@@ -26,7 +26,7 @@ TEST(QiLagMonitor, ReportsAStallOfTenIntervalsAndNotAShorterOne) {
     EXPECT_EQ(reports.load(), 0);
 
     QTimer::singleShot(0, [] { QThread::msleep(250); });
-    EXPECT_TRUE(waitUntil([&] { return reports.load() >= 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return reports.load() >= 1; }));
     testing_support::spin(50);
     EXPECT_LE(reports.load(), 2);  // one per ten intervals, not one per interval
 

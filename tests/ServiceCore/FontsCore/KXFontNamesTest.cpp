@@ -42,7 +42,7 @@ TEST(KXFontNamesCache, InsertionsAreWrittenOnceAfterTheDelay) {
     cache.insertAtFront("/f/b", names("b"));
     cache.insertAtFront("/f/a", names("a"));  // no second entry for a path
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_TRUE(waitUntil([&] { return QFile::exists(file); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(file); }));
     EXPECT_EQ(keysOf(PropertyList::read(file).toList()), QStringList({"/f/a", "/f/b"}));
 }
 

@@ -75,7 +75,7 @@ class EndpointBehaviourTest : public ::testing::Test {
     // Waits until the stand-in has answered path n times, then a little more
     // for any block that would still run.
     void settle(const QString& path, int n = 1) {
-        ASSERT_TRUE(waitUntil([&] { return server().requests(path).size() >= n; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return server().requests(path).size() >= n; }));
         testing_support::spin(150);
     }
 

@@ -737,7 +737,7 @@ TEST_P(EndpointTest, SendsItsPathTagAndExactParameters) {
         EXPECT_TRUE(standin->server().requests().empty());
         return;
     }
-    ASSERT_TRUE(waitUntil([&] { return successes + failures > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return successes + failures > 0; }));
     testing_support::spin(20);
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(failures, 0);

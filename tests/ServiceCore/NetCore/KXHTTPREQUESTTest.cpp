@@ -341,7 +341,7 @@ TEST_F(TransportTest, CancelRequestEndsRunningPostsInTheirFailBlock) {
         [&](const KXHTTPError&) { ++fail; });
     ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("slow").has_value(); }));
     request.cancelRequest();
-    ASSERT_TRUE(waitUntil([&] { return fail > 0; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return fail > 0; }));
     testing_support::spin(100);
     EXPECT_EQ(success, 0);
     EXPECT_EQ(fail, 1);

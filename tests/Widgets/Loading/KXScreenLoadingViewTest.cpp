@@ -38,7 +38,7 @@ TEST(KXScreenLoadingViewTest, ShowDismissAndAShowBeforeTheRemovalKeepsIt) {
     // A dismiss removes it 0.1 s later.
     KXScreenLoadingView::dissmissLoading();
     EXPECT_EQ(overlay().parentWidget(), &page);
-    ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }));
 
     // A show right after a dismiss wins over the pending removal.
     KXScreenLoadingView::showLoadingWithView(&page);
@@ -56,7 +56,7 @@ TEST(KXScreenLoadingViewTest, ShowDismissAndAShowBeforeTheRemovalKeepsIt) {
     EXPECT_EQ(overlay().geometry(), other.rect());
 
     KXScreenLoadingView::dissmissLoading();
-    ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }));
     KXScreenLoadingView::dissmissLoading();  // not attached: ignored
     EXPECT_FALSE(overlay().isRemovalPending());
 }
@@ -75,13 +75,13 @@ TEST(KXScreenLoadingViewTest, TheBackButtonIsOnlyThereWhenAskedForAndClosesThePa
     EXPECT_EQ(overlay().backHomeBtn()->geometry(), QRect(600 - 12 - 24, 12, 24, 24));
     EXPECT_EQ(overlay().superBaseView(), page);
     KXScreenLoadingView::dissmissLoading();
-    ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }));
 
     KXScreenLoadingView::showLoadingWithView(page);
     EXPECT_FALSE(overlay().isHaveBackBtn());
     EXPECT_EQ(overlay().backHomeBtn(), nullptr);
     KXScreenLoadingView::dissmissLoading();
-    ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }));
 
     KXScreenLoadingView::showWithBackBtnLoadingWithView(page);
     QTest::mouseClick(overlay().backHomeBtn(), Qt::LeftButton);
@@ -100,7 +100,7 @@ TEST(KXScreenLoadingViewTest, APageDestroyedUnderTheOverlayLeavesAUsableOverlay)
     KXScreenLoadingView::showLoadingWithView(&next);
     EXPECT_EQ(overlay().parentWidget(), &next);
     KXScreenLoadingView::dissmissLoading();
-    ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }, 2000));
+    ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }));
 }
 
 // The layout, the spins and the theme colour, drawn day and night.
@@ -129,7 +129,7 @@ TEST(KXScreenLoadingViewTest, ScreenshotsDayAndNight) {
         const qreal s = shot.width() / 560.0;
         EXPECT_EQ(QColor(shot.pixel(int(20 * s), int(500 * s))).rgb(), theme.RightBGC().rgb());
         KXScreenLoadingView::dissmissLoading();
-        ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }, 2000));
+        ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }));
     }
     theme.setIsNight(true);
 }

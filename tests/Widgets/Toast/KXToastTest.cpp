@@ -43,7 +43,7 @@ TEST_F(ToastTest, SlidesInCentredAndLeaves) {
     EXPECT_EQ(toast->stateImgView()->size(), QSize(12, 12));
     EXPECT_EQ(toast->centerLabel()->x(), toast->stateImgView()->x() + 12);
 
-    EXPECT_TRUE(waitUntil([] { return !KXToast::isShowing(); }, 2000));
+    EXPECT_TRUE(waitUntil([] { return !KXToast::isShowing(); }));
 }
 
 TEST_F(ToastTest, ARequestWhileOneShowsIsDropped) {
@@ -53,7 +53,7 @@ TEST_F(ToastTest, ARequestWhileOneShowsIsDropped) {
     testing_support::spin(30);
     EXPECT_EQ(KXToast::shared()->centerLabel()->text(), "first");
 
-    ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }, 2000));
+    ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }));
     KXToast::showKXToastTitle("third", 1, &page);
     ASSERT_TRUE(waitUntil([] { return KXToast::isShowing(); }, 1000));
     EXPECT_EQ(KXToast::shared()->centerLabel()->text(), "third");
@@ -89,6 +89,6 @@ TEST_F(ToastTest, Screenshots) {
         const QColor strip(background.red() / 5, background.green() / 5, background.blue() / 5);
         QWidget* bg = KXToast::shared()->toastBgView();
         EXPECT_TRUE(pixelIs(shot, bg->mapTo(&page, QPoint(3, bg->height() / 2)), strip, 3));
-        if (day) ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }, 2000));
+        if (day) ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }));
     }
 }
