@@ -177,8 +177,14 @@ TEST_F(URLHandoverTest, KindsOfHandover) {
     // Every link is reported to the service as received.
     ASSERT_TRUE(
         waitUntil([&] { return standin->requests("OpenClient").size() == int(std::size(cases)); }));
-    EXPECT_EQ(standin->requests("OpenClient").last().form.value("parameter"),
-              QString(QUrl::toPercentEncoding(cases[std::size(cases) - 1].text)));
+    // Reports travel on parallel connections, so they may arrive in any order.
+    QStringList sent, expected;
+    for (const auto& request : standin->requests("OpenClient"))
+        sent << request.form.value("parameter").toString();
+    for (const auto& c : cases) expected << QString(QUrl::toPercentEncoding(c.text));
+    sent.sort();
+    expected.sort();
+    EXPECT_EQ(sent, expected);
 }
 
 TEST_F(URLHandoverTest, SameLinkTwiceIsHandledTwiceAndLeavesNothingPending) {
