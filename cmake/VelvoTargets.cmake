@@ -57,6 +57,9 @@ function(velvo_is_core_folder rel out)
     set(${out} ${core} PARENT_SCOPE)
 endfunction()
 
+# Seconds a single test may run; instrumented builds raise it.
+set(VELVO_TEST_TIMEOUT 180 CACHE STRING "Time limit of one test, in seconds")
+
 function(velvo_test_programs root)
     file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${root}/*Test.cpp)
     set(dirs)
@@ -83,6 +86,6 @@ function(velvo_test_programs root)
         gtest_discover_tests(${exe}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels})
+            PROPERTIES TIMEOUT ${VELVO_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels})
     endforeach()
 endfunction()
