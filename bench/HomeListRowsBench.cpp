@@ -7,6 +7,7 @@
 
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -179,6 +180,18 @@ int main(int argc, char** argv) {
         warm.show();
         QImage scratch(warm.size(), QImage::Format_ARGB32_Premultiplied);
         warm.render(&scratch);
+    }
+    // A row under the pointer asks the service for its praise count. In the
+    // program the transport (its threads, TLS and the keychain read of the
+    // token) started long before the list; start it here too, once.
+    {
+        KXHTTPBUSINESS service;
+        bool answered = false;
+        service.getFontPriseInfoWithFontid(
+            {"1"}, [&](const QVariantMap&) { answered = true; }, [&](const KXHTTPError&) { answered = true; });
+        QElapsedTimer waited;
+        waited.start();
+        while (!answered && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     QElapsedTimer first;
     first.start();
