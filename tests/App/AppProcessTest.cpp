@@ -4,6 +4,8 @@
 // first over the private socket and exits.
 
 #include "standin/StandinServer.h"
+#include "support/Atspi.h"
+#include "support/RunningProgram.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,48 +19,20 @@
 
 namespace {
 
-QString velvoPath() {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../velvo");
-}
+using testing_support::RunningVelvo;
+using testing_support::Xvfb;
 
-class Velvo {
+// The program against this test's stand-in.
+class Velvo : public RunningVelvo {
   public:
-    Velvo(const StandinServer& server, const QProcessEnvironment& extra = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VELVO_SERVICE_BASE_URL", server.baseUrl());
-        env.insert("VELVO_ANNOUNCE_FIRST_WINDOW", "1");
-        for (const QString& key : extra.keys()) env.insert(key, extra.value(key));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-    }
-    ~Velvo() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-    void start(const QStringList& arguments = {}) { process.start(velvoPath(), arguments); }
-    bool waitForFirstWindow(int ms = 20000) {
-        return waitUntil(
-                   [this] {
-                       output += process.readAllStandardOutput();
-                       return output.contains("velvo: first window shown") ||
-                              process.state() == QProcess::NotRunning;
-                   },
-                   ms) &&
-               output.contains("velvo: first window shown");
-    }
-    bool waitForExit(int ms = 15000) {
-        return waitUntil([this] { return process.state() == QProcess::NotRunning; }, ms);
-    }
-    QProcess process;
-    QByteArray output;
+    explicit Velvo(const StandinServer& server, const QProcessEnvironment& extra = {})
+        : RunningVelvo(server.baseUrl(), extra) {}
 };
 
 class AppProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(QFileInfo(velvoPath()).isExecutable()) << velvoPath().toStdString();
+        ASSERT_TRUE(QFileInfo(RunningVelvo::executable()).isExecutable()) << RunningVelvo::executable().toStdString();
         ASSERT_TRUE(standin.isRunning());
     }
     // The start-up reached the service and the window; SIGTERM ends it cleanly
@@ -86,31 +60,6 @@ TEST_F(AppProcessTest, OffscreenReachesTheFirstWindowAndQuitsOnSigterm) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     startAndQuitOnSigterm(env);
 }
-
-class Xvfb {
-  public:
-    Xvfb() {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
-        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        QByteArray number;
-        waitUntil(
-            [&] {
-                number += server.readAllStandardOutput();
-                return number.contains('\n') || server.state() == QProcess::NotRunning;
-            },
-            10000);
-        if (number.trimmed().isEmpty()) return;
-        display = ":" + QString::fromLatin1(number.trimmed());
-    }
-    ~Xvfb() {
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            server.waitForFinished(3000);
-        }
-    }
-    QProcess server;
-    QString display;
-};
 
 TEST_F(AppProcessTest, UnderXvfbReachesTheFirstWindowAndQuitsOnSigterm) {
     Xvfb x;
@@ -153,6 +102,29 @@ TEST_F(AppProcessTest, UnderXvfbQuitsFromItsMenu) {
     EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velvo.process.exitCode(), 0);
     EXPECT_EQ(standin->requests("brioDuration").size(), 1) << "the quit sequence ran";
+}
+
+// Assistive technology (and the end-to-end tests) reach the program's windows
+// over the session's accessibility bus.
+TEST_F(AppProcessTest, UnderXvfbItsWindowsShowOnTheAccessibilityBus) {
+    Xvfb x;
+    if (x.display.isEmpty()) GTEST_SKIP() << "no Xvfb";
+    const auto bus = testing_support::Atspi::connect();
+    if (!bus) GTEST_SKIP() << "no accessibility bus in this session";
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.display);
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    Velvo velvo(standin.server(), env);
+    velvo.start();
+    ASSERT_TRUE(velvo.waitForFirstWindow());
+    const auto app = bus->application(velvo.process.processId());
+    ASSERT_TRUE(app) << "the program registers on the accessibility bus";
+    const auto window = bus->waitFor(*app, "Velvo");
+    ASSERT_TRUE(window) << bus->dump(*app).toStdString();
+    const QRect where = bus->extents(*window);
+    EXPECT_GT(where.width(), 0);
+    EXPECT_TRUE(QRect(0, 0, 1024, 768).intersects(where)) << "on the screen";
 }
 
 TEST_F(AppProcessTest, ASecondStartHandsItsLinkToTheFirst) {

@@ -1,0 +1,49 @@
+#pragma once
+// The real program as a child process of a test: a private X server (Xvfb) and
+// the velvo executable pointed at a stand-in service. The child inherits the
+// test's private HOME and D-Bus session.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace testing_support {
+
+// A private X server; display is empty when Xvfb is missing or did not start.
+class Xvfb {
+  public:
+    explicit Xvfb(const QString& screen = "1024x768x24");
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    QString display;
+
+  private:
+    QProcess m_server;
+};
+
+class RunningVelvo {
+  public:
+    static QString executable();
+
+    // serviceBaseUrl: the stand-in's address; extra is added to the test's environment.
+    RunningVelvo(const QString& serviceBaseUrl, const QProcessEnvironment& extra = {});
+    ~RunningVelvo();  // kills a program still running
+    RunningVelvo(const RunningVelvo&) = delete;
+    RunningVelvo& operator=(const RunningVelvo&) = delete;
+
+    void start(const QStringList& arguments = {});
+    // Waits for the line the program prints when its first window shows.
+    bool waitForFirstWindow(int ms = 20000);
+    bool waitForExit(int ms = 15000);
+    // Everything the program printed on standard output so far.
+    QByteArray readOutput();
+
+    QProcess process;
+    QByteArray output;
+};
+
+}  // namespace testing_support
