@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,7 +11,9 @@
 namespace testing_support {
 
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
+    // Instrumented builds run several times slower: VELVO_TEST_TIME_SCALE stretches every bound.
+    static const int scale = std::max(1, qEnvironmentVariableIntValue("VELVO_TEST_TIME_SCALE"));
+    QDeadlineTimer deadline(qint64(timeoutMs) * scale);
     while (!cond()) {
         if (deadline.hasExpired()) return cond();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

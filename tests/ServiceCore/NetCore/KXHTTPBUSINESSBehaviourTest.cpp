@@ -74,8 +74,11 @@ class EndpointBehaviourTest : public ::testing::Test {
     StandinServer& server() { return standin->server(); }
     // Waits until the stand-in has answered path n times, then a little more
     // for any block that would still run.
-    void settle(const QString& path, int n = 1) {
+    // Waits until the stand-in has n requests of path, then for the blocks a
+    // test expects (completions >= 0), then a little for any it does not expect.
+    void settle(const QString& path, int n = 1, int completions = -1) {
         ASSERT_TRUE(waitUntil([&] { return server().requests(path).size() >= n; }));
+        if (completions >= 0) ASSERT_TRUE(waitUntil([&] { return successes + failures >= completions; }));
         testing_support::spin(150);
     }
 
@@ -131,7 +134,7 @@ TEST_F(EndpointBehaviourTest, TagListHandsTagsToTheUserRecordOnlyForSuccess) {
     refused.data = QVariantMap{{"tag", tags}};
     server().scriptAnswer("getMyTag", refused);
     business.getMyTopicWithTagversion("", onSuccess(), onFailure());
-    settle("getMyTag");
+    settle("getMyTag", 1, 1);
     EXPECT_EQ(successes, 1) << "the caller sees every answer";
     EXPECT_TRUE(received.isEmpty());
 
@@ -139,7 +142,7 @@ TEST_F(EndpointBehaviourTest, TagListHandsTagsToTheUserRecordOnlyForSuccess) {
     ok.data = QVariantMap{{"tag", tags}};
     server().scriptAnswer("getMyTag", ok);
     business.getMyTopicWithTagversion("", onSuccess(), onFailure());
-    settle("getMyTag", 2);
+    settle("getMyTag", 2, 2);
     EXPECT_EQ(successes, 2);
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.front(), tags);
@@ -156,7 +159,7 @@ TEST_F(EndpointBehaviourTest, FollowedListStoresTheTopLevelVersionWhateverTheCod
                                    {"quorvel_data", QVariantMap{{"collect_version", "99"}}}};
     server().scriptAnswer("getMyCollect", refused);
     business.GetFocusGroupsListSuceess(onSuccess(), onFailure());
-    settle("getMyCollect");
+    settle("getMyCollect", 1, 1);
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(defaults.value("collect_version"), "20");
 
@@ -164,7 +167,7 @@ TEST_F(EndpointBehaviourTest, FollowedListStoresTheTopLevelVersionWhateverTheCod
     without.envelope = StandinServer::envelope(QVariantMap{{"follow", QVariantList{}}});
     server().scriptAnswer("getMyCollect", without);
     business.GetFocusGroupsListSuceess(onSuccess(), onFailure());
-    settle("getMyCollect", 2);
+    settle("getMyCollect", 2, 2);
     EXPECT_EQ(successes, 2);
     EXPECT_FALSE(defaults.contains("collect_version"));
 
@@ -207,7 +210,7 @@ TEST_F(EndpointBehaviourTest, LoginWithAnEmptyNameUsesTheStoredToken) {
 
     ASSERT_TRUE(Keychain::shared().setValue("token", "tok-7f3a"));
     business.LoginWithName("", "", onSuccess(), onFailure());
-    settle("login");
+    settle("login", 1, 1);
     EXPECT_EQ(successes, 1);
     const StandinRequest r = *server().lastRequest("login");
     EXPECT_EQ(r.form.value("name"), "");
