@@ -41,6 +41,7 @@ constexpr int kIdleTimeoutMs = 10000;
 // chunks instead of piling fresh memory up when the writer falls behind.
 constexpr qsizetype kDownloadChunk = 256 * 1024;
 const QString kErrorRecordKey = QStringLiteral("httpServerError");
+constexpr qsizetype kNestedErrorInfoMax = 8 * 1024;
 const QString kDefaultSignText = QStringLiteral("Vq7rL2x9Kd");
 const QString kDefaultBaseUrl = QStringLiteral("https://api.velvo.app/");
 
@@ -563,6 +564,13 @@ void KXHTTPREQUEST::writeHttpServerError(const QString& message, const QVariantM
     for (const QString& key : kSecretKeys) clean.remove(key);
     QVariantMap record = *stored;
     record.insert(QStringLiteral("param"), clean);
+    // Each record nests the one before it as escaped JSON, which doubles its
+    // escapes: unbounded, a run of errors (a QR code polled 300 times) grows the
+    // record exponentially. The nested part keeps only its newest characters'
+    // worth, so the record stays small and still starts with the latest errors.
+    const QString previous = record.value(QStringLiteral("errorinfo")).toString();
+    if (previous.size() > kNestedErrorInfoMax)
+        record.insert(QStringLiteral("errorinfo"), previous.left(kNestedErrorInfoMax));
     QString info = QStringLiteral("%1:%2\n").arg(getCurrentTimes(), message);
     const QString json = dicToJsonString(record);
     if (!json.isNull()) info += json;

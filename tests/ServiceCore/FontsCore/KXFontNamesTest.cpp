@@ -68,7 +68,7 @@ TEST(KXFontNamesCache, ConcurrentTasksAndTheWriterShareOneList) {
             }
             ++done;
         });
-    ASSERT_TRUE(waitUntil([&] { return done == 4; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return done == 4; }));
     cache.flush();
     EXPECT_EQ(cache.fontNamesA().size(), 200);
     EXPECT_EQ(PropertyList::read(file).toList().size(), 200);

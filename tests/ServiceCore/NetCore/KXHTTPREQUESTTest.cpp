@@ -329,6 +329,20 @@ TEST_F(TransportTest, ErrorRecordNestsThePreviousRecordAndKeepsNoSecrets) {
         EXPECT_FALSE(info.contains(secret)) << secret;
 }
 
+TEST_F(TransportTest, ErrorRecordStaysSmallThroughARunOfErrors) {
+    KXFileManager::sharedKXFileManager().removeFileByPathkey("httpServerError");
+    const QVariantMap param{{"tag", "117"}, {"ticket", "wx-ticket-0001"}};
+    for (int i = 0; i < 60; ++i) KXHTTPREQUEST::writeHttpServerError(QString("poll %1").arg(i), param);
+    const QString info = KXFileManager::sharedKXFileManager()
+                             .returnDecryptDataByPathKey("httpServerError")
+                             .value_or(QVariantMap())
+                             .value("errorinfo")
+                             .toString();
+    EXPECT_TRUE(info.contains(":poll 59\n{")) << "the newest error leads";
+    EXPECT_TRUE(info.contains(":poll 58")) << "the one before is nested";
+    EXPECT_LT(info.size(), 64 * 1024) << "nesting doubles escapes; the record must not grow with every error";
+}
+
 TEST_F(TransportTest, CancelRequestEndsRunningPostsInTheirFailBlock) {
     StandinReply slow = StandinReply::delayed(1500);
     standin->scriptAnswer("slow", slow);
