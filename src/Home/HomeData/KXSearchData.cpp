@@ -12,6 +12,15 @@ KXFontEntryList KXSearchData::searchDataByKeyword(const QString& text, const QSt
     return KXBaseDBManager::shareDBManager().soringDataBySqlString(query, interrupted);
 }
 
+KXFontEntryList KXSearchData::suggestionDataByKeyword(const QString& text, const QString& channel,
+                                                      bool* interrupted) {
+    KXSqlQuery query{QStringLiteral("SELECT fontid, fontname, sort_name, is_sort_default FROM fp_fonts "
+                                    "WHERE fontname LIKE ?"),
+                     {'%' + text + '%'}};
+    query.channel = channel;
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(query, interrupted);
+}
+
 KXFontEntryList KXSearchData::searchDataByParticipleword(const QString& text, const QString& channel,
                                                          bool* interrupted) {
     KXSqlQuery query{QStringLiteral("SELECT * FROM fp_keyword WHERE keyword LIKE ?"), {'%' + text + '%'}};

@@ -17,7 +17,7 @@ KXFontEntryList KXSearchQueries::suggestions(const QString& text, bool* interrup
     const QString channel = QString::fromLatin1(kSuggestChannel);
     bool stopped = false;
     KXFontEntryList rows = KXSearchData().searchDataByParticipleword(text, channel, &stopped);
-    if (rows.empty() && !stopped) rows = KXSearchData().searchDataByKeyword(text, channel, &stopped);
+    if (rows.empty() && !stopped) rows = KXSearchData().suggestionDataByKeyword(text, channel, &stopped);
     if (interrupted) *interrupted = stopped;
     return stopped ? KXFontEntryList() : rows;
 }
