@@ -13,6 +13,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
+#include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/HomeList/THSearchField.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
@@ -309,9 +310,23 @@ TEST_F(SearchPageTest, ClearingAsksAndOnlyTheClearChoiceEmptiesTheFile) {
     ASSERT_TRUE(KXSearchHistory::write({"甲", "乙"}));
     open();
     ASSERT_TRUE(page->hotSearchView());
-    page->clearHistoryChosen(false);
+    auto sheet = [this] {
+        page->clearBtnClick();
+        const auto sheets = window.findChildren<KXBaseAlertChooseView*>();
+        return sheets.isEmpty() ? nullptr : sheets.last();
+    };
+    KXBaseAlertChooseView* ask = sheet();
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->contentLabel()->text(), "清空所有搜索记录");
+    EXPECT_EQ(ask->btn1()->title(), "取消");
+    ask->btn1Click();
     EXPECT_EQ(KXSearchHistory::read(), (QStringList{"甲", "乙"}));
-    page->clearHistoryChosen(true);
+    EXPECT_EQ(page->historyArray().size(), 2);
+    ask = sheet();
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->btn2()->title(), "清除");
+    ask->sureBtnClick();
+    ASSERT_TRUE(waitUntil([this] { return page->historyArray().isEmpty(); }));
     EXPECT_TRUE(KXSearchHistory::read().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(KXSearchHistory::filePath()));
     EXPECT_EQ(page->hotSearchView()->y(), 50);
