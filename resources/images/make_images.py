@@ -102,6 +102,7 @@ G24 = {
     "checkBox": '<rect x="4" y="4" width="16" height="16" rx="3" fill="{f}" stroke="{f}"/>'
                 '<path d="M8 12.2l2.8 2.8L16.2 9.5" stroke="#FFFFFF"/>',
     "emptyBox": '<rect x="4" y="4" width="16" height="16" rx="3"/>',
+    "trash": '<path d="M5 7h14M10 7V5h4v2M7 7l1 12h8l1-12M10.5 10.5v5.5M13.5 10.5v5.5"/>',
 }
 
 # 16 grid: small state marks.
@@ -123,6 +124,10 @@ G64 = {
                 '<path d="M12 12l40 40"/>',
     "emptyCrate": '<path d="M12 26l20-10 20 10v20L32 56 12 46z"/><path d="M12 26l20 10 20-10M32 36v20"/>'
                 '<path d="M24 14l-4-6M40 14l4-6M32 12V6"/>',
+    "cloudSearch": '<path d="M24 44h-4a10 10 0 01-1.5-19.9A14 14 0 0146 22a11 11 0 013 21.6"/>'
+                   '<circle cx="36" cy="42" r="7"/><path d="M41 47l6 6"/>',
+    "emptyFolder": '<path d="M8 18a4 4 0 014-4h13l5 6h22a4 4 0 014 4v24a4 4 0 01-4 4H12a4 4 0 01-4-4z"/>'
+                   '<path d="M24 36h16"/>',
     "outerArc": '<path d="M32 6a26 26 0 1 1-26 26" stroke-width="3"/>',
     "innerArc": '<path d="M32 50a18 18 0 1 1 18-18" stroke-width="3"/>',
 }
@@ -289,6 +294,17 @@ def svg_images():
     d["newwordActivitytipbg"] = tip_background()
     # Close button of the alert sheets.
     add("alertSheetClose", "x", "#999999")
+    # Search page.
+    add("icon_close_active", "xCircle", BOTH)
+    add("icon_close_Hover", "xCircle", DAY_HOVER)
+    add("searchAifontImgStrHover", "scan", ACCENT)
+    add("trashCan", "trash", BOTH)
+    d["nodataCloud"] = svg(64, G64["cloudSearch"], "#B4B4B4", size=60)
+    d["localFont"] = svg(64, G64["emptyFolder"], "#B4B4B4", size=60)
+    d["searchHot"] = ('<svg xmlns="http://www.w3.org/2000/svg" width="21" height="11" viewBox="0 0 21 11">'
+                      '<rect x="0.5" y="0.5" width="20" height="10" rx="5" fill="#FF5A5A"/>'
+                      '<path d="M10.5 2.2c.3 1.6 2.2 2.3 2.2 4.3a2.2 2.2 0 01-4.4 0c0-1 .6-1.5 1-2 .1.7.5 1 .9 1.1'
+                      '-.2-1.3-.1-2.4.3-3.4z" fill="#FFFFFF"/></svg>\n')
     return d
 
 

@@ -3,15 +3,29 @@
 #include "Home/HomeData/KXCatalogueSql.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 
-KXFontEntryList KXSearchData::searchDataByKeyword(const QString& text) {
-    return KXBaseDBManager::shareDBManager().soringDataBySqlString(
-        {QStringLiteral("SELECT %1 FROM fp_fonts WHERE fontname LIKE ?").arg(KXCatalogueSql::recordColumns()),
-         {'%' + text + '%'}});
+KXFontEntryList KXSearchData::searchDataByKeyword(const QString& text, const QString& channel,
+                                                  bool* interrupted) {
+    KXSqlQuery query{
+        QStringLiteral("SELECT %1 FROM fp_fonts WHERE fontname LIKE ?").arg(KXCatalogueSql::recordColumns()),
+        {'%' + text + '%'}};
+    query.channel = channel;
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(query, interrupted);
 }
 
-KXFontEntryList KXSearchData::searchDataByParticipleword(const QString& text) {
-    return KXBaseDBManager::shareDBManager().soringDataBySqlString(
-        {QStringLiteral("SELECT * FROM fp_keyword WHERE keyword LIKE ?"), {'%' + text + '%'}});
+KXFontEntryList KXSearchData::suggestionDataByKeyword(const QString& text, const QString& channel,
+                                                      bool* interrupted) {
+    KXSqlQuery query{QStringLiteral("SELECT fontid, fontname, sort_name, is_sort_default FROM fp_fonts "
+                                    "WHERE fontname LIKE ?"),
+                     {'%' + text + '%'}};
+    query.channel = channel;
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(query, interrupted);
+}
+
+KXFontEntryList KXSearchData::searchDataByParticipleword(const QString& text, const QString& channel,
+                                                         bool* interrupted) {
+    KXSqlQuery query{QStringLiteral("SELECT * FROM fp_keyword WHERE keyword LIKE ?"), {'%' + text + '%'}};
+    query.channel = channel;
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(query, interrupted);
 }
 
 KXFontEntryList KXSearchData::searchDataByword(const QString& ids) {

@@ -8,9 +8,16 @@
 class KXSearchData {
   public:
     // Catalogue fonts whose name contains the text (LIKE: % and _ match anything).
-    KXFontEntryList searchDataByKeyword(const QString& text);
+    // A read on a channel is superseded by the next one there (see KXSqlQuery).
+    KXFontEntryList searchDataByKeyword(const QString& text, const QString& channel = {},
+                                        bool* interrupted = nullptr);
+    // The same fonts with only what a suggestion line needs (id, name and the
+    // family columns): a text of one letter can match most of the catalogue.
+    KXFontEntryList suggestionDataByKeyword(const QString& text, const QString& channel = {},
+                                            bool* interrupted = nullptr);
     // Keyword rows containing the text, each a record named by its keyword.
-    KXFontEntryList searchDataByParticipleword(const QString& text);
+    KXFontEntryList searchDataByParticipleword(const QString& text, const QString& channel = {},
+                                               bool* interrupted = nullptr);
     // The listed catalogue fonts in the list's order.
     KXFontEntryList searchDataByword(const QString& ids);
 };

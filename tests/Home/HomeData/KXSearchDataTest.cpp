@@ -35,3 +35,12 @@ TEST_F(SearchTest, IdListSearchKeepsTheListsOrder) {
     EXPECT_EQ(firstIds(KXSearchData().searchDataByword("301,101,999,501")), (QList<int>{301, 101, 501}));
     EXPECT_TRUE(KXSearchData().searchDataByword("").empty());
 }
+
+TEST_F(SearchTest, SuggestionNamesAreTheNameSearchsFontsInItsOrder) {
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+    const KXFontEntryList full = KXSearchData().searchDataByKeyword("");  // every font, families too
+    const KXFontEntryList names = KXSearchData().suggestionDataByKeyword("");
+    EXPECT_EQ(testing_support::entryIds(names), testing_support::entryIds(full));
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0].first()->fontname, full[0].first()->fontname);
+}
