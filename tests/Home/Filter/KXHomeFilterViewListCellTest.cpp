@@ -63,6 +63,13 @@ TEST_F(ListCellTest, ShowsOfferedTagsMarkedFromTheSharedSelection) {
     EXPECT_EQ(cell.buttonForTag("7")->toolTip(), "最热");
     EXPECT_EQ(cell.buttonForTag("1")->toolTip(), "标签1");
     EXPECT_EQ(cell.buttonForTag("1")->geometry(), QRect(12, 10, 68, 24));
+    // Hovering lightens only the buttons that are off.
+    cell.buttonForTag("1")->mouseEntered();
+    cell.buttonForTag("2")->mouseEntered();
+    EXPECT_EQ(cell.buttonForTag("1")->layerBackgroundColor(), QColor(236, 236, 236));
+    EXPECT_EQ(cell.buttonForTag("2")->layerBackgroundColor(), QColor(Qt::white));
+    cell.buttonForTag("1")->mouseExited();
+    EXPECT_EQ(cell.buttonForTag("1")->layerBackgroundColor(), QColor(248, 248, 248));
 
     // The enterprise tab: no hot colour, no tags with a vip_type.
     KXUserCenterConfig::sharedKXUserCenterConfig().setUserType(16);

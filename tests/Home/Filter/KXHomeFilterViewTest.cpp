@@ -68,6 +68,13 @@ TEST_F(FinderPageTest, RowsFoldAndTagsReachTheOwnerAtOnce) {
     click(row(2)->buttonForTag("3"));
     EXPECT_EQ(owner.told.last(), (QVariantMap{{"风格", QVariantList{"3"}}}));
     EXPECT_EQ(global().filterD(), owner.told.last());
+    // Opened over an empty selection: the mark survives the row leaving the screen.
+    page->resize(310, 200);
+    page->listTableView()->setContentOffset(10000);
+    EXPECT_EQ(page->listTableView()->viewAtRow(2), nullptr);
+    page->listTableView()->setContentOffset(0);
+    EXPECT_TRUE(row(2)->buttonForTag("3")->isChecked());
+    page->resize(310, 520);
     click(row(2)->buttonForTag("3"));
     EXPECT_TRUE(owner.told.last().isEmpty());
     EXPECT_EQ(owner.markers, (QStringList{"", "重置"}));
