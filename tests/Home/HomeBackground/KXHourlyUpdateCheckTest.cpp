@@ -207,7 +207,9 @@ TEST(KXHourlyUpdateCheck, BadSignatureInstallsNothingAndIsNotFetchedAgain) {
     EXPECT_EQ(relaunches, 0);
     EXPECT_EQ(standin->downloadCount("update/velvo-2.0.0.zip"), 1);
 
-    // The next hours ask again but neither fetch nor install the refused package.
+    // The next hours ask again but neither fetch nor install the refused package,
+    // even once its unpacked tree is gone.
+    ASSERT_TRUE(QDir(defaults().string("downLoadunzipPackageString")).removeRecursively());
     for (int hour = 0; hour < 2; ++hour) {
         scheduler.advance(3600 * 1000 / 2);
         const int before = versionRequests(standin.server());
