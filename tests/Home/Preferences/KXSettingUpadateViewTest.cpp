@@ -113,10 +113,13 @@ TEST(KXSettingUpadateView, LeavingPostsWhatChanged) {
     // The switches stored their settings as they went.
     EXPECT_EQ(defaults().string(KXDefaultsKey::bigFontsSet), "1");
     EXPECT_EQ(defaults().string(KXDefaultsKey::DisplayIsActivedFont), "1");
-    // The service heard every show-activated change, in order.
+    // The service heard every show-activated change (requests travel on
+    // parallel connections, so their order of arrival is not checked).
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("userSetup").size() == 3; }));
     QStringList sent;
     for (const StandinRequest& r : standin->requests("userSetup"))
         sent.append(r.form.value("activate").toString());
+    sent.sort();
     EXPECT_EQ(sent, (QStringList{"0", "0", "1"}));
 }
 
