@@ -2,6 +2,7 @@
 
 #include "Platform/Defaults/UserDefaults.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "UPDateAPP/KXUpdateCenterWindows.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -47,5 +48,5 @@ QWidget* KXPlaceholderWindowFactory::createLaunchWindow() {
 }
 
 QWidget* KXPlaceholderWindowFactory::createUpdateWindow() {
-    return placeholder(QStringLiteral("有新版本可用"));
+    return new KXUpdateCenterWindows;
 }

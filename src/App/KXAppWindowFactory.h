@@ -2,8 +2,9 @@
 // Where the application shell gets its first windows from: the launch window
 // and the update window. The shell shows what it gets and keeps it as the
 // window that stands for the application (AppDelegate::showWindow). The
-// default makes a plain placeholder window titled "Velvo"; the launch and
-// update pages install a factory of their own.
+// default makes the update window (KXUpdateCenterWindows) and a plain
+// placeholder launch window titled "Velvo"; the launch pages install a
+// factory of their own.
 
 #include <QWidget>
 

@@ -52,3 +52,15 @@ bool KXFontPathsFile::setValue(const QString& key, const QString& value) {
     if (!written) KXLogError(QStringLiteral("%1 not written").arg(m_path));
     return written;
 }
+
+bool KXFontPathsFile::setValues(const QVariantMap& entries) {
+    bool written = false;
+    owner().sync([&] {
+        QVariantMap merged = readFile(m_path);
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) merged.insert(it.key(), it.value());
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        written = PropertyList::write(m_path, merged);
+    });
+    if (!written) KXLogError(QStringLiteral("%1 not written").arg(m_path));
+    return written;
+}

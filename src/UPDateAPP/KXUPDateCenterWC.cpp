@@ -1,0 +1,38 @@
+#include "UPDateAPP/KXUPDateCenterWC.h"
+
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "UPDateAPP/KXUPDateCenterVC.h"
+
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QScreen>
+
+KXUPDateCenterWC::KXUPDateCenterWC(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("KXUPDateCenterWC"));
+    setWindowTitle(QStringLiteral("Velvo"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(KXUPDateCenterVC::kWidth, KXUPDateCenterVC::kHeight);
+    m_content = new KXUPDateCenterVC(this);
+    m_content->setGeometry(rect());
+    KXGlobalDataBase::sharedKXGlobalDataBase().setCurrentModule(QStringLiteral("更新错误"));
+}
+
+void KXUPDateCenterWC::setInfo(const QVariantMap& info) {
+    m_content->setInfo(info);
+}
+
+void KXUPDateCenterWC::showCentred() {
+    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void KXUPDateCenterWC::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) Q_EMIT orderedOut();
+}

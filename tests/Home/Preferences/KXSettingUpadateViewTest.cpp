@@ -1,0 +1,300 @@
+// The preferences page: the notifications its leaving posts, the show-activated
+// switch signed out and signed in, the enterprise layout, the version check's
+// reactions, the older settings panel, and screenshots day and night.
+
+#include "App/AppDelegate.h"
+#include "Home/Preferences/KXAppSettingView.h"
+#include "Home/Preferences/KXSettingSwitch.h"
+#include "Home/Preferences/KXSettingUpadateView.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Keychain/Keychain.h"
+#include "Platform/Paths/KXPaths.h"
+#include "Platform/UI/Layout/Layout.h"
+#include "PreferencesTestSupport.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
+#include "UPDateAPP/KXOutlineButton.h"
+#include "UPDateAPP/KXUPDateCenterWC.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Alerts/KXBaseAlertCheckView.h"
+#include "Widgets/Hud/MLHudAlert.h"
+#include "Widgets/Toast/KXToast.h"
+#include "standin/StandinServer.h"
+#include "support/TestScreenshot.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+UserDefaults& defaults() {
+    return UserDefaults::standard();
+}
+
+void signIn(bool in) {
+    if (in)
+        Keychain::shared().setValue(KXKeychainItem::token, "token-of-test");
+    else
+        Keychain::shared().remove(KXKeychainItem::token);
+}
+
+// A window standing for the main window, white, with the page laid over it.
+struct Host {
+    QWidget window;
+    Host() {
+        window.resize(480, 640);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        window.setPalette(palette);
+        window.show();
+    }
+    KXSettingUpadateView* page() {
+        auto* page = new KXSettingUpadateView(&window);
+        Layout::pinEdges(page);
+        page->show();
+        return page;
+    }
+};
+
+}  // namespace
+
+TEST(KXSettingUpadateView, LeavingPostsWhatChanged) {
+    signIn(true);
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    using Step = void (*)(KXSettingUpadateView*);
+    const Step gbk = [](KXSettingUpadateView* p) { p->switchBtn()->click(); };
+    const Step gb90 = [](KXSettingUpadateView* p) { p->gb90SwitchBtn()->click(); };
+    const Step activation = [](KXSettingUpadateView* p) { p->activationSwitchBtn()->click(); };
+    const struct {
+        const char* what;
+        QList<Step> steps;
+        bool display;
+        bool bigFonts;
+    } cases[] = {
+        {.what = "no change, show-activated never stored", .steps = {}, .display = false, .bigFonts = false},
+        {.what = "GBK off and on again", .steps = {gbk, gbk}, .display = false, .bigFonts = false},
+        {.what = "only show-activated", .steps = {activation}, .display = true, .bigFonts = false},
+        {.what = "only GBK", .steps = {gbk}, .display = true, .bigFonts = true},
+        {.what = "only GB12345", .steps = {gb90}, .display = true, .bigFonts = true},
+        {.what = "show-activated off and on again",
+         .steps = {activation, activation},
+         .display = false,
+         .bigFonts = false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        defaults().setValue(KXDefaultsKey::bigFontsSet, "1");
+        defaults().setValue(KXDefaultsKey::GB12345Fonts, "0");
+        defaults().remove(KXDefaultsKey::DisplayIsActivedFont);
+        Host host;
+        QPointer<KXSettingUpadateView> page = host.page();
+        EXPECT_TRUE(page->oldGbkSwitchBtnState());
+        EXPECT_FALSE(page->oldGb90SwitchBtnState());
+        EXPECT_TRUE(page->oldActivationSwitchBtnState()) << "absent counts as on";
+        NoteCounter display(KXSettingDisplayIsActivedFontNotification);
+        NoteCounter bigFonts(KXBigFontsSetNotification);
+        for (Step step : c.steps) step(page);
+        page->backHomeBtnClick();
+        EXPECT_EQ(display.value(), c.display ? 1 : 0);
+        if (c.bigFonts)
+            EXPECT_TRUE(waitUntil([&] { return bigFonts.value() == 1; }));
+        else
+            testing_support::spin(200);
+        EXPECT_EQ(bigFonts.value(), c.bigFonts ? 1 : 0);
+        EXPECT_TRUE(isRemoved(page)) << "the page removes itself";
+    }
+    // The switches stored their settings as they went.
+    EXPECT_EQ(defaults().string(KXDefaultsKey::bigFontsSet), "1");
+    EXPECT_EQ(defaults().string(KXDefaultsKey::DisplayIsActivedFont), "1");
+    // The service heard every show-activated change (requests travel on
+    // parallel connections, so their order of arrival is not checked).
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("userSetup").size() == 3; }));
+    QStringList sent;
+    for (const StandinRequest& r : standin->requests("userSetup"))
+        sent.append(r.form.value("activate").toString());
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{"0", "0", "1"}));
+}
+
+TEST(KXSettingUpadateView, ShowActivatedClickSignedOutChangesNothing) {
+    signIn(false);
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    KXToast::setDurations(10, 2000);
+    Host host;
+    KXSettingUpadateView* page = host.page();
+    ASSERT_TRUE(page->activationSwitchBtn()->isOn());
+    page->activationSwitchBtn()->click();
+    EXPECT_TRUE(page->activationSwitchBtn()->isOn());
+    EXPECT_FALSE(defaults().contains(KXDefaultsKey::DisplayIsActivedFont));
+    ASSERT_TRUE(waitUntil([] { return KXToast::shared() != nullptr; }));
+    EXPECT_EQ(KXToast::shared()->centerLabel()->text(), QStringLiteral("请登录后操作"));
+    testing_support::spin(300);
+    EXPECT_TRUE(standin->requests("userSetup").isEmpty());
+    NoteCounter display(KXSettingDisplayIsActivedFontNotification);
+    page->backHomeBtnClick();
+    EXPECT_EQ(display.value(), 0);
+}
+
+TEST(KXSettingUpadateView, EnterpriseAccountsHaveNoShowActivatedSection) {
+    for (const quint32 type : {quint32(2), quint32(16)}) {
+        KXUserCenterConfig::sharedKXUserCenterConfig().setUserType(type);
+        Host host;
+        KXSettingUpadateView* page = host.page();
+        testing_support::spin(20);
+        const bool enterprise = type == 16;
+        EXPECT_EQ(page->activationView()->isVisible(), !enterprise);
+        EXPECT_EQ(page->thrBgViewTop(), enterprise ? 126 : 221);
+        EXPECT_EQ(page->thrBgView()->y(), KXSettingUpadateView::kSectionsTop + page->thrBgViewTop());
+        EXPECT_GT(page->fourBgView()->y(), page->thrBgView()->geometry().bottom());
+    }
+    KXUserCenterConfig::sharedKXUserCenterConfig().setUserType(1);
+}
+
+TEST(KXSettingUpadateView, ShowsTheVersionAndOpensTheFontFolder) {
+    defaults().setValue(KXDefaultsKey::appVersion, "2.3.0");
+    FolderOpener opener;
+    Host host;
+    KXSettingUpadateView* page = host.page();
+    EXPECT_EQ(page->currentVersionLabel()->text(), QStringLiteral("当前版本    V2.3.0"));
+    page->seePathBtn()->click();
+    EXPECT_EQ(opener.urls, QList<QUrl>{QUrl::fromLocalFile(KXPaths::userFontsDir())});
+}
+
+TEST(KXSettingUpadateView, VersionCheckReactions) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    MLHudAlert::setDismissDelayMs(5000);
+    defaults().setValue(KXDefaultsKey::appVersion, "1.0.0");
+    QWidget mainWindow;
+    mainWindow.resize(400, 300);
+    mainWindow.show();
+    AppDelegate::sharedAppDelegate()->setShowWindow(&mainWindow);
+    Host host;
+    KXSettingUpadateView* page = host.page();
+
+    // No newer version: the check alert over the page's parent, edge to edge.
+    page->checkUpdateBtn()->click();
+    ASSERT_TRUE(waitUntil([&] { return host.window.findChild<KXBaseAlertCheckView*>() != nullptr; }));
+    auto* alert = host.window.findChild<KXBaseAlertCheckView*>();
+    EXPECT_EQ(alert->contentLabel()->text(), QStringLiteral("当前已是最新版墨集软件"));
+    EXPECT_EQ(alert->checkBtn()->title(), QStringLiteral("确定"));
+    EXPECT_EQ(alert->geometry(), host.window.rect());
+    alert->sureBtnClick();
+
+    // The request fails: a HUD says so.
+    standin->scriptAnswer("version", StandinReply::reset());
+    page->checkUpdateBtn()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return MLHudAlert::exists() && MLHudAlert::shared().isShown() &&
+               MLHudAlert::shared().messageField()->text() == QStringLiteral("检查网络失败");
+    }));
+
+    // A newer version: the program's window hides and the update window opens;
+    // when the update cannot go on, the program's window comes back.
+    StandinDownload gone;
+    gone.httpStatus = 404;
+    standin->addDownload("gone.deb", gone);
+    StandinReply newer;
+    newer.data = QVariantMap{{"version", "9.0.0"},
+                             {"content", "notes"},
+                             {"switch_type", 0},
+                             {"download", standin->downloadUrl("gone.deb")}};
+    standin->scriptAnswer("version", newer);
+    page->checkUpdateBtn()->click();
+    ASSERT_TRUE(waitUntil([&] { return !mainWindow.isVisible(); }));
+    QPointer<KXUPDateCenterWC> update;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* wc = qobject_cast<KXUPDateCenterWC*>(w)) update = wc;
+    ASSERT_FALSE(update.isNull());
+    ASSERT_TRUE(waitUntil([&] { return mainWindow.isVisible(); }));
+    EXPECT_TRUE(isRemoved(update));
+    AppDelegate::sharedAppDelegate()->setShowWindow(nullptr);
+}
+
+TEST(KXAppSettingView, SwitchPostsAtOnceAndThePreferencesCommandLeavesItAlone) {
+    defaults().setValue(KXDefaultsKey::bigFontsSet, "1");
+    Host host;
+    auto* panel = new KXAppSettingView(&host.window);
+    Layout::pinEdges(panel);
+    panel->show();
+    EXPECT_TRUE(panel->switchBtn()->isOn());
+    EXPECT_EQ(panel->switchBtn()->trackColor(), QColor(49, 123, 255));
+    NoteCounter bigFonts(KXBigFontsSetNotification);
+    panel->switchBtn()->click();
+    EXPECT_EQ(bigFonts.value(), 1) << "posted at once, on the main thread";
+    EXPECT_EQ(defaults().string(KXDefaultsKey::bigFontsSet), "0");
+    EXPECT_FALSE(panel->switchBtn()->isOn());
+    EXPECT_EQ(panel->switchBtn()->trackColor(), QColor(221, 221, 221));
+
+    // With the panel on top of the shown window, the preferences command opens nothing.
+    AppDelegate::sharedAppDelegate()->setShowWindow(&host.window);
+    NoteCounter settings(KXAddAppSettingViewNotification);
+    AppDelegate::sharedAppDelegate()->appSettingClick();
+    EXPECT_EQ(settings.value(), 0);
+    QPointer<KXAppSettingView> gone(panel);
+    panel->closeBtnClick();
+    EXPECT_TRUE(isRemoved(gone));
+    AppDelegate::sharedAppDelegate()->appSettingClick();
+    EXPECT_EQ(settings.value(), 1);
+    AppDelegate::sharedAppDelegate()->setShowWindow(nullptr);
+}
+
+// ------------------------------------------------------------ screenshots
+
+class PreferencesScreenshotTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { KXThemeManager::themeManager().setIsNight(GetParam()); }  // true: day look
+    void TearDown() override { KXThemeManager::themeManager().setIsNight(true); }
+    QString name(const char* what) const {
+        return QStringLiteral("%1-%2").arg(what, GetParam() ? "day" : "night");
+    }
+};
+
+TEST_P(PreferencesScreenshotTest, PreferencesPage) {
+    defaults().setValue(KXDefaultsKey::bigFontsSet, "1");
+    defaults().setValue(KXDefaultsKey::GB12345Fonts, "0");
+    defaults().setValue(KXDefaultsKey::appVersion, "1.0.0");
+    Host host;
+    KXSettingUpadateView* page = host.page();
+    testing_support::spin(50);
+    const QImage shot = testing_support::screenshot(&host.window, name("preferences"));
+    ASSERT_FALSE(shot.isNull());
+    auto at = [&](QWidget* w, QPoint p) { return w->mapTo(&host.window, p); };
+    EXPECT_TRUE(pixelIs(shot, {5, 60}, QColor(245, 245, 245)));
+    EXPECT_TRUE(pixelIs(shot, at(page->topBgView(), {200, 5}), Qt::white));
+    EXPECT_TRUE(pixelIs(shot, at(page->secBgView(), {10, 58}), Qt::white));
+    EXPECT_TRUE(pixelIs(shot, at(page->switchBtn(), {4, 12}), QColor(255, 224, 43))) << "GBK on";
+    EXPECT_TRUE(pixelIs(shot, at(page->switchBtn(), {20, 7}), Qt::white)) << "its knob right";
+    EXPECT_TRUE(pixelIs(shot, at(page->gb90SwitchBtn(), {24, 12}), QColor(102, 102, 102))) << "GB12345 off";
+    EXPECT_TRUE(pixelIs(shot, at(page->gb90SwitchBtn(), {7, 7}), Qt::white)) << "its knob left";
+    EXPECT_TRUE(pixelIs(shot, at(page->checkUpdateBtn(), {44, 0}), QColor(216, 216, 216), 30)) << "border";
+}
+
+TEST_P(PreferencesScreenshotTest, OlderSettingsPanel) {
+    defaults().setValue(KXDefaultsKey::bigFontsSet, "1");
+    Host host;
+    auto* panel = new KXAppSettingView(&host.window);
+    Layout::pinEdges(panel);
+    panel->show();
+    testing_support::spin(50);
+    const QImage shot = testing_support::screenshot(&host.window, name("older-settings"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(pixelIs(shot, {5, 5}, QColor(102, 102, 102), 4)) << "white under black at 0.6";
+    auto at = [&](QWidget* w, QPoint p) { return w->mapTo(&host.window, p); };
+    EXPECT_TRUE(pixelIs(shot, at(panel->topBgView(), {100, 10}), QColor(252, 252, 252)));
+    EXPECT_TRUE(pixelIs(shot, at(panel->switchBtn(), {4, 12}), QColor(49, 123, 255)));
+    EXPECT_TRUE(pixelIs(shot, at(panel->seePathBtn(), {70, 0}), QColor(53, 125, 255), 40));
+}
+
+INSTANTIATE_TEST_SUITE_P(DayAndNight, PreferencesScreenshotTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Day" : "Night";
+                         });

@@ -1,0 +1,370 @@
+// The update window's four courses against packages the stand-in serves
+// (real zips, signed with the test key, installed into a temporary prefix),
+// the disk-image fallback after a failed install, the failures that end the
+// update, the new-version prompt, and screenshots day and night.
+
+#include "App/KXAppWindowFactory.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Paths/KXPaths.h"
+#include "Platform/UI/Layout/Layout.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
+#include "UPDateAPP/KXOutlineButton.h"
+#include "UPDateAPP/KXUPDateAPPView.h"
+#include "UPDateAPP/KXUPDateCenterVC.h"
+#include "UPDateAPP/KXUPDateCenterWC.h"
+#include "UPDateAPP/KXUpdateCenterWindows.h"
+#include "UPDateAPP/KXUpdateGradientView.h"
+#include "UpdateTestSupport.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Toast/KXToast.h"
+#include "support/TestScreenshot.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QTextEdit>
+
+using namespace update_test;
+using namespace StandinPackages;
+
+namespace {
+
+const QString kUnzipped = KXDefaultsKey::downLoadunzipPackageString;
+const QString kPackage = KXDefaultsKey::downLoadPackageString;
+
+// Every distinct fill width the window showed until done() held.
+QList<int> widthsUntil(KXUPDateCenterVC* vc, const std::function<bool()>& done, bool* reached,
+                       int timeoutMs = 30000) {
+    QList<int> widths;
+    *reached = waitUntil(
+        [&] {
+            const int w = vc->progressWidth();
+            if (widths.isEmpty() || widths.last() != w) widths.append(w);
+            return done();
+        },
+        timeoutMs);
+    const int w = vc->progressWidth();
+    if (widths.isEmpty() || widths.last() != w) widths.append(w);
+    return widths;
+}
+
+bool anyBetween(const QList<int>& widths, int low, int high) {
+    return std::any_of(widths.begin(), widths.end(), [&](int w) { return w > low && w < high; });
+}
+
+bool isReopen() {
+    return KXGlobalDataBase::sharedKXGlobalDataBase().isReopen();
+}
+
+class UpdateWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        KXToast::setDurations(10, 50);
+    }
+    StandinServer& server() { return standin.server(); }
+    QString debUrl(int bytes = 2000, int rate = 0, int status = 200) {
+        return serve(server(), "velvo_2.0.0_amd64.deb", QByteArray(bytes, 'd'), rate, status);
+    }
+
+    ScopedStandin standin;
+    RunningProgram program;
+    Counter failed{KXDownloadUpgradePackageFailedNotification};
+    OpenedFiles opened;
+};
+
+}  // namespace
+
+TEST(KXUpdateWindowFactory, TheShellsUpdateWindowIsTheUpdateCenter) {
+    std::unique_ptr<QWidget> window(KXPlaceholderWindowFactory().createUpdateWindow());
+    auto* update = qobject_cast<KXUpdateCenterWindows*>(window.get());
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(update->size(), QSize(600, 410));
+    EXPECT_TRUE(update->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(update->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(update->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    KXUPDateCenterWC later;
+    EXPECT_TRUE(later.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().currentModule(), QStringLiteral("更新错误"));
+    later.setInfo({{"version", "3.1.0"}, {"content", "notes"}});
+    EXPECT_EQ(later.contentViewController()->loadingLabel()->text(), "3.1.0");
+    EXPECT_EQ(later.contentViewController()->contentView()->toPlainText(), "notes");
+}
+
+TEST_F(UpdateWindowTest, ZipFreshFollowsTheTransferThenUnpacksInstallsAndRelaunches) {
+    const QString zipUrl = serve(server(), "velvo-2.0.0.zip",
+                                 zipBytes(signedTree(programTree(300000), kTestSeed, "velvo-2.0.0")), 500000);
+    offer(true, zipUrl, debUrl());
+    KXUpdateCenterWindows window;
+    window.show();
+    KXUPDateCenterVC* vc = window.contentViewController();
+    EXPECT_EQ(vc->loadingLabel()->text(), "2.0.0");
+    EXPECT_TRUE(vc->contentView()->toPlainText().contains(QStringLiteral("修复了若干问题")));
+    EXPECT_FALSE(vc->openBtn()->isVisible());
+
+    bool relaunched = false;
+    const QList<int> widths = widthsUntil(vc, isReopen, &relaunched);
+    ASSERT_TRUE(relaunched) << "widths seen: " << QDebug::toString(widths).toStdString();
+    // The transfer moves the bar in steps up to nine tenths; unpacking fills it.
+    EXPECT_TRUE(anyBetween(widths, 0, 540)) << QDebug::toString(widths).toStdString();
+    EXPECT_FALSE(anyBetween(widths, 540, 840)) << QDebug::toString(widths).toStdString();
+    EXPECT_EQ(widths.last(), 840);
+    EXPECT_TRUE(program.isNew());
+    EXPECT_FALSE(QFileInfo::exists(UserDefaults::standard().string(kPackage))) << "the archive is deleted";
+    EXPECT_TRUE(QFileInfo::exists(KXInstallAndLaunchTask::handOverFile()));
+    EXPECT_TRUE(KXUserCenterConfig::sharedKXUserCenterConfig().isAutologin());
+    EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().error_tag(), QStringLiteral("下载更新"));
+    EXPECT_EQ(failed.count, 0);
+}
+
+TEST_F(UpdateWindowTest, ZipOnDiskRunsTheSimulatedProgressAndInstallsWithoutDownloading) {
+    const QString tree = KXPaths::fontsDownloadDir() + "/Package2.0.0/velvo-2.0.0";
+    for (const PackageFile& f : signedTree(programTree(), kTestSeed, {}))
+        writeFile(tree + "/" + f.name, f.data);
+    UserDefaults::standard().setValue(kUnzipped, tree);
+    offer(true, server().downloadUrl("velvo-2.0.0.zip"), debUrl());
+    KXUpdateCenterWindows window;
+    window.show();
+    bool relaunched = false;
+    const QList<int> widths = widthsUntil(window.contentViewController(), isReopen, &relaunched);
+    ASSERT_TRUE(relaunched);
+    EXPECT_TRUE(widths.contains(120) && widths.contains(360) && widths.contains(600))
+        << QDebug::toString(widths).toStdString();
+    EXPECT_EQ(KXUPDateCenterVC::simulatedProgressTenths(), 10) << "nine steps from one tenth";
+    EXPECT_TRUE(program.isNew());
+    EXPECT_EQ(server().downloadCount("velvo-2.0.0.zip"), 0);
+}
+
+TEST_F(UpdateWindowTest, PackageFreshShowsTheOpenButtonWhichHandsThePackageToTheDesktop) {
+    offer(false, QString(), debUrl(200000, 400000));
+    KXUpdateCenterWindows window;
+    window.show();
+    KXUPDateCenterVC* vc = window.contentViewController();
+    bool ready = false;
+    const QList<int> widths = widthsUntil(
+        vc, [&] { return vc->openBtn()->isVisible(); }, &ready);
+    ASSERT_TRUE(ready);
+    EXPECT_TRUE(anyBetween(widths, 0, 600)) << QDebug::toString(widths).toStdString();
+    EXPECT_FALSE(vc->sucesslabel()->isVisible());
+    EXPECT_FALSE(vc->progressBg()->isVisible());
+    const QString package = UserDefaults::standard().string(kPackage);
+    EXPECT_EQ(readFile(package), QByteArray(200000, 'd'));
+    const QImage shot = testing_support::screenshot(&window, "update-window-ready");
+    EXPECT_TRUE(pixelIs(shot, vc->openBtn()->mapTo(&window, QPoint(10, 18)), QColor(255, 217, 54)));
+
+    vc->openBtn()->click();
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls.first(), QUrl::fromLocalFile(package));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(failed.count, 0);
+    EXPECT_FALSE(isReopen());
+}
+
+TEST_F(UpdateWindowTest, PackageOnDiskOpensAfterTheSimulatedProgressWhichBelongsToTheProcess) {
+    const QString package = KXPaths::fontsDownloadDir() + "/velvo_2.0.0_amd64.deb";
+    writeFile(package, "deb");
+    UserDefaults::standard().setValue(kPackage, package);
+    offer(false, QString(), debUrl());
+    {
+        KXUpdateCenterWindows window;
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return !opened.urls.isEmpty(); }));
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(opened.urls.first(), QUrl::fromLocalFile(package));
+        EXPECT_EQ(KXUPDateCenterVC::simulatedProgressTenths(), 10);
+    }
+    // A second run in the same process ends at its first step.
+    KXUPDateCenterWC again;
+    again.showCentred();
+    ASSERT_TRUE(waitUntil([&] { return opened.urls.size() == 2; }));
+    EXPECT_EQ(KXUPDateCenterVC::simulatedProgressTenths(), 11);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(server().downloadCount("velvo_2.0.0_amd64.deb"), 0);
+}
+
+TEST_F(UpdateWindowTest, FailedInstallFallsBackToThePackageForTheRestOfTheProcess) {
+    // Unsigned: unpacks, but the install refuses it.
+    const QString zipUrl = serve(server(), "velvo-2.0.0.zip", zipBytes(programTree()));
+    const QString deb = debUrl(3000);
+    offer(true, zipUrl, deb);
+    {
+        KXUpdateCenterWindows window;
+        window.show();
+        KXUPDateCenterVC* vc = window.contentViewController();
+        ASSERT_TRUE(waitUntil([&] { return vc->openBtn()->isVisible(); }));
+        EXPECT_TRUE(KXGlobalDataBase::sharedKXGlobalDataBase().isLoadNewApplicationFail());
+        EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::downLoadUrl), deb);
+        EXPECT_EQ(readFile(UserDefaults::standard().string(kPackage)), QByteArray(3000, 'd'));
+        EXPECT_FALSE(program.isNew());
+        vc->openBtn()->click();
+        EXPECT_EQ(opened.urls.size(), 1);
+        EXPECT_FALSE(window.isVisible());
+    }
+    // Later in the process a program ready on disk is not tried again.
+    const QString tree = KXPaths::fontsDownloadDir() + "/Package2.0.0/signed";
+    for (const PackageFile& f : signedTree(programTree(), kTestSeed, {}))
+        writeFile(tree + "/" + f.name, f.data);
+    UserDefaults::standard().setValue(kUnzipped, tree);
+    offer(true, zipUrl, deb);
+    KXUpdateCenterWindows again;
+    again.show();
+    ASSERT_TRUE(waitUntil([&] { return again.contentViewController()->openBtn()->isVisible(); }));
+    EXPECT_FALSE(program.isNew());
+    EXPECT_FALSE(isReopen());
+    EXPECT_EQ(server().downloadCount("velvo_2.0.0_amd64.deb"), 2);
+    EXPECT_EQ(failed.count, 0);
+}
+
+TEST_F(UpdateWindowTest, AnUpdateThatCannotGoOnClosesTheWindowAndSaysSo) {
+    const QString missingZip = serve(server(), "gone.zip", "x", 0, 404);
+    const QString missingDeb = serve(server(), "gone.deb", "x", 0, 404);
+    const QString unsigned_ = serve(server(), "unsigned.zip", zipBytes(programTree()));
+    const QString noProgram = serve(server(), "empty.zip", zipBytes({{"readme.txt", "nothing"}}));
+    const struct {
+        const char* what;
+        bool zip;
+        QString upgrade, download;
+        bool toast;
+    } cases[] = {
+        {.what = "zip download fails", .zip = true, .upgrade = missingZip, .download = debUrl()},
+        {.what = "package download fails", .zip = false, .download = missingDeb},
+        {.what = "install fails and the fallback download fails",
+         .zip = true,
+         .upgrade = unsigned_,
+         .download = missingDeb},
+        {.what = "the archive holds no program",
+         .zip = true,
+         .upgrade = noProgram,
+         .download = debUrl(),
+         .toast = true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        failed.count = 0;
+        KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(false);
+        UserDefaults::standard().remove(kUnzipped);
+        UserDefaults::standard().remove(kPackage);
+        offer(c.zip, c.upgrade, c.download);
+        KXUpdateCenterWindows window;
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return failed.count > 0; }));
+        testing_support::spin(100);
+        EXPECT_EQ(failed.count, 1);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.contentViewController()->openBtn()->isVisible());
+        if (c.toast) {
+            ASSERT_TRUE(waitUntil([] { return KXToast::shared() != nullptr; }));
+            EXPECT_EQ(KXToast::shared()->centerLabel()->text(), QStringLiteral("更新失败，请稍后再试"));
+        }
+        EXPECT_FALSE(program.isNew());
+        EXPECT_TRUE(opened.urls.isEmpty());
+    }
+}
+
+TEST(KXUPDateAPPView, ShowsTheVersionAndHandsTheOfferOnOrUsesAPackageOnDisk) {
+    OpenedFiles opened;
+    Counter asked{KXUpdateAppNotification};
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    auto make = [&] {
+        auto* prompt = new KXUPDateAPPView(&host);
+        Layout::pinEdges(prompt);
+        prompt->show();
+        prompt->setVersion("2.4.1");
+        prompt->setContent(QStringLiteral("更快的搜索"));
+        return QPointer<KXUPDateAPPView>(prompt);
+    };
+    QPointer<KXUPDateAPPView> prompt = make();
+    EXPECT_EQ(prompt->versionLabel()->text(), QStringLiteral("版本号：V2.4.1"));
+    EXPECT_EQ(prompt->textInfoView()->text(), QStringLiteral("更快的搜索"));
+
+    // Nothing on disk: the main window is asked to open the update window.
+    offer(true, "http://127.0.0.1:9/x.zip", "http://127.0.0.1:9/x.deb");
+    prompt->updateClick();
+    EXPECT_EQ(asked.count, 1);
+    EXPECT_EQ(asked.lastUserInfo,
+              (QVariantMap{{"content", QStringLiteral("更快的搜索")}, {"version", "2.4.1"}}));
+    ASSERT_TRUE(isRemoved(prompt));
+
+    prompt = make();
+    prompt->nextRemindClick();
+    ASSERT_TRUE(isRemoved(prompt));
+    prompt = make();
+    prompt->closeBtnClick();
+    ASSERT_TRUE(isRemoved(prompt));
+    EXPECT_EQ(asked.count, 1);
+
+    // A package on disk is handed to the desktop and the prompt's window closes.
+    const QString package = KXPaths::fontsDownloadDir() + "/velvo.deb";
+    writeFile(package, "deb");
+    UserDefaults::standard().setValue(kPackage, package);
+    offer(false, {}, "http://127.0.0.1:9/x.deb");
+    prompt = make();
+    prompt->updateClick();
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(package)});
+    EXPECT_FALSE(host.isVisible());
+    EXPECT_EQ(asked.count, 1);
+}
+
+// ------------------------------------------------------------ screenshots
+
+class UpdateScreenshotTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { KXThemeManager::themeManager().setIsNight(GetParam()); }  // true: day look
+    void TearDown() override { KXThemeManager::themeManager().setIsNight(true); }
+    QString name(const char* what) const {
+        return QStringLiteral("%1-%2").arg(what, GetParam() ? "day" : "night");
+    }
+};
+
+TEST_P(UpdateScreenshotTest, UpdateWindowWhileDownloading) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    offer(false, {}, serve(standin.server(), "slow.deb", QByteArray(400000, 'd'), 120000));
+    KXUpdateCenterWindows window;
+    window.show();
+    KXUPDateCenterVC* vc = window.contentViewController();
+    ASSERT_TRUE(waitUntil([&] { return vc->progressWidth() >= 200; }));
+    const QImage shot = testing_support::screenshot(&window, name("update-window"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(pixelIs(shot, {5, 5}, Qt::white));
+    const QPoint track = vc->progressBg()->geometry().center();
+    EXPECT_TRUE(pixelIs(shot, {590, track.y()}, QColor(243, 243, 243)));
+    EXPECT_TRUE(pixelIs(shot, {20, track.y()}, QColor(255, 242, 85)));
+    EXPECT_TRUE(pixelIs(shot, {150, track.y()}, QColor(255, 173, 43)));
+}
+
+TEST_P(UpdateScreenshotTest, PromptOverAWindow) {
+    QWidget host;
+    host.resize(800, 600);
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    host.setPalette(palette);
+    host.show();
+    auto* prompt = new KXUPDateAPPView(&host);
+    Layout::pinEdges(prompt);
+    prompt->show();
+    prompt->setVersion("2.4.1");
+    prompt->setContent(QStringLiteral("1. 新增字体对比功能\n2. 搜索更快\n3. 修复了若干问题"));
+    testing_support::spin(50);
+    const QImage shot = testing_support::screenshot(&host, name("update-prompt"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(pixelIs(shot, {10, 10}, QColor(204, 204, 204), 4)) << "white under black at 0.2";
+    auto inHost = [&](QWidget* w, QPoint offset) { return w->mapTo(&host, offset); };
+    EXPECT_TRUE(pixelIs(shot, inHost(prompt->centerBg(), {8, 150}), Qt::white));
+    EXPECT_TRUE(pixelIs(shot, inHost(prompt->updateBtn(), {12, 18}), QColor(255, 224, 43)));
+    EXPECT_TRUE(pixelIs(shot, inHost(prompt->updateBtn(), {60, 0}), QColor(201, 172, 0), 40));
+    EXPECT_TRUE(pixelIs(shot, inHost(prompt->nextRemind(), {12, 18}), Qt::white));
+    EXPECT_TRUE(pixelIs(shot, inHost(prompt->nextRemind(), {60, 0}), QColor(180, 180, 180), 40));
+}
+
+INSTANTIATE_TEST_SUITE_P(DayAndNight, UpdateScreenshotTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Day" : "Night";
+                         });
