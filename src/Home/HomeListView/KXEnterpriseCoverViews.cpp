@@ -122,6 +122,13 @@ KXEnterpriseNodataView::KXEnterpriseNodataView(QWidget* parent)
         .height(m_showLable->sizeHint().height());
 }
 
+void KXEnterpriseNodataView::refreshTheme() {
+    setLayerBackgroundColor(theme().RightBGC());
+    m_image->setPixmap(KXImages::pixmap(theme().enterpriseNodataViewImgStr()));
+    colourLabel(m_showLable, theme().enterpriseNodataLabelColor());
+    update();
+}
+
 void KXEnterpriseNodataView::setMessage(const QString& text) {
     m_showLable->setText(text);
     m_showLable->resize(m_showLable->sizeHint().width() + 4, m_showLable->sizeHint().height());

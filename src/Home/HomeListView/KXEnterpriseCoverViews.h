@@ -59,6 +59,8 @@ class KXEnterpriseNodataView : public KXBaseView {
     explicit KXEnterpriseNodataView(QWidget* parent = nullptr);
     QLabel* showLable() const { return m_showLable; }
     void setMessage(const QString& text);
+    // Re-applies the look after a day/night switch.
+    void refreshTheme();
 
   private:
     QLabel* m_image;

@@ -69,6 +69,7 @@ void KXHomeListView::homeListBottomViewThemeBtnClick() {
 
 void KXHomeListView::aroundTheme() {
     if (m_enterTopView) m_enterTopView->setIsRefreshUI(true);
+    if (m_enterPrisenodataView) m_enterPrisenodataView->refreshTheme();
     if (m_noticeTitleView) m_noticeTitleView->setLayerBackgroundColor(theme().memberlistRightBgColor());
     for (KXBaseButton* b : otherTagBtnA()) {
         b->setNormalColor(theme().tagBtnNormalColor());
