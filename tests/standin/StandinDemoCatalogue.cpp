@@ -78,7 +78,8 @@ std::optional<StandinDownload> provide(Demo& demo, const QString& name);
 
 // "custom/<fontid>_<text as UTF-8 hex>[_night].png": the asked text drawn with the font.
 std::optional<StandinDownload> provideCustom(Demo& demo, const QString& name) {
-    static const QRegularExpression custom(QStringLiteral(R"(^custom/(\d+)_([0-9a-f]{2,96})(_night)?\.png$)"));
+    static const QRegularExpression custom(
+        QStringLiteral(R"(^custom/(\d+)_([0-9a-f]{2,96})(_night)?\.png$)"));
     const QRegularExpressionMatch m = custom.match(name);
     if (!m.hasMatch()) return std::nullopt;
     const int fontid = m.captured(1).toInt();
@@ -93,7 +94,8 @@ std::optional<StandinDownload> provideCustom(Demo& demo, const QString& name) {
         const QImage picture = StandinDemoCatalogue::renderPreview(face.path, face.index, text, 48, color);
         if (picture.isNull()) return std::nullopt;
         QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit()) return std::nullopt;
+        if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit())
+            return std::nullopt;
     }
     StandinDownload download;
     download.filePath = target;
@@ -107,14 +109,16 @@ QVariantMap fontsImgAnswer(const StandinServer& server, const Demo& demo, const 
     // File names stay short: the service previews a few words at most.
     const QString hex = QString::fromLatin1(text.left(16).toUtf8().toHex());
     QVariantList lists;
-    for (const QString& id : request.form.value(QStringLiteral("fids")).toString().split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& id :
+         request.form.value(QStringLiteral("fids")).toString().split(u',', Qt::SkipEmptyParts)) {
         const int fontid = id.trimmed().toInt();
         if (hex.isEmpty() || !demo.faces.contains(fontid)) continue;
         const QString stem = QStringLiteral("custom/%1_%2").arg(fontid).arg(hex);
-        lists.append(QVariantMap{{QStringLiteral("fontid"), fontid},
-                                 {QStringLiteral("image"), server.downloadUrl(stem + QStringLiteral(".png"))},
-                                 {QStringLiteral("night_image"), server.downloadUrl(stem + QStringLiteral("_night.png"))},
-                                 {QStringLiteral("status"), 1}});
+        lists.append(QVariantMap{
+            {QStringLiteral("fontid"), fontid},
+            {QStringLiteral("image"), server.downloadUrl(stem + QStringLiteral(".png"))},
+            {QStringLiteral("night_image"), server.downloadUrl(stem + QStringLiteral("_night.png"))},
+            {QStringLiteral("status"), 1}});
     }
     return StandinServer::envelope(QVariantMap{{QStringLiteral("lists"), lists}});
 }
@@ -241,10 +245,12 @@ bool serve(StandinServer& server, const QString& folder, QString* error) {
     return true;
 }
 
-void serveCustomPreviews(StandinServer& server, const QHash<int, QString>& fontFiles, const QString& builtFolder) {
+void serveCustomPreviews(StandinServer& server, const QHash<int, QString>& fontFiles,
+                         const QString& builtFolder) {
     auto demo = std::make_shared<Demo>();
     demo->served = builtFolder;
-    for (auto it = fontFiles.cbegin(); it != fontFiles.cend(); ++it) demo->faces.insert(it.key(), {it.value(), 0});
+    for (auto it = fontFiles.cbegin(); it != fontFiles.cend(); ++it)
+        demo->faces.insert(it.key(), {it.value(), 0});
     install(server, demo);
 }
 

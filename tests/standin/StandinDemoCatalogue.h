@@ -26,7 +26,8 @@ bool serve(StandinServer& server, const QString& folder, QString* error = nullpt
 
 // Serves getFontsImg and its custom previews for fonts given by id and file
 // (face 0), built into builtFolder; for tests that need no whole catalogue.
-void serveCustomPreviews(StandinServer& server, const QHash<int, QString>& fontFiles, const QString& builtFolder);
+void serveCustomPreviews(StandinServer& server, const QHash<int, QString>& fontFiles,
+                         const QString& builtFolder);
 
 // The text drawn with the face (faceIndex of the file) at pixelSize, on a
 // transparent background; a null image when the font cannot be read.

@@ -105,10 +105,10 @@ void KXHomeListView::enterpriseRowsChanged() {
     }
     if (m_list.count() > 0) {
         KXBaseView* notice = noticeTitleView();
-        if (KXEnterpriseLists::isEmpty(user().evipInfo(), KXEnterpriseLists::kFonts)) {
-            m_noticeTitleLabel->setText(kContractPending);
-            noticeTitleView();  // the pending text stands 2 points further right
-        }
+        // The contract state of the list shown (a filter notice may have stood there).
+        m_noticeImage->setPixmap(KXImages::pixmap(QStringLiteral("enterpriseToptitleicon"), QSize(14, 11)));
+        m_noticeTitleLabel->setText(m_isEnterpriseWait ? kContractPending : kContractInEffect);
+        noticeTitleView();  // the pending text stands 2 points further right
         notice->show();
         notice->raise();
         placeRows(130);

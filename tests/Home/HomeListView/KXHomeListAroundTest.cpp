@@ -11,8 +11,8 @@
 #include "Home/HomeListView/KXRefreshCountDown.h"
 
 #include "Platform/Defaults/UserDefaults.h"
-#include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/Keychain/Keychain.h"
+#include "Platform/UI/Fonts/SystemFont.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -30,9 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -49,7 +49,8 @@ class AroundOpenedUrls : public QObject {
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
     }
     ~AroundOpenedUrls() override {
-        for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
     QList<QUrl> urls;
   public Q_SLOTS:
@@ -101,12 +102,11 @@ QVariantMap tagList() {
         more.insert("tagid", QString::fromLatin1(id));
         return QVariant(more);
     };
-    return {{"show_list",
-             QVariantList{tag("全部", ""), tag("黑体", "3"),
-                          tag("企业隐藏", "8", {{"use_type", 2}}),
-                          tag("会员专享", "9", {{"support_vip_type", QVariantList{"member"}}}), tag("会员商用", "1"),
-                          tag("新字推荐", "2")}},
-            {"tags", QVariantList{QVariantMap{{"classname", "风格"}}}}};
+    return {
+        {"show_list", QVariantList{tag("全部", ""), tag("黑体", "3"), tag("企业隐藏", "8", {{"use_type", 2}}),
+                                   tag("会员专享", "9", {{"support_vip_type", QVariantList{"member"}}}),
+                                   tag("会员商用", "1"), tag("新字推荐", "2")}},
+        {"tags", QVariantList{QVariantMap{{"classname", "风格"}}}}};
 }
 
 // Ticks driven by hand: the half hour passes in a loop.
@@ -199,7 +199,8 @@ TEST_F(HomeListAroundTest, TagRowShowsVisibleTagsTenPointsApartAndSelectsTheFirs
     EXPECT_EQ(buttons.first()->x(), 10);
     const QFontMetrics metrics(buttons.first()->normalFont());
     for (int i = 1; i < buttons.size(); ++i)
-        EXPECT_EQ(buttons[i]->x(), buttons[i - 1]->x() + metrics.horizontalAdvance(buttons[i - 1]->title()) + 10);
+        EXPECT_EQ(buttons[i]->x(),
+                  buttons[i - 1]->x() + metrics.horizontalAdvance(buttons[i - 1]->title()) + 10);
     EXPECT_EQ(view->selectedTagBtn(), buttons.first());
     EXPECT_TRUE(buttons.first()->selected());
 
@@ -241,27 +242,57 @@ TEST_F(HomeListAroundTest, FilterChoicesBecomeRowsDotNoResultViewAndNotice) {
         QString notice;
     };
     const Case cases[] = {
-        {.what = "a tag", .tag = "黑体", .filter = {}, .applyFilter = false, .ids = {201, 301, 403}, .dot = false,
-         .noResult = false, .notice = {}},
-        {.what = "the tag and a licence choice", .tag = nullptr,
-         .filter = {{"字体标签", QVariantList{"3"}}, {"授权范围", QVariantList{"11"}}}, .applyFilter = true,
-         .ids = {301}, .dot = true, .noResult = false,
+        {.what = "a tag",
+         .tag = "黑体",
+         .filter = {},
+         .applyFilter = false,
+         .ids = {201, 301, 403},
+         .dot = false,
+         .noResult = false,
+         .notice = {}},
+        {.what = "the tag and a licence choice",
+         .tag = nullptr,
+         .filter = {{"字体标签", QVariantList{"3"}}, {"授权范围", QVariantList{"11"}}},
+         .applyFilter = true,
+         .ids = {301},
+         .dot = true,
+         .noResult = false,
          .notice = "所选筛选选项中包含商用字体5个，满足筛选条件字体1个"},
-        {.what = "cleared falls back to the tag", .tag = nullptr, .filter = {}, .applyFilter = true,
-         .ids = {201, 301, 403}, .dot = false, .noResult = false, .notice = {}},
-        {.what = "no match offers the catalogue", .tag = nullptr, .filter = {{"字体标签", QVariantList{"999"}}},
-         .applyFilter = true, .ids = {}, .dot = true, .noResult = true, .notice = {}},
-        {.what = "all fonts", .tag = "全部", .filter = {}, .applyFilter = false, .ids = {}, .dot = false,
-         .noResult = false, .notice = {}},
+        {.what = "cleared falls back to the tag",
+         .tag = nullptr,
+         .filter = {},
+         .applyFilter = true,
+         .ids = {201, 301, 403},
+         .dot = false,
+         .noResult = false,
+         .notice = {}},
+        {.what = "no match offers the catalogue",
+         .tag = nullptr,
+         .filter = {{"字体标签", QVariantList{"999"}}},
+         .applyFilter = true,
+         .ids = {},
+         .dot = true,
+         .noResult = true,
+         .notice = {}},
+        {.what = "all fonts",
+         .tag = "全部",
+         .filter = {},
+         .applyFilter = false,
+         .ids = {},
+         .dot = false,
+         .noResult = false,
+         .notice = {}},
     };
     for (const Case& c : cases) {
         const int before = int(view->dataArray().size());
-        const KXFontBaseModelPtr firstBefore = view->dataArray().empty() ? nullptr : view->dataArray()[0].first();
+        const KXFontBaseModelPtr firstBefore =
+            view->dataArray().empty() ? nullptr : view->dataArray()[0].first();
         if (c.tag) view->outsideTagBtnClick(tag(QString::fromUtf8(c.tag)));
         if (c.applyFilter) view->filterViewTagsClick(c.filter);
         if (c.ids.isEmpty()) {
-            ASSERT_TRUE(waitUntil([&] { return view->dataArray().size() >= 6 && (view->isNoDataShown() == c.noResult); }))
-                << c.what;
+            ASSERT_TRUE(waitUntil([&] {
+                return view->dataArray().size() >= 6 && (view->isNoDataShown() == c.noResult);
+            })) << c.what;
         } else {
             ASSERT_TRUE(waitUntil([&] {
                 QList<int> got = firstIds();
@@ -290,23 +321,38 @@ TEST_F(HomeListAroundTest, AStaleAnswerNeverReplacesOrEmptiesNewerRows) {
         int kind;
     };
     const Case cases[] = {
-        {.what = "rows handed in after a filter", .start = [&] { view->filterViewTagsClick({{"字体标签", QVariantList{"3"}}}); },
-         .newer = [&] { view->setDataArray(singles(2, 900)); }, .kind = 1},
+        {.what = "rows handed in after a filter",
+         .start =
+             [&] {
+                 view->filterViewTagsClick({{"字体标签", QVariantList{"3"}}});
+             },
+         .newer = [&] { view->setDataArray(singles(2, 900)); },
+         .kind = 1},
         {.what = "an empty filter answer after new rows",
-         .start = [&] { view->filterViewTagsClick({{"字体标签", QVariantList{"999"}}}); },
-         .newer = [&] { view->setDataArray(singles(2, 900)); }, .kind = 1},
-        {.what = "a catalogue read after a tag change", .start = [&] { view->setData(); },
-         .newer = [&] {
-             view->setDataArray(singles(2, 900));
-             view->setSelectedTagTitle("黑体");
-         },
+         .start =
+             [&] {
+                 view->filterViewTagsClick({{"字体标签", QVariantList{"999"}}});
+             },
+         .newer = [&] { view->setDataArray(singles(2, 900)); },
+         .kind = 1},
+        {.what = "a catalogue read after a tag change",
+         .start = [&] { view->setData(); },
+         .newer =
+             [&] {
+                 view->setDataArray(singles(2, 900));
+                 view->setSelectedTagTitle("黑体");
+             },
          .kind = 1},
         {.what = "a filter answer after the kind changed",
-         .start = [&] { view->filterViewTagsClick({{"字体标签", QVariantList{"3"}}}); },
-         .newer = [&] {
-             view->list().setTabTypeNum(3);
-             view->setDataArray(singles(2, 900));
-         },
+         .start =
+             [&] {
+                 view->filterViewTagsClick({{"字体标签", QVariantList{"3"}}});
+             },
+         .newer =
+             [&] {
+                 view->list().setTabTypeNum(3);
+                 view->setDataArray(singles(2, 900));
+             },
          .kind = 1},
     };
     for (const Case& c : cases) {
@@ -388,7 +434,8 @@ TEST_F(HomeListAroundTest, MembershipBarFollowsTheMembership) {
         EXPECT_EQ(view->isMemberBarShown(), c.bar) << c.what;
         EXPECT_EQ(view->renewBtn() != nullptr && view->isMemberBarShown() && c.renew, c.renew) << c.what;
         if (c.renew)
-            EXPECT_TRUE(view->membershipDeadlineRemindLabel()->text().startsWith("您的会员服务还剩")) << c.what;
+            EXPECT_TRUE(view->membershipDeadlineRemindLabel()->text().startsWith("您的会员服务还剩"))
+                << c.what;
     }
 }
 
@@ -419,12 +466,16 @@ TEST_F(HomeListAroundTest, FilterButtonOpensAndClosesThePanel) {
 
 TEST_F(HomeListAroundTest, CustomTextPreviewsAreDrawnWithTheRealFonts) {
     QDir().mkpath(testHome() + "/custom-built");
-    const QHash<int, QString> fonts{{7001, fixture("fonts/zh-en.ttf")}, {7002, fixture("fonts/en-zh.ttf")}};
+    QHash<int, QString> fonts{{7001, fixture("fonts/zh-en.ttf")}, {7002, fixture("fonts/en-zh.ttf")}};
+    // A full Chinese face, when the machine has one, makes the picture readable.
+    const QString cjk = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    if (QFile::exists(cjk)) fonts.insert(7003, cjk);
     StandinDemoCatalogue::serveCustomPreviews(standin.server(), fonts, testHome() + "/custom-built");
     KXFontEntryList rows = singles(2, 7001);
     for (KXFontEntry& e : rows) e.first()->isnew_imgage = "old";
     rows.emplace_back(record(7999));  // the service draws nothing for it
     rows.back().first()->image = "http://127.0.0.1/kept.png";
+    if (fonts.contains(7003)) rows.emplace_back(record(7003));
     view->list().setTabTypeNum(1);
     view->setDataArray(std::move(rows));
 
@@ -433,7 +484,8 @@ TEST_F(HomeListAroundTest, CustomTextPreviewsAreDrawnWithTheRealFonts) {
     const auto request = standin->lastRequest("getFontsImg");
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->form.value("str").toString(), "你好Aa");
-    EXPECT_EQ(request->form.value("fids").toString(), "7001,7002,7999");
+    EXPECT_EQ(request->form.value("fids").toString(),
+              fonts.contains(7003) ? "7001,7002,7999,7003" : "7001,7002,7999");
     EXPECT_EQ(view->dataArray()[2].first()->image, "http://127.0.0.1/kept.png");
     EXPECT_TRUE(view->dataArray()[0].first()->isnew_imgage.isEmpty());
 
@@ -448,7 +500,8 @@ TEST_F(HomeListAroundTest, CustomTextPreviewsAreDrawnWithTheRealFonts) {
         const QImage expected = StandinDemoCatalogue::renderPreview(fonts.value(m->fontid), 0, "你好Aa", 48,
                                                                     QColor(0x22, 0x22, 0x22));
         ASSERT_FALSE(served.isNull());
-        EXPECT_EQ(served.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32))
+        EXPECT_EQ(served.convertToFormat(QImage::Format_ARGB32),
+                  expected.convertToFormat(QImage::Format_ARGB32))
             << m->fontid;
     }
     // Rows drawn with the custom previews.
@@ -617,10 +670,14 @@ TEST_F(HomeListAroundTest, ScreenshotsOfHeaderBarsEmptyStatesAndEnterpriseCover)
                         {"unfonts", KXEnterpriseLists::toVariant(singles(2, 850))}});
     view->setTabTypeNum(10);
     view->setDataArray(KXEnterpriseLists::rows(user().evipInfo(), "fonts"));
-    for (bool day : {true, false}) shoot("around-enterprise", day, yellow, {view->enterTopView()->companyBtn()->x() + 4, 40 + 18 + view->enterTopView()->companyBtn()->height() - 4});
+    for (bool day : {true, false})
+        shoot("around-enterprise", day, yellow,
+              {view->enterTopView()->companyBtn()->x() + 4,
+               40 + 18 + view->enterTopView()->companyBtn()->height() - 4});
     user().setEvipInfo({});
     view->setDataArray({});
-    for (bool day : {true, false}) shoot("around-enterprise-empty", day, themed(&KXThemeManager::RightBGC), {10, 300});
+    for (bool day : {true, false})
+        shoot("around-enterprise-empty", day, themed(&KXThemeManager::RightBGC), {10, 300});
 }
 
 }  // namespace
