@@ -19,7 +19,9 @@ void clear();
 
 // Reads the catalogue in default order off the main thread and keeps a
 // non-empty answer; the rows of a list are left alone. done (optional) runs
-// on the main thread with the answer while context lives.
+// once on the main thread while context lives, with the kept list or none
+// when the read found nothing. A newer read interrupts an older one; the
+// answer of the read that ends goes to every caller still waiting.
 void refreshInBackground(const QObject* context = nullptr, std::function<void(Shared)> done = {});
 
 }  // namespace KXCloudFonts

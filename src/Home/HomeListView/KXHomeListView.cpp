@@ -348,6 +348,8 @@ void KXHomeListView::didEndLiveScroll(TableView*) {
     KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(false);
     // The rows now in view get their custom previews.
     if (!m_customStr.trimmed().isEmpty()) changeFontImage();
+    if (m_selectedTagTitle.contains(QString::fromUtf8(kNewFontsTitle)))
+        applyNewWordBanner(KXUserCenterConfig::sharedKXUserCenterConfig().userType());
 }
 
 void KXHomeListView::downloadTTFPath(const QString& path) {

@@ -4,7 +4,9 @@
 // it, 1 the catalogue narrowed by a tag, 3 recently used fonts, 4 one
 // collection, 10 the enterprise fonts. The rows, the click road of a font and
 // the end of the busy state are the list controller's; this view holds the
-// kind's rules, the family list it opens and the single-row refresh.
+// kind's rules, the family list it opens and the single-row refresh, and
+// around the rows its header (tag row, filter), the bars and empty states, the
+// custom previews and the enterprise mode, each in a source file of its own.
 //
 // Queries run on their queues; the list applies the answer of its latest
 // request only. Main thread only.
@@ -214,6 +216,7 @@ class KXHomeListView : public QWidget,
     void cancelRefreshCountDown();
     void hideRefreshDataBar();
     void updateNewWordBanner(quint32 userType);
+    void applyNewWordBanner(quint32 userType);
     void updateEmptyStates();
     void renderPreviews(const QString& text);
     void aroundTheme();

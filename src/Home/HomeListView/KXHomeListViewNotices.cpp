@@ -259,23 +259,26 @@ void KXHomeListView::refreshDataViewClick() {
 // ---- new-font banner ------------------------------------------------------------------------
 
 void KXHomeListView::updateNewWordBanner(quint32 userType) {
-    user().updateNewWordInfo(Dispatch::bound(this, [this, userType](const QVariantMap&) {
-        const bool allowed = tabTypeNum() == 1 && user().subMarkViewType() != 0 &&
-                             newWordBannerAllowed(userType, user().subMarkViewType());
-        if (!allowed) {
-            if (m_NewWordActivtyView) m_NewWordActivtyView->hide();
-            return;
-        }
-        KXSubMarkViews* marks = KXSubMarkViews::sharedKXSubMarkViews();
-        auto keep = [this](KXBaseView* banner) {
-            m_NewWordActivtyView = banner;
-            if (banner && m_selectedTagTitle.contains(kNewFontsWord)) banner->show();
-        };
-        if (!m_NewWordActivtyView) marks->getNewWordActivtyView(keep);
-        if (m_NewWordActivtyView && !m_NewWordActivtyView->parentWidget()) marks->getNewWordActivtyView(keep);
-        if (m_NewWordActivtyView) m_NewWordActivtyView->show();
-        marks->refreshBgImage();
-    }));
+    user().updateNewWordInfo(
+        Dispatch::bound(this, [this, userType](const QVariantMap&) { applyNewWordBanner(userType); }));
+}
+
+void KXHomeListView::applyNewWordBanner(quint32 userType) {
+    const bool allowed = tabTypeNum() == 1 && user().subMarkViewType() != 0 &&
+                         newWordBannerAllowed(userType, user().subMarkViewType());
+    if (!allowed) {
+        if (m_NewWordActivtyView) m_NewWordActivtyView->hide();
+        return;
+    }
+    KXSubMarkViews* marks = KXSubMarkViews::sharedKXSubMarkViews();
+    auto keep = [this](KXBaseView* banner) {
+        m_NewWordActivtyView = banner;
+        if (banner && m_selectedTagTitle.contains(kNewFontsWord)) banner->show();
+    };
+    if (!m_NewWordActivtyView) marks->getNewWordActivtyView(keep);
+    if (m_NewWordActivtyView && !m_NewWordActivtyView->parentWidget()) marks->getNewWordActivtyView(keep);
+    if (m_NewWordActivtyView) m_NewWordActivtyView->show();
+    marks->refreshBgImage();
 }
 
 // ---- strip and placeholders -----------------------------------------------------------------
