@@ -661,7 +661,8 @@ TEST_F(HomeListAroundTest, ScreenshotsOfHeaderBarsEmptyStatesAndEnterpriseCover)
     for (bool day : {true, false}) {
         view->setTabTypeNum(4);
         view->setDataArray({});
-        shoot("around-empty-collection", day);
+        // The table area without rows takes the theme as well (a viewport fills with Base).
+        shoot("around-empty-collection", day, themed(&KXThemeManager::RightBGC), {190, 500});
     }
 
     // Enterprise cover: both lists, and the empty state.
