@@ -74,6 +74,66 @@ QString drawableText(FT_Face face, const QString& name) {
     return sample.size() >= 6 ? sample : covered(kLatinSample);
 }
 
+std::optional<StandinDownload> provide(Demo& demo, const QString& name);
+
+// "custom/<fontid>_<text as UTF-8 hex>[_night].png": the asked text drawn with the font.
+std::optional<StandinDownload> provideCustom(Demo& demo, const QString& name) {
+    static const QRegularExpression custom(
+        QStringLiteral(R"(^custom/(\d+)_([0-9a-f]{2,96})(_night)?\.png$)"));
+    const QRegularExpressionMatch m = custom.match(name);
+    if (!m.hasMatch()) return std::nullopt;
+    const int fontid = m.captured(1).toInt();
+    if (!demo.faces.contains(fontid)) return std::nullopt;
+    const Face face = demo.faces.value(fontid);
+    const QString text = QString::fromUtf8(QByteArray::fromHex(m.captured(2).toLatin1()));
+    const QString target = QDir(demo.served).filePath(name);
+    QMutexLocker lock(&demo.mutex);
+    if (!QFileInfo::exists(target)) {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        const QColor color = m.captured(3).isEmpty() ? QColor(0xe6, 0xe6, 0xe6) : QColor(0x22, 0x22, 0x22);
+        const QImage picture = StandinDemoCatalogue::renderPreview(face.path, face.index, text, 48, color);
+        if (picture.isNull()) return std::nullopt;
+        QSaveFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit())
+            return std::nullopt;
+    }
+    StandinDownload download;
+    download.filePath = target;
+    download.suggestedName = QFileInfo(target).fileName();
+    return download;
+}
+
+// getFontsImg: every asked id with a font gets the text drawn with it, day and night.
+QVariantMap fontsImgAnswer(const StandinServer& server, const Demo& demo, const StandinRequest& request) {
+    const QString text = request.form.value(QStringLiteral("str")).toString();
+    // File names stay short: the service previews a few words at most.
+    const QString hex = QString::fromLatin1(text.left(16).toUtf8().toHex());
+    QVariantList lists;
+    for (const QString& id :
+         request.form.value(QStringLiteral("fids")).toString().split(u',', Qt::SkipEmptyParts)) {
+        const int fontid = id.trimmed().toInt();
+        if (hex.isEmpty() || !demo.faces.contains(fontid)) continue;
+        const QString stem = QStringLiteral("custom/%1_%2").arg(fontid).arg(hex);
+        lists.append(QVariantMap{
+            {QStringLiteral("fontid"), fontid},
+            {QStringLiteral("image"), server.downloadUrl(stem + QStringLiteral(".png"))},
+            {QStringLiteral("night_image"), server.downloadUrl(stem + QStringLiteral("_night.png"))},
+            {QStringLiteral("status"), 1}});
+    }
+    return StandinServer::envelope(QVariantMap{{QStringLiteral("lists"), lists}});
+}
+
+void install(StandinServer& server, const std::shared_ptr<Demo>& demo) {
+    server.setDownloadProvider([demo](const QString& name) {
+        if (auto custom = provideCustom(*demo, name)) return custom;
+        return provide(*demo, name);
+    });
+    StandinServer* target = &server;
+    server.setDefaultAnswer(QStringLiteral("getFontsImg"), [target, demo](const StandinRequest& request) {
+        return fontsImgAnswer(*target, *demo, request);
+    });
+}
+
 std::optional<StandinDownload> provide(Demo& demo, const QString& name) {
     static const QRegularExpression archive(QStringLiteral(R"(^archives/(\d+)\.zip$)"));
     static const QRegularExpression image(QStringLiteral(R"(^images/(\d+)(_night|_show)?\.png$)"));
@@ -181,8 +241,17 @@ bool serve(StandinServer& server, const QString& folder, QString* error) {
         while (rows.step() == SqliteStatement::Step::Row)
             demo->names.insert(rows.intValue(0), rows.textValue(1));
     }
-    server.setDownloadProvider([demo](const QString& name) { return provide(*demo, name); });
+    install(server, demo);
     return true;
+}
+
+void serveCustomPreviews(StandinServer& server, const QHash<int, QString>& fontFiles,
+                         const QString& builtFolder) {
+    auto demo = std::make_shared<Demo>();
+    demo->served = builtFolder;
+    for (auto it = fontFiles.cbegin(); it != fontFiles.cend(); ++it)
+        demo->faces.insert(it.key(), {it.value(), 0});
+    install(server, demo);
 }
 
 }  // namespace StandinDemoCatalogue

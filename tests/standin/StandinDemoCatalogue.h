@@ -7,12 +7,15 @@
 //   images/<fontid>.png        preview for the night theme (light text)
 //   images/<fontid>_night.png  preview for the day theme (dark text)
 //   images/<fontid>_show.png   a larger preview for the detail page
+//   custom/<fontid>_<hex>.png  the text of a getFontsImg request drawn with the font
 // A preview is the font's catalogue name drawn with that very font (the
-// characters it lacks are left out, else a sample text is drawn).
+// characters it lacks are left out, else a sample text is drawn). getFontsImg
+// answers with the custom previews of the asked ids that have a font.
 
 #include "standin/StandinServer.h"
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -20,6 +23,11 @@ namespace StandinDemoCatalogue {
 
 // Serves the demo catalogue of folder; false with *error when its manifest cannot be read.
 bool serve(StandinServer& server, const QString& folder, QString* error = nullptr);
+
+// Serves getFontsImg and its custom previews for fonts given by id and file
+// (face 0), built into builtFolder; for tests that need no whole catalogue.
+void serveCustomPreviews(StandinServer& server, const QHash<int, QString>& fontFiles,
+                         const QString& builtFolder);
 
 // The text drawn with the face (faceIndex of the file) at pixelSize, on a
 // transparent background; a null image when the font cannot be read.

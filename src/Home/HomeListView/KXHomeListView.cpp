@@ -30,6 +30,7 @@ KXUserCenterConfig& user() {
 void paintBackground(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Base, colour);  // a scroll area's viewport fills with Base
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
@@ -89,10 +90,13 @@ void KXHomeListView::setUpUI() {
     UserDefaults::standard().setValue(QStringLiteral("the"), QStringLiteral("0"));
     UserDefaults::standard().synchronize();
 
-    m_advancedBtn = KXBaseButton::buttonWithTitle(QStringLiteral("筛选"), this, {});
+    m_advancedBtn =
+        KXBaseButton::buttonWithTitle(QStringLiteral("筛选"), this, [this] { advancedBtnClick(); });
     m_advancedBtn->setParent(this);
+    m_advancedBtn->setDelegate(this);
     m_advancedBtn->setToolTip(QStringLiteral("筛选"));
     m_topView = new KXHomeListTopView(this);
+    m_topView->searchBlock = [this] { searchingClick(); };
     m_bottomTopLine = new QWidget(this);
     paintBackground(m_bottomTopLine, QColor(255, 255, 255, 51));
     m_bottomView = new KXHomeListBottomView(this);
@@ -120,6 +124,7 @@ void KXHomeListView::applyTheme() {
     m_bottomView->refreshHomeListBottomViewUI();
     m_table->reloadData();
     if (m_familyListView) m_familyListView->themeClick();
+    aroundTheme();
 }
 
 int KXHomeListView::trailingRows() const {
@@ -131,7 +136,9 @@ int KXHomeListView::trailingRows() const {
 void KXHomeListView::setTabTypeNum(int kind) {
     KXNotificationCenter::defaultCenter().post(QStringLiteral("removeRecomDetail"));
     if (isFamilyListShown()) backButtonClick();
+    const int oldKind = m_list.tabTypeNum();
     m_list.setTabTypeNum(kind);
+    aroundKindChanged(oldKind, kind);
     m_customStr = QString(QStringLiteral(""));
     KXGlobalDataBase::sharedKXGlobalDataBase().setFilterD(QVariantMap());
     if (kind == 1) {
@@ -139,6 +146,7 @@ void KXHomeListView::setTabTypeNum(int kind) {
         setData();
     }
     m_collectionEmpty = kind == 4 && m_list.count() == 0;
+    updateEmptyStates();
     m_table->reloadData();
     m_table->scrollRowToVisible(0);
     applyTheme();
@@ -146,16 +154,38 @@ void KXHomeListView::setTabTypeNum(int kind) {
 
 void KXHomeListView::setDataArray(KXFontEntryList rows) {
     // A query still running for an earlier request must not replace these rows.
-    ++m_request;
+    ++m_generation.serial;
     m_list.setRows(std::move(rows));
     KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
     m_table->reloadData();
     const int kind = tabTypeNum();
     m_collectionEmpty = (kind == 4 || kind == 3) && m_list.count() == 0;
+    if (kind == 10) enterpriseRowsChanged();
+    updateEmptyStates();
 }
 
-void KXHomeListView::showEntries(int request, KXFontEntryList rows) {
-    if (request != m_request) return;  // an older request answered late
+KXHomeListView::Generation KXHomeListView::beginRequest(const QVariantMap& filter) {
+    Generation g;
+    g.serial = ++m_generation.serial;
+    g.kind = tabTypeNum();
+    g.tag = m_selectedTagTitle;
+    g.filter = filter;
+    g.text = m_customStr.trimmed();
+    m_generation = g;
+    return g;
+}
+
+bool KXHomeListView::isCurrent(const Generation& g) const {
+    // Rows set since, another kind or tag, or another preview text: the answer is stale.
+    return g.serial == m_generation.serial && g.kind == tabTypeNum() && g.tag == m_selectedTagTitle &&
+           g.text == m_customStr.trimmed();
+}
+
+void KXHomeListView::showEntries(const Generation& g, KXFontEntryList rows) {
+    if (!isCurrent(g)) {
+        releaseFontEntryListInBackground(std::move(rows));
+        return;
+    }
     setDataArray(std::move(rows));
     m_table->scrollRowToVisible(0);
 }
@@ -164,18 +194,15 @@ void KXHomeListView::setData() {
     m_list.setTabTypeNum(1);
     UserDefaults::standard().setValue(QStringLiteral("sortingSelected"), QStringLiteral("默认排序"));
     UserDefaults::standard().synchronize();
-    const int request = ++m_request;
-    KXSortingData().soringDataBySortType(0, Dispatch::bound(this, [this, request](KXFontEntryList& rows) {
-                                             showEntries(request, std::move(rows));
-                                         }));
+    customPopoverControllerzDidChooseIndex(0);
 }
 
 void KXHomeListView::filterWithTags(const QVariantMap& tags) {
-    const int request = ++m_request;
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFilterD(tags);
+    const Generation g = beginRequest(tags);
     QVariantMap choice = tags;
-    KXFilterData().dataByTagsDictionary(choice, Dispatch::bound(this, [this, request](KXFontEntryList& rows) {
-                                            showEntries(request, std::move(rows));
-                                        }));
+    KXFilterData().dataByTagsDictionary(
+        choice, Dispatch::bound(this, [this, g](KXFontEntryList& rows) { showEntries(g, std::move(rows)); }));
 }
 
 void KXHomeListView::refresHomefontView() {
@@ -319,6 +346,10 @@ void KXHomeListView::willStartLiveScroll(TableView*) {
 
 void KXHomeListView::didEndLiveScroll(TableView*) {
     KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(false);
+    // The rows now in view get their custom previews.
+    if (!m_customStr.trimmed().isEmpty()) changeFontImage();
+    if (m_selectedTagTitle.contains(QString::fromUtf8(kNewFontsTitle)))
+        applyNewWordBanner(KXUserCenterConfig::sharedKXUserCenterConfig().userType());
 }
 
 void KXHomeListView::downloadTTFPath(const QString& path) {
@@ -349,8 +380,4 @@ void KXHomeListView::homeListBottomViewSliderValueChange(float value) {
     setHomeListRowHeight(rowHeightForSliderValue(value));
     m_table->reloadData();
     if (isFamilyListShown()) m_familyListView->bottomViewSliderValueChange(value);
-}
-
-void KXHomeListView::homeListBottomViewThemeBtnClick() {
-    applyTheme();
 }

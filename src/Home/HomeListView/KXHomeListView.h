@@ -4,18 +4,25 @@
 // it, 1 the catalogue narrowed by a tag, 3 recently used fonts, 4 one
 // collection, 10 the enterprise fonts. The rows, the click road of a font and
 // the end of the busy state are the list controller's; this view holds the
-// kind's rules, the family list it opens and the single-row refresh.
+// kind's rules, the family list it opens and the single-row refresh, and
+// around the rows its header (tag row, filter), the bars and empty states, the
+// custom previews and the enterprise mode, each in a source file of its own.
 //
 // Queries run on their queues; the list applies the answer of its latest
 // request only. Main thread only.
 
+#include "Home/HomeListView/KXEnterpriseCoverViews.h"
 #include "Home/HomeListView/KXFamilyFontListView.h"
 #include "Home/HomeListView/KXFontListController.h"
+#include "Home/HomeListView/KXHomeListPanels.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
+#include "Home/HomeListView/KXRefreshCountDown.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Base/KXWeakDelegate.h"
+#include "Widgets/HomeList/KXHomeEditStrView.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,7 +33,11 @@ class KXHomeListView : public QWidget,
                        public TableViewDataSource,
                        public TableViewDelegate,
                        public KXHomeListTableCellViewDeleagte,
-                       public KXHomeListBottomViewDelegate {
+                       public KXHomeListBottomViewDelegate,
+                       public KXBaseButtonDelegate,
+                       public KXHomeEditStrViewDelegate,
+                       public KXEnterpriseTopCoverViewDelegate,
+                       public KXEnterpriseBottomCoverViewDelegate {
     Q_OBJECT
   public:
     static constexpr const char* kCellIdentifier = "KXHomeListView.collectCellID";
@@ -98,12 +109,150 @@ class KXHomeListView : public QWidget,
     // KXHomeListBottomViewDelegate
     void homeListBottomViewSliderValueChange(float value) override;
     void homeListBottomViewThemeBtnClick() override;
+    void homeListBttomViewChangeStr(const QString& text) override;
+
+    // --- Header: tag row, filter button, active-filter dot, search ---
+    // Stores the service's tag list and builds the tag row; the first visible tag is selected.
+    void setFilterDataDic(const QVariantMap& tagList);
+    QVariantMap filterDataDic() const { return m_filterDataDic; }
+    QList<KXBaseButton*> otherTagBtnA() const;
+    KXBaseButton* selectedTagBtn() const { return m_selectedTagBtn; }
+    QWidget* targetLine() const { return m_targetLine; }
+    KXBaseButton* advancedBtn() const { return m_advancedBtn; }
+    void outsideTagBtnClick(KXBaseButton* button);
+    // Opens the filter panel, or closes it when one is open.
+    void advancedBtnClick();
+    // The open filter panel (made when needed); none when no panel maker is set.
+    KXHomeListFilterPanel* filterView();
+    KXHomeListFilterPanel* currentFilterView() const { return m_filterView; }
+    QWidget* filterPointView();
+    bool isFilterPointShown() const { return m_filterPointView && !m_filterPointView->isHidden(); }
+    void searchingClick();
+    // KXBaseButtonDelegate
+    void kxbasebuttonMouseEntered(KXBaseButton* button) override;
+    void kxbasebuttonMouseExited(KXBaseButton* button) override;
+
+    // --- Tag and filter choices to rows ---
+    // Applies a filter dictionary (group name → chosen tag ids); empty clears
+    // the filter. The filter panel reports every change of its choices here.
+    void filterViewTagsClick(const QVariantMap& tags);
+
+    // --- Notice bars and empty states ---
+    void refreshMemberlistNoticeTitleView();
+    KXBaseView* memberTitleView();
+    QLabel* membershipDeadlineRemindLabel() const { return m_membershipDeadlineRemindLabel; }
+    KXBaseButton* renewBtn() const { return m_renewBtn; }
+    bool isMemberBarShown() const { return m_memberTitleView && !m_memberTitleView->isHidden(); }
+    void renewBtnClick();
+    void topNoticeviewClick();
+    KXBaseView* noticeTitleView();
+    QLabel* noticeTitleLabel() const { return m_noticeTitleLabel; }
+    bool isNoticeShown() const { return m_noticeTitleView && !m_noticeTitleView->isHidden(); }
+    // New recommendation data: the bar (while "全部" is selected) and the half-hour count-down.
+    void haveNewRecommentData();
+    QWidget* refreshDataView();
+    bool isRefreshDataViewShown() const { return m_refreshDataView && !m_refreshDataView->isHidden(); }
+    bool isCountingDown() const;
+    void refreshDataViewClick();
+    QWidget* NewWordActivtyView() const { return m_NewWordActivtyView; }
+    KXBaseView* subTitleView();
+    QWidget* noDataView();
+    bool isNoDataShown() const { return m_noDataView && !m_noDataView->isHidden(); }
+    QWidget* groupNoDataView();
+    QLabel* groupNoDataLabel() const { return m_groupNoDataLabel; }
+
+    // --- Bottom bar, theme, order ---
+    void themeClick();
+    void sliderValueChange(float value);
+    void customPopoverControllerzDidChooseIndex(int index);
+    void loginClick();
+    void memberButtonClicked();
+    void backToiCloudBtnClick();
+
+    // --- Custom previews ---
+    void setCustomStr(const QString& text) { m_customStr = text; }
+    // Renders the custom text for the rows around the visible ones.
+    void changeFontImage();
+    // Writes a getFontsImg answer into the records of the window it was asked for.
+    void getNewShowData(const QVariantList& answer, const std::vector<KXFontBaseModelPtr>& window);
+    void getFontsPraiseInfo();
+    void editBtnClick();
+    void confirmBtnClickWithString(const QString& text) override;
+
+    // --- Enterprise mode ---
+    KXEnterpriseTopCoverView* enterTopView() const { return m_enterTopView; }
+    KXEnterpriseBottomCoverView* enterBottomView() const { return m_enterBottomView; }
+    KXEnterpriseNodataView* enterPrisenodataView() const { return m_enterPrisenodataView; }
+    bool isEnterpriseWait() const { return m_isEnterpriseWait; }
+    void KXEnterpriseTopCoverViewWaitBtnClick(bool isWait) override;
+    void KXEnterpriseTopCoverViewFilterBtnClick() override { advancedBtnClick(); }
+    void KXEnterpriseTopCoverViewSearchBtnClick() override { searchingClick(); }
+    void enterpriseFilterViewTagsClick(const QVariantMap& tags);
+    static QVariantMap evipMyfontFilterTag();
+    void KXEnterpriseBottomCoverViewDownloadFont() override;
+    void presentEnterpriseAlertWithFontsLength(qint64 length);
 
   private:
     void setUpUI();
     void applyTheme();
     int trailingRows() const;
-    void showEntries(int request, KXFontEntryList rows);
+    // What a query was asked for; its answer applies only while all of it still holds.
+    struct Generation {
+        int serial = 0;
+        int kind = 0;
+        QString tag;
+        QVariantMap filter;
+        QString text;
+    };
+    Generation beginRequest(const QVariantMap& filter);
+    bool isCurrent(const Generation& g) const;
+    void showEntries(const Generation& g, KXFontEntryList rows);
+
+    void placeRows(int top);
+    void placeRowsUnder(QWidget* view);
+    QWidget* topmostChild() const;
+    void removeFilterPanelIfTopmost();
+    void applyFilterResult(const Generation& g, const QVariantMap& tags, KXFontEntryList matches);
+    void cancelRefreshCountDown();
+    void hideRefreshDataBar();
+    void updateNewWordBanner(quint32 userType);
+    void applyNewWordBanner(quint32 userType);
+    void updateEmptyStates();
+    void renderPreviews(const QString& text);
+    void aroundTheme();
+    void aroundKindChanged(int oldKind, int newKind);
+    void enterpriseKindChanged(int oldKind, int newKind);
+    void enterpriseRowsChanged();
+    KXFontEntryList currentEnterpriseList() const;
+
+    // Header
+    QVariantMap m_filterDataDic;
+    QList<QPointer<KXBaseButton>> m_otherTagBtnA;
+    QList<QVariantMap> m_tagEntries;
+    QPointer<KXBaseButton> m_selectedTagBtn;
+    QPointer<KXBaseView> m_targetLine;
+    QPointer<KXHomeListFilterPanel> m_filterView;
+    QPointer<KXBaseView> m_filterPointView;
+    // Bars and placeholders
+    QPointer<KXBaseView> m_memberTitleView;
+    QPointer<QLabel> m_membershipDeadlineRemindLabel;
+    QPointer<KXBaseButton> m_renewBtn;
+    QPointer<KXBaseView> m_noticeTitleView;
+    QLabel* m_noticeImage = nullptr;
+    QLabel* m_noticeTitleLabel = nullptr;
+    QPointer<KXBaseView> m_refreshDataView;
+    std::unique_ptr<KXRefreshCountDown> m_countDown;
+    QPointer<QWidget> m_NewWordActivtyView;
+    QPointer<KXBaseView> m_subTitleView;
+    QPointer<QWidget> m_noDataView;
+    QPointer<QWidget> m_groupNoDataView;
+    QLabel* m_groupNoDataLabel = nullptr;
+    // Enterprise mode
+    QPointer<KXEnterpriseTopCoverView> m_enterTopView;
+    QPointer<KXEnterpriseBottomCoverView> m_enterBottomView;
+    QPointer<KXEnterpriseNodataView> m_enterPrisenodataView;
+    bool m_isEnterpriseWait = false;
+    Generation m_generation;
 
     KXWeakDelegate<KXHomeListViewDelegate> m_delegate;
     KXFontListController m_list;
@@ -112,7 +261,6 @@ class KXHomeListView : public QWidget,
     QString m_customStr;
     int m_familyIndex = 0;
     bool m_collectionEmpty = false;
-    int m_request = 0;  // the latest query; older answers are dropped
 
     TableView* m_table = nullptr;
     KXHomeListTopView* m_topView = nullptr;
