@@ -15,9 +15,14 @@ void KXRoundedImageView::setFills(bool fills) {
     update();
 }
 
+void KXRoundedImageView::setPlaceholderColor(const QColor& colour) {
+    m_placeholder = colour;
+    update();
+}
+
 void KXRoundedImageView::paintEvent(QPaintEvent*) {
     const QPixmap picture = pixmap();
-    if (picture.isNull()) return;
+    if (picture.isNull() && !m_placeholder.isValid()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -26,6 +31,10 @@ void KXRoundedImageView::paintEvent(QPaintEvent*) {
         QPainterPath clip;
         clip.addRoundedRect(bounds, m_cornerRadius, m_cornerRadius);
         p.setClipPath(clip);
+    }
+    if (picture.isNull()) {
+        p.fillRect(bounds, m_placeholder);
+        return;
     }
     const QSizeF source = picture.deviceIndependentSize();
     if (source.isEmpty()) return;

@@ -14,6 +14,8 @@ class KXRoundedImageView : public QLabel {
     void setCornerRadius(qreal radius);
     // Fill (cut the overflow) or fit (whole picture, centred).
     void setFills(bool fills);
+    // Painted while there is no picture (none by default).
+    void setPlaceholderColor(const QColor& colour);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -21,4 +23,5 @@ class KXRoundedImageView : public QLabel {
   private:
     qreal m_cornerRadius = 0;
     bool m_fills = true;
+    QColor m_placeholder;
 };
