@@ -406,16 +406,25 @@ TEST_F(RecommendTest, RowButtonsReachTheDialogsAndTheShareDialogGetsTheCollectio
 }
 
 TEST_F(RecommendTest, ScreenshotsOfTheListAndADetailPage) {
-    KXHomeRecommendView* page = openPage();
-    ASSERT_TRUE(waitUntil([&] { return page->groupDataA().size() == 2; }));
-    spin(100);
-    QImage shot = screenshot(&window, "KXHomeRecommendView");
-    EXPECT_TRUE(pixelIs(shot, QPoint(2, 300), QColor(245, 245, 245), 4));  // page beside the cards
-    EXPECT_TRUE(pixelIs(shot, QPoint(150, 60), Qt::white, 4));             // upper area
-    auto* card = qobject_cast<KXHomeRecommendCell*>(page->tableview()->viewAtRow(0));
-    ASSERT_NE(card, nullptr);
-    const QPoint inCard = card->mapTo(&window, QPoint(40, 268));
-    EXPECT_TRUE(pixelIs(shot, inCard, Qt::white, 4));  // the card under its counters
+    KXHomeRecommendView* page = nullptr;
+    QImage shot;
+    for (const bool day : {false, true}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        KXThemeManager::themeManager().setIsNight(day);  // true selects the day look
+        delete page;
+        page = openPage();
+        ASSERT_TRUE(waitUntil([&] { return page->groupDataA().size() == 2; }));
+        spin(100);
+        shot = screenshot(&window, day ? "KXHomeRecommendView-day" : "KXHomeRecommendView-night");
+        EXPECT_TRUE(pixelIs(shot, QPoint(2, 300), QColor(245, 245, 245), 4));  // page beside the cards
+        EXPECT_TRUE(pixelIs(shot, QPoint(150, 60), Qt::white, 4));             // upper area
+        auto* card = qobject_cast<KXHomeRecommendCell*>(page->tableview()->viewAtRow(0));
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(
+            pixelIs(shot, card->mapTo(&window, QPoint(40, 268)), Qt::white, 4));  // under the counters
+        EXPECT_TRUE(
+            pixelIs(shot, card->mapTo(&window, QPoint(40, 60)), QColor(238, 240, 243), 4));  // no cover yet
+    }
 
     page->tableview()->selectRow(0);
     page->tablecellClick(page->tableview());
