@@ -21,22 +21,26 @@ void paintBackground(QWidget* w, const QColor& colour) {
 
 }  // namespace
 
+KXFontListController::Owner KXFamilyFontListView::ownerActions(
+    std::function<KXHomeListViewDelegate*()> owner) {
+    KXFontListController::Owner actions;
+    actions.loginClick = [owner] {
+        if (auto* d = owner()) d->loginClick();
+    };
+    actions.openMember = [owner] {
+        if (auto* d = owner()) d->KXMemberListViewOpenMemberClick();
+    };
+    return actions;
+}
+
 KXFamilyFontListView::KXFamilyFontListView(QWidget* parent) : KXBaseView(parent), m_list(this) {
     setupUI();
-    m_list.setTable(m_table);
-    m_list.setRowDelegate(this);
-    m_list.setCellIdentifier(QString::fromLatin1(kCellIdentifier));
+    m_list.attachTable(m_table, QString::fromLatin1(kCellIdentifier));
     m_list.setFamilyRows(false);
     m_list.setRowHeightSource([this] { return m_cellHeight; });
-    m_list.setLoginHandler([this] {
-        if (auto* d = familyDelegate()) d->loginClick();
-    });
+    m_list.setOwner(ownerActions([this] { return familyDelegate(); }));
 
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
-    // Posted from the font core's thread: the row ends on the main thread.
-    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { m_list.endActivityCell(info); });
-    center.addObserver(KXEndCellLoadingNotification, this,
-                       [ended](const KXNotification& n) { ended(n.userInfo); });
     auto theme = Dispatch::bound(this, [this] { themeClick(); });
     center.addObserver(QStringLiteral("KXHomeSearchViewThemeBtnClick"), this,
                        [theme](const KXNotification&) { theme(); });
@@ -76,8 +80,6 @@ void KXFamilyFontListView::setupUI() {
     Layout::anchor(m_bottomLine).top(49).left(8).right(8).height(1);
 
     m_table = new TableView(this);
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
     m_table->setSelectionHighlight(false);
     Layout::anchor(m_table).top(50).left(0).right(0).bottom(0);
     themeClick();
@@ -183,40 +185,4 @@ void KXFamilyFontListView::getNewShowData(const QVariantList& lists, int start, 
 void KXFamilyFontListView::refreshowCell(int row) {
     if (row < 0 || row >= m_list.count()) return;
     m_list.reloadRow(row);
-}
-
-int KXFamilyFontListView::numberOfRowsInTableView(TableView*) {
-    return m_list.numberOfRows();
-}
-
-double KXFamilyFontListView::heightOfRow(TableView*, int row) {
-    return m_list.heightOfRow(row);
-}
-
-QWidget* KXFamilyFontListView::viewForRow(TableView*, int row) {
-    return m_list.viewForRow(row);
-}
-
-void KXFamilyFontListView::downloadTTFPath(const QString& path) {
-    KXFontsCore::sharedKXFontsCore().activeFontsBypath(path, {}, {});
-}
-
-void KXFamilyFontListView::collectionBtnClick(const KXFontBaseModelPtr& model) {
-    // The add-to-collections pop-over is not part of this program yet; a
-    // signed-out user is still sent to sign in.
-    if (!model || !KXUserCenterConfig::sharedKXUserCenterConfig().islogin())
-        if (auto* d = familyDelegate()) d->loginClick();
-}
-
-void KXFamilyFontListView::cellMouseDown(const KXFontBaseModelPtr& model) {
-    m_list.tableViewAction(model);
-}
-
-void KXFamilyFontListView::fontTitleClick(const KXFontBaseModelPtr& model) {
-    Q_UNUSED(model);  // the detail page is not part of this program yet
-}
-
-void KXFamilyFontListView::cellMemberBtnClick() {
-    if (!KXUserCenterConfig::sharedKXUserCenterConfig().islogin())
-        if (auto* d = familyDelegate()) d->KXMemberListViewOpenMemberClick();
 }

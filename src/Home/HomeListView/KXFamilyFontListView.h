@@ -27,12 +27,12 @@ class KXHomeListViewDelegate {
 };
 using KXFamilyFontListViewDelegate = KXHomeListViewDelegate;
 
-class KXFamilyFontListView : public KXBaseView,
-                             public TableViewDataSource,
-                             public TableViewDelegate,
-                             public KXHomeListTableCellViewDeleagte {
+class KXFamilyFontListView : public KXBaseView {
     Q_OBJECT
   public:
+    // The list actions that go to the owner of the catalogue or family list.
+    static KXFontListController::Owner ownerActions(std::function<KXHomeListViewDelegate*()> owner);
+
     static constexpr const char* kCellIdentifier = "KXFamilyFontListView.collectCellID";
     // The preview rows asked for at once, and how far before the first visible row.
     static constexpr int kImageWindow = 100;
@@ -70,20 +70,6 @@ class KXFamilyFontListView : public KXBaseView,
     QLabel* titleNumLabel() const { return m_titleNumLabel; }
     QWidget* bottomLine() const { return m_bottomLine; }
     TableView* listTableView() const { return m_table; }
-
-    // TableViewDataSource / TableViewDelegate
-    int numberOfRowsInTableView(TableView* tableView) override;
-    double heightOfRow(TableView* tableView, int row) override;
-    QWidget* viewForRow(TableView* tableView, int row) override;
-
-    // KXHomeListTableCellViewDeleagte
-    void downloadTTFPath(const QString& path) override;
-    void collectionBtnClick(const KXFontBaseModelPtr& model) override;
-    void cellMouseDown(const KXFontBaseModelPtr& model) override;
-    void fontTitleClick(const KXFontBaseModelPtr& model) override;
-    void familyExpandBtnClick(KXBaseButton* button) override { Q_UNUSED(button); }
-    void seeFontDemoClick(const KXFontBaseModelPtr& model) override { fontTitleClick(model); }
-    void cellMemberBtnClick() override;
 
   private:
     void setupUI();

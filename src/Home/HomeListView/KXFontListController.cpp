@@ -3,6 +3,7 @@
 #include "Home/HomeData/KXRecentFonts.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -109,9 +110,22 @@ bool KXFontListController::isCollectedFontId(int fontid) {
     return false;
 }
 
-KXFontListController::KXFontListController(QObject* parent) : QObject(parent) {}
+KXFontListController::KXFontListController(QObject* parent) : QObject(parent) {
+    // Posted from the font core's thread: the row ends on the main thread.
+    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { endActivityCell(info); });
+    KXNotificationCenter::defaultCenter().addObserver(
+        KXEndCellLoadingNotification, this, [ended](const KXNotification& n) { ended(n.userInfo); });
+}
 
-KXFontListController::~KXFontListController() = default;
+KXFontListController::~KXFontListController() {
+    KXNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void KXFontListController::attachTable(TableView* table, const QString& cellIdentifier) {
+    m_table = table;
+    m_cellIdentifier = cellIdentifier;
+    if (table) table->setDataSource(this);
+}
 
 double KXFontListController::rowHeight() const {
     return m_rowHeight ? m_rowHeight() : 110.0;
@@ -225,7 +239,7 @@ void KXFontListController::tableViewAction(const KXFontBaseModelPtr& m) {
     assertMain();
     if (!m) return;
     if (!user().islogin()) {
-        if (m_login) m_login();
+        if (m_owner.loginClick) m_owner.loginClick();
         return;
     }
     if (m->fontid != 0) addRecentUsed(QString::number(m->fontid));
@@ -442,4 +456,29 @@ void KXFontListController::newDownloadFontInsertToLocalDB(const QVariantMap& ent
     const QString path = entry.value(QStringLiteral("ttfpath")).toString();
     if (path.startsWith(QLatin1String("KXMemberFont:"))) return;  // no readable file
     KXFontsCore::sharedKXFontsCore().newDownloadFontInsertToLocalDB(entry);
+}
+
+void KXFontListController::downloadTTFPath(const QString& path) {
+    KXFontsCore::sharedKXFontsCore().activeFontsBypath(path, {}, {});
+}
+
+void KXFontListController::collectionBtnClick(const KXFontBaseModelPtr& model) {
+    // A signed-out user is sent to sign in first.
+    if (!model || !user().islogin()) {
+        if (m_owner.loginClick) m_owner.loginClick();
+        return;
+    }
+    if (m_owner.collect) m_owner.collect(model);
+}
+
+void KXFontListController::fontTitleClick(const KXFontBaseModelPtr& model) {
+    Q_UNUSED(model);  // the detail page is not part of this program yet
+}
+
+void KXFontListController::familyExpandBtnClick(KXBaseButton* button) {
+    if (m_owner.familyExpand) m_owner.familyExpand(button);
+}
+
+void KXFontListController::cellMemberBtnClick() {
+    if (!user().islogin() && m_owner.openMember) m_owner.openMember();
 }

@@ -3,9 +3,10 @@
 // pages that come later): the rows (single records or families), their
 // heights, configuring a row view, the road of a row click (download, unpack,
 // record, hand the font to the font core) and the end of a row's busy state.
-// A page owns one, sets its policy (list kind, row identifier, how families
-// show, how many trailing empty rows) and forwards its table's data source
-// calls, its rows' clicks and "endcellloading" to it.
+// A page owns one, attaches its table (the controller becomes the table's
+// data source and its rows' delegate), sets its policy (list kind, row
+// identifier, how families show, how many trailing empty rows) and hands it
+// the owner's actions; the controller itself observes "endcellloading".
 //
 // Main thread only. Records are written on the main thread: every answer of
 // the transport, the unpacker and the font core reaches the controller through
@@ -15,6 +16,8 @@
 // that hop.
 
 #include "Home/HomeData/KXFontEntry.h"
+#include "Home/HomeListView/KXHomeListTableCellView.h"
+#include "Platform/UI/TableView/TableView.h"
 
 #include <QHash>
 #include <QObject>
@@ -24,15 +27,24 @@
 #include <functional>
 #include <memory>
 
-class KXHomeListTableCellViewDeleagte;
 class KXHTTPBUSINESS;
 class KXHTTPREQUEST;
-class TableView;
 class QWidget;
 
-class KXFontListController : public QObject {
+class KXFontListController : public QObject,
+                             public TableViewDataSource,
+                             public KXHomeListTableCellViewDeleagte {
     Q_OBJECT
   public:
+    // What the page that owns the list does for the rows' buttons. Unset
+    // actions do nothing.
+    struct Owner {
+        std::function<void()> loginClick;  // a signed-out user clicked a row
+        std::function<void()> openMember;  // the member button, signed out
+        std::function<void(KXBaseButton*)> familyExpand;
+        std::function<void(const KXFontBaseModelPtr&)> collect;
+    };
+
     // The pseudo path of a font kept in the member-font store.
     static QString memberFontPath(int fontid);
     // The font id of a favourites folder's "fonts" entry: a plain id (number
@@ -45,6 +57,9 @@ class KXFontListController : public QObject {
     ~KXFontListController() override;
 
     // --- Policy, set by the page ---
+    // The controller serves the table's rows and is its rows' delegate.
+    void attachTable(TableView* table, const QString& cellIdentifier);
+    void setOwner(Owner owner) { m_owner = std::move(owner); }
     void setTable(TableView* table) { m_table = table; }
     TableView* table() const { return m_table.data(); }
     void setRowDelegate(KXHomeListTableCellViewDeleagte* delegate) { m_rowDelegate = delegate; }
@@ -59,8 +74,6 @@ class KXFontListController : public QObject {
     double rowHeight() const;
     // Empty rows after the last entry (the new-fonts tag, the enterprise list).
     void setTrailingRowsSource(std::function<int()> source) { m_trailingRows = std::move(source); }
-    // Asked when a signed-out user clicks a row.
-    void setLoginHandler(std::function<void()> handler) { m_login = std::move(handler); }
     // The busy state ends by the reported path (kinds 1 and 10) or else at the selected row.
     bool endsByPath() const { return m_tabTypeNum == 1 || m_tabTypeNum == 10; }
 
@@ -77,6 +90,9 @@ class KXFontListController : public QObject {
     const QVariantMap& loadingCellD() const { return m_loadingCellD; }
 
     // --- Table data source ---
+    int numberOfRowsInTableView(TableView*) override { return numberOfRows(); }
+    double heightOfRow(TableView*, int row) override { return heightOfRow(row); }
+    QWidget* viewForRow(TableView*, int row) override { return viewForRow(row); }
     int numberOfRows() const;
     double heightOfRow(int row) const;
     // A configured row view, or none for a trailing empty row.
@@ -114,6 +130,15 @@ class KXFontListController : public QObject {
 
     KXHTTPREQUEST& REQUEST();
 
+    // --- The rows' delegate ---
+    void downloadTTFPath(const QString& path) override;
+    void collectionBtnClick(const KXFontBaseModelPtr& model) override;
+    void cellMouseDown(const KXFontBaseModelPtr& model) override { tableViewAction(model); }
+    void fontTitleClick(const KXFontBaseModelPtr& model) override;
+    void familyExpandBtnClick(KXBaseButton* button) override;
+    void seeFontDemoClick(const KXFontBaseModelPtr& model) override { fontTitleClick(model); }
+    void cellMemberBtnClick() override;
+
   Q_SIGNALS:
     // The road of a record failed (download or unpack); the row showed it.
     void transferFailed(const KXFontBaseModelPtr& model);
@@ -129,13 +154,13 @@ class KXFontListController : public QObject {
     bool timed(const KXFontBaseModel& model) const { return model.is_like != 0 || m_tabTypeNum != 10; }
 
     QPointer<TableView> m_table;
-    KXHomeListTableCellViewDeleagte* m_rowDelegate = nullptr;
+    KXHomeListTableCellViewDeleagte* m_rowDelegate = this;
+    Owner m_owner;
     QString m_cellIdentifier = QStringLiteral("KXHomeListView.collectCellID");
     int m_tabTypeNum = 0;
     bool m_familyRows = true;
     std::function<double()> m_rowHeight;
     std::function<int()> m_trailingRows;
-    std::function<void()> m_login;
 
     KXFontEntryList m_rows;
     int m_selectedRow = 0;
