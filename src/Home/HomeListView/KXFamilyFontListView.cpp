@@ -4,9 +4,6 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
-#include "ServiceCore/FontsCore/KXFontsCore.h"
-#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
-#include "UserCenter/KXUserCenterConfig.h"
 
 #include <QLabel>
 
@@ -38,7 +35,10 @@ KXFamilyFontListView::KXFamilyFontListView(QWidget* parent) : KXBaseView(parent)
     m_list.attachTable(m_table, QString::fromLatin1(kCellIdentifier));
     m_list.setFamilyRows(false);
     m_list.setRowHeightSource([this] { return m_cellHeight; });
-    m_list.setOwner(ownerActions([this] { return familyDelegate(); }));
+    KXFontListController::Owner owner = ownerActions([this] { return familyDelegate(); });
+    // The detail page covers the area the family list lies in.
+    owner.detailHost = [this] { return parentWidget() ? parentWidget() : static_cast<QWidget*>(this); };
+    m_list.setOwner(std::move(owner));
 
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
     auto theme = Dispatch::bound(this, [this] { themeClick(); });
@@ -125,61 +125,6 @@ void KXFamilyFontListView::bottomViewSliderValueChange(double x) {
 void KXFamilyFontListView::bottomViewChangeStr(const QString& text) {
     m_customStr = text;
     changeFontImage();
-}
-
-std::optional<std::pair<int, int>> KXFamilyFontListView::imageRange(int firstVisible, int count) {
-    const int start = firstVisible < kImageLead ? 0 : firstVisible - kImageLead;
-    const int length = start + kImageWindow >= count ? count - start : kImageWindow;
-    if (start > count || length > count || length <= 0) return std::nullopt;
-    return std::make_pair(start, length);
-}
-
-void KXFamilyFontListView::changeFontImage() {
-    if (m_list.count() == 0 || m_customStr.isEmpty()) return;
-    m_table->reloadData();
-    const auto range = imageRange(m_table->rowsInVisibleRect().location, m_list.count());
-    if (!range) return;
-    QStringList ids;
-    for (int r = range->first; r < range->first + range->second; ++r)
-        ids << QString::number(m_list.recordAt(r)->fontid);
-    if (!m_business) m_business = std::make_unique<KXHTTPBUSINESS>();
-    const int request = ++m_imageRequest;
-    m_business->GetFontImgsByString(
-        m_customStr, ids,
-        Dispatch::bound(this,
-                        [this, request, range](const QVariantMap& answer) {
-                            // Only the answer of the latest text counts.
-                            if (request != m_imageRequest ||
-                                answer.value(QStringLiteral("errcode")).toInt() != 0)
-                                return;
-                            const QVariantList lists = answer.value(QStringLiteral("quorvel_data"))
-                                                           .toMap()
-                                                           .value(QStringLiteral("lists"))
-                                                           .toList();
-                            getNewShowData(lists, range->first, range->second);
-                        }),
-        [](const KXHTTPError&) {});
-}
-
-void KXFamilyFontListView::getNewShowData(const QVariantList& lists, int start, int length) {
-    // Few rows (at most 100): matched here, on the main thread, where records change.
-    QHash<int, QVariantMap> byId;
-    for (const QVariant& v : lists) {
-        const QVariantMap item = v.toMap();
-        const int id = item.value(QStringLiteral("fontid")).toInt();
-        if (!byId.contains(id)) byId.insert(id, item);
-    }
-    QList<int> rows;
-    for (int r = start; r < start + length && r < m_list.count(); ++r) {
-        const KXFontBaseModelPtr m = m_list.recordAt(r);
-        auto it = byId.constFind(m->fontid);
-        if (it == byId.cend()) continue;
-        m->image = it->value(QStringLiteral("image")).toString();
-        m->night_image = it->value(QStringLiteral("night_image")).toString();
-        m->isnew_imgage = QString();
-        rows << r;
-    }
-    m_list.reloadRows(rows);
 }
 
 void KXFamilyFontListView::refreshowCell(int row) {

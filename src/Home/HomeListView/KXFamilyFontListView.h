@@ -13,7 +13,6 @@
 
 #include <vector>
 
-class KXHTTPBUSINESS;
 class QLabel;
 
 // The owner of the catalogue list and of the family list.
@@ -34,10 +33,6 @@ class KXFamilyFontListView : public KXBaseView {
     static KXFontListController::Owner ownerActions(std::function<KXHomeListViewDelegate*()> owner);
 
     static constexpr const char* kCellIdentifier = "KXFamilyFontListView.collectCellID";
-    // The preview rows asked for at once, and how far before the first visible row.
-    static constexpr int kImageWindow = 100;
-    static constexpr int kImageLead = 40;
-
     explicit KXFamilyFontListView(QWidget* parent = nullptr);
     ~KXFamilyFontListView() override;
 
@@ -59,9 +54,7 @@ class KXFamilyFontListView : public KXBaseView {
     void bottomViewChangeStr(const QString& text);
     void bottomViewThemeBtnClick() { themeClick(); }
     // Preview images of the custom text for the rows around the visible ones.
-    void changeFontImage();
-    // The rows (start, length) whose images are asked for, or none.
-    static std::optional<std::pair<int, int>> imageRange(int firstVisible, int count);
+    void changeFontImage() { m_list.changeFontImage(m_customStr); }
 
     void refreshowCell(int row);
     void themeClick();
@@ -73,7 +66,6 @@ class KXFamilyFontListView : public KXBaseView {
 
   private:
     void setupUI();
-    void getNewShowData(const QVariantList& lists, int start, int length);
 
     KXWeakDelegate<KXFamilyFontListViewDelegate> m_delegate;
     KXFontListController m_list;
@@ -83,6 +75,4 @@ class KXFamilyFontListView : public KXBaseView {
     QLabel* m_titleNumLabel = nullptr;
     QWidget* m_bottomLine = nullptr;
     TableView* m_table = nullptr;
-    std::unique_ptr<KXHTTPBUSINESS> m_business;
-    int m_imageRequest = 0;
 };

@@ -648,9 +648,9 @@ TEST_F(HomeListViewTest, AFamilyOpensAsCopiesThatDoNotReachTheCatalogueRows) {
 
 TEST_F(HomeListViewTest, TheFamilyListAsksImagesAroundTheVisibleRows) {
     using R = std::optional<std::pair<int, int>>;
-    EXPECT_EQ(KXFamilyFontListView::imageRange(70, 120), R(std::make_pair(30, 90)));
-    EXPECT_EQ(KXFamilyFontListView::imageRange(30, 120), R(std::make_pair(0, 100)));
-    EXPECT_EQ(KXFamilyFontListView::imageRange(0, 0), R());
+    EXPECT_EQ(KXFontListController::previewWindow(70, 120), R(std::make_pair(30, 90)));
+    EXPECT_EQ(KXFontListController::previewWindow(30, 120), R(std::make_pair(0, 100)));
+    EXPECT_EQ(KXFontListController::previewWindow(0, 0), R());
     KXFamilyFontListView family;
     family.bottomViewSliderValueChange(0.3);
     EXPECT_DOUBLE_EQ(family.cellHeight(), 81);
