@@ -4,9 +4,12 @@
 // heights, configuring a row view, the road of a row click (download, unpack,
 // record, hand the font to the font core) and the end of a row's busy state.
 // A page owns one, attaches its table (the controller becomes the table's
-// data source and its rows' delegate), sets its policy (list kind, row
-// identifier, how families show, how many trailing empty rows) and hands it
-// the owner's actions; the controller itself observes "endcellloading".
+// data source and its rows' delegate), picks its page policy
+// (KXFontListPolicy: catalogue, search, folder, collection detail), sets the
+// list kind, row identifier, how families show and how many trailing empty
+// rows, and hands it the owner's actions; the controller itself observes
+// "endcellloading". Previews of the page's own text, inline family expansion
+// and the detail page of a title click are the controller's too.
 //
 // Main thread only. Records are written on the main thread: every answer of
 // the transport, the unpacker and the font core reaches the controller through

@@ -12,14 +12,15 @@
 //   missing file forgotten    plist entry   always   plist     plist
 //   download marks local      no            yes      no        no
 //   private fonts recorded    yes           yes      no        yes
-//   busy state ends           kind 1/10 by path, else selected row
-//                                           path     selected  path
+//   busy state ends by        path (1, 10)* path     selected  path
 //   table rows above the list 0             0        0         1
 //   single-row refresh        row           row      table     row
-//   family button             owner         inline or owner
-//                                                    inline    none
+//   family button             owner's list  inline** inline    none
 //   preview ids of a family   -             all      first     -
-//   download time recorded in seconds       milliseconds (all three pages)
+//   download time recorded in seconds       ms       ms        ms
+//
+//   * other kinds end at the selected row
+//   ** a result of one family toggles inline; other families open the owner's list
 
 #include <QString>
 

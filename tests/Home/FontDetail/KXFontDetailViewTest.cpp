@@ -235,6 +235,17 @@ TEST_F(FontDetailViewTest, TheFullFixtureLaysItsItemsAtTheirGapsWithPictureHeigh
     const QPoint tip =
         frame("ornament:字体应用").center() - QPoint(0, page->scrollView()->verticalScrollBar()->value());
     EXPECT_EQ(lower.pixelColor(tip * lower.devicePixelRatio()).rgb(), QColor(185, 153, 90).rgb());
+    // Further down: the weights, and the end of the column with the information lines.
+    for (const QString& section : {QStringLiteral("多字重"), QStringLiteral("字体介绍")}) {
+        QScrollBar* bar = page->scrollView()->verticalScrollBar();
+        const QRect ornament = frame("ornament:" + section);
+        bar->setValue(ornament.top() - 200);
+        spin(50);
+        const QImage shot(grabToPng(page, section == "多字重" ? "fontdetail-weights" : "fontdetail-end"));
+        const QPoint at = ornament.center() - QPoint(0, bar->value());
+        EXPECT_EQ(shot.pixelColor(at * shot.devicePixelRatio()).rgb(), QColor(185, 153, 90).rgb())
+            << section.toStdString();
+    }
 }
 
 TEST_F(FontDetailViewTest, BackRemovesThePageAndLeavesTheListUnder) {
