@@ -80,7 +80,7 @@ void KXFontManagerDetailView::setUPUI() {
     m_list.setCellIdentifier(QString::fromLatin1(kCellIdentifier));
     m_list.setFamilyRows(true);
     m_list.setRowHeightSource([] { return kRowHeight; });
-    m_list.setLoginHandler([] { KXCollectionServices::current().showLoginWindow(); });
+    m_list.setOwner({.loginClick = [] { KXCollectionServices::current().showLoginWindow(); }});
 
     makeSubTitleView();
     themeClick();

@@ -71,7 +71,7 @@ void KXHomeRecomDetailView::setUPUI() {
     m_list.setFamilyRows(false);
     m_list.setTabTypeNum(4);
     m_list.setRowHeightSource([] { return kFontRowHeight; });
-    m_list.setLoginHandler([this] { loginClick(); });
+    m_list.setOwner({.loginClick = [this] { loginClick(); }});
     // Row 0 is the header: an entry without fonts keeps the list's rows and
     // the table's rows the same numbers.
     KXFontEntryList rows(1);

@@ -19,13 +19,13 @@ bool toBool(const QVariant& v) {
     return Json::toInt(v) != 0;
 }
 
-// Key to property, for every property a server dictionary may name.
+// Key to property, for every catalogue property a server dictionary may name.
+// The machine's own state (files, marks) and a list's transfer and drawing
+// state are never taken from an answer, whatever it holds.
 const QHash<QString, Field>& fieldTable() {
     static const QHash<QString, Field> table = {
         {"download_url", &M::download_url},
-        {"ttfPath", &M::ttfPath},
         {"fontname", &M::fontname},
-        {"localTitle", &M::localTitle},
         {"image", &M::image},
         {"night_image", &M::night_image},
         {"ser_name_take", &M::ser_name_take},
@@ -37,14 +37,6 @@ const QHash<QString, Field>& fieldTable() {
         {"isnew_imgage", &M::isnew_imgage},
         {"type", &M::type},
         {"isD", &M::isD},
-        {"isCollected", &M::isCollected},
-        {"isLoading", &M::isLoading},
-        {"isLocalFont", &M::isLocalFont},
-        {"isLocalFontTag", &M::isLocalFontTag},
-        {"isRecentFont", &M::isRecentFont},
-        {"isOtherPcFont", &M::isOtherPcFont},
-        {"isMyfontsHighlight", &M::isMyfontsHighlight},
-        {"isMyfontsSearch", &M::isMyfontsSearch},
         {"time", &M::time},
         {"download", &M::download},
         {"fontid", &M::fontid},
@@ -54,32 +46,23 @@ const QHash<QString, Field>& fieldTable() {
         {"codeid", &M::codeid},
         {"font_weight", &M::font_weight},
         {"has_info", &M::has_info},
-        {"cellType", &M::cellType},
-        {"progress", &M::progress},
-        {"cellHeight", &M::cellHeight},
-        {"rowHeight", &M::rowHeight},
         {"topicid", &M::topicid},
         {"fName", &M::fName},
         {"sName", &M::sName},
         {"pName", &M::pName},
         {"marketing", &M::marketing},
         {"is_3d", &M::is_3d},
-        {"is_seleted", &M::is_seleted},
-        {"rowNum", &M::rowNum},
         {"isRecommend", &M::isRecommend},
         {"isMemberFont", &M::isMemberFont},
         {"is_like", &M::is_like},
         {"sort_name", &M::sort_name},
         {"is_sort_default", &M::is_sort_default},
-        {"is_family_default", &M::is_family_default},
-        {"is_family_Expand", &M::is_family_Expand},
         {"familyNum", &M::familyNum},
         {"status", &M::status},
         {"show_img", &M::show_img},
         {"praise_num", &M::praise_num},
         {"praise", &M::praise},
         {"isPurchased", &M::isPurchased},
-        {"isActivedFont", &M::isActivedFont},
     };
     return table;
 }

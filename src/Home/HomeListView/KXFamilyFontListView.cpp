@@ -4,9 +4,6 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
-#include "ServiceCore/FontsCore/KXFontsCore.h"
-#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
-#include "UserCenter/KXUserCenterConfig.h"
 
 #include <QLabel>
 
@@ -21,22 +18,29 @@ void paintBackground(QWidget* w, const QColor& colour) {
 
 }  // namespace
 
+KXFontListController::Owner KXFamilyFontListView::ownerActions(
+    std::function<KXHomeListViewDelegate*()> owner) {
+    KXFontListController::Owner actions;
+    actions.loginClick = [owner] {
+        if (auto* d = owner()) d->loginClick();
+    };
+    actions.openMember = [owner] {
+        if (auto* d = owner()) d->KXMemberListViewOpenMemberClick();
+    };
+    return actions;
+}
+
 KXFamilyFontListView::KXFamilyFontListView(QWidget* parent) : KXBaseView(parent), m_list(this) {
     setupUI();
-    m_list.setTable(m_table);
-    m_list.setRowDelegate(this);
-    m_list.setCellIdentifier(QString::fromLatin1(kCellIdentifier));
+    m_list.attachTable(m_table, QString::fromLatin1(kCellIdentifier));
     m_list.setFamilyRows(false);
     m_list.setRowHeightSource([this] { return m_cellHeight; });
-    m_list.setLoginHandler([this] {
-        if (auto* d = familyDelegate()) d->loginClick();
-    });
+    KXFontListController::Owner owner = ownerActions([this] { return familyDelegate(); });
+    // The detail page covers the area the family list lies in.
+    owner.detailHost = [this] { return parentWidget() ? parentWidget() : static_cast<QWidget*>(this); };
+    m_list.setOwner(std::move(owner));
 
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
-    // Posted from the font core's thread: the row ends on the main thread.
-    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { m_list.endActivityCell(info); });
-    center.addObserver(KXEndCellLoadingNotification, this,
-                       [ended](const KXNotification& n) { ended(n.userInfo); });
     auto theme = Dispatch::bound(this, [this] { themeClick(); });
     center.addObserver(QStringLiteral("KXHomeSearchViewThemeBtnClick"), this,
                        [theme](const KXNotification&) { theme(); });
@@ -76,8 +80,6 @@ void KXFamilyFontListView::setupUI() {
     Layout::anchor(m_bottomLine).top(49).left(8).right(8).height(1);
 
     m_table = new TableView(this);
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
     m_table->setSelectionHighlight(false);
     Layout::anchor(m_table).top(50).left(0).right(0).bottom(0);
     themeClick();
@@ -125,98 +127,7 @@ void KXFamilyFontListView::bottomViewChangeStr(const QString& text) {
     changeFontImage();
 }
 
-std::optional<std::pair<int, int>> KXFamilyFontListView::imageRange(int firstVisible, int count) {
-    const int start = firstVisible < kImageLead ? 0 : firstVisible - kImageLead;
-    const int length = start + kImageWindow >= count ? count - start : kImageWindow;
-    if (start > count || length > count || length <= 0) return std::nullopt;
-    return std::make_pair(start, length);
-}
-
-void KXFamilyFontListView::changeFontImage() {
-    if (m_list.count() == 0 || m_customStr.isEmpty()) return;
-    m_table->reloadData();
-    const auto range = imageRange(m_table->rowsInVisibleRect().location, m_list.count());
-    if (!range) return;
-    QStringList ids;
-    for (int r = range->first; r < range->first + range->second; ++r)
-        ids << QString::number(m_list.recordAt(r)->fontid);
-    if (!m_business) m_business = std::make_unique<KXHTTPBUSINESS>();
-    const int request = ++m_imageRequest;
-    m_business->GetFontImgsByString(
-        m_customStr, ids,
-        Dispatch::bound(this,
-                        [this, request, range](const QVariantMap& answer) {
-                            // Only the answer of the latest text counts.
-                            if (request != m_imageRequest ||
-                                answer.value(QStringLiteral("errcode")).toInt() != 0)
-                                return;
-                            const QVariantList lists = answer.value(QStringLiteral("quorvel_data"))
-                                                           .toMap()
-                                                           .value(QStringLiteral("lists"))
-                                                           .toList();
-                            getNewShowData(lists, range->first, range->second);
-                        }),
-        [](const KXHTTPError&) {});
-}
-
-void KXFamilyFontListView::getNewShowData(const QVariantList& lists, int start, int length) {
-    // Few rows (at most 100): matched here, on the main thread, where records change.
-    QHash<int, QVariantMap> byId;
-    for (const QVariant& v : lists) {
-        const QVariantMap item = v.toMap();
-        const int id = item.value(QStringLiteral("fontid")).toInt();
-        if (!byId.contains(id)) byId.insert(id, item);
-    }
-    QList<int> rows;
-    for (int r = start; r < start + length && r < m_list.count(); ++r) {
-        const KXFontBaseModelPtr m = m_list.recordAt(r);
-        auto it = byId.constFind(m->fontid);
-        if (it == byId.cend()) continue;
-        m->image = it->value(QStringLiteral("image")).toString();
-        m->night_image = it->value(QStringLiteral("night_image")).toString();
-        m->isnew_imgage = QString();
-        rows << r;
-    }
-    m_list.reloadRows(rows);
-}
-
 void KXFamilyFontListView::refreshowCell(int row) {
     if (row < 0 || row >= m_list.count()) return;
     m_list.reloadRow(row);
-}
-
-int KXFamilyFontListView::numberOfRowsInTableView(TableView*) {
-    return m_list.numberOfRows();
-}
-
-double KXFamilyFontListView::heightOfRow(TableView*, int row) {
-    return m_list.heightOfRow(row);
-}
-
-QWidget* KXFamilyFontListView::viewForRow(TableView*, int row) {
-    return m_list.viewForRow(row);
-}
-
-void KXFamilyFontListView::downloadTTFPath(const QString& path) {
-    KXFontsCore::sharedKXFontsCore().activeFontsBypath(path, {}, {});
-}
-
-void KXFamilyFontListView::collectionBtnClick(const KXFontBaseModelPtr& model) {
-    // The add-to-collections pop-over is not part of this program yet; a
-    // signed-out user is still sent to sign in.
-    if (!model || !KXUserCenterConfig::sharedKXUserCenterConfig().islogin())
-        if (auto* d = familyDelegate()) d->loginClick();
-}
-
-void KXFamilyFontListView::cellMouseDown(const KXFontBaseModelPtr& model) {
-    m_list.tableViewAction(model);
-}
-
-void KXFamilyFontListView::fontTitleClick(const KXFontBaseModelPtr& model) {
-    Q_UNUSED(model);  // the detail page is not part of this program yet
-}
-
-void KXFamilyFontListView::cellMemberBtnClick() {
-    if (!KXUserCenterConfig::sharedKXUserCenterConfig().islogin())
-        if (auto* d = familyDelegate()) d->KXMemberListViewOpenMemberClick();
 }

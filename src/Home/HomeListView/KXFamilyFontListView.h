@@ -13,7 +13,6 @@
 
 #include <vector>
 
-class KXHTTPBUSINESS;
 class QLabel;
 
 // The owner of the catalogue list and of the family list.
@@ -27,17 +26,13 @@ class KXHomeListViewDelegate {
 };
 using KXFamilyFontListViewDelegate = KXHomeListViewDelegate;
 
-class KXFamilyFontListView : public KXBaseView,
-                             public TableViewDataSource,
-                             public TableViewDelegate,
-                             public KXHomeListTableCellViewDeleagte {
+class KXFamilyFontListView : public KXBaseView {
     Q_OBJECT
   public:
-    static constexpr const char* kCellIdentifier = "KXFamilyFontListView.collectCellID";
-    // The preview rows asked for at once, and how far before the first visible row.
-    static constexpr int kImageWindow = 100;
-    static constexpr int kImageLead = 40;
+    // The list actions that go to the owner of the catalogue or family list.
+    static KXFontListController::Owner ownerActions(std::function<KXHomeListViewDelegate*()> owner);
 
+    static constexpr const char* kCellIdentifier = "KXFamilyFontListView.collectCellID";
     explicit KXFamilyFontListView(QWidget* parent = nullptr);
     ~KXFamilyFontListView() override;
 
@@ -59,9 +54,7 @@ class KXFamilyFontListView : public KXBaseView,
     void bottomViewChangeStr(const QString& text);
     void bottomViewThemeBtnClick() { themeClick(); }
     // Preview images of the custom text for the rows around the visible ones.
-    void changeFontImage();
-    // The rows (start, length) whose images are asked for, or none.
-    static std::optional<std::pair<int, int>> imageRange(int firstVisible, int count);
+    void changeFontImage() { m_list.changeFontImage(m_customStr); }
 
     void refreshowCell(int row);
     void themeClick();
@@ -71,23 +64,8 @@ class KXFamilyFontListView : public KXBaseView,
     QWidget* bottomLine() const { return m_bottomLine; }
     TableView* listTableView() const { return m_table; }
 
-    // TableViewDataSource / TableViewDelegate
-    int numberOfRowsInTableView(TableView* tableView) override;
-    double heightOfRow(TableView* tableView, int row) override;
-    QWidget* viewForRow(TableView* tableView, int row) override;
-
-    // KXHomeListTableCellViewDeleagte
-    void downloadTTFPath(const QString& path) override;
-    void collectionBtnClick(const KXFontBaseModelPtr& model) override;
-    void cellMouseDown(const KXFontBaseModelPtr& model) override;
-    void fontTitleClick(const KXFontBaseModelPtr& model) override;
-    void familyExpandBtnClick(KXBaseButton* button) override { Q_UNUSED(button); }
-    void seeFontDemoClick(const KXFontBaseModelPtr& model) override { fontTitleClick(model); }
-    void cellMemberBtnClick() override;
-
   private:
     void setupUI();
-    void getNewShowData(const QVariantList& lists, int start, int length);
 
     KXWeakDelegate<KXFamilyFontListViewDelegate> m_delegate;
     KXFontListController m_list;
@@ -97,6 +75,4 @@ class KXFamilyFontListView : public KXBaseView,
     QLabel* m_titleNumLabel = nullptr;
     QWidget* m_bottomLine = nullptr;
     TableView* m_table = nullptr;
-    std::unique_ptr<KXHTTPBUSINESS> m_business;
-    int m_imageRequest = 0;
 };

@@ -1,8 +1,11 @@
 #include "Home/HomeListView/KXFontListController.h"
 
+#include "Home/FontDetail/KXFontDetailView.h"
 #include "Home/HomeData/KXRecentFonts.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -109,9 +112,38 @@ bool KXFontListController::isCollectedFontId(int fontid) {
     return false;
 }
 
-KXFontListController::KXFontListController(QObject* parent) : QObject(parent) {}
+KXFontListController::KXFontListController(QObject* parent) : QObject(parent) {
+    // Posted from the font core's thread: the row ends on the main thread.
+    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { endActivityCell(info); });
+    KXNotificationCenter::defaultCenter().addObserver(
+        KXEndCellLoadingNotification, this, [ended](const KXNotification& n) { ended(n.userInfo); });
+}
 
-KXFontListController::~KXFontListController() = default;
+KXFontListController::~KXFontListController() {
+    KXNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void KXFontListController::attachTable(TableView* table, const QString& cellIdentifier) {
+    m_table = table;
+    m_cellIdentifier = cellIdentifier;
+    if (table) table->setDataSource(this);
+}
+
+void KXFontListController::setPolicy(const KXFontListPolicy& policy) {
+    m_policy = policy;
+    if (m_policy.followsKind) m_policy = KXFontListPolicy::catalogue(m_tabTypeNum);
+}
+
+void KXFontListController::setTabTypeNum(int kind) {
+    m_tabTypeNum = kind;
+    if (m_policy.followsKind) m_policy = KXFontListPolicy::catalogue(kind);
+}
+
+void KXFontListController::setHeaderRows(std::function<double(int)> height,
+                                         std::function<QWidget*(int)> view) {
+    m_headerHeight = std::move(height);
+    m_headerView = std::move(view);
+}
 
 double KXFontListController::rowHeight() const {
     return m_rowHeight ? m_rowHeight() : 110.0;
@@ -137,17 +169,21 @@ KXFontBaseModelPtr KXFontListController::recordAt(int row) const {
 }
 
 int KXFontListController::numberOfRows() const {
-    return count() + (m_trailingRows ? m_trailingRows() : 0);
+    return headerRows() + count() + (m_trailingRows ? m_trailingRows() : 0);
 }
 
-double KXFontListController::heightOfRow(int row) const {
+double KXFontListController::heightOfRow(int tableRow) const {
+    if (tableRow < headerRows()) return m_headerHeight ? m_headerHeight(tableRow) : rowHeight();
+    const int row = tableRow - headerRows();
     const double h = rowHeight();
     if (!m_familyRows || row < 0 || row >= count()) return h;
     const KXFontEntry& entry = m_rows[size_t(row)];
     return entry.isFamily() && entry.first()->is_family_Expand ? h + 35 : h;
 }
 
-QWidget* KXFontListController::viewForRow(int row) {
+QWidget* KXFontListController::viewForRow(int tableRow) {
+    if (tableRow < headerRows()) return m_headerView ? m_headerView(tableRow) : nullptr;
+    const int row = tableRow - headerRows();
     if (!m_table || row < 0 || row >= count() || m_rows[size_t(row)].fonts.empty()) return nullptr;
     auto* cell = m_table->makeViewWithIdentifier<KXHomeListTableCellView>(m_cellIdentifier);
     const KXFontEntry& entry = m_rows[size_t(row)];
@@ -168,7 +204,8 @@ void KXFontListController::configureRecord(KXFontBaseModel& m, int row) const {
     m.rowHeight = h;
     m.cellHeight = h / 3.5;
     m.isCollected = false;
-    m.isLocalFont = false;
+    // A font being fetched keeps what its road marked.
+    if (!m.isLoading) m.isLocalFont = false;
     m.rowNum = row;
 
     // Fonts that may not be installed for good live in the temporary fonts
@@ -178,10 +215,10 @@ void KXFontListController::configureRecord(KXFontBaseModel& m, int row) const {
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         m.ttfPath = path;
         m.isLocalFont = true;
-        m.cellType = quint64(m_tabTypeNum);
+        if (m_policy.followsKind) m.cellType = quint64(m_tabTypeNum);
     }
     m.isCollected = isCollectedFontId(m.fontid);
-    if (m_tabTypeNum == 10) m.cellType = 10;
+    if (m_policy.followsKind && m_tabTypeNum == 10) m.cellType = 10;
 }
 
 void KXFontListController::reloadRow(int row) {
@@ -192,7 +229,7 @@ void KXFontListController::reloadRows(const QList<int>& rows) {
     if (!m_table) return;
     QList<int> valid;
     for (int r : rows)
-        if (r >= 0 && r < m_table->numberOfRows()) valid << r;
+        if (r >= 0 && tableRow(r) < m_table->numberOfRows()) valid << tableRow(r);
     if (!valid.isEmpty()) m_table->reloadDataForRowIndexes(valid);
 }
 
@@ -224,12 +261,12 @@ void KXFontListController::sendUsageReport(int fontid) {
 void KXFontListController::tableViewAction(const KXFontBaseModelPtr& m) {
     assertMain();
     if (!m) return;
-    if (!user().islogin()) {
-        if (m_login) m_login();
+    if (m_policy.loginRequired && !user().islogin()) {
+        if (m_owner.loginClick) m_owner.loginClick();
         return;
     }
-    if (m->fontid != 0) addRecentUsed(QString::number(m->fontid));
-    if (m->fontid > 0 && timed(*m)) sendUsageReport(m->fontid);
+    if (m_policy.recentsAtClick && m->fontid != 0) addRecentUsed(QString::number(m->fontid));
+    if (m->fontid >= m_policy.lowestReportedId && timed(*m)) sendUsageReport(m->fontid);
 
     QVariantMap installed = installedFonts();
 
@@ -244,15 +281,20 @@ void KXFontListController::tableViewAction(const KXFontBaseModelPtr& m) {
     reloadRow(r);
 
     const bool fileExists = !m->ttfPath.isEmpty() && QFileInfo::exists(m->ttfPath);
-    if (m->isMemberFont || m->is_install == 0) {
-        if (KXMemberFontsCore().isMemberFontExistsAtPathWithFontid(m->fontid))
-            m->ttfPath = memberFontPath(m->fontid);
-    } else if (!fileExists && !installed.value(m->fontname).toString().isEmpty()) {
-        // The installed file is gone: forget it and fetch the font again.
-        KXFontPathsFile::fontsPlist().setValue(m->fontname, QString());
-        fileCache().forget(KXFontPathsFile::fontsPlist().path());
-        installed.remove(m->fontname);
-        m->ttfPath.clear();
+    const bool privateFont = m->isMemberFont || m->is_install == 0;
+    if (privateFont && m_policy.memberStoreCheck &&
+        KXMemberFontsCore().isMemberFontExistsAtPathWithFontid(m->fontid)) {
+        m->ttfPath = memberFontPath(m->fontid);
+    } else if (!fileExists) {
+        // The recorded file is gone: forget it and fetch the font again.
+        if (!installed.value(m->fontname).toString().isEmpty()) {
+            KXFontPathsFile::fontsPlist().setValue(m->fontname, QString());
+            fileCache().forget(KXFontPathsFile::fontsPlist().path());
+            installed.remove(m->fontname);
+            m->ttfPath.clear();
+        } else if (m_policy.clearMissingPathAlways || m->ttfPath == memberFontPath(m->fontid)) {
+            m->ttfPath.clear();
+        }
     }
 
     if (!m->ttfPath.isEmpty()) return usePath(m, m->ttfPath, r);
@@ -269,6 +311,7 @@ void KXFontListController::usePath(const KXFontBaseModelPtr& m, const QString& p
         global().setActivationValue(path, QStringLiteral("startTime"), global().getNowTimeTimestamp());
     m->progress = 0.95;
     m->isLoading = true;
+    markBusy(*m);
     reloadRow(row);
     m_loadingCellD.insert(path, QString::number(row));
     KXFontsCore::sharedKXFontsCore().activeFontsBypath(path, {}, {});
@@ -286,6 +329,8 @@ void KXFontListController::download(const KXFontBaseModelPtr& m, int row) {
                         [this, m, row, url](double f) {
                             m->progress = 0.85 * f;
                             m->isLoading = true;
+                            markBusy(*m);
+                            if (m_policy.downloadMarksLocal) m->isLocalFont = true;
                             KXLogDebug(QStringLiteral("download %1: %2").arg(url).arg(f));
                             reloadRow(row);
                         }),
@@ -309,18 +354,22 @@ void KXFontListController::activeFontsByPath(const QString& archivePath, const K
     const QString fontname = m->fontname;
     const int isLike = m->is_like;
     const bool pathInsert = m_tabTypeNum == 10 && isLike == 0;
+    const bool recordPrivately = m_policy.recordsPrivately;
 
     auto progress = Dispatch::bound(this, [this, m, rows](double u) {
         m->progress = 0.85 + 0.15 * u;
+        m->isLoading = true;
+        markBusy(*m);
         reloadRows(rows);
     });
-    auto done = Dispatch::bound(this, [this, m, rows, timingKey, privateFont](const QString& usable) {
-        unpacked(m, rows, timingKey, usable, privateFont);
-    });
+    auto done = Dispatch::bound(
+        this, [this, m, rows, timingKey, privateFont, recordPrivately](const QString& usable) {
+            unpacked(m, rows, timingKey, usable, privateFont && recordPrivately);
+        });
     auto fail =
         Dispatch::bound(this, [this, m, rows, timingKey](const QString&) { failed(m, rows, timingKey); });
 
-    const UnpackedFont font{fontid, fontname, isLike, privateFont, member, pathInsert};
+    const UnpackedFont font{fontid, fontname, isLike, privateFont, member, pathInsert, recordPrivately};
     // Runs on the unpacker's thread: what is recorded there must not be lost
     // when the list goes away meanwhile.
     auto success = [font, done, fail](const QString& placed) {
@@ -328,6 +377,7 @@ void KXFontListController::activeFontsByPath(const QString& archivePath, const K
         if (usable.isEmpty()) return fail(QString());
         done(usable);
     };
+    if (m_unpacker) return m_unpacker(archivePath, privateFont, fontid, progress, success, fail);
     KXFontsCore::sharedKXFontsCore().unzipFontFileWithFilePath(archivePath, privateFont, fontid, progress,
                                                                success, fail);
 }
@@ -337,7 +387,7 @@ QString KXFontListController::recordUnpackedFont(const UnpackedFont& font, const
         KXLogError(QStringLiteral("font %1 unpacked to no file").arg(font.fontid));
         return QString();
     }
-    if (font.privateFont) {
+    if (font.privateFont && font.recordPrivately) {
         if (font.member)
             KXMemberFontsCore().addMemberFontid(font.fontid);
         else
@@ -345,8 +395,9 @@ QString KXFontListController::recordUnpackedFont(const UnpackedFont& font, const
         return memberFontPath(font.fontid);
     }
     KXFontPathsFile::fontsPlist().setValue(font.fontname, placed);
-    // The enterprise list's own fonts are stored by the analyser on the main thread.
-    if (!font.pathInsert)
+    // The enterprise list's own fonts are stored by the analyser on the main thread;
+    // a list that keeps no private records adds no local-fonts row either.
+    if (!font.pathInsert && font.recordPrivately)
         newDownloadFontInsertToLocalDB({{QStringLiteral("fontid"), font.fontid},
                                         {QStringLiteral("is_like"), font.is_like},
                                         {QStringLiteral("ttfpath"), placed}});
@@ -367,7 +418,8 @@ void KXFontListController::unpacked(const KXFontBaseModelPtr& m, const QList<int
         QVariantMap entry = global().activationRecord(timingKey);
         const qint64 start = entry.value(QStringLiteral("startTime")).toString().toLongLong();
         const qint64 now = global().getNowTimeTimestamp().toLongLong();
-        if (start > 0) entry.insert(QStringLiteral("download"), QString::number((now - start) / 1000));
+        const qint64 unit = m_policy.downloadTimeInMilliseconds ? 1 : 1000;
+        if (start > 0) entry.insert(QStringLiteral("download"), QString::number((now - start) / unit));
         for (auto it = entry.cbegin(); it != entry.cend(); ++it)
             global().setActivationValue(usable, it.key(), it.value());
         if (usable != timingKey) global().removeActivationRecord(timingKey);
@@ -442,4 +494,219 @@ void KXFontListController::newDownloadFontInsertToLocalDB(const QVariantMap& ent
     const QString path = entry.value(QStringLiteral("ttfpath")).toString();
     if (path.startsWith(QLatin1String("KXMemberFont:"))) return;  // no readable file
     KXFontsCore::sharedKXFontsCore().newDownloadFontInsertToLocalDB(entry);
+}
+
+void KXFontListController::downloadTTFPath(const QString& path) {
+    KXFontsCore::sharedKXFontsCore().activeFontsBypath(path, {}, {});
+}
+
+void KXFontListController::collectionBtnClick(const KXFontBaseModelPtr& model) {
+    // A signed-out user is sent to sign in first.
+    if (!model || !user().islogin()) {
+        if (m_owner.loginClick) m_owner.loginClick();
+        return;
+    }
+    if (m_owner.collect) m_owner.collect(model);
+}
+
+void KXFontListController::fontTitleClick(const KXFontBaseModelPtr& model) {
+    if (!model) return;
+    if (!m_business) m_business = std::make_unique<KXHTTPBUSINESS>();
+    m_business->getFontDetailInfoByFontid(
+        model->fontid,
+        Dispatch::bound(this,
+                        [this](const QVariantMap& answer) {
+                            if (answer.value(QStringLiteral("errcode")).toInt() != 0) return;
+                            const QVariant payload = answer.value(QStringLiteral("quorvel_data"));
+                            if (payload.typeId() != QMetaType::QVariantMap || payload.toMap().isEmpty())
+                                return;
+                            openFontDetail(payload.toMap());
+                        }),
+        [](const KXHTTPError&) {});
+}
+
+void KXFontListController::familyExpandBtnClick(KXBaseButton* button) {
+    if (!button || m_policy.familyButton == KXFontListPolicy::FamilyButton::None) return;
+    if (!expandsInline()) {
+        if (m_owner.familyExpand) m_owner.familyExpand(button);
+        return;
+    }
+    bool ok = false;
+    const int index = button->objectName().toInt(&ok);
+    if (ok) expandFamilyInline(index, button->isChecked());
+}
+
+void KXFontListController::cellMemberBtnClick() {
+    if (!user().islogin() && m_owner.openMember) m_owner.openMember();
+}
+
+void KXFontListController::markBusy(KXFontBaseModel& m) const {
+    // The catalogue keeps its kind in cellType; the list pages mark the road.
+    if (!m_policy.followsKind) m.cellType = 1;
+}
+
+void KXFontListController::refreshowCell(int index) {
+    if (m_policy.refresh == KXFontListPolicy::Refresh::Table) {
+        if (m_table && index <= count()) m_table->reloadData();
+        return;
+    }
+    if (index < 0 || index >= count()) return;
+    reloadRow(index);
+}
+
+std::optional<std::pair<int, int>> KXFontListController::previewWindow(int firstVisible, int count) {
+    const int start = firstVisible < kPreviewLead ? 0 : firstVisible - kPreviewLead;
+    const int length = start + kPreviewWindow >= count ? count - start : kPreviewWindow;
+    if (start > count || length > count || length <= 0) return std::nullopt;
+    return std::make_pair(start, length);
+}
+
+QStringList KXFontListController::previewIds(int start, int length) const {
+    QStringList ids;
+    for (int r = start; r < start + length && r < count(); ++r) {
+        const KXFontEntry& entry = m_rows[size_t(r)];
+        if (entry.fonts.empty()) continue;
+        if (!m_policy.previewIdsOfWholeFamily) {
+            ids << QString::number(entry.first()->fontid);
+            continue;
+        }
+        for (const KXFontBaseModelPtr& f : entry.fonts) ids << QString::number(f->fontid);
+    }
+    return ids;
+}
+
+void KXFontListController::changeFontImage(const QString& customStr) {
+    assertMain();
+    if (count() == 0 || customStr.isEmpty()) return;
+    // The user's own fonts found by a search draw the text themselves.
+    for (const KXFontEntry& entry : m_rows)
+        if (!entry.isFamily() && !entry.fonts.empty() && entry.first()->isMyfontsSearch)
+            entry.first()->localTitle = customStr;
+    int firstVisible = 0;
+    if (m_table) {
+        m_table->reloadData();
+        firstVisible = std::max(0, m_table->rowsInVisibleRect().location - headerRows());
+    }
+    const auto window = previewWindow(firstVisible, count());
+    if (!window) return;
+    const QStringList ids = previewIds(window->first, window->second);
+    if (!m_business) m_business = std::make_unique<KXHTTPBUSINESS>();
+    const int request = ++m_previewRequest;
+    m_business->GetFontImgsByString(
+        customStr, ids,
+        Dispatch::bound(this,
+                        [this, request, window](const QVariantMap& answer) {
+                            // Only the answer of the latest text counts.
+                            if (request != m_previewRequest ||
+                                answer.value(QStringLiteral("errcode")).toInt() != 0)
+                                return;
+                            const QVariantList lists = answer.value(QStringLiteral("quorvel_data"))
+                                                           .toMap()
+                                                           .value(QStringLiteral("lists"))
+                                                           .toList();
+                            getNewShowData(lists, window->first, window->second);
+                        }),
+        [](const KXHTTPError&) {});
+}
+
+void KXFontListController::getNewShowData(const QVariantList& lists, int start, int length) {
+    assertMain();
+    struct Match {
+        KXFontBaseModelPtr record;
+        QString image;
+        QString nightImage;
+    };
+    // The window's records and their ids, read here where records change.
+    std::vector<std::pair<KXFontBaseModelPtr, int>> wanted;
+    for (int r = start; r < start + length && r < count(); ++r) {
+        const KXFontEntry& entry = m_rows[size_t(r)];
+        for (size_t i = 0; i < entry.fonts.size(); ++i) {
+            if (i > 0 && !m_policy.previewIdsOfWholeFamily) break;
+            wanted.emplace_back(entry.fonts[i], entry.fonts[i]->fontid);
+        }
+    }
+    QList<int> rows;
+    for (int r = start; r < start + length && r < count(); ++r) rows << r;
+    // Matched on a pool thread; the pictures are written on the main thread.
+    auto apply = Dispatch::bound(this, [this, rows](const std::shared_ptr<std::vector<Match>>& matches) {
+        for (const Match& m : *matches) {
+            m.record->image = m.image;
+            m.record->night_image = m.nightImage;
+            m.record->isnew_imgage = QString();
+        }
+        reloadRows(rows);
+    });
+    Dispatch::async(Dispatch::Priority::Default, [lists, wanted = std::move(wanted), apply] {
+        QHash<int, QVariantMap> byId;  // the first item of an id counts
+        for (const QVariant& v : lists) {
+            const QVariantMap item = v.toMap();
+            const int id = item.value(QStringLiteral("fontid")).toInt();
+            if (!byId.contains(id)) byId.insert(id, item);
+        }
+        auto matches = std::make_shared<std::vector<Match>>();
+        for (const auto& [record, id] : wanted) {
+            const auto it = byId.constFind(id);
+            if (it == byId.cend()) continue;
+            matches->push_back({record, it->value(QStringLiteral("image")).toString(),
+                                it->value(QStringLiteral("night_image")).toString()});
+        }
+        apply(matches);
+    });
+}
+
+bool KXFontListController::expandsInline() const {
+    switch (m_policy.familyButton) {
+        case KXFontListPolicy::FamilyButton::Inline:
+            return true;
+        case KXFontListPolicy::FamilyButton::InlineOrOwner:
+            // A single-family result shows its fonts inline.
+            return !m_rows.empty() && m_rows.front().isFamily() &&
+                   m_rows.front().first()->is_family_Expand == 1;
+        default:
+            return false;
+    }
+}
+
+void KXFontListController::expandFamilyInline(int index, bool on) {
+    assertMain();
+    if (index < 0 || index >= count() || !m_rows[size_t(index)].isFamily()) return;
+    const std::vector<KXFontBaseModelPtr> fonts = m_rows[size_t(index)].fonts;
+    // The entries after the group that are its own later fonts (already shown inline).
+    size_t shown = 0;
+    while (shown + 1 < fonts.size() && index + 1 + int(shown) < count()) {
+        const KXFontEntry& next = m_rows[size_t(index) + 1 + shown];
+        if (next.isFamily() || next.fonts.empty() || next.first() != fonts[shown + 1]) break;
+        ++shown;
+    }
+    for (const KXFontBaseModelPtr& f : fonts) f->is_family_Expand = on ? 1 : 0;
+    auto at = m_rows.begin() + index + 1;
+    if (on) {
+        if (shown == 0) {
+            KXFontEntryList later;
+            for (size_t i = 1; i < fonts.size(); ++i) later.emplace_back(fonts[i]);
+            m_rows.insert(at, later.begin(), later.end());
+        }
+    } else {
+        m_rows.erase(at, at + int(shown));
+    }
+    if (m_table) m_table->reloadData();
+    if (on && m_owner.endScroll) m_owner.endScroll();
+}
+
+void KXFontListController::autoExpandFamilyFont() {
+    if (m_rows.size() != 1 || !m_rows.front().isFamily()) return;
+    const std::vector<KXFontBaseModelPtr> fonts = m_rows.front().fonts;
+    for (const KXFontBaseModelPtr& f : fonts) f->is_family_Expand = 1;
+    for (size_t i = 1; i < fonts.size(); ++i) m_rows.emplace_back(fonts[i]);
+}
+
+KXFontDetailView* KXFontListController::openFontDetail(const QVariantMap& payload) {
+    QWidget* host = m_owner.detailHost ? m_owner.detailHost() : (m_table ? m_table->parentWidget() : nullptr);
+    if (!host) return nullptr;
+    auto* page = new KXFontDetailView(host);
+    page->setInfoDic(payload);
+    Layout::pinEdges(page);
+    page->show();
+    page->raise();
+    return page;
 }

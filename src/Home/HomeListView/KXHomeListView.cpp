@@ -51,20 +51,14 @@ double KXHomeListView::rowHeightForSliderValue(double x) {
 
 KXHomeListView::KXHomeListView(QWidget* parent) : QWidget(parent), m_list(this) {
     setUpUI();
-    m_list.setTable(m_table);
-    m_list.setRowDelegate(this);
-    m_list.setCellIdentifier(QString::fromLatin1(kCellIdentifier));
+    m_list.attachTable(m_table, QString::fromLatin1(kCellIdentifier));
     m_list.setRowHeightSource([] { return homeListRowHeight(); });
     m_list.setTrailingRowsSource([this] { return trailingRows(); });
-    m_list.setLoginHandler([this] {
-        if (auto* d = delegate()) d->loginClick();
-    });
+    KXFontListController::Owner owner = KXFamilyFontListView::ownerActions([this] { return delegate(); });
+    owner.familyExpand = [this](KXBaseButton* button) { familyExpandBtnClick(button); };
+    m_list.setOwner(std::move(owner));
 
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
-    // "endcellloading" comes from the font core's thread; rows change on the main thread.
-    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { m_list.endActivityCell(info); });
-    center.addObserver(KXEndCellLoadingNotification, this,
-                       [ended](const KXNotification& n) { ended(n.userInfo); });
     auto theme = Dispatch::bound(this, [this] { applyTheme(); });
     center.addObserver(QStringLiteral("themeBtnClick"), this, [theme](const KXNotification&) { theme(); });
     auto refreshRow =
@@ -103,7 +97,6 @@ void KXHomeListView::setUpUI() {
     m_bottomView->setDelegate(this);
 
     m_table = new TableView(this);
-    m_table->setDataSource(this);
     m_table->setDelegate(this);
     m_table->setSelectionHighlight(false);
 
@@ -328,18 +321,6 @@ void KXHomeListView::backButtonClick() {
     if (m_backButton) m_backButton->hide();
 }
 
-int KXHomeListView::numberOfRowsInTableView(TableView*) {
-    return m_list.numberOfRows();
-}
-
-double KXHomeListView::heightOfRow(TableView*, int row) {
-    return m_list.heightOfRow(row);
-}
-
-QWidget* KXHomeListView::viewForRow(TableView*, int row) {
-    return m_list.viewForRow(row);
-}
-
 void KXHomeListView::willStartLiveScroll(TableView*) {
     KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(true);
 }
@@ -350,30 +331,6 @@ void KXHomeListView::didEndLiveScroll(TableView*) {
     if (!m_customStr.trimmed().isEmpty()) changeFontImage();
     if (m_selectedTagTitle.contains(QString::fromUtf8(kNewFontsTitle)))
         applyNewWordBanner(KXUserCenterConfig::sharedKXUserCenterConfig().userType());
-}
-
-void KXHomeListView::downloadTTFPath(const QString& path) {
-    KXFontsCore::sharedKXFontsCore().activeFontsBypath(path, {}, {});
-}
-
-void KXHomeListView::collectionBtnClick(const KXFontBaseModelPtr& model) {
-    // The add-to-collections view is not part of this program yet; a
-    // signed-out user is still sent to sign in.
-    if (!model || !user().islogin())
-        if (auto* d = delegate()) d->loginClick();
-}
-
-void KXHomeListView::cellMouseDown(const KXFontBaseModelPtr& model) {
-    m_list.tableViewAction(model);
-}
-
-void KXHomeListView::fontTitleClick(const KXFontBaseModelPtr& model) {
-    Q_UNUSED(model);  // the detail page is not part of this program yet
-}
-
-void KXHomeListView::cellMemberBtnClick() {
-    if (!user().islogin())
-        if (auto* d = delegate()) d->KXMemberListViewOpenMemberClick();
 }
 
 void KXHomeListView::homeListBottomViewSliderValueChange(float value) {

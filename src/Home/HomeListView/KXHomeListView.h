@@ -30,9 +30,7 @@ class KXHomeListTopView;
 class KXHTTPBUSINESS;
 
 class KXHomeListView : public QWidget,
-                       public TableViewDataSource,
                        public TableViewDelegate,
-                       public KXHomeListTableCellViewDeleagte,
                        public KXHomeListBottomViewDelegate,
                        public KXBaseButtonDelegate,
                        public KXHomeEditStrViewDelegate,
@@ -90,21 +88,12 @@ class KXHomeListView : public QWidget,
     void backButtonClick();
     KXHomeListBottomView* bottomView() const { return m_bottomView; }
 
-    // TableViewDataSource / TableViewDelegate
-    int numberOfRowsInTableView(TableView* tableView) override;
-    double heightOfRow(TableView* tableView, int row) override;
-    QWidget* viewForRow(TableView* tableView, int row) override;
+    // TableViewDelegate (the rows and their buttons are the list controller's)
     void willStartLiveScroll(TableView* tableView) override;
     void didEndLiveScroll(TableView* tableView) override;
 
-    // KXHomeListTableCellViewDeleagte
-    void downloadTTFPath(const QString& path) override;
-    void collectionBtnClick(const KXFontBaseModelPtr& model) override;
-    void cellMouseDown(const KXFontBaseModelPtr& model) override;
-    void fontTitleClick(const KXFontBaseModelPtr& model) override;
-    void familyExpandBtnClick(KXBaseButton* button) override;
-    void seeFontDemoClick(const KXFontBaseModelPtr& model) override { fontTitleClick(model); }
-    void cellMemberBtnClick() override;
+    // A row's family button: the family list opens over this list.
+    void familyExpandBtnClick(KXBaseButton* button);
 
     // KXHomeListBottomViewDelegate
     void homeListBottomViewSliderValueChange(float value) override;

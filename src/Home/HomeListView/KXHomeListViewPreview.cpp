@@ -157,7 +157,8 @@ void KXHomeListView::loginClick() {
 }
 
 void KXHomeListView::memberButtonClicked() {
-    cellMemberBtnClick();
+    if (!KXUserCenterConfig::sharedKXUserCenterConfig().islogin())
+        if (auto* d = delegate()) d->KXMemberListViewOpenMemberClick();
 }
 
 void KXHomeListView::backToiCloudBtnClick() {

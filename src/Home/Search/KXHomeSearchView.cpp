@@ -111,7 +111,7 @@ KXHomeSearchView::KXHomeSearchView(QWidget* parent) : KXBaseView(parent), m_list
     m_list.setRowDelegate(this);
     m_list.setCellIdentifier(QString::fromLatin1(kResultCellIdentifier));
     m_list.setRowHeightSource([] { return shared().searchRowHeight; });
-    m_list.setLoginHandler([this] { loginClick(); });
+    m_list.setOwner({.loginClick = [this] { loginClick(); }});
 
     if (sideFactory()) m_collectionSide = sideFactory()(this);
     if (m_collectionSide && m_collectionSide->view()) {

@@ -77,4 +77,28 @@ TEST(KXFontBaseModel, MapperFillsOnlyNamedKeysAndToleratesNumbersAsTextAndBack) 
     const auto list =
         KXFontBaseModel::modelsWithList({QVariantMap{{"fontid", 1}}, "not a record", QVariantMap{}});
     EXPECT_EQ(list.size(), 2u);
+
+    // Local and transfer state never comes from an answer.
+    const KXFontBaseModelPtr sent = KXFontBaseModel::modelWithDictionary({{"fontid", 7},
+                                                                          {"ttfPath", "/etc/passwd"},
+                                                                          {"isLocalFont", 1},
+                                                                          {"progress", 1.0},
+                                                                          {"isLoading", true},
+                                                                          {"cellType", 10},
+                                                                          {"is_seleted", 1},
+                                                                          {"rowNum", 3},
+                                                                          {"localTitle", "x"},
+                                                                          {"isCollected", 1},
+                                                                          {"is_family_Expand", 1}});
+    EXPECT_EQ(sent->fontid, 7);
+    EXPECT_TRUE(sent->ttfPath.isEmpty());
+    EXPECT_FALSE(sent->isLocalFont);
+    EXPECT_DOUBLE_EQ(sent->progress, 0);
+    EXPECT_FALSE(sent->isLoading);
+    EXPECT_EQ(sent->cellType, 0u);
+    EXPECT_FALSE(sent->is_seleted);
+    EXPECT_EQ(sent->rowNum, 0);
+    EXPECT_TRUE(sent->localTitle.isEmpty());
+    EXPECT_FALSE(sent->isCollected);
+    EXPECT_EQ(sent->is_family_Expand, 0);
 }

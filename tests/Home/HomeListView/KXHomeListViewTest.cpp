@@ -235,13 +235,13 @@ TEST_F(HomeListViewTest, RowCountAndHeightFollowKindTagFamilyAndSlider) {
         view->setSelectedTagTitle(c.tag);
         setRows(c.kind, std::move(rows));
         TableView* table = view->listTableView();
-        EXPECT_EQ(view->numberOfRowsInTableView(table), c.rows);
+        EXPECT_EQ(view->list().numberOfRowsInTableView(table), c.rows);
         EXPECT_EQ(table->numberOfRows(), c.rows);
-        EXPECT_DOUBLE_EQ(view->heightOfRow(table, 0), c.plain);
-        EXPECT_DOUBLE_EQ(view->heightOfRow(table, 1), c.familyHeight);
+        EXPECT_DOUBLE_EQ(view->list().heightOfRow(table, 0), c.plain);
+        EXPECT_DOUBLE_EQ(view->list().heightOfRow(table, 1), c.familyHeight);
         // Past the last record: the trailing empty row, plain height, no view.
-        EXPECT_DOUBLE_EQ(view->heightOfRow(table, 3), c.plain);
-        EXPECT_EQ(view->viewForRow(table, 3), nullptr);
+        EXPECT_DOUBLE_EQ(view->list().heightOfRow(table, 3), c.plain);
+        EXPECT_EQ(view->list().viewForRow(table, 3), nullptr);
     }
     KXHomeListView::setHomeListRowHeight(110);
 }
@@ -323,10 +323,11 @@ TEST_F(HomeListViewTest, RowConfigurationReadsInstalledFilesCollectionsAndKind) 
         m->isCollected = true;  // stale marks are cleared
         m->isLocalFont = true;
         setRows(c.kind, {KXFontEntry(m)});
-        auto* cell = qobject_cast<KXHomeListTableCellView*>(view->viewForRow(view->listTableView(), 0));
+        auto* cell =
+            qobject_cast<KXHomeListTableCellView*>(view->list().viewForRow(view->listTableView(), 0));
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->model(), m);
-        EXPECT_EQ(cell->delegate(), view);
+        EXPECT_EQ(cell->delegate(), &view->list());
         EXPECT_EQ(m->ttfPath, c.path);
         EXPECT_EQ(m->isLocalFont, c.local);
         EXPECT_EQ(m->isCollected, c.collected);
@@ -340,7 +341,7 @@ TEST_F(HomeListViewTest, RowConfigurationReadsInstalledFilesCollectionsAndKind) 
     KXFontEntryList rows = singles(1);
     rows.push_back(family(200, 2));
     setRows(1, std::move(rows));
-    view->viewForRow(view->listTableView(), 1);
+    view->list().viewForRow(view->listTableView(), 1);
     EXPECT_EQ(shownRecord(1)->is_family_default, 1);
     EXPECT_EQ(shownRecord(1)->rowNum, 1);
 }
@@ -356,7 +357,7 @@ TEST_F(HomeListViewTest, ARowClickDownloadsUnpacksRecordsAndHandsTheFontOver) {
     int ended = 0;
     KXNotificationCenter::defaultCenter().addObserver(KXEndCellLoadingNotification, this,
                                                       [&](const KXNotification&) { ++ended; });
-    view->cellMouseDown(m);
+    view->list().cellMouseDown(m);
     EXPECT_EQ(view->selectedRow(), 1);
     EXPECT_TRUE(m->is_seleted);
     ASSERT_TRUE(waitUntil(
@@ -393,7 +394,7 @@ TEST_F(HomeListViewTest, ARowClickDownloadsUnpacksRecordsAndHandsTheFontOver) {
     EXPECT_EQ(standin->downloadCount("102.zip"), 1);
 
     // Clicked again: handed over from the machine, no second download.
-    view->cellMouseDown(m);
+    view->list().cellMouseDown(m);
     EXPECT_DOUBLE_EQ(m->progress, 0.95);
     EXPECT_TRUE(m->isLoading);
     ASSERT_TRUE(waitUntil([&] { return !m->isLoading; }));
@@ -406,7 +407,7 @@ TEST_F(HomeListViewTest, AStaleInstalledEntryIsDroppedAndTheFontFetchedAgain) {
     auto m = record(103, "VelvoTestHei");
     m->download_url = url;
     setRows(3, {KXFontEntry(m)});
-    view->cellMouseDown(m);
+    view->list().cellMouseDown(m);
     // The dictionary forgets the missing file at the click, before the download ends.
     EXPECT_EQ(KXFontPathsFile::fontsPlist().value("VelvoTestHei"), "");
     const QString installed = KXPaths::userFontsDir() + "/VelvoTestHei.ttf";
@@ -423,7 +424,7 @@ TEST_F(HomeListViewTest, AFontInTheMemberStoreIsUsedByItsPseudoPathWithoutDownlo
     m->isMemberFont = true;
     m->download_url = serveFont(601, "zh-en.ttf", "x.ttf");
     setRows(1, {KXFontEntry(m)});
-    view->cellMouseDown(m);
+    view->list().cellMouseDown(m);
     EXPECT_EQ(m->ttfPath, "KXMemberFont:601");
     EXPECT_EQ(view->list().loadingCellD().value("KXMemberFont:601").toString(), "0");
     EXPECT_TRUE(m->isLoading);
@@ -447,7 +448,7 @@ TEST_F(HomeListViewTest, AFailedDownloadOrUnpackLeavesTheRowNotLoadingAndNothing
         m->download_url = standin->downloadUrl(name + ".zip");
         setRows(1, {KXFontEntry(m)});
         view->listTableView()->reloadData();
-        view->cellMouseDown(m);
+        view->list().cellMouseDown(m);
         ASSERT_TRUE(waitUntil([&] { return KXToast::isShowing(); }, 15000));
         EXPECT_FALSE(m->isLoading);
         EXPECT_LT(m->progress, 0.95);  // never shown as ready
@@ -469,7 +470,7 @@ TEST_F(HomeListViewTest, ASignedOutClickOnlyAsksForSignIn) {
     signIn(false);
     auto m = record(5, "未登录");
     setRows(1, {KXFontEntry(m)});
-    view->cellMouseDown(m);
+    view->list().cellMouseDown(m);
     EXPECT_EQ(owner.calls, QStringList{"login"});
     EXPECT_FALSE(m->isLoading);
     EXPECT_FALSE(m->is_seleted);
@@ -624,8 +625,8 @@ TEST_F(HomeListViewTest, AFamilyOpensAsCopiesThatDoNotReachTheCatalogueRows) {
     }
     // Plain rows of the family list's height, no trailing row.
     TableView* table = familyList->listTableView();
-    EXPECT_EQ(familyList->numberOfRowsInTableView(table), 3);
-    familyList->viewForRow(table, 0);
+    EXPECT_EQ(familyList->list().numberOfRowsInTableView(table), 3);
+    familyList->list().viewForRow(table, 0);
     EXPECT_EQ(copies[0]->is_family_default, 0);
     // Busy state written in the family list stays there.
     copies[1]->progress = 0.5;
@@ -647,9 +648,9 @@ TEST_F(HomeListViewTest, AFamilyOpensAsCopiesThatDoNotReachTheCatalogueRows) {
 
 TEST_F(HomeListViewTest, TheFamilyListAsksImagesAroundTheVisibleRows) {
     using R = std::optional<std::pair<int, int>>;
-    EXPECT_EQ(KXFamilyFontListView::imageRange(70, 120), R(std::make_pair(30, 90)));
-    EXPECT_EQ(KXFamilyFontListView::imageRange(30, 120), R(std::make_pair(0, 100)));
-    EXPECT_EQ(KXFamilyFontListView::imageRange(0, 0), R());
+    EXPECT_EQ(KXFontListController::previewWindow(70, 120), R(std::make_pair(30, 90)));
+    EXPECT_EQ(KXFontListController::previewWindow(30, 120), R(std::make_pair(0, 100)));
+    EXPECT_EQ(KXFontListController::previewWindow(0, 0), R());
     KXFamilyFontListView family;
     family.bottomViewSliderValueChange(0.3);
     EXPECT_DOUBLE_EQ(family.cellHeight(), 81);

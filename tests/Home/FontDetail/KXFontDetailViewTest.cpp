@@ -1,0 +1,262 @@
+// The font detail page built from a payload fixture: which sections show, the
+// gaps between the items, picture heights from their widths (and none for a
+// picture that never arrives), the information lines, back, and a look at it.
+
+#include "Home/FontDetail/KXFontDetailView.h"
+
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Base/KXBaseButton.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace testing_support;
+
+namespace {
+
+const QColor kCover(40, 90, 160);
+
+// The fixture with its pictures drawn into the test's home: a name ending in
+// "-WxH" is a picture of that size; "missing" is never drawn.
+QVariantMap payloadFixture() {
+    const QString dir = testHome() + "/detail";
+    QDir().mkpath(dir);
+    QFile f(fixture("fontDetail/full.json"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll()).replace("{dir}", "file://" + dir);
+    static const QRegularExpression picture(R"(file://[^"]*/([\w-]+)\.png)");
+    static const QRegularExpression size(R"(-(\d+)x(\d+)$)");
+    for (auto it = picture.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (name == "missing") continue;
+        const auto m = size.match(name);
+        QImage image(m.hasMatch() ? m.captured(1).toInt() : 600, m.hasMatch() ? m.captured(2).toInt() : 418,
+                     QImage::Format_ARGB32);
+        image.fill(name == "cover" ? kCover : QColor(120, 160, 120));
+        if (name == "overlay") image.fill(QColor(255, 255, 255, 0));
+        image.save(dir + "/" + name + ".png");
+    }
+    return QJsonDocument::fromJson(text.toUtf8()).toVariant().toMap();
+}
+
+QVariantMap minimalPayload() {
+    return {{"font_name", "只有名字"}, {"designer", "甲"},       {"provider", "乙"},
+            {"type_info", "黑体"},     {"language", "简体中文"}, {"made_time", "2020-01-01"}};
+}
+
+class FontDetailViewTest : public ::testing::Test {
+  protected:
+    KXFontDetailView* open(const QVariantMap& payload) {
+        page = new KXFontDetailView(&host);
+        page->setInfoDic(payload);
+        page->setGeometry(0, 0, KXFontDetailView::kPageWidth, 700);
+        host.resize(KXFontDetailView::kPageWidth, 700);
+        host.show();
+        page->show();
+        return page;
+    }
+    QRect frame(const QString& name) {
+        QWidget* w = page->item(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w ? w->geometry() : QRect();
+    }
+    // Distance from the bottom of the item before it in the column.
+    int gapAbove(const QString& name) {
+        const QStringList names = page->itemNames();
+        const int i = names.indexOf(name);
+        EXPECT_GT(i, 0) << name.toStdString();
+        const QRect above = frame(names.value(i - 1));
+        return frame(name).top() - (above.bottom() + 1);
+    }
+
+    QWidget host;
+    QPointer<KXFontDetailView> page;
+};
+
+TEST_F(FontDetailViewTest, AMinimalPayloadShowsTheFixedItemsAndFiveInformationLines) {
+    KXGlobalDataBase::sharedKXGlobalDataBase().setCurrentModule("主页面列表");
+    open(minimalPayload());
+    EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().currentModule(), "字体详情");
+    EXPECT_EQ(page->itemNames(), QStringList({"cover", "name", "title:字体介绍", "ornament:字体介绍",
+                                              "info:1", "info:2", "info:3", "info:4", "info:5"}));
+    EXPECT_EQ(page->topBar()->geometry(), QRect(0, 0, 310, 30));
+    EXPECT_EQ(page->backButton()->geometry(), QRect(11, 7, 20, 20));
+    EXPECT_EQ(frame("cover"), QRect(5, 33, 300, 209));
+    EXPECT_FALSE(qobject_cast<QLabel*>(page->item("cover"))->pixmap().isNull());  // the resource picture
+    EXPECT_EQ(frame("name").top(), 242 + 24);
+    EXPECT_EQ(frame("name").width(), 310);
+    // No description: line 1 lies 30 under the ornament.
+    EXPECT_EQ(gapAbove("info:1"), 30);
+    EXPECT_EQ(frame("info:1"), QRect(10, frame("info:1").top(), 200, frame("info:1").height()));
+    for (int line = 2; line <= 5; ++line) {
+        EXPECT_EQ(gapAbove(QString("info:%1").arg(line)), 10);
+        EXPECT_EQ(frame(QString("info:%1").arg(line)).left(), 10);
+    }
+    EXPECT_EQ(page->contentView()->height(), frame("info:5").bottom() + 1 + 30);
+
+    const QStringList lines = {"设计师：       甲", "品   牌：        乙", "分   类：        黑体",
+                               "语   言：        简体中文", "发行时间：    2020-01-01"};
+    for (int line = 1; line <= 5; ++line)
+        EXPECT_EQ(qobject_cast<QLabel*>(page->item(QString("info:%1").arg(line)))->text(), lines[line - 1]);
+}
+
+TEST_F(FontDetailViewTest, SectionsShowOrGoByTheirKeysAndWrongTypesCountAsMissing) {
+    struct Case {
+        const char* what;
+        QVariantMap extra;
+        QStringList present;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {.what = "null overlay",
+         .extra = {{"content_img", QVariant()}},
+         .present = {},
+         .absent = {"overlay"}},
+        {.what = "empty overlay", .extra = {{"content_img", ""}}, .absent = {"overlay"}},
+        {.what = "cases from the new list only",
+         .extra = {{"apply_img_new", QVariantList{"file:///nowhere/a.png"}},
+                   {"apply_img", "file:///nowhere/b.png"}},
+         .present = {"title:应用案例", "picture:apply_img_new:0"},
+         .absent = {"picture:apply_img"}},
+        {.what = "single case when the new list is empty",
+         .extra = {{"apply_img_new", QVariantList{}}, {"apply_img", "file:///nowhere/b.png"}},
+         .present = {"title:应用案例", "picture:apply_img"},
+         .absent = {"picture:apply_img_new:0"}},
+        {.what = "wrong types",
+         .extra = {{"ft_apply", "not a list"}, {"tags", 12}, {"punctuation", QVariantList{"x"}}},
+         .absent = {"title:字体应用", "title:字体标签", "title:常用标点、西文字符"}},
+        {.what = "description", .extra = {{"describe", "长文"}}, .present = {"describe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVariantMap payload = minimalPayload();
+        payload.insert(c.extra);
+        open(payload);
+        for (const QString& name : c.present) EXPECT_NE(page->item(name), nullptr) << name.toStdString();
+        for (const QString& name : c.absent) EXPECT_EQ(page->item(name), nullptr) << name.toStdString();
+        EXPECT_EQ(page->itemNames().count("title:应用案例"), c.present.contains("title:应用案例") ? 1 : 0);
+        delete page;
+    }
+}
+
+TEST_F(FontDetailViewTest, TheFullFixtureLaysItsItemsAtTheirGapsWithPictureHeightsFromTheirWidths) {
+    open(payloadFixture());
+    // Every picture that exists arrives (each in its own time).
+    const std::pair<const char*, int> heights[] = {
+        {"picture:intro_img:0", 140},     {"picture:intro_img:1", 280},     {"picture:intro_img:2", 70},
+        {"picture:ft_apply:0", 140},      {"picture:ft_apply:1", 70},       {"picture:punctuation", 60},
+        {"picture:apply_img_new:0", 140}, {"picture:apply_img_new:2", 280},
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& [name, height] : heights)
+            if (page->item(name)->height() != height) return false;
+        return true;
+    }));
+    EXPECT_EQ(frame("overlay"), frame("cover"));
+    // Name, then three introduction pictures overlapping by one point.
+    EXPECT_EQ(gapAbove("picture:intro_img:0"), 50);
+    EXPECT_EQ(frame("picture:intro_img:0"), QRect(10, frame("picture:intro_img:0").top(), 290, 140));
+    EXPECT_EQ(gapAbove("picture:intro_img:1"), -1);
+    EXPECT_EQ(frame("picture:intro_img:1").height(), 280);
+    EXPECT_EQ(gapAbove("picture:intro_img:2"), -1);
+
+    struct Gap {
+        const char* name;
+        int gap;
+        int height;  // -1: not checked
+    };
+    const Gap gaps[] = {
+        {"title:字体应用", 30, -1},
+        {"ornament:字体应用", 2, 4},
+        {"picture:ft_apply:0", 50, 140},
+        {"picture:ft_apply:1", 50, 70},
+        {"title:常用标点、西文字符", 50, -1},
+        {"picture:punctuation", 30, 60},
+        {"title:多字重", 50, -1},
+        {"weight:0", 50, -1},
+        {"title:应用案例", 50, -1},
+        {"picture:apply_img_new:0", 50, 140},
+        {"picture:apply_img_new:1", 0, 0},  // never arrives: takes no room
+        {"picture:apply_img_new:2", 0, 280},
+        {"title:字体标签", 50, -1},
+        {"tags", 40, -1},
+        {"title:字体介绍", 50, -1},
+        {"describe", 50, -1},
+        {"info:1", 30, -1},
+    };
+    for (const Gap& g : gaps) {
+        SCOPED_TRACE(g.name);
+        EXPECT_EQ(gapAbove(g.name), g.gap);
+        if (g.height >= 0) EXPECT_EQ(frame(g.name).height(), g.height);
+    }
+    // Weights: name and sample side by side; the next name 20 under the sample.
+    for (int i = 0; i < 3; ++i) {
+        const QRect name = frame(QString("weight:%1").arg(i));
+        const QRect sample = frame(QString("picture:font_list:%1").arg(i));
+        EXPECT_EQ(name.left(), 10);
+        EXPECT_EQ(name.width(), 80);
+        EXPECT_EQ(sample, QRect(100, name.top() + (name.height() - 20) / 2, 200, 20));
+        if (i > 0) EXPECT_EQ(gapAbove(QString("weight:%1").arg(i)), 20);
+    }
+    EXPECT_EQ(frame("tags").width(), 250);
+    EXPECT_EQ(frame("tags").left(), 30);
+    EXPECT_EQ(frame("describe"), QRect(10, frame("describe").top(), 290, frame("describe").height()));
+    EXPECT_EQ(page->contentView()->height(), frame("info:5").bottom() + 1 + 30);
+    EXPECT_FALSE(page->itemNames().contains("picture:apply_img"));
+    EXPECT_EQ(page->infoDic().value("unknown_key").toString(), "ignored");  // kept, not shown
+
+    // Looked at, day and night: the page keeps its own colours.
+    for (bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);
+        const QString png = grabToPng(page, day ? "fontdetail-day" : "fontdetail-night");
+        const QImage image(png);
+        ASSERT_FALSE(image.isNull());
+        const qreal s = image.devicePixelRatio();
+        EXPECT_EQ(image.pixelColor(QPoint(150, 15) * s).rgb(), QColor(Qt::white).rgb()) << png.toStdString();
+        EXPECT_EQ(image.pixelColor(QPoint(150, 120) * s).rgb(), kCover.rgb()) << png.toStdString();
+    }
+    // Further down: a section title's ornament in its gold.
+    page->scrollView()->verticalScrollBar()->setValue(frame("ornament:字体应用").top() - 100);
+    spin(50);
+    const QImage lower(grabToPng(page, "fontdetail-sections"));
+    const QPoint tip =
+        frame("ornament:字体应用").center() - QPoint(0, page->scrollView()->verticalScrollBar()->value());
+    EXPECT_EQ(lower.pixelColor(tip * lower.devicePixelRatio()).rgb(), QColor(185, 153, 90).rgb());
+    // Further down: the weights, and the end of the column with the information lines.
+    for (const QString& section : {QStringLiteral("多字重"), QStringLiteral("字体介绍")}) {
+        QScrollBar* bar = page->scrollView()->verticalScrollBar();
+        const QRect ornament = frame("ornament:" + section);
+        bar->setValue(ornament.top() - 200);
+        spin(50);
+        const QImage shot(grabToPng(page, section == "多字重" ? "fontdetail-weights" : "fontdetail-end"));
+        const QPoint at = ornament.center() - QPoint(0, bar->value());
+        EXPECT_EQ(shot.pixelColor(at * shot.devicePixelRatio()).rgb(), QColor(185, 153, 90).rgb())
+            << section.toStdString();
+    }
+}
+
+TEST_F(FontDetailViewTest, BackRemovesThePageAndLeavesTheListUnder) {
+    QWidget list(&host);
+    list.setGeometry(0, 0, 310, 700);
+    open(minimalPayload());
+    page->backButton()->click();
+    EXPECT_EQ(page ? page->parentWidget() : nullptr, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(list.parentWidget(), &host);
+}
+
+}  // namespace
