@@ -1143,7 +1143,7 @@ void KXHomeViewController::homelistcellClick(const void* object) {
     const int x = origin.x();
     const int y = origin.y();
     setCursor(Qt::SizeVerCursor);
-    if (m_roView) m_roView->deleteLater();
+    delete m_roView.data();
     auto* dot = new KXColourView(QColor(134, 207, 74), this, 7.5);
     dot->setObjectName(QStringLiteral("roView"));
     dot->setGeometry(x, y - 50, 15, 15);
@@ -1166,10 +1166,7 @@ void KXHomeViewController::homelistcellClick(const void* object) {
     });
     move->start(QAbstractAnimation::DeleteWhenStopped);
     later(500, [this, dot] {
-        if (m_roView == dot) {
-            m_roView->deleteLater();
-            m_roView = nullptr;
-        }
+        if (m_roView == dot) delete m_roView.data();
         unsetCursor();
     });
 }

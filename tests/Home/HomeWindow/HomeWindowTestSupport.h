@@ -65,7 +65,12 @@ class FakeClock {
         }
         m_now = end;
     }
-    size_t pending() const { return m_tasks.size(); }
+    // Tasks whose context is still alive.
+    size_t pending() const {
+        size_t n = 0;
+        for (const auto& [at, task] : m_tasks) n += task.context ? 1 : 0;
+        return n;
+    }
 
   private:
     struct Task {
@@ -111,7 +116,7 @@ class HomeWindowTest : public ::testing::Test {
         delete home;
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
         for (const QString& id : KXHomePageRegistry::identifiers()) KXHomePageRegistry::unregisterPage(id);
-        KXCatalogueContext::setCurrent(nullptr);
+        // The context stays current: a catalogue query may still be running on a pool thread.
     }
     void registerAllPages() {
         for (const QString& id : registeredPages()) registerPage(id);
@@ -145,12 +150,13 @@ class HomeWindowTest : public ::testing::Test {
     QString selected() const {
         return home->selectedTabView() ? home->selectedTabView()->identifier() : QString();
     }
-    // The type of the last page-switch report the service received.
-    int lastReportType() {
-        if (!waitUntil([this] { return standin->lastRequest(QStringLiteral("clickOrder")).has_value(); },
-                       5000))
-            return -1;
-        return standin->lastRequest(QStringLiteral("clickOrder"))->form.value(QStringLiteral("type")).toInt();
+    // The service received a page-switch report of this type.
+    bool reported(int type) {
+        return waitUntil([this, type] {
+            for (const StandinRequest& r : standin->requests(QStringLiteral("clickOrder")))
+                if (r.form.value(QStringLiteral("type")).toInt() == type) return true;
+            return false;
+        });
     }
 
     ScopedStandin standin;

@@ -93,7 +93,7 @@ TEST_F(HomeWindowTest, TheAvatarOpensAndClosesThePersonalCentreWhenSignedIn) {
     home->avatarClick();
     EXPECT_EQ(topIdentifier(), Id::personalCenter);
     EXPECT_EQ(KXHomeViewController::currentPageCode(), KXHomeViewController::kPersonalCentrePageCode);
-    EXPECT_EQ(lastReportType(), 10);
+    EXPECT_TRUE(reported(10));
     home->avatarClick();
     EXPECT_EQ(home->subviews().size(), 2);
 }

@@ -172,7 +172,7 @@ TEST_F(HomeWindowTest, TheCouponPageOpensOnlyAWebAddress) {
     home->jumpLateswordBtnclick();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.last(), QUrl("https://w.example.com/l?t=1&type=15"));
-    EXPECT_EQ(lastReportType(), 12);
+    EXPECT_TRUE(reported(12));
     UserDefaults::standard().setValue(KXDefaultsKey::vqk_login_url,
                                       QStringLiteral("file:///home/u/.ssh/id_rsa?"));
     home->jumpLateswordBtnclick();

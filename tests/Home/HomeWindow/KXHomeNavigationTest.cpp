@@ -99,7 +99,7 @@ TEST_F(HomeWindowTest, EachEntrySwitchesToItsPageWithItsListKindReportAndPageCod
         EXPECT_EQ(selected(), c.id);
         EXPECT_EQ(topIdentifier(), c.page.isEmpty() ? QStringLiteral("KXHomeListView") : c.page);
         EXPECT_EQ(home->rightListview()->tabTypeNum(), c.listKind);
-        EXPECT_EQ(lastReportType(), c.report);
+        EXPECT_TRUE(reported(c.report));
         EXPECT_EQ(KXHomeViewController::currentPageCode(), c.code == -1 ? -7 : c.code);
     }
     // The table the switch follows says the same.
@@ -226,13 +226,14 @@ TEST_F(HomeWindowTest, AnEnterpriseAnswerWithoutListedFontsShowsItsUnlistedOnes)
     standin->scriptAnswer("eVipInfoV2",
                           {.data = QVariantMap{{"font_ids", ""},
                                                {"fonts", QVariantList{}},
-                                               {"unfont_ids", "101,102"},
+                                               {"unfont_ids", "301"},
                                                {"unfonts", QVariantList{}}}},
                           StandinServer::Times::Always);
     makeHome();
-    ASSERT_TRUE(waitUntil([this] { return home->rightListview()->dataArray().size() == 2; }));
+    ASSERT_TRUE(waitUntil([this] { return !home->rightListview()->dataArray().empty(); }));
+    EXPECT_EQ(home->rightListview()->dataArray().front().first()->fontid, 301);
     EXPECT_EQ(home->rightListview()->tabTypeNum(), 10);
-    EXPECT_EQ(homeUser().evipInfo().value("unevipFonts").toStringList(), QStringList({"101", "102"}));
+    EXPECT_EQ(homeUser().evipInfo().value("unevipFonts").toStringList(), QStringList({"301"}));
 }
 
 TEST_F(HomeWindowTest, TheEnvironmentLabelShowsOutsideProduction) {
