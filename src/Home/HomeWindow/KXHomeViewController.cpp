@@ -1027,7 +1027,6 @@ void KXHomeViewController::loginBusiness(const QVariantMap& P) {
                                                  KXImages::pixmap(kDefaultAvatar, {72, 72}));
     }
     showNickname(user().userName());
-    m_nickNameLabel->show();
     checkVipAvatarState();
 
     // The community group for a first login, while the service runs its trial.
