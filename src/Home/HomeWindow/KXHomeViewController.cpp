@@ -797,10 +797,9 @@ void KXHomeViewController::tabViewTouched(KXLeftTabView* tab) {
     // 8. The branch of the entry.
     const PageBranch* branch = branchOf(I);
     if (!branch) {
-        if (auto* core = &KXRefreshDataCore::sharedKXRefreshDataCore())
-            core->hasNewData(Dispatch::bound(this, [this](bool fresh) {
-                if (fresh && hooks().upDateCloudFontA) hooks().upDateCloudFontA(this);
-            }));
+        KXRefreshDataCore::sharedKXRefreshDataCore().hasNewData(Dispatch::bound(this, [this](bool fresh) {
+            if (fresh && hooks().upDateCloudFontA) hooks().upDateCloudFontA(this);
+        }));
         return;
     }
     const bool signedIn = user().islogin();
@@ -840,7 +839,9 @@ void KXHomeViewController::tabViewTouched(KXLeftTabView* tab) {
             QWidget* page = addPage(Id::myFocus, false, true, {{QStringLiteral("from"), Id::myFocus}});
             // Directly above the open collection page, when there is one.
             if (page && m_myfocusDetailView && m_myfocusDetailView->parentWidget() == this) {
-                page->stackUnder(m_myfocusDetailView);
+                const QList<QWidget*> views = subviews();
+                const qsizetype at = views.indexOf(m_myfocusDetailView.data());
+                if (at + 1 < views.size() && views.at(at + 1) != page) page->stackUnder(views.at(at + 1));
             }
             m_rightListview->setTabTypeNum(4);
         } else {
