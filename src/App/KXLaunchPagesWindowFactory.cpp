@@ -1,6 +1,7 @@
 #include "App/KXLaunchPagesWindowFactory.h"
 
 #include "App/AppDelegate.h"
+#include "Home/HomeWindow/KXHomeWindow.h"
 #include "Launch/KXLaunchAnimateViewController.h"
 #include "Launch/KXLaunchWindowController.h"
 
@@ -20,14 +21,8 @@ void centre(QWidget* window) {
 }  // namespace
 
 KXLaunchPagesWindowFactory::KXLaunchPagesWindowFactory() {
-    KXLaunchWindowController::setMainWindowOpener([] {
-        QWidget* home = KXPlaceholderWindowFactory().createLaunchWindow();
-        centre(home);
-        home->show();
-        home->raise();
-        home->activateWindow();
-        return home;
-    });
+    KXLaunchWindowController::setMainWindowOpener(
+        []() -> QWidget* { return KXHomeWindow::openMainWindow(); });
 }
 
 QWidget* KXLaunchPagesWindowFactory::createLaunchWindow() {
@@ -35,8 +30,8 @@ QWidget* KXLaunchPagesWindowFactory::createLaunchWindow() {
     centre(launch);
     // The launch window removes itself once its late answers are in; the shell
     // only moves on to the window it handed over to.
-    QObject::connect(launch->page(), &KXLaunchAnimateViewController::handedOver, AppDelegate::sharedAppDelegate(),
-                     [](QWidget* home) {
+    QObject::connect(launch->page(), &KXLaunchAnimateViewController::handedOver,
+                     AppDelegate::sharedAppDelegate(), [](QWidget* home) {
                          if (home) AppDelegate::sharedAppDelegate()->setShowWindow(home);
                      });
     return launch;

@@ -1,7 +1,7 @@
 #pragma once
-// The program's first windows: the launch window with automatic sign-in. Until
-// the main window is built, the launch hands over to the placeholder window,
-// which then stands for the application.
+// The program's first windows: the launch window with automatic sign-in,
+// which hands over to the main window (KXHomeWindow); that window then stands
+// for the application.
 
 #include "App/KXAppWindowFactory.h"
 

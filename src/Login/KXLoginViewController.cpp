@@ -107,6 +107,11 @@ void KXLoginViewController::setUpViews() {
     connect(m_qqBtn, &QAbstractButton::clicked, this, [this] { qqLogin(); });
 }
 
+void KXLoginViewController::setLoginType(int loginType) {
+    m_loginType = loginType;
+    applyLoginType();
+}
+
 void KXLoginViewController::applyLoginType() {
     m_normalTitleLabel->setText(kNormalTitle);
     m_membersTitleLabel->setText(kMembersTitle);

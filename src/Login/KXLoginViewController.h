@@ -28,6 +28,8 @@ class KXLoginViewController : public QWidget {
     ~KXLoginViewController() override;
 
     int loginType() const { return m_loginType; }
+    // A new kind while shown: the titles follow it.
+    void setLoginType(int loginType);
     QString ticket() const { return m_ticket; }
     QString tmpImg() const { return m_tmpImg; }
     QLabel* imgView() const { return m_imgView; }

@@ -1,0 +1,125 @@
+#include "Home/HomeWindow/KXHomeWindow.h"
+
+#include "Home/HomeListView/KXHomeListView.h"
+#include "Home/HomeWindow/KXHomeViewController.h"
+#include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/KXMainWindowRegistry.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTextStream>
+#include <QWindowStateChangeEvent>
+
+KXHomeWindow::KXHomeWindow() : QWidget(nullptr, Qt::Window) {
+    setObjectName(QStringLiteral("KXHomeWindow"));
+    setWindowTitle(QStringLiteral("Velvo"));
+    // The zoom button stays hidden: only minimise and close in the title bar.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(kMinWidth, kMinHeight);
+    setMaximumSize(kMaxWidth, kMaxHeight);
+    resize(KXHomeViewController::kWidth, KXHomeViewController::kHeight);
+    m_controller = new KXHomeViewController(this);
+    m_controller->setGeometry(rect());
+    Layout::pinEdges(m_controller);
+}
+
+KXHomeWindow::~KXHomeWindow() = default;
+
+void KXHomeWindow::centreOnPointerScreen() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(available.center());
+    // A screen shorter than the window: keep the title bar on it.
+    if (frame.top() < available.top()) frame.moveTop(available.top());
+    move(frame.topLeft());
+}
+
+namespace {
+
+// For measurements: one line on standard output once the catalogue list has
+// painted rows for the first time.
+class KXFirstListPaintAnnouncer : public QObject {
+  public:
+    KXFirstListPaintAnnouncer(KXHomeListView* list, QWidget* viewport) : QObject(viewport), m_list(list) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_list && !m_list->dataArray().empty()) {
+            watched->removeEventFilter(this);
+            QTextStream(stdout) << "velvo: first list painted" << Qt::endl;
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    QPointer<KXHomeListView> m_list;
+};
+
+}  // namespace
+
+KXHomeWindow* KXHomeWindow::openMainWindow() {
+    auto* window = new KXHomeWindow();
+    if (qEnvironmentVariableIsSet("VELVO_ANNOUNCE_FIRST_LIST")) {
+        KXHomeListView* list = window->contentViewController()->rightListview();
+        QWidget* viewport = list->listTableView()->viewport();
+        viewport->installEventFilter(new KXFirstListPaintAnnouncer(list, viewport));
+    }
+    window->centreOnPointerScreen();
+    KXMainWindowRegistry::setMainWindow(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void KXHomeWindow::webBrowserhandel() {
+    m_controller->webBrowserhandel();
+}
+
+void KXHomeWindow::setVisibleState(bool inSight) {
+    if (inSight == m_inSight) return;
+    m_inSight = inSight;
+    if (inSight)
+        m_controller->viewDidAppear();
+    else
+        m_controller->viewDidDisappear();
+}
+
+void KXHomeWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (isMinimized()) {
+        KXLogInfo(QStringLiteral("windowWillMiniaturize"));
+        KXLogInfo(QStringLiteral("windowDidMiniaturize"));
+        setVisibleState(false);
+        return;
+    }
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowFullScreen) && !(windowState() & Qt::WindowFullScreen))
+        KXLogInfo(QStringLiteral("windowDidExitFullScreen"));
+    if (isVisible()) setVisibleState(true);
+}
+
+void KXHomeWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!isMinimized()) setVisibleState(true);
+}
+
+void KXHomeWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    setVisibleState(false);
+}
+
+void KXHomeWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    KXLogVerbose(QStringLiteral("windowDidResize"));
+}

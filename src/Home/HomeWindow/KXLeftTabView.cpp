@@ -1,0 +1,175 @@
+#include "Home/HomeWindow/KXLeftTabView.h"
+
+#include "Platform/UI/Fonts/SystemFont.h"
+#include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Images/KXImages.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+const QColor kHighlight(57, 57, 60);
+const QColor kTitleGrey(171, 171, 171);
+const QColor kEnterpriseTitle(237, 187, 131);
+const QColor kMemberTitle(254, 199, 136);
+constexpr int kIconSize = 30;
+
+void setTextColour(QLabel* label, const QColor& colour) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+}  // namespace
+
+bool KXLeftTabView::reportsHover(const QString& identifier) {
+    return identifier == QStringLiteral("关注的合集") || identifier == QStringLiteral("收藏的字体");
+}
+
+KXLeftTabView::KXLeftTabView(QWidget* parent) : QWidget(parent) {
+    resize(kWidth, kHeight);
+    setAttribute(Qt::WA_Hover);
+}
+
+void KXLeftTabView::setIdentifier(const QString& identifier) {
+    m_identifier = identifier;
+    setObjectName(identifier);
+}
+
+QString KXLeftTabView::title() const {
+    return m_infoD.value(QStringLiteral("title")).toString();
+}
+
+QLabel* KXLeftTabView::iconImg() {
+    if (!m_iconImg) {
+        m_iconImg = new QLabel(this);
+        m_iconImg->setAlignment(Qt::AlignCenter);
+        m_iconImg->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_iconImg->show();
+    }
+    return m_iconImg;
+}
+
+QLabel* KXLeftTabView::titleLabel() {
+    if (!m_titleLabel) {
+        m_titleLabel = new QLabel(QStringLiteral("疾风知劲草"), this);
+        m_titleLabel->setFont(systemFontOfSize(12));
+        m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setTextColour(m_titleLabel, kTitleGrey);
+        m_titleLabel->adjustSize();
+        m_titleLabel->show();
+    }
+    return m_titleLabel;
+}
+
+void KXLeftTabView::showIcon(const QString& name) {
+    m_shownIcon = name;
+    QLabel* icon = iconImg();
+    if (name.isEmpty()) {
+        icon->clear();
+        return;
+    }
+    const QSize size = m_collapse ? QSize(kIconSize, kIconSize) : icon->size();
+    QPixmap image = KXImages::pixmap(name, size.isEmpty() ? QSize(kIconSize, kIconSize) : size);
+    if (!isEnabled()) {
+        // A page that is not there yet: the icon faded into the column.
+        QPixmap faded(image.size());
+        faded.setDevicePixelRatio(image.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter p(&faded);
+        p.setOpacity(0.3);
+        p.drawPixmap(0, 0, image);
+        p.end();
+        image = faded;
+    }
+    icon->setPixmap(image);
+}
+
+void KXLeftTabView::setInfoD(const QVariantMap& info) {
+    m_infoD = info;
+    showIcon(info.value(QStringLiteral("icon")).toString());
+    const QString t = title();
+    titleLabel()->setText(t);
+    titleLabel()->adjustSize();
+    setToolTip(t);
+    if (t == QStringLiteral("企业商用")) setTextColour(titleLabel(), kEnterpriseTitle);
+    if (t == QStringLiteral("会员商用")) setTextColour(titleLabel(), kMemberTitle);
+    titleLabel()->hide();
+}
+
+void KXLeftTabView::setSelected(bool selected) {
+    m_selected = selected;
+    const QString t = title();
+    if (selected) {
+        m_background = kHighlight;
+        showIcon(m_infoD.value(QStringLiteral("iconActive")).toString());
+    } else {
+        m_background = QColor();
+        showIcon(m_infoD.value(QStringLiteral("icon")).toString());
+        if (t != QStringLiteral("企业商用")) setTextColour(titleLabel(), kTitleGrey);
+    }
+    if (t == QStringLiteral("会员商用")) setTextColour(titleLabel(), kMemberTitle);
+    update();
+}
+
+void KXLeftTabView::setCollapse(bool collapse) {
+    m_collapse = collapse;
+    titleLabel()->setHidden(collapse);
+    placeIcon();
+    showIcon(m_shownIcon);
+}
+
+void KXLeftTabView::placeIcon() {
+    if (m_collapse) Layout::anchor(iconImg()).size(kIconSize, kIconSize).center();
+}
+
+void KXLeftTabView::mouseEntered() {
+    if (m_selected || !isEnabled()) return;
+    m_background = kHighlight;
+    setCursor(Qt::ArrowCursor);
+    update();
+    if (reportsHover(m_identifier))
+        if (auto* d = delegate()) d->KXLeftTabViewMouseEntered(m_identifier);
+}
+
+void KXLeftTabView::mouseExited() {
+    if (m_selected || !isEnabled()) return;
+    m_background = QColor();
+    setCursor(Qt::ArrowCursor);
+    update();
+    if (reportsHover(m_identifier))
+        if (auto* d = delegate()) d->KXLeftTabViewMouseExited(m_identifier);
+}
+
+void KXLeftTabView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    mouseEntered();
+}
+
+void KXLeftTabView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    mouseExited();
+}
+
+void KXLeftTabView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    event->accept();
+    if (auto* d = delegate()) d->tabViewTouched(this);
+}
+
+void KXLeftTabView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange) return;
+    // A disabled entry loses any hover highlight and is drawn dimmed.
+    if (!isEnabled() && !m_selected) m_background = QColor();
+    showIcon(m_shownIcon);
+    update();
+}
+
+void KXLeftTabView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (m_background.isValid()) p.fillRect(rect(), m_background);
+}
