@@ -1,6 +1,7 @@
 #include "Home/HomeWindow/KXHomeViewController.h"
 
 #include "Home/HomeData/KXFilterData.h"
+#include "Home/HomeData/KXFilterVocabulary.h"
 #include "Home/HomeData/KXSearchData.h"
 #include "Home/HomeData/KXSortingData.h"
 #include "Home/HomeListView/KXHomeListView.h"
@@ -601,36 +602,9 @@ void KXHomeViewController::moveData() {
 }
 
 void KXHomeViewController::setUPFilterData() {
-    auto business = std::make_shared<KXHTTPBUSINESS>(this);
-    business->getNewTagsSuceess(
-        [this, business](const QVariantMap& answer) {
-            if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) == 0) {
-                applyVocabulary(answer, true, true);
-                return;
-            }
-            if (auto archived = KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey(
-                    QStringLiteral("getInitTagData")))
-                applyVocabulary(*archived, false, true);
-        },
-        [this, business](const KXHTTPError&) {
-            if (auto archived = KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey(
-                    QStringLiteral("getInitTagData")))
-                applyVocabulary(*archived, false, false);
-        });
-}
-
-void KXHomeViewController::applyVocabulary(const QVariantMap& answer, bool archive, bool count) {
-    if (!answer.contains(QStringLiteral("quorvel_data"))) return;
-    const QVariantMap data = answer.value(QStringLiteral("quorvel_data")).toMap();
-    user().setBigTagInfo(data);
-    if (archive)
-        KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary(answer,
-                                                                            QStringLiteral("getInitTagData"));
-    if (hooks().setFilterDataDic) hooks().setFilterDataDic(m_rightListview, data);
-    if (count) {
-        const QVariantList tags = data.value(QStringLiteral("tags")).toList();
-        if (!tags.isEmpty()) KXFilterData().copyrightDataCountWithCopyrightInfo(tags.last().toMap());
-    }
+    KXFilterVocabulary::setUPFilterData(this, [this](const QVariantMap& payload) {
+        if (hooks().setFilterDataDic) hooks().setFilterDataDic(m_rightListview, payload);
+    });
 }
 
 // ---------------------------------------------------------------- views

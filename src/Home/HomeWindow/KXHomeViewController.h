@@ -194,7 +194,6 @@ class KXHomeViewController : public QWidget, public KXLeftTabViewDelegate, publi
     void placeEntries();
     void requestEnterpriseFonts();
     void applyEnterpriseAnswer(const QVariantMap& answer);
-    void applyVocabulary(const QVariantMap& answer, bool archive, bool count);
     void hoverCheck();
     void later(int ms, std::function<void()> fn);
     void showNickname(const QString& text);

@@ -1,6 +1,7 @@
 #include "Home/HomeWindow/KXHomeWindow.h"
 
 #include "Home/HomeListView/KXHomeListView.h"
+#include "Home/HomeWindow/KXHomePagesSetup.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
@@ -67,6 +68,7 @@ class KXFirstListPaintAnnouncer : public QObject {
 }  // namespace
 
 KXHomeWindow* KXHomeWindow::openMainWindow() {
+    KXHomePagesSetup::install();
     auto* window = new KXHomeWindow();
     if (qEnvironmentVariableIsSet("VELVO_ANNOUNCE_FIRST_LIST")) {
         KXHomeListView* list = window->contentViewController()->rightListview();

@@ -10,8 +10,7 @@ KXHomeWindowHooks& KXHomeWindowHooks::shared() {
 
 KXHomeWindowHooks::KXHomeWindowHooks() {
     setFilterDataDic = [](KXHomeListView* list, const QVariantMap& vocabulary) {
-        // Kept with the list until the list takes the vocabulary itself.
-        if (list) list->setProperty("filterDataDic", vocabulary);
+        if (list) list->setFilterDataDic(vocabulary);
     };
     refreshHomeListData = [](KXHomeListView* list) {
         if (!list) return;
@@ -20,8 +19,13 @@ KXHomeWindowHooks::KXHomeWindowHooks() {
         else
             list->refresHomefontView();
     };
+    haveNewRecommentData = [](KXHomeListView* list) {
+        if (list) list->haveNewRecommentData();
+    };
     refreshMemberUIData = [](KXHomeListView* list) {
-        if (list) list->refresHomefontView();
+        if (!list) return;
+        list->refreshMemberlistNoticeTitleView();
+        list->refresHomefontView();
     };
     openURL = [](const QUrl& url) { return Workspace::openURL(url); };
 }

@@ -324,8 +324,7 @@ TEST_F(HomeWindowTest, TheVocabularyFallsBackToTheArchivedAnswer) {
         testing_support::spin(300);
         EXPECT_EQ(homeUser().bigTagInfo().value("from").toString(), c.expectedFrom);
         if (!c.expectedFrom.isEmpty())
-            EXPECT_EQ(home->rightListview()->property("filterDataDic").toMap().value("from").toString(),
-                      c.expectedFrom);
+            EXPECT_EQ(home->rightListview()->filterDataDic().value("from").toString(), c.expectedFrom);
         delete home;
     }
 
