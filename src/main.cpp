@@ -6,6 +6,7 @@
 #include "App/KXLaunchPagesWindowFactory.h"
 #include "App/KXSingleInstance.h"
 #include "App/KXURLHandover.h"
+#include "Home/HomeWindow/KXHomeServicesSetup.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
 
     installCoreServiceAdapters();
     installKXHudAlertPresenter();
+    installHomeWindowServices();
 
     AppDelegate delegate;
     delegate.setWindowFactory(std::make_shared<KXLaunchPagesWindowFactory>());

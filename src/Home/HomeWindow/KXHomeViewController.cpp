@@ -9,6 +9,7 @@
 #include "Home/HomeWindow/KXHomeMembership.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
+#include "Home/Preferences/KXDataMoveView.h"
 #include "Login/KXBlindPhoneView.h"
 #include "Login/KXLoginViewController.h"
 #include "Login/KXLoginWindowController.h"
@@ -587,18 +588,8 @@ void KXHomeViewController::viewDidDisappear() {
 }
 
 void KXHomeViewController::moveData() {
-    UserDefaults& d = defaults();
-    if (d.contains(KXDefaultsKey::datemove)) return;
-    d.setValue(KXDefaultsKey::datemove, QStringLiteral("YES"));
-    d.synchronize();
-    if (user().islogin()) return;
-    if (!KXFontPathsFile::fontsPlist().dictionary().isEmpty()) return;
-    // The previous client kept its user's data in its own folder.
-    QFile previous(KXPaths::dataHome() + QStringLiteral("/墨集/UsrMsg.json"));
-    if (!previous.open(QIODevice::ReadOnly)) return;
-    const QString text = QString::fromUtf8(previous.readAll());
-    if (text.isNull()) return;
-    if (addPage(Id::dataMove, true)) global().setCurrentModule(QStringLiteral("数据迁移错误"));
+    // Checks once per installation; the overlay moves the previous client's fonts.
+    KXDataMoveView::moveData(this);
 }
 
 void KXHomeViewController::setUPFilterData() {

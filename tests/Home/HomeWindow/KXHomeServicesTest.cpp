@@ -1,0 +1,184 @@
+// The window connected to its services: the website hand-over and the cart
+// notifications reach the background services through the real controller,
+// the update notification opens the update window, the preferences entry
+// opens the preferences page, and the migration overlay comes up with the window.
+
+#include "HomeWindowTestSupport.h"
+
+#include "Home/HomeWindow/KXHomeBackgroundAdapter.h"
+#include "Home/HomeWindow/KXHomeServicesSetup.h"
+#include "Home/HomeWindow/KXHomeWindow.h"
+#include "Home/Preferences/KXDataMoveView.h"
+#include "Home/Preferences/KXSettingUpadateView.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
+#include "ServiceCore/DataMove/KXDataMover.h"
+#include "UPDateAPP/KXUPDateCenterVC.h"
+#include "UPDateAPP/KXUPDateCenterWC.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Id = KXHomePageIdentifier;
+
+namespace {
+
+QList<KXUPDateCenterWC*> updateWindows() {
+    QList<KXUPDateCenterWC*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* u = qobject_cast<KXUPDateCenterWC*>(w)) found << u;
+    return found;
+}
+
+}  // namespace
+
+class HomeServicesTest : public HomeWindowTest {
+  protected:
+    void SetUp() override {
+        HomeWindowTest::SetUp();
+        registerAllPages();
+        registerPage(QStringLiteral("KXFontsSaleList"));
+        installHomeWindowServices();
+    }
+    void TearDown() override {
+        delete window;
+        for (KXUPDateCenterWC* u : updateWindows()) delete u;
+        HomeWindowTest::TearDown();
+        KXHomeWindowHooks& h = KXHomeWindowHooks::shared();
+        h.webBrowserhandel = h.downloadWebFontsList = h.checkIfNeedUpdateVersionEveryHour = {};
+        h.showUpdateAlertView = h.checkStartRefreshTime = h.upDateCloudFontA = h.upDateBuyCartState = {};
+        h.showAppUpdateWindow = {};
+        h.upDateAppNoti = h.cellBuyCartsClick = h.buyCartsGoToOrder = {};
+        KXGlobalDataBase::sharedKXGlobalDataBase().setBrowserType(0);
+    }
+    KXHomeViewController* openWindow() {
+        window = new KXHomeWindow();
+        window->show();
+        home = window->contentViewController();
+        return home;
+    }
+    QPointer<KXHomeWindow> window;
+};
+
+TEST_F(HomeServicesTest, TheServicesAreMadeOnceAsTheViewLoads) {
+    openWindow();
+    const auto adapters = home->findChildren<KXHomeBackgroundAdapter*>();
+    ASSERT_EQ(adapters.size(), 1);
+    EXPECT_EQ(KXHomeBackgroundAdapter::of(home), adapters.first());
+    EXPECT_EQ(adapters.first()->homeView(), home.data());
+    // The order notifications have one observer: the controller, which hands them on.
+    EXPECT_EQ(KXNotificationCenter::defaultCenter().observerCount(QStringLiteral("buyCartsGoToOrder")), 1);
+    EXPECT_EQ(KXNotificationCenter::defaultCenter().observerCount(QStringLiteral("cellBuyCartsClick")), 1);
+}
+
+TEST_F(HomeServicesTest, AWebsiteHandOverThroughTheWindowSwitchesToTheMemberFonts) {
+    signIn(1);  // the stored token signs in again
+    openWindow();
+    ASSERT_NE(selected(), Id::memberFonts);
+    KXGlobalDataBase::sharedKXGlobalDataBase().setBrowserType(5);
+    dynamic_cast<KXBrowserHandoverTarget*>(static_cast<QWidget*>(window.data()))->webBrowserhandel();
+    // Consumed at once; the switch follows the service's sign-in answer.
+    EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().browserType(), 0u);
+    ASSERT_TRUE(waitUntil([this] { return topIdentifier() == Id::memberFonts; }));
+}
+
+TEST_F(HomeServicesTest, ASignedOutHandOverAsksForTheLoginOverTheWindow) {
+    openWindow();
+    KXGlobalDataBase::sharedKXGlobalDataBase().setBrowserType(1);
+    window->webBrowserhandel();
+    QWidget* top = home->topmostView();
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->inherits("KXBaseAlertCheckView"));
+    EXPECT_EQ(top->geometry(), home->rect());
+}
+
+TEST_F(HomeServicesTest, TheGoToOrderNotificationReplacesTheCartOnce) {
+    signIn(1);
+    openWindow();
+    ASSERT_TRUE(home->addPage(QStringLiteral("KXFontsSaleList"), true));
+    KXNotificationCenter::defaultCenter().post(QStringLiteral("buyCartsGoToOrder"));
+    ASSERT_TRUE(waitUntil([this] { return topIdentifier() == Id::personalCenter; }));
+    EXPECT_EQ(KXHomeViewController::currentPageCode(), KXHomeViewController::kPersonalCentrePageCode);
+    int centres = 0, carts = 0;
+    for (QWidget* w : home->subviews()) {
+        centres += KXHomePageRegistry::identifierOf(w) == Id::personalCenter;
+        carts += KXHomePageRegistry::identifierOf(w) == QStringLiteral("KXFontsSaleList");
+    }
+    EXPECT_EQ(centres, 1);
+    EXPECT_EQ(carts, 0);
+}
+
+TEST_F(HomeServicesTest, TheCartClickIsHandledOnce) {
+    signIn(1);
+    openWindow();
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    KXNotificationCenter::defaultCenter().post(QStringLiteral("cellBuyCartsClick"));
+    ASSERT_TRUE(waitUntil([] { return QApplication::overrideCursor() != nullptr; }));
+    testing_support::spin(50);
+    // Each handling pushes the busy cursor once.
+    int pushed = 0;
+    while (QApplication::overrideCursor()) {
+        QApplication::restoreOverrideCursor();
+        ++pushed;
+    }
+    EXPECT_EQ(pushed, 1);
+}
+
+TEST_F(HomeServicesTest, TheUpdateNotificationOpensOneUpdateWindowWithTheRecord) {
+    openWindow();
+    const QVariantMap record{{"version", "9.9.9"}, {"content", "新版本"}};
+    KXNotificationCenter::defaultCenter().post(QStringLiteral("updateappnoti"), nullptr, record);
+    ASSERT_TRUE(
+        waitUntil([] { return updateWindows().size() == 1 && updateWindows().first()->isVisible(); }));
+    EXPECT_EQ(updateWindows().first()->contentViewController()->info().value("version").toString(), "9.9.9");
+    // A second notice brings the same window forward (the first may have ended its update meanwhile).
+    QPointer<KXUPDateCenterWC> first = updateWindows().first();
+    KXNotificationCenter::defaultCenter().post(QStringLiteral("updateappnoti"), nullptr, record);
+    testing_support::spin(100);
+    ASSERT_LE(updateWindows().size(), 1);
+    if (first) EXPECT_EQ(updateWindows().value(0), first.data());
+}
+
+TEST_F(HomeServicesTest, TheUpdateWindowTakesThePlaceOfTheMainWindowUntilItCloses) {
+    openWindow();
+    home->showAppUpdateWindow();
+    ASSERT_EQ(updateWindows().size(), 1);
+    KXUPDateCenterWC* update = updateWindows().first();
+    EXPECT_TRUE(update->isVisible());
+    EXPECT_FALSE(window->isVisible());
+    update->hide();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(HomeServicesTest, ThePreferencesEntryAndNotificationOpenThePreferencesPage) {
+    openWindow();
+    ASSERT_TRUE(home->entry(Id::settings)->isEnabled());
+    home->tabViewTouched(home->entry(Id::settings));
+    ASSERT_TRUE(home->topmostView()->inherits("KXSettingUpadateView"));
+    EXPECT_EQ(home->topmostView()->geometry(), home->rect());
+    EXPECT_EQ(KXHomeViewController::currentPageCode(), KXHomeViewController::kSettingsPageCode);
+    delete home->topmostView();
+
+    KXNotificationCenter::defaultCenter().post(KXAddAppSettingViewNotification);
+    ASSERT_TRUE(waitUntil([this] { return home->topmostView()->inherits("KXSettingUpadateView"); }));
+}
+
+TEST_F(HomeServicesTest, TheMigrationOverlayComesUpOnceWithTheWindow) {
+    UserDefaults::standard().remove(KXDefaultsKey::datemove);
+    const QString old = KXDataMover::oldUserFile();
+    QDir().mkpath(QFileInfo(old).absolutePath());
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("{}").toBase64());
+    }
+    openWindow();
+    ASSERT_TRUE(waitUntil([this] { return home->findChildren<KXDataMoveView*>().size() == 1; }));
+    EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::datemove), QStringLiteral("YES"));
+    // Out of sight and back: checked once only.
+    window->showMinimized();
+    window->showNormal();
+    testing_support::spin(100);
+    EXPECT_LE(home->findChildren<KXDataMoveView*>().size(), 1);
+    QFile::remove(old);
+}
