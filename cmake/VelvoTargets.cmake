@@ -5,9 +5,13 @@ set(VELVO_PCH_HEADERS
     <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash>
     <QtCore/QList> <QtCore/QObject> <QtCore/QPointer> <QtCore/QString> <QtCore/QVariant>
     <QtCore/QVariantMap> <functional> <memory> <mutex> <vector>)
+# The interface layers and their tests share the widgets headers nearly every file includes.
+set(VELVO_PCH_UI_HEADERS
+    ${VELVO_PCH_HEADERS} <QtCore/QUrl> <QtGui/QImage> <QtGui/QMouseEvent> <QtGui/QPainter>
+    <QtWidgets/QApplication> <QtWidgets/QLabel> <QtWidgets/QWidget>)
 
 function(velvo_layer name)
-    cmake_parse_arguments(L "" "" "DIRS;EXCLUDE_DIRS;LINKS" ${ARGN})
+    cmake_parse_arguments(L "UI" "" "DIRS;EXCLUDE_DIRS;LINKS" ${ARGN})
     set(sources)
     foreach(dir ${L_DIRS})
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -31,7 +35,9 @@ function(velvo_layer name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${L_LINKS})
-    if(has_cpp)
+    if(has_cpp AND L_UI)
+        target_precompile_headers(${name} PRIVATE ${VELVO_PCH_UI_HEADERS})
+    elseif(has_cpp)
         target_precompile_headers(${name} PRIVATE ${VELVO_PCH_HEADERS})
     endif()
 endfunction()
@@ -82,7 +88,11 @@ function(velvo_test_programs root)
             target_link_libraries(${exe} PRIVATE velvo_test_support)
             set(labels interface)
         endif()
-        target_precompile_headers(${exe} REUSE_FROM velvo_test_support_core)
+        if(core)
+            target_precompile_headers(${exe} REUSE_FROM velvo_test_support_core)
+        else()
+            target_precompile_headers(${exe} REUSE_FROM velvo_test_support)
+        endif()
         gtest_discover_tests(${exe}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
