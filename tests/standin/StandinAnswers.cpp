@@ -28,8 +28,17 @@ const char* const kUserAnswer = R"({"errcode": 0, "message": "登录成功", "qu
 // These endpoints give their status under "errorcode".
 const char* const kAuthAnswer =
     R"({"errorcode": 0, "message": "ok", "quorvel_data": {"sell_info": "授权限时八折",
-    "auth_data": [{"auth_id": "1", "auth_name": "商业授权", "img_url": "{base}img/auth/1.png"},
-                  {"auth_id": "2", "auth_name": "个人授权", "img_url": "{base}img/auth/2.png"}]}})";
+    "auth_data": [{"auth_id": "1", "auth_name": "商业授权", "img_url": "{base}img/auth/1.png", "brand_data": [
+                    {"brand_id": "41", "brand_name": "墨韵字库", "auth_scope": "商业海报、包装、网页",
+                     "img_url": "{base}img/brand/41.png", "base_price": 199, "base_year": 1, "good_price": 399,
+                     "good_year": 1, "price": 120, "activity_price": 88, "year": "1", "buyinfo": "一次购买<br/>永久使用"},
+                    {"brand_id": "42", "brand_name": "远山字库", "auth_scope": "网页与应用",
+                     "img_url": "{base}img/brand/42.png", "base_price": 99, "base_year": 1, "good_price": 299,
+                     "good_year": 1, "price": 199, "activity_price": 0, "year": "1", "buyinfo": null}]},
+                  {"auth_id": "2", "auth_name": "个人授权", "img_url": "{base}img/auth/2.png", "brand_data": [
+                    {"brand_id": "51", "brand_name": "个人版", "auth_scope": "个人非商业使用",
+                     "img_url": "{base}img/brand/51.png", "base_price": 29, "base_year": 1, "good_price": 59,
+                     "good_year": 1, "price": 59, "activity_price": 0, "year": "1", "buyinfo": null}]}]}})";
 
 // The client deciphers oss_info with key material derived from secret_key.
 const char* const kOssAnswer =
