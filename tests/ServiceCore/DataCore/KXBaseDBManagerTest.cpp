@@ -391,3 +391,58 @@ TEST_F(CatalogueTest, RecordTextsSharingOneBufferStayIndependent) {
     EXPECT_EQ(image, "http://127.0.0.1/images/101.png?v=2");
     EXPECT_TRUE(f.show_img.isNull()) << "a NULL column stays unset";
 }
+
+TEST_F(CatalogueTest, ALongResultKeepsEveryRowsValuesOrderAndFamilies) {
+    // Enough rows that records are made in batches on other threads: values,
+    // order and families must come out as from a short read.
+    constexpr int kRows = 6000;
+    const QString path = KXPaths::catalogueFile() + ".long";
+    QVariantList rows;
+    for (int id = 1; id <= kRows; ++id) {
+        QVariantMap row{{"fontid", id},
+                        {"fontname", QString("字体 %1").arg(id)},
+                        {"ps_name", id % 11 == 0 ? QString("") : QString("Font-%1").arg(id)},
+                        {"download_url", QString("http://127.0.0.1/archives/%1.zip").arg(id)},
+                        {"image", QString("http://127.0.0.1/images/%1.png").arg(id)},
+                        {"language", id % 2 ? ",1," : ",2,"},
+                        {"heat", id % 97},
+                        {"default_sort", kRows - id},
+                        {"codeid", 1}};
+        if (id % 7 != 0) row["night_image"] = QString("http://127.0.0.1/images/%1_night.png").arg(id);
+        // One family with members far apart (different batches); the rest single.
+        if (id == 10 || id == 3000 || id == 5990) row["sort_name"] = "远";
+        rows << row;
+    }
+    ASSERT_TRUE(testing_support::writeCatalogue(path, rows));
+    KXBaseDBManager& manager = KXBaseDBManager::managerForPath(path);
+
+    KXSqlQuery query{"SELECT * FROM fp_fonts", {}, KXSqlQuery::Order::ListedFirst, "5999,4000"};
+    const KXFontEntryList entries = manager.homeBaseDataArrayBySqlStr(query);
+    QList<int> expected{5999, 4000};
+    for (int id = 1; id <= kRows; ++id)
+        if (id != 5999 && id != 4000 && id != 3000 && id != 5990) expected << id;
+    ASSERT_EQ(firstIds(entries), expected);
+    EXPECT_EQ(entryIds(entries)[2 + 9], (QList<int>{10, 3000, 5990}));
+    EXPECT_EQ(entries[2 + 9].first()->familyNum, 3u);
+
+    int seen = 0;
+    for (const KXFontEntry& entry : entries) {
+        for (const KXFontBaseModelPtr& f : entry.fonts) {
+            ++seen;
+            const int id = f->fontid;
+            SCOPED_TRACE(id);
+            EXPECT_EQ(f->fontname, QString("字体 %1").arg(id));
+            EXPECT_EQ(f->ps_name, id % 11 == 0 ? QString("") : QString("Font-%1").arg(id));
+            EXPECT_FALSE(f->ps_name.isNull());
+            EXPECT_EQ(f->download_url, QString("http://127.0.0.1/archives/%1.zip").arg(id));
+            EXPECT_EQ(f->image, QString("http://127.0.0.1/images/%1.png").arg(id));
+            EXPECT_EQ(f->night_image.isNull(), id % 7 == 0);
+            if (id % 7 != 0)
+                EXPECT_EQ(f->night_image, QString("http://127.0.0.1/images/%1_night.png").arg(id));
+            EXPECT_EQ(f->language, id % 2 ? ",1," : ",2,");
+            EXPECT_EQ(f->heat, id % 97);
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_EQ(seen, kRows);
+}
