@@ -21,17 +21,10 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <QThread>
-
 #include <algorithm>
-#include <array>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <limits>
-#include <string>
-#include <thread>
 
 namespace {
 
@@ -77,149 +70,59 @@ struct MarkSets {
 };
 
 // Column positions of one result set, looked up once per statement.
-struct RowColumns {
-    explicit RowColumns(const SqliteStatement& stmt) {
+class RowMapper {
+  public:
+    explicit RowMapper(const SqliteStatement& stmt) {
         QHash<QString, int> byName;
         for (int i = stmt.columnCount() - 1; i >= 0; --i) byName.insert(stmt.columnName(i).toLower(), i);
         auto at = [&](const char* name) { return byName.value(QLatin1String(name), -1); };
-        download_url = at("download_url");
-        fontname = at("fontname");
-        night_image = at("night_image");
-        ser_name_take = at("ser_name_take");
-        ps_name = at("ps_name");
-        language = at("language");
-        image = at("image");
-        marketing = at("marketing");
-        sort_name = at("sort_name");
-        show_img = at("show_img");
-        new_image = at("new_image");
-        keyword = at("keyword");
-        fontid = at("fontid");
-        time = at("time");
-        is_sort_default = at("is_sort_default");
-        heat = at("heat");
-        has_info = at("has_info");
-        font_weight = at("font_weight");
-        is_sell = at("is_sell");
-        is_install = at("is_install");
-        codeid = at("codeid");
-        type = at("type");
-        is_3d = at("is_3d");
-        default_sort = at("default_sort");
-        count = stmt.columnCount();
-    }
-    // The columns read as text, and those read as numbers (-1: absent).
-    std::array<int, 12> texts() const {
-        return {download_url, fontname,  night_image, ser_name_take, ps_name,   language,
-                image,        marketing, sort_name,   show_img,      new_image, keyword};
-    }
-    std::array<int, 12> numbers() const {
-        return {fontid,  time,       is_sort_default, heat, has_info, font_weight,
-                is_sell, is_install, codeid,          type, is_3d,    default_sort};
+        m_download_url = at("download_url");
+        m_fontname = at("fontname");
+        m_night_image = at("night_image");
+        m_ser_name_take = at("ser_name_take");
+        m_ps_name = at("ps_name");
+        m_language = at("language");
+        m_image = at("image");
+        m_marketing = at("marketing");
+        m_sort_name = at("sort_name");
+        m_show_img = at("show_img");
+        m_new_image = at("new_image");
+        m_fontid = at("fontid");
+        m_time = at("time");
+        m_is_sort_default = at("is_sort_default");
+        m_heat = at("heat");
+        m_has_info = at("has_info");
+        m_font_weight = at("font_weight");
+        m_is_sell = at("is_sell");
+        m_is_install = at("is_install");
+        m_codeid = at("codeid");
+        m_type = at("type");
+        m_is_3d = at("is_3d");
+        m_keyword = at("keyword");
     }
 
-    int download_url, fontname, night_image, ser_name_take, ps_name, language, image, marketing, sort_name,
-        show_img, new_image, keyword;
-    int fontid, time, is_sort_default, heat, has_info, font_weight, is_sell, is_install, codeid, type, is_3d,
-        default_sort;
-    int count = 0;
-};
-
-// Rows copied out of a statement in their raw form (UTF-8 bytes, 64-bit
-// numbers), so that other threads can make records of them while the
-// statement steps on. Only the columns the records are made of are kept.
-class RawRows {
-  public:
-    void reset(const RowColumns& columns) {
-        m_count = columns.count;
-        m_rows = 0;
-        m_numbers.clear();
-        m_offsets.clear();
-        m_sizes.clear();
-        m_bytes.clear();
-        m_texts = columns.texts();
-        m_numberColumns = columns.numbers();
-    }
-    void append(const SqliteStatement& s) {
-        const size_t base = m_numbers.size();
-        m_numbers.resize(base + size_t(m_count), 0);
-        m_offsets.resize(base + size_t(m_count), 0);
-        m_sizes.resize(base + size_t(m_count), -1);
-        for (int c : m_numberColumns)
-            if (c >= 0) m_numbers[base + size_t(c)] = s.int64Value(c);
-        for (int c : m_texts) {
-            if (c < 0) continue;
-            int size = 0;
-            const char* text = s.rawText(c, &size);
-            if (!text) continue;
-            m_offsets[base + size_t(c)] = qint32(m_bytes.size());
-            m_sizes[base + size_t(c)] = size;
-            m_bytes.append(text, size_t(size));
-        }
-        ++m_rows;
-    }
-    int rows() const { return m_rows; }
-
-    // One row, read as a statement's current row is read.
-    class Row {
-      public:
-        Row(const RawRows& rows, int row) : m_rows(rows), m_base(size_t(row) * size_t(rows.m_count)) {}
-        qint64 int64Value(int column) const { return m_rows.m_numbers[m_base + size_t(column)]; }
-        int intValue(int column) const { return int(int64Value(column)); }
-        const char* rawText(int column, int* size) const {
-            const qint32 length = m_rows.m_sizes[m_base + size_t(column)];
-            if (length < 0) {
-                *size = 0;
-                return nullptr;
-            }
-            *size = length;
-            return m_rows.m_bytes.data() + m_rows.m_offsets[m_base + size_t(column)];
-        }
-
-      private:
-        const RawRows& m_rows;
-        size_t m_base;
-    };
-
-  private:
-    int m_count = 0;
-    int m_rows = 0;
-    std::array<int, 12> m_texts{};
-    std::array<int, 12> m_numberColumns{};
-    std::vector<qint64> m_numbers;
-    std::vector<qint32> m_offsets;
-    std::vector<qint32> m_sizes;
-    std::string m_bytes;
-};
-
-// Makes records of rows, either a statement's current row or a raw row.
-class RowMapper {
-  public:
-    explicit RowMapper(const RowColumns& columns) : m_c(columns) {}
-
-    template <class Row>
-    KXFontBaseModelPtr map(const Row& s, const MarkSets& marks) {
+    KXFontBaseModelPtr map(const SqliteStatement& s, const MarkSets& marks) {
         auto m = std::make_shared<KXFontBaseModel>();
         packOwnTexts(s, *m);
-        m->ser_name_take = sameAs(s, m_c.ser_name_take, m_c.fontname, m->fontname);
-        m->language = shared(s, m_c.language);
-        m->marketing = shared(s, m_c.marketing);
-        m->sort_name = shared(s, m_c.sort_name);
-        m->isnew_imgage = shared(s, m_c.new_image);
-        m->fontid = integer(s, m_c.fontid);
-        m->time = integer(s, m_c.time);
-        m->is_sort_default = integer(s, m_c.is_sort_default);
-        m->heat = integer(s, m_c.heat);
-        m->has_info = integer(s, m_c.has_info);
-        m->font_weight = integer(s, m_c.font_weight);
-        m->is_sell = m_c.is_sell >= 0 ? s.int64Value(m_c.is_sell) : 0;
-        m->is_install = integer(s, m_c.is_install);
-        m->codeid = integer(s, m_c.codeid);
-        m->type = integer(s, m_c.type);
-        m->is_3d = integer(s, m_c.is_3d) != 0;
+        m->ser_name_take = sameAs(s, m_ser_name_take, m_fontname, m->fontname);
+        m->language = shared(s, m_language);
+        m->marketing = shared(s, m_marketing);
+        m->sort_name = shared(s, m_sort_name);
+        m->isnew_imgage = shared(s, m_new_image);
+        m->fontid = integer(s, m_fontid);
+        m->time = integer(s, m_time);
+        m->is_sort_default = integer(s, m_is_sort_default);
+        m->heat = integer(s, m_heat);
+        m->has_info = integer(s, m_has_info);
+        m->font_weight = integer(s, m_font_weight);
+        m->is_sell = m_is_sell >= 0 ? s.int64Value(m_is_sell) : 0;
+        m->is_install = integer(s, m_is_install);
+        m->codeid = integer(s, m_codeid);
+        m->type = integer(s, m_type);
+        m->is_3d = integer(s, m_is_3d) != 0;
         m->is_like = 1;
         // A keyword row has no name or id of its own: it shows its keyword.
-        if (m->fontname.isEmpty() && m->fontid < 1) m->fontname = text(s, m_c.keyword);
+        if (m->fontname.isEmpty() && m->fontid < 1) m->fontname = text(s, m_keyword);
         m->isRecommend = marks.recommended.contains(m->fontid);
         if (marks.webFamily.contains(m->fontid)) m->isActivedFont = marks.webActive.contains(m->fontid);
         return m;
@@ -230,12 +133,11 @@ class RowMapper {
     // four addresses) share one allocation: each field points into it, ended
     // by a 0 as a QString's text must be. A field that is changed later gets
     // a buffer of its own, as with any shared QString.
-    template <class Row>
-    void packOwnTexts(const Row& s, KXFontBaseModel& m) {
+    void packOwnTexts(const SqliteStatement& s, KXFontBaseModel& m) {
         const std::pair<int, QString KXFontBaseModel::*> fields[] = {
-            {m_c.fontname, &KXFontBaseModel::fontname},         {m_c.ps_name, &KXFontBaseModel::ps_name},
-            {m_c.download_url, &KXFontBaseModel::download_url}, {m_c.image, &KXFontBaseModel::image},
-            {m_c.night_image, &KXFontBaseModel::night_image},   {m_c.show_img, &KXFontBaseModel::show_img}};
+            {m_fontname, &KXFontBaseModel::fontname},         {m_ps_name, &KXFontBaseModel::ps_name},
+            {m_download_url, &KXFontBaseModel::download_url}, {m_image, &KXFontBaseModel::image},
+            {m_night_image, &KXFontBaseModel::night_image},   {m_show_img, &KXFontBaseModel::show_img}};
         QByteArrayView raw[std::size(fields)];
         qsizetype units = 0;
         for (size_t i = 0; i < std::size(fields); ++i) {
@@ -267,22 +169,13 @@ class RowMapper {
         }
     }
 
-    template <class Row>
-    static QString text(const Row& s, int column) {
-        if (column < 0) return {};
-        int size = 0;
-        const char* raw = s.rawText(column, &size);
-        if (!raw) return {};
-        return size ? QString::fromUtf8(raw, size) : QString(QLatin1String(""));
+    static QString text(const SqliteStatement& s, int column) {
+        return column >= 0 ? s.textValue(column) : QString();
     }
-    template <class Row>
-    static int integer(const Row& s, int column) {
-        return column >= 0 ? s.intValue(column) : 0;
-    }
+    static int integer(const SqliteStatement& s, int column) { return column >= 0 ? s.intValue(column) : 0; }
 
     // A column that repeats another one's text shares its string.
-    template <class Row>
-    static QString sameAs(const Row& s, int column, int other, const QString& otherValue) {
+    static QString sameAs(const SqliteStatement& s, int column, int other, const QString& otherValue) {
         if (column < 0) return {};
         int size = 0, otherSize = 0;
         const char* raw = s.rawText(column, &size);
@@ -294,8 +187,7 @@ class RowMapper {
 
     // Columns with few distinct values (family names, languages, marks, badges)
     // share one string per value, which keeps a large result small.
-    template <class Row>
-    QString shared(const Row& s, int column) {
+    QString shared(const SqliteStatement& s, int column) {
         if (column < 0) return {};
         int size = 0;
         const char* raw = s.rawText(column, &size);
@@ -308,128 +200,11 @@ class RowMapper {
         return value;
     }
 
-    RowColumns m_c;
     QHash<QByteArray, QString> m_pool;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
-};
-
-// Records of a long result are made on a few threads while the statement
-// steps on: most of a large read is the allocator touching fresh memory, and
-// threads touch their own in parallel. Rows are handed over in batches; the
-// records come back in read order. A short result never starts a thread.
-class ParallelMapper {
-  public:
-    static constexpr int kBatchRows = 1024;
-
-    ParallelMapper(const RowColumns& columns, const MarkSets& marks) : m_columns(columns), m_marks(marks) {}
-    ~ParallelMapper() { stop(true); }
-    ParallelMapper(const ParallelMapper&) = delete;
-    ParallelMapper& operator=(const ParallelMapper&) = delete;
-
-    static int threadCount() {
-        static const int count = std::clamp(QThread::idealThreadCount() - 1, 0, 3);
-        return count;
-    }
-
-    // Copies the statement's current row into the batch being filled.
-    void add(const SqliteStatement& s) {
-        if (!m_filling) m_filling = takeBuffer();
-        m_filling->append(s);
-        if (m_filling->rows() == kBatchRows) submit();
-    }
-
-    // Every record in read order, after the last batch is made.
-    std::vector<KXFontBaseModelPtr> finish(std::vector<KXFontBaseModelPtr> head) {
-        if (m_filling && m_filling->rows() > 0) submit();
-        stop(false);
-        size_t total = head.size();
-        for (const auto& job : m_jobs) total += job->records.size();
-        head.reserve(total);
-        for (auto& job : m_jobs)
-            for (auto& record : job->records) head.push_back(std::move(record));
-        m_jobs.clear();
-        return head;
-    }
-
-  private:
-    struct Job {
-        std::unique_ptr<RawRows> rows;
-        std::vector<KXFontBaseModelPtr> records;
-    };
-
-    std::unique_ptr<RawRows> takeBuffer() {
-        std::unique_lock lock(m_mutex);
-        // Few batches wait at a time, so their buffers are reused while still warm.
-        m_changed.wait(lock, [&] { return m_queue.size() < size_t(2 * threadCount()); });
-        std::unique_ptr<RawRows> rows;
-        if (!m_spare.empty()) {
-            rows = std::move(m_spare.back());
-            m_spare.pop_back();
-        } else {
-            rows = std::make_unique<RawRows>();
-        }
-        rows->reset(m_columns);
-        return rows;
-    }
-
-    void submit() {
-        auto job = std::make_unique<Job>();
-        job->rows = std::move(m_filling);
-        {
-            std::lock_guard lock(m_mutex);
-            m_queue.push_back(job.get());
-            m_jobs.push_back(std::move(job));
-        }
-        if (m_threads.empty())
-            for (int i = 0; i < threadCount(); ++i) m_threads.emplace_back([this] { work(); });
-        m_changed.notify_all();
-    }
-
-    void work() {
-        RowMapper mapper(m_columns);
-        for (;;) {
-            Job* job = nullptr;
-            {
-                std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_cancelled || m_done || !m_queue.empty(); });
-                if (m_cancelled || m_queue.empty()) return;
-                job = m_queue.front();
-                m_queue.pop_front();
-            }
-            const RawRows& rows = *job->rows;
-            job->records.reserve(size_t(rows.rows()));
-            for (int r = 0; r < rows.rows(); ++r)
-                job->records.push_back(mapper.map(RawRows::Row(rows, r), m_marks));
-            {
-                std::lock_guard lock(m_mutex);
-                m_spare.push_back(std::move(job->rows));
-            }
-            m_changed.notify_all();
-        }
-    }
-
-    void stop(bool cancel) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-            if (cancel) m_cancelled = true;
-        }
-        m_changed.notify_all();
-        for (std::thread& t : m_threads) t.join();
-        m_threads.clear();
-    }
-
-    const RowColumns m_columns;
-    const MarkSets& m_marks;
-    std::unique_ptr<RawRows> m_filling;
-    std::vector<std::unique_ptr<Job>> m_jobs;  // every batch, in read order
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Job*> m_queue;  // batches waiting for a thread
-    std::vector<std::unique_ptr<RawRows>> m_spare;
-    std::vector<std::thread> m_threads;
-    bool m_done = false;
-    bool m_cancelled = false;
+    int m_download_url, m_fontname, m_night_image, m_ser_name_take, m_ps_name, m_language, m_image,
+        m_marketing, m_sort_name, m_show_img, m_new_image, m_fontid, m_time, m_is_sort_default, m_heat,
+        m_has_info, m_font_weight, m_is_sell, m_is_install, m_codeid, m_type, m_is_3d, m_keyword;
 };
 
 // Folds records of one family (equal sort_name) into the entry of its first record.
@@ -622,33 +397,22 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         SqliteDatabase& db = reader.db();
         SqliteStatement stmt = db.prepare(query.sql);
         if (!prepared(stmt, db, query)) return {};
-        const RowColumns columns(stmt);
-        RowMapper mapper(columns);
-        // Past the first rows, records are made on other threads (see ParallelMapper).
-        const size_t inlineRows = ParallelMapper::threadCount() > 0 ? 2 * ParallelMapper::kBatchRows
-                                                                    : std::numeric_limits<size_t>::max();
-        ParallelMapper parallel(columns, marks);
-        size_t rowCount = 0;
+        RowMapper mapper(stmt);
+        const int defaultSort = stmt.columnIndex(QStringLiteral("default_sort"));
         const QHash<int, int> ranks =
             query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
-        auto number = [&](int column) { return column >= 0 ? stmt.int64Value(column) : 0; };
         SqliteStatement::Step step;
         int sinceCheck = 0;
         while ((step = stmt.step()) == SqliteStatement::Step::Row) {
-            if (rowCount++ < inlineRows) {
-                records.push_back(mapper.map(stmt, marks));
-            } else {
-                parallel.add(stmt);
-            }
+            KXFontBaseModelPtr record = mapper.map(stmt, marks);
             if (sortAfter) {
-                // The keys from the columns the record takes its id and heat from.
-                const qint64 byDefault = -number(columns.default_sort);
-                const qint64 primary =
-                    query.order == KXSqlQuery::Order::ListedFirst
-                        ? ranks.value(int(number(columns.fontid)), std::numeric_limits<int>::max())
-                        : int(number(columns.heat));
+                const qint64 byDefault = defaultSort >= 0 ? -stmt.int64Value(defaultSort) : 0;
+                const qint64 primary = query.order == KXSqlQuery::Order::ListedFirst
+                                           ? ranks.value(record->fontid, std::numeric_limits<int>::max())
+                                           : record->heat;
                 keys.emplace_back(primary, byDefault);
             }
+            records.push_back(std::move(record));
             if (++sinceCheck == 512) {
                 sinceCheck = 0;
                 if (reader.superseded()) break;
@@ -661,7 +425,6 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         }
         if (step == SqliteStatement::Step::Error)
             KXLogError(QStringLiteral("catalogue read failed: %1").arg(db.lastError()));
-        records = parallel.finish(std::move(records));
     }
 
     std::vector<uint32_t> order(records.size());
@@ -895,10 +658,8 @@ bool KXBaseDBManager::isUsableCatalogueFile(const QString& path, QString* why) {
 void KXBaseDBManager::replaceDatabaseFile(const QString& verifiedFile, const BoolBlock& done) {
     QString why;
     bool ok = isUsableCatalogueFile(verifiedFile, &why);
-    if (!ok)
-        KXLogError(QStringLiteral("catalogue swap: %1 refused: %2").arg(verifiedFile, why));
-    else
-        ok = replaceDatabaseFile(verifiedFile) && isOpen();
+    if (!ok) KXLogError(QStringLiteral("catalogue swap: %1 refused: %2").arg(verifiedFile, why));
+    else ok = replaceDatabaseFile(verifiedFile) && isOpen();
     if (done) done(ok);
 }
 
