@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,14 +108,16 @@ double floorOnce() {
     return timer.nsecsElapsed() / 1e9;
 }
 
-// The first query of a fresh process: this program with --cold. Seconds, or -1.
-double coldOnce(const QString& what) {
+// The first query of a fresh process: this program with --cold. Seconds, or
+// -1; *faults: the pages the query touched for the first time.
+double coldOnce(const QString& what, double* faults) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--cold=" + what});
     child.waitForFinished(-1);
     bool ok = false;
-    const double ms =
-        QString::fromUtf8(child.readAllStandardOutput()).trimmed().section(' ', 0, 0).toDouble(&ok);
+    const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    const double ms = out.section(' ', 0, 0).toDouble(&ok);
+    *faults = out.section(' ', 4, 4).toDouble();
     return ok && child.exitCode() == 0 ? ms / 1000 : -1;
 }
 
@@ -149,10 +152,12 @@ void pairedWarm(benchmark::State& state, const QString& what, double target) {
 
 void pairedCold(benchmark::State& state, const QString& what, double target) {
     for (auto _ : state) {
-        std::vector<double> ours, floors;
+        std::vector<double> ours, floors, faults;
         for (int i = 0; i < kPairs; ++i) {
             floors.push_back(floorOnce());
-            const double t = coldOnce(what);
+            double pageFaults = 0;
+            const double t = coldOnce(what, &pageFaults);
+            faults.push_back(pageFaults);
             if (t < 0) {
                 state.SkipWithError("cold run failed");
                 return;
@@ -160,6 +165,8 @@ void pairedCold(benchmark::State& state, const QString& what, double target) {
             ours.push_back(t);
         }
         reportPairs(state, ours, floors, target);
+        // Fresh pages are what a cold query mostly waits for on a virtual machine.
+        state.counters["page_faults"] = median(faults);
     }
 }
 
@@ -344,10 +351,14 @@ int main(int argc, char** argv) {
         if (!arg.startsWith("--cold=")) continue;
         QCoreApplication app(argc, argv);
         setUpContext();
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
         QElapsedTimer timer;
         timer.start();
         const size_t rows = runQuery(QString::fromUtf8(arg.mid(7)));
-        std::printf("%.3f ms %zu rows\n", timer.nsecsElapsed() / 1e6, rows);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        getrusage(RUSAGE_SELF, &after);
+        std::printf("%.3f ms %zu rows %ld page-faults\n", ms, rows, after.ru_minflt - before.ru_minflt);
         return rows > 0 ? 0 : 1;
     }
 
