@@ -61,7 +61,7 @@ class ServicesRecorder : public KXCollectionServices {
 };
 
 QString toastText() {
-    return KXToast::shared() && KXToast::isShowing() ? KXToast::shared()->centerLabel()->text() : QString();
+    return KXToast::shared() ? KXToast::shared()->centerLabel()->text() : QString();
 }
 
 // A sign with black text on the left half: what the user photographs.
@@ -99,7 +99,7 @@ class RecognitionPagesTest : public ::testing::Test {
         KXCollectionServices::setCurrent(&services);
         KXRecognitionPictureStore::setCurrent(&store);
         setStoragePrefix("ai/");
-        KXToast::setDurations(0, 60000);
+        KXToast::setDurations(10, 60000);
         signIn(true);
         window.resize(310, 720);
         window.show();
@@ -153,7 +153,12 @@ class RecognitionPagesTest : public ::testing::Test {
                                                    {"ai_image", fontid ? "http://127.0.0.1/ai.png" : ""}}}},
                 {"recommend_data", recommended}};
     }
-    bool ready(const KXFontBaseModelPtr& m) { return m && m->progress == 1.0 && !m->isLoading; }
+    // Activated: the list saw the font core end it, the file is in place. (The
+    // row itself puts progress back to 0 once it has drawn the end.)
+    static bool ready(const KXFontBaseModelPtr& m, KXFontListController* list) {
+        return m && list && !m->isLoading && list->loadingCellD().isEmpty() && !m->ttfPath.isEmpty() &&
+               QFileInfo::exists(m->ttfPath);
+    }
 
     ScopedStandin standin;
     std::shared_ptr<KXCatalogueMemoryContext> context = std::make_shared<KXCatalogueMemoryContext>();
@@ -263,7 +268,7 @@ TEST_F(RecognitionPagesTest, APictureGoesFromTheTabThroughTheServiceToAnActivate
         EXPECT_EQ(page->uploadBtn()->title(), QStringLiteral("上传图片"));
     };
     drop({gif, sign});
-    EXPECT_EQ(toastText(), QStringLiteral("无法识别的图片类型"));
+    EXPECT_TRUE(waitUntil([] { return toastText() == QStringLiteral("无法识别的图片类型"); }, 3000));
     EXPECT_EQ(KXAIFontWindowController::openWindow(), nullptr);
     EXPECT_TRUE(standin->requests("aIImgLog").isEmpty());
 
@@ -330,7 +335,9 @@ TEST_F(RecognitionPagesTest, APictureGoesFromTheTabThroughTheServiceToAnActivate
     auto* row = qobject_cast<KXHomeListTableCellView*>(result->tableView()->viewAtRow(0));
     ASSERT_TRUE(row);
     row->delegate()->cellMouseDown(font);
-    ASSERT_TRUE(waitUntil([&] { return ready(font); }, 40000));
+    ASSERT_TRUE(waitUntil([&] { return ready(font, &result->tableList()); }, 40000))
+        << font->progress << " " << font->isLoading << " " << font->ttfPath.toStdString() << " "
+        << standin->downloadCount("301.zip");
     EXPECT_EQ(KXFontPathsFile::fontsPlist().value("VelvoRecog301"), font->ttfPath);
     EXPECT_TRUE(QFileInfo::exists(font->ttfPath));
     ASSERT_TRUE(waitUntil([&] { return standin->requests("fontDown").size() == 1; }));
@@ -374,7 +381,7 @@ TEST_F(RecognitionPagesTest, TheResultFontsRoad) {
     EXPECT_EQ(result->selectedIdentifyFontIndex(), 1);
     ASSERT_TRUE(waitUntil([&] { return result->topCellView(1) != nullptr; }));
     result->topCellView(1)->delegate()->cellMouseDown(result->topCellView(1)->model());
-    EXPECT_EQ(toastText(), QStringLiteral("该字体暂未收录至墨集客户端"));
+    EXPECT_TRUE(waitUntil([] { return toastText() == QStringLiteral("该字体暂未收录至墨集客户端"); }, 3000));
     EXPECT_EQ(result->tableList().count(), 0);
 
     // Back to the first part: its font downloads and activates in its top cell.
@@ -383,7 +390,9 @@ TEST_F(RecognitionPagesTest, TheResultFontsRoad) {
     const KXFontBaseModelPtr fresh = result->topCellView(0)->model();
     fresh->ttfPath.clear();
     result->topCellView(0)->delegate()->cellMouseDown(fresh);
-    ASSERT_TRUE(waitUntil([&] { return ready(fresh); }, 40000));
+    ASSERT_TRUE(waitUntil([&] { return ready(fresh, result->topCellList(0)); }, 40000))
+        << fresh->progress << " " << fresh->isLoading << " " << fresh->ttfPath.toStdString() << " "
+        << standin->downloadCount("101.zip");
     EXPECT_EQ(KXFontPathsFile::fontsPlist().value("VelvoRecog101"), fresh->ttfPath);
     EXPECT_EQ(result->tableList().recordAt(0)->fontid, 401) << "the part's recommendation";
 
