@@ -1,0 +1,7 @@
+#pragma once
+// Registers the recognition tab's page with the main window.
+
+namespace KXRecognitionPagesSetup {
+// The page of "智能识字", shown in the day look while it is open.
+void install();
+}  // namespace KXRecognitionPagesSetup

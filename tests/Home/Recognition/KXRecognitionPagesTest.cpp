@@ -1,0 +1,403 @@
+// The recognition pages on screen: the window's zoom, rotation, reset and
+// crop gestures; a full run from a dropped picture through the window, the
+// stand-in and its storage to the result page and an activated font; and the
+// result fonts' click road (sign-in, a font the catalogue lacks, download and
+// activation, collecting). Screenshots of the tab, the window with a crop and
+// the result page are checked at a few pixels.
+
+#include "Home/Collections/KXCollectionServices.h"
+#include "Home/HomeListView/KXFontListController.h"
+#include "Home/HomeListView/KXHomeListTableCellView.h"
+#include "Home/HomeWindow/KXHomePageRegistry.h"
+#include "Home/Recognition/KXAIFontMatchView.h"
+#include "Home/Recognition/KXAIFontRecognitionView.h"
+#include "Home/Recognition/KXAIFontRecognitionViewController.h"
+#include "Home/Recognition/KXRecognitionPagesSetup.h"
+#include "Home/Recognition/KXRecognitionPictureView.h"
+#include "Platform/Keychain/Keychain.h"
+#include "Platform/Paths/KXPaths.h"
+#include "Platform/UI/TableView/TableView.h"
+#include "RecognitionTestSupport.h"
+#include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLayerMaskView.h"
+#include "Widgets/Toast/KXToast.h"
+#include "standin/StandinServer.h"
+#include "support/CatalogueFixture.h"
+#include "support/TestFonts.h"
+#include "support/TestScreenshot.h"
+#include "support/TestSupport.h"
+#include "support/TestZip.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QTest>
+#include <numbers>
+
+using namespace testing_support;
+
+namespace {
+
+// What the pages ask of pages that live elsewhere.
+class ServicesRecorder : public KXCollectionServices {
+  public:
+    void showLoginWindow() override { calls << "login"; }
+    void showSearchPage(QWidget*, int kind, const KXFontEntryList&) override {
+        calls << QStringLiteral("search %1").arg(kind);
+    }
+    void showFontGroupAdd(QWidget*, int fontid, int rowNum, std::function<void(int)>) override {
+        calls << QStringLiteral("collect %1 row %2").arg(fontid).arg(rowNum);
+    }
+    QStringList calls;
+};
+
+QString toastText() {
+    return KXToast::shared() ? KXToast::shared()->centerLabel()->text() : QString();
+}
+
+// A sign with black text on the left half: what the user photographs.
+QString writeSign(const QString& name) {
+    QImage image(800, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(100, 120, 300, 160, Qt::black);
+    p.end();
+    const QString path = testHome() + "/" + name;
+    image.save(path, "PNG");
+    return path;
+}
+
+}  // namespace
+
+class RecognitionPagesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        useTestFontconfig();
+        ASSERT_TRUE(standin.isRunning());
+        QVariantList fonts = standardCatalogueFonts();
+        for (QVariant& v : fonts) {
+            QVariantMap f = v.toMap();
+            const int id = f.value("fontid").toInt();
+            if (id == 101 || id == 301 || id == 401) {
+                f["fontname"] = QStringLiteral("VelvoRecog%1").arg(id);
+                f["download_url"] = serve(id);
+                f["is_install"] = 1;
+            }
+            v = f;
+        }
+        ASSERT_TRUE(writeCatalogue(KXPaths::catalogueFile(), fonts));
+        KXCatalogueContext::setCurrent(context);
+        KXCollectionServices::setCurrent(&services);
+        KXRecognitionPictureStore::setCurrent(&store);
+        setStoragePrefix("ai/");
+        KXToast::setDurations(10, 60000);
+        signIn(true);
+        window.resize(310, 720);
+        window.show();
+    }
+    void TearDown() override {
+        delete KXAIFontWindowController::openWindow();
+        KXRecognitionPictureStore::setCurrent(nullptr);
+        KXCollectionServices::setCurrent(nullptr);
+        KXCatalogueContext::setCurrent(nullptr);
+    }
+    void signIn(bool in) {
+        if (in)
+            Keychain::shared().setValue(KXKeychainItem::token, "tok-recognition");
+        else
+            Keychain::shared().remove(KXKeychainItem::token);
+        KXUserCenterConfig::sharedKXUserCenterConfig().setIslogin(in);
+        context->setUser(in ? "u1" : "", KXUserCenterConfig::NoMembership, false);
+    }
+    QString serve(int fontid) {
+        QFile f(fixture("fonts/en-zh.ttf"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString zip = testHome() + QStringLiteral("/%1.zip").arg(fontid);
+        EXPECT_TRUE(writeZip(zip, {{QStringLiteral("VelvoRecog%1.ttf").arg(fontid), f.readAll()}}));
+        StandinDownload dl;
+        dl.filePath = zip;
+        standin->addDownload(QStringLiteral("%1.zip").arg(fontid), dl);
+        return standin->downloadUrl(QStringLiteral("%1.zip").arg(fontid));
+    }
+    // The result the service reads from the picture, served at its result address.
+    void scriptRecognition(const QVariantList& parts) {
+        StandinDownload dl;
+        dl.data = QJsonDocument::fromVariant(parts).toJson();
+        dl.contentType = "application/json";
+        standin->addDownload("ai-result.json", dl);
+        StandinReply answer;
+        answer.data = QVariantMap{{"ticket", "t-1"},
+                                  {"result_url", standin->downloadUrl("ai-result.json")},
+                                  {"expire", 20},
+                                  {"rate", 1}};
+        standin->scriptAnswer("aIFontImg", answer);
+    }
+    static QVariantMap part(const QString& text, int left, int top, int fontid,
+                            const QVariantList& recommended) {
+        return {{"chinesestr", text},
+                {"left", left},
+                {"top", QString::number(top)},
+                {"right", left + 100},
+                {"bottom", top + 40},
+                {"fonts", QVariantList{QVariantMap{{"fontid", fontid},
+                                                   {"fontname", "identified"},
+                                                   {"ai_image", fontid ? "http://127.0.0.1/ai.png" : ""}}}},
+                {"recommend_data", recommended}};
+    }
+    // Activated: the list saw the font core end it, the file is in place. (The
+    // row itself puts progress back to 0 once it has drawn the end.)
+    static bool ready(const KXFontBaseModelPtr& m, KXFontListController* list) {
+        return m && list && !m->isLoading && list->loadingCellD().isEmpty() && !m->ttfPath.isEmpty() &&
+               QFileInfo::exists(m->ttfPath);
+    }
+
+    ScopedStandin standin;
+    std::shared_ptr<KXCatalogueMemoryContext> context = std::make_shared<KXCatalogueMemoryContext>();
+    ServicesRecorder services;
+    MemoryPictureStore store;
+    QWidget window;
+};
+
+TEST_F(RecognitionPagesTest, TheWindowZoomsRotatesResetsAndTakesCropGestures) {
+    KXAIFontWindowController windowController;
+    KXAIFontRecognitionViewController* vc = windowController.contentViewController();
+    vc->setContentImage(QImage(writeSign("zoom.png")));
+    windowController.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&windowController));
+
+    for (int i = 0; i < 8; ++i) vc->enlargeBtnClick();
+    EXPECT_NEAR(vc->imagescale(), 4.2998, 1e-4);
+    EXPECT_TRUE(vc->enlargeBtn()->isEnabled());
+    vc->enlargeBtnClick();
+    EXPECT_NEAR(vc->imagescale(), 5.1598, 1e-4);
+    EXPECT_FALSE(vc->enlargeBtn()->isEnabled());
+    EXPECT_DOUBLE_EQ(vc->pictureView()->magnification(), 5);
+
+    vc->resetBtnClick();
+    vc->enlargeBtnClick();
+    vc->narrowBtnClick();
+    EXPECT_NEAR(vc->imagescale(), 0.96, 1e-6);
+    EXPECT_FALSE(vc->narrowBtn()->isEnabled());
+    EXPECT_DOUBLE_EQ(vc->pictureView()->magnification(), 1);
+
+    for (int i = 0; i < 4; ++i) vc->rotateBtnClick();
+    EXPECT_EQ(vc->rotationNumber(), 0u);
+    EXPECT_NEAR(vc->angle(), 2 * std::numbers::pi, 1e-12);
+    vc->rotateBtnClick();
+    EXPECT_EQ(vc->pictureView()->rotationNumber(), 1);
+
+    // A drag on the lower-right handle past the opposite corner stops at 40 x 40.
+    KXAIFontRecognitionCropView* crop = vc->aicropView();
+    crop->setCropRectFrame(QRectF(100, 100, 200, 120));
+    QTest::mousePress(crop, Qt::LeftButton, {}, QPoint(300, 220));
+    QTest::mouseMove(crop, QPoint(10, 10));
+    QTest::mouseRelease(crop, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(crop->cropRect(), QRectF(100, 100, 40, 40));
+    // A drag inside moves it; a drag on the dimmed area scrolls the zoomed picture.
+    QTest::mousePress(crop, Qt::LeftButton, {}, QPoint(120, 120));
+    QTest::mouseMove(crop, QPoint(150, 130));
+    QTest::mouseRelease(crop, Qt::LeftButton, {}, QPoint(150, 130));
+    EXPECT_EQ(crop->cropRect(), QRectF(130, 110, 40, 40));
+    vc->enlargeBtnClick();
+    vc->enlargeBtnClick();
+    const QPointF before = vc->pictureView()->scrollOffset();
+    QTest::mousePress(crop, Qt::LeftButton, {}, QPoint(400, 300));
+    QTest::mouseMove(crop, QPoint(380, 310));
+    QTest::mouseRelease(crop, Qt::LeftButton, {}, QPoint(380, 310));
+    EXPECT_EQ(vc->pictureView()->scrollOffset(), before + QPointF(-20, 10));
+    EXPECT_EQ(crop->cropRect(), QRectF(130, 110, 40, 40));
+
+    // Reset: upright, unzoomed, a centred 200 x 200 crop.
+    vc->resetBtnClick();
+    EXPECT_EQ(vc->rotationNumber(), 0u);
+    EXPECT_EQ(vc->pictureView()->rotationNumber(), 0);
+    EXPECT_DOUBLE_EQ(vc->pictureView()->magnification(), 1);
+    const QSizeF area = vc->pictureView()->size();
+    EXPECT_EQ(crop->cropRect(), QRectF(area.width() / 2 - 100, area.height() / 2 - 100, 200, 200));
+}
+
+TEST_F(RecognitionPagesTest, APictureGoesFromTheTabThroughTheServiceToAnActivatedFont) {
+    KXRecognitionPagesSetup::install();
+    ASSERT_TRUE(KXHomePageRegistry::hasPage(KXHomePageIdentifier::recognition));
+    KXThemeManager::themeManager().setIsNight(false);
+    auto* page = qobject_cast<KXAIFontRecognitionView*>(
+        KXHomePageRegistry::createPage(KXHomePageIdentifier::recognition, {.parent = &window}));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(KXThemeManager::themeManager().isNight()) << "the tab shows the day look";
+    {
+        // Made under the night look, only the shared header follows it; the column stays white.
+        KXThemeManager::themeManager().setIsNight(false);
+        KXAIFontRecognitionView night(&window);
+        night.setGeometry(window.rect());
+        night.show();
+        const QImage nightShot = screenshot(&night, "recognition-tab-night");
+        EXPECT_TRUE(pixelIs(nightShot, {155, 440}, QColor(255, 224, 43)));
+        EXPECT_TRUE(pixelIs(nightShot, {20, 200}, Qt::white));
+        night.hide();
+        KXThemeManager::themeManager().setIsNight(true);
+    }
+    page->setGeometry(window.rect());
+    page->show();
+    QImage shot = screenshot(&window, "recognition-tab");
+    EXPECT_TRUE(pixelIs(shot, {155, 440}, QColor(255, 224, 43))) << "the upload button";
+    EXPECT_TRUE(pixelIs(shot, {20, 200}, Qt::white)) << "the card";
+
+    // A dropped GIF (lower-case extension) is refused unreported; of several files only the first counts.
+    const QString gif = writePicture("moving.gif", {240, 260}, "GIF");
+    const QString sign = writeSign("sign.png");
+    auto drop = [&](const QStringList& paths) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(page->coverView(), &enter);
+        EXPECT_EQ(page->uploadBtn()->title(), QStringLiteral("拖动到此处"));
+        EXPECT_TRUE(page->dragAddImgView()->isVisible());
+        QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(page->coverView(), &dropped);
+        EXPECT_EQ(page->uploadBtn()->title(), QStringLiteral("上传图片"));
+    };
+    drop({gif, sign});
+    EXPECT_TRUE(waitUntil([] { return toastText() == QStringLiteral("无法识别的图片类型"); }, 3000));
+    EXPECT_EQ(KXAIFontWindowController::openWindow(), nullptr);
+    EXPECT_TRUE(standin->requests("aIImgLog").isEmpty());
+
+    // The sign opens the window over a cover on the main window, reported as a PNG.
+    KXToast::hideKXToast();
+    drop({sign, gif});
+    KXAIFontWindowController* opened = KXAIFontWindowController::openWindow();
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("aIImgLog").size() == 1; }));
+    const QVariantMap report = standin->lastRequest("aIImgLog")->form;
+    EXPECT_EQ(report.value("img_type").toString(), "png");
+    EXPECT_EQ(report.value("width").toString(), "800");
+    EXPECT_EQ(report.value("is_success").toString(), "1");
+    EXPECT_TRUE(window.findChild<KXLayerMaskView*>("recognitionCover"));
+    // A second picture while the window is open opens nothing.
+    page->imageFileWithPathArray({sign});
+    EXPECT_EQ(KXAIFontWindowController::openWindow(), opened);
+
+    KXAIFontRecognitionViewController* vc = opened->contentViewController();
+    EXPECT_EQ(vc->imageFileType, 4u);
+    EXPECT_EQ(vc->imageName, "sign.png");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
+    // The picture area is 720 x 426 and shows the 800 x 400 sign at 720 x 360 from y 33.
+    vc->aicropView()->setCropRectFrame(QRectF(90, 141, 270, 144));
+    shot = screenshot(vc, "recognition-window-crop");
+    EXPECT_TRUE(pixelIs(shot, {20 + 200, 44 + 180}, Qt::black)) << "inside the crop: the text, undimmed";
+    EXPECT_TRUE(pixelIs(shot, {20 + 600, 44 + 180}, QColor(178, 178, 178), 6)) << "outside: white dimmed";
+    EXPECT_TRUE(pixelIs(shot, {20 + 86, 44 + 137}, QColor(34, 34, 34), 40)) << "a handle's border";
+
+    scriptRecognition({part("字体识别", 20, 30, 101, {301, 401, 9999}), part("手写", 150, 80, 0, {401})});
+    vc->recognitionBtnClick();
+    EXPECT_TRUE(vc->recognitionState() == 1 || vc->recognitionState() == 2);
+    EXPECT_TRUE(vc->masklayerView());
+    EXPECT_FALSE(vc->rotateBtn()->isEnabled());
+    vc->recognitionBtnClick();  // pressed again while running: nothing
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<KXAIFontMatchView*>() != nullptr; }, 30000));
+    EXPECT_EQ(vc->recognitionState(), 4u);
+    EXPECT_EQ(vc->recognitionBtn()->title(), QStringLiteral("识别成功"));
+    // The picture sent: the crop's part of the full-resolution sign, zipped under the prefix.
+    ASSERT_EQ(store.puts.size(), 1);
+    EXPECT_TRUE(store.puts.first().key.startsWith("ai/"));
+    EXPECT_TRUE(store.puts.first().key.endsWith(".zip"));
+    EXPECT_EQ(vc->uploadImage().size(), QSize(300, 160));
+    EXPECT_EQ(vc->uploadImage().pixelColor(150, 80), QColor(Qt::black));
+    // The window goes a second later and takes the cover with it.
+    ASSERT_TRUE(waitUntil([&] { return KXAIFontWindowController::openWindow() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !window.findChild<KXLayerMaskView*>("recognitionCover"); }));
+
+    // The result page: the sent picture in its box, a mark per part, the recommended rows.
+    KXAIFontMatchView* result = page->findChild<KXAIFontMatchView*>();
+    ASSERT_EQ(result->topTargertImgA().size(), 2);
+    EXPECT_EQ(result->topImageView()->geometry(), QRect(0, 13, 274, 146)) << "300 x 160 fitted";
+    ASSERT_EQ(result->tableList().count(), 2) << "9999 is not in the catalogue";
+    EXPECT_EQ(result->tableList().recordAt(0)->fontid, 301);
+    ASSERT_TRUE(waitUntil([&] { return result->topCellView(0) != nullptr; }));
+    EXPECT_EQ(result->topCellView(0)->model()->fontid, 101);
+    shot = screenshot(result, "recognition-result");
+    EXPECT_TRUE(pixelIs(shot, {26, 291}, QColor(255, 224, 43))) << "the selected tab";
+    EXPECT_TRUE(pixelIs(shot, {119, 291}, QColor(244, 245, 248))) << "the other tab";
+    EXPECT_TRUE(pixelIs(shot, {18 + 137, 90 + 86}, Qt::black)) << "the sent picture in its box";
+
+    // A recommended font is downloaded, recorded and activated.
+    const KXFontBaseModelPtr font = result->tableList().recordAt(0);
+    auto* row = qobject_cast<KXHomeListTableCellView*>(result->tableView()->viewAtRow(0));
+    ASSERT_TRUE(row);
+    row->delegate()->cellMouseDown(font);
+    ASSERT_TRUE(waitUntil([&] { return ready(font, &result->tableList()); }, 40000))
+        << font->progress << " " << font->isLoading << " " << font->ttfPath.toStdString() << " "
+        << standin->downloadCount("301.zip");
+    EXPECT_EQ(KXFontPathsFile::fontsPlist().value("VelvoRecog301"), font->ttfPath);
+    EXPECT_TRUE(QFileInfo::exists(font->ttfPath));
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("fontDown").size() == 1; }));
+
+    // Leaving the tab puts the stored theme back.
+    delete page;
+    EXPECT_TRUE(KXThemeManager::themeManager().isNight()) << "no stored night theme: the day look";
+}
+
+TEST_F(RecognitionPagesTest, TheResultFontsRoad) {
+    QImage sent(1000, 500, QImage::Format_RGB32);
+    sent.fill(Qt::white);
+    auto* result = new KXAIFontMatchView(&window);
+    result->setGeometry(window.rect());
+    result->aiFontResult({{"baseImage", QVariant::fromValue(sent)},
+                          {"parts", QVariantList{part("甲", 100, 200, 101, {401}), part("乙", 0, 0, 0, {}),
+                                                 part("丙", 5, 5, 301, {}), part("丁", 9, 9, 401, {})}}});
+    result->show();
+    // Four parts: three shown, all kept; the marks sit on the scaled picture.
+    EXPECT_EQ(result->resultFontArray().size(), 4u);
+    EXPECT_EQ(result->tapButtonA().size(), 3);
+    EXPECT_EQ(result->topCellCount(), 3);
+    EXPECT_EQ(result->topImageView()->geometry(), QRect(0, 18, 274, 137));
+    const QRectF mark = result->topTargertImgA().first()->property("frameF").toRectF();
+    EXPECT_NEAR(mark.x(), 27.4, 1e-4);
+    EXPECT_NEAR(mark.y(), 72.3, 1e-4);
+    EXPECT_EQ(result->tapButtonA()[1]->geometry().x(), 101);
+    ASSERT_TRUE(waitUntil([&] { return result->topCellView(0) != nullptr; }));
+    const KXFontBaseModelPtr top = result->topCellView(0)->model();
+    ASSERT_EQ(top->fontid, 101);
+
+    // Signed out: the login, no report, nothing fetched.
+    signIn(false);
+    result->topCellView(0)->delegate()->cellMouseDown(top);
+    EXPECT_EQ(services.calls, QStringList{"login"});
+    top->ttfPath.clear();
+
+    // A part whose font the catalogue lacks: the notice.
+    signIn(true);
+    result->tapButtonClick(result->tapButtonA()[1]);
+    EXPECT_EQ(result->selectedIdentifyFontIndex(), 1);
+    ASSERT_TRUE(waitUntil([&] { return result->topCellView(1) != nullptr; }));
+    result->topCellView(1)->delegate()->cellMouseDown(result->topCellView(1)->model());
+    EXPECT_TRUE(waitUntil([] { return toastText() == QStringLiteral("该字体暂未收录至墨集客户端"); }, 3000));
+    EXPECT_EQ(result->tableList().count(), 0);
+
+    // Back to the first part: its font downloads and activates in its top cell.
+    result->tapButtonClick(result->tapButtonA()[0]);
+    ASSERT_TRUE(waitUntil([&] { return result->topCellView(0) != nullptr; }));
+    const KXFontBaseModelPtr fresh = result->topCellView(0)->model();
+    fresh->ttfPath.clear();
+    result->topCellView(0)->delegate()->cellMouseDown(fresh);
+    ASSERT_TRUE(waitUntil([&] { return ready(fresh, result->topCellList(0)); }, 40000))
+        << fresh->progress << " " << fresh->isLoading << " " << fresh->ttfPath.toStdString() << " "
+        << standin->downloadCount("101.zip");
+    EXPECT_EQ(KXFontPathsFile::fontsPlist().value("VelvoRecog101"), fresh->ttfPath);
+    EXPECT_EQ(result->tableList().recordAt(0)->fontid, 401) << "the part's recommendation";
+
+    // Collecting from the top cell names it 1000 + part.
+    services.calls.clear();
+    result->topCellView(0)->delegate()->collectionBtnClick(fresh);
+    EXPECT_EQ(services.calls, QStringList{"collect 101 row 1000"});
+}
