@@ -271,20 +271,26 @@ void KXMemberFontsRoad::unpack(int fontid, const QString& archive) {
     auto success = [=](const QString& placed) {
         if (placed.isEmpty()) return fail(QStringLiteral("no file"));
         const QString pseudo = memberFontPath(fontid);
-        const QString dbPath = (storeFont && (member || !memberList)) ? pseudo : placed;
-        KXFontsCore::sharedKXFontsCore().newDownloadFontInsertToLocalDB(
-            {{QStringLiteral("fontid"), fontid}, {QStringLiteral("ttfpath"), dbPath}});
         QString usable;
         if (storeFont) {
-            if (member)
-                KXMemberFontsCore().addMemberFontid(fontid);
-            else
-                KXMemberFontsCore().addOtherMemoryFontid(fontid);
+            // Recorded in the store's lists and registered for this session, so
+            // that other applications (and the names lookup below) find it.
+            KXMemberFontsCore store;
+            if (member) {
+                store.addMemberFontid(fontid);
+                store.loadMemberFontWithPath(QString::number(fontid));
+            } else {
+                store.addOtherMemoryFontid(fontid);
+                store.loadOtherFontWithPath(QString::number(fontid));
+            }
             usable = pseudo;
         } else {
             if (plistEntry) KXFontPathsFile::fontsPlist().setValue(fontname, placed);
             usable = placed;
         }
+        const QString dbPath = (storeFont && (member || !memberList)) ? pseudo : placed;
+        KXFontsCore::sharedKXFontsCore().newDownloadFontInsertToLocalDB(
+            {{QStringLiteral("fontid"), fontid}, {QStringLiteral("ttfpath"), dbPath}});
         if (memberList)
             KXLogDebug(QStringLiteral("*******************%1>>此次耗时Time: %2")
                            .arg(QStringLiteral("解压操作"))

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QUrl>
@@ -568,6 +569,11 @@ void KXMemberListView::topTipBtnClick() {
         card->setObjectName(QStringLiteral("tipView"));
         card->setLayerBackgroundColor(Qt::white);
         card->setLayerCornerRadius(4);
+        auto* shadow = new QGraphicsDropShadowEffect(card);
+        shadow->setColor(QColor(0, 0, 0, 51));
+        shadow->setOffset(0, 3);
+        shadow->setBlurRadius(12);
+        card->setGraphicsEffect(shadow);
         m_tipLabel = new QLabel(text, card);
         m_tipLabel->setObjectName(QStringLiteral("tipLabel"));
         m_tipLabel->setWordWrap(true);

@@ -35,6 +35,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <algorithm>
+#include <cmath>
 
 using namespace testing_support;
 
@@ -130,7 +131,12 @@ class MemberFontsRoadTest : public ::testing::Test {
         standin->addDownload(dl.suggestedName, dl);
         return standin->downloadUrl(dl.suggestedName);
     }
-    int reports() { return standin->requests("fontDown").size(); }
+    // Usage reports of a click (fontDown with an activation list).
+    int reports() {
+        int n = 0;
+        for (const StandinRequest& r : standin->requests("fontDown")) n += r.form.contains("activation");
+        return n;
+    }
     QStringList recents() {
         const auto archive = KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey("recentFonts");
         return archive ? archive->value("u1").toStringList() : QStringList();
@@ -267,9 +273,11 @@ TEST_F(MemberFontsRoadTest, AClickGoesWhereTheMachineAndTheUserSay) {
 }
 
 TEST_F(MemberFontsRoadTest, TheMyFontsThrottleLetsOneClickThroughInTenSeconds) {
+    // The font core lifts the throttle when a change of font ends: the clicks
+    // here fall while a slow download runs, before any change of font.
     KXMemberFontsRoad road(KXMemberFontsRoadPolicy::myFonts(), &owner);
     const auto font = record(102, "Throttled");
-    KXFontPathsFile::fontsPlist().setValue("Throttled", installedFile("Throttled"));
+    font->download_url = serve(102, "en-zh.ttf", "VelvoTestSong.ttf", true);
     struct Step {
         qint64 afterMs;
         bool handled;
@@ -281,15 +289,16 @@ TEST_F(MemberFontsRoadTest, TheMyFontsThrottleLetsOneClickThroughInTenSeconds) {
         road.click(font);
         handled += s.handled;
         ASSERT_TRUE(waitUntil([&] { return reports() == handled; })) << "after " << s.afterMs;
-        ASSERT_TRUE(waitUntil([&] { return !font->isLoading; }));
     }
     spin(100);
     EXPECT_EQ(reports(), 3);
+    EXPECT_EQ(road.transferringIds(), QList<int>{102});
     // The member list has no throttle.
     KXMemberFontsRoad member(KXMemberFontsRoadPolicy::memberList(), &owner);
     member.click(font);
     member.click(font);
     EXPECT_TRUE(waitUntil([&] { return reports() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return !font->isLoading; }, 30000));
 }
 
 TEST_F(MemberFontsRoadTest, AStaleEntryIsDroppedAndTheFontFetchedAgain) {
@@ -344,7 +353,11 @@ TEST_F(MemberFontsRoadTest, ProgressSharesOfDownloadAndUnpack) {
             success(placed);
         });
         road.click(font);
-        ASSERT_TRUE(waitUntil([&] { return owner.progress.contains(0.925); }, 30000));
+        const auto unpackHalf = [&] {
+            return std::any_of(owner.progress.begin(), owner.progress.end(),
+                               [](double p) { return std::abs(p - 0.925) < 1e-9; });
+        };
+        ASSERT_TRUE(waitUntil(unpackHalf, 30000));
         ASSERT_TRUE(waitUntil([&] { return !font->isLoading; }));
         EXPECT_EQ(font->ttfPath, "KXMemberFont:601");
         QList<double> downloadShares;

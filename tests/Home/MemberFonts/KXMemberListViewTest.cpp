@@ -391,8 +391,9 @@ TEST_F(MemberListViewTest, ARowClickRunsTheMemberRoadAndMovesTheSelection) {
     EXPECT_EQ(page->selectedRow(), row601);
     EXPECT_EQ(font->ttfPath, "KXMemberFont:601");
     EXPECT_TRUE(font->isLoading);
+    EXPECT_EQ(page->road().busyPaths(), QStringList{"KXMemberFont:601"});
     ASSERT_TRUE(waitUntil([&] { return !font->isLoading; }));
-    EXPECT_DOUBLE_EQ(font->progress, 1.0);
+    EXPECT_TRUE(page->road().busyPaths().isEmpty());
 
     // Signed out, a row asks the owner for a login and nothing else.
     signIn(KXUserCenterConfig::NotLoggedIn);

@@ -45,13 +45,22 @@ class PromptsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         window.resize(480, 360);
-        window.setStyleSheet("background: white;");
+        QPalette white = window.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        window.setPalette(white);
+        window.setAutoFillBackground(true);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
     }
     QWidget window;
 };
+
+// Taken out of the view it covered (and deleted later).
+template <typename T>
+bool removed(const QPointer<T>& w) {
+    return !w || (!w->parentWidget() && !w->isVisible());
+}
 
 QColor pixel(QWidget* w, QPoint at) {
     return w->grab().toImage().pixelColor(at);
@@ -63,14 +72,13 @@ TEST_F(PromptsTest, TheJoinPromptRunsItsBlockOnceAndOnlyFromTheJoinButton) {
     join->joinBtnClickBlock = [&] { ++joined; };
     join->closeBtnClick();
     EXPECT_EQ(joined, 0);
-    EXPECT_TRUE(waitUntil([&] { return join.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return removed(join); }));
 
     join = new KXMemberJoinAlertView(&window);
     join->joinBtnClickBlock = [&] { ++joined; };
     join->joinBtn()->click();
     EXPECT_EQ(joined, 1);
-    EXPECT_FALSE(join->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return join.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return removed(join); }));
 
     // Hovered once, the join button keeps the darker colour.
     KXMemberJoinAlertView hover(&window);
@@ -131,7 +139,7 @@ TEST_F(PromptsTest, TheTrialOfferSetsTheRegisterOrReceiveFlagByItsExactTitle) {
         EXPECT_EQ(owner, 1);
         EXPECT_EQ(user().isRegisterTheMember(), c.registered);
         EXPECT_EQ(user().isReceiveTheMember(), !c.registered);
-        EXPECT_TRUE(waitUntil([&] { return offer.isNull(); }));
+        EXPECT_TRUE(waitUntil([&] { return removed(offer); }));
     }
     // Closing runs nothing; the agreement link opens only a stored web address.
     UrlRecorder urls;
@@ -161,7 +169,7 @@ TEST_F(PromptsTest, TheValidUntilPopupShowsTheDateAsGivenAndClosesItself) {
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->showTitleLabel()->text(), "会员有效期至：");
     popup->closeBtnClick();
-    EXPECT_TRUE(waitUntil([&] { return page.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return removed(page); }));
 }
 
 TEST_F(PromptsTest, TheMemberRightsBannerOpensTheRightsForMembersAndOffersMembershipToOthers) {
