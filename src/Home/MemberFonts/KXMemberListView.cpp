@@ -577,6 +577,7 @@ void KXMemberListView::topTipBtnClick() {
         m_tipLabel = new QLabel(text, card);
         m_tipLabel->setObjectName(QStringLiteral("tipLabel"));
         m_tipLabel->setWordWrap(true);
+        m_tipLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_tipLabel->setFont(systemFontOfSize(12));
         m_tipLabel->setStyleSheet(QStringLiteral("color: rgb(68, 68, 68); background: transparent;"));
         // Line spacing 8: measured as the text's height at 225 wide.
