@@ -12,6 +12,8 @@
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
+#include "Home/MemberFonts/KXMemberFontsPagesSetup.h"
+#include "Home/Recognition/KXRecognitionPagesSetup.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Layout/Layout.h"
@@ -176,4 +178,7 @@ void KXHomePagesSetup::install() {
     connectList();
     static KXHomeCollectionServices services;
     KXCollectionServices::setCurrent(&services);
+    KXRecognitionPagesSetup::install();
+    // Wraps the member gate's pages installed before it.
+    KXMemberFontsPagesSetup::install();
 }

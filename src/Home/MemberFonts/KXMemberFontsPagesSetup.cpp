@@ -105,5 +105,7 @@ void KXMemberFontsPagesSetup::install() {
         offer->setInfo(r.info);
         return offer;
     });
-    KXMemberGatePages::setCurrent(std::make_shared<KXMemberOfferGatePages>(KXMemberGatePages::current()));
+    // Installing twice wraps once.
+    if (!std::dynamic_pointer_cast<KXMemberOfferGatePages>(KXMemberGatePages::current()))
+        KXMemberGatePages::setCurrent(std::make_shared<KXMemberOfferGatePages>(KXMemberGatePages::current()));
 }
