@@ -32,7 +32,13 @@ struct Demo {
     QString served;
     QHash<int, Face> faces;
     QHash<int, QString> names;
-    QMutex mutex;  // one build at a time: files appear whole
+    StandinDemoCatalogue::Options options;
+    QHash<int, int> archiveRequests;
+    QList<int> firstIds;  // the catalogue's first fonts in its default order
+    QList<int> order;     // every font, in that order
+    QMutex mutex;         // one build at a time: files appear whole
+    QMutex activeMutex;
+    QList<int> active;  // the account's activated fonts, as the program reported them
 };
 
 // Zips one file under its own name; false when it cannot.
@@ -123,6 +129,71 @@ QVariantMap fontsImgAnswer(const StandinServer& server, const Demo& demo, const 
     return StandinServer::envelope(QVariantMap{{QStringLiteral("lists"), lists}});
 }
 
+// The service's answers that name catalogue fonts, made to name this catalogue's
+// own: the recommended tab lists its first fonts, and the account's list of
+// activated fonts follows what the program reports.
+void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& demo) {
+    QVariantMap tags = defaultAnswerOf(server, QStringLiteral("getTagV2"));
+    QVariantMap data = tags.value(QStringLiteral("quorvel_data")).toMap();
+    QVariantList shown = data.value(QStringLiteral("show_list")).toList();
+    QStringList ids;
+    for (const int id : demo->firstIds) ids << QString::number(id);
+    if (!shown.isEmpty() && !ids.isEmpty()) {
+        QVariantMap recommended = shown.first().toMap();
+        recommended.insert(QStringLiteral("recommend"), ids.join(u','));
+        // The recommended tab narrows nothing: it only orders the whole catalogue.
+        recommended.insert(QStringLiteral("tagid"), QString());
+        shown.replace(0, recommended);
+        data.insert(QStringLiteral("show_list"), shown);
+        tags.insert(QStringLiteral("quorvel_data"), data);
+        server.setDefaultAnswer(QStringLiteral("getTagV2"), tags);
+    }
+
+    server.setDefaultAnswer(QStringLiteral("fontActivate"), [demo](const StandinRequest& request) {
+        auto idsOf = [&](const char* field) {
+            QList<int> out;
+            for (const QString& id :
+                 request.form.value(QLatin1String(field)).toString().split(u',', Qt::SkipEmptyParts))
+                out << id.trimmed().toInt();
+            return out;
+        };
+        QMutexLocker lock(&demo->activeMutex);
+        for (const int id : idsOf("add_fonts"))
+            if (!demo->active.contains(id)) demo->active << id;
+        for (const int id : idsOf("un_add_fonts")) demo->active.removeAll(id);
+        return StandinServer::envelope(QVariantMap{{QStringLiteral("active_num"), demo->active.size()}});
+    });
+    // A font's detail names the asked font.
+    const QVariantMap detail = defaultAnswerOf(server, QStringLiteral("getInfo"));
+    server.setDefaultAnswer(QStringLiteral("getInfo"), [demo, detail](const StandinRequest& request) {
+        const int fontid = request.form.value(QStringLiteral("fontid")).toInt();
+        QVariantMap answer = detail;
+        QVariantMap data = answer.value(QStringLiteral("quorvel_data")).toMap();
+        if (demo->names.contains(fontid)) data.insert(QStringLiteral("font_name"), demo->names.value(fontid));
+        answer.insert(QStringLiteral("quorvel_data"), data);
+        return answer;
+    });
+
+    // The service's search: the catalogue's fonts whose name holds the words.
+    server.setDefaultAnswer(QStringLiteral("getSearch"), [demo](const StandinRequest& request) {
+        const QString words = request.form.value(QStringLiteral("str")).toString().trimmed();
+        QStringList ids;
+        for (const int id : demo->order)
+            if (!words.isEmpty() && demo->names.value(id).contains(words, Qt::CaseInsensitive))
+                ids << QString::number(id);
+        return StandinServer::envelope(QVariantMap{{QStringLiteral("fids"), ids.join(u',')}});
+    });
+    server.setDefaultAnswer(QStringLiteral("getUseFonts"), [demo](const StandinRequest&) {
+        QVariantList list;
+        QMutexLocker lock(&demo->activeMutex);
+        for (const int id : demo->active)
+            list << QVariantMap{{QStringLiteral("fontid"), id},
+                                {QStringLiteral("fontname"), demo->names.value(id)},
+                                {QStringLiteral("is_install"), 1}};
+        return StandinServer::envelope(QVariantMap{{QStringLiteral("active_info"), list}});
+    });
+}
+
 void install(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     server.setDownloadProvider([demo](const QString& name) {
         if (auto custom = provideCustom(*demo, name)) return custom;
@@ -165,6 +236,9 @@ std::optional<StandinDownload> provide(Demo& demo, const QString& name) {
     StandinDownload download;
     download.filePath = target;
     download.suggestedName = QFileInfo(target).fileName();
+    if (a.hasMatch() && demo.options.slowFirstArchives.contains(fontid) &&
+        demo.archiveRequests[fontid]++ == 0)
+        download.bytesPerSecond = demo.options.slowBytesPerSecond;
     return download;
 }
 
@@ -220,9 +294,10 @@ QImage renderPreview(const QString& fontPath, int faceIndex, const QString& text
     return image;
 }
 
-bool serve(StandinServer& server, const QString& folder, QString* error) {
+bool serve(StandinServer& server, const QString& folder, QString* error, const Options& options) {
     auto demo = std::make_shared<Demo>();
     demo->served = QDir(folder).filePath(QStringLiteral("served"));
+    demo->options = options;
     QFile manifestFile(QDir(folder).filePath(QStringLiteral("archives.json")));
     if (!manifestFile.open(QIODevice::ReadOnly)) {
         if (error) *error = QStringLiteral("no manifest in %1").arg(folder);
@@ -237,11 +312,16 @@ bool serve(StandinServer& server, const QString& folder, QString* error) {
     }
     SqliteDatabase db;
     if (db.open(QDir(folder).filePath(QStringLiteral("fonts.sqlite")), SqliteDatabase::Mode::ReadOnly)) {
-        SqliteStatement rows = db.prepare(QStringLiteral("SELECT fontid, fontname FROM fp_fonts"));
-        while (rows.step() == SqliteStatement::Step::Row)
+        SqliteStatement rows =
+            db.prepare(QStringLiteral("SELECT fontid, fontname FROM fp_fonts ORDER BY default_sort DESC"));
+        while (rows.step() == SqliteStatement::Step::Row) {
             demo->names.insert(rows.intValue(0), rows.textValue(1));
+            demo->order << rows.intValue(0);
+            if (demo->firstIds.size() < 20) demo->firstIds << rows.intValue(0);
+        }
     }
     install(server, demo);
+    installAccountAnswers(server, demo);
     return true;
 }
 

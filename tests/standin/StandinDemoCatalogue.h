@@ -21,8 +21,16 @@
 
 namespace StandinDemoCatalogue {
 
+struct Options {
+    // Font ids whose archive comes slowly the first time it is asked for (a
+    // download still running when the program is ended), at slowBytesPerSecond.
+    QList<int> slowFirstArchives;
+    int slowBytesPerSecond = 32 * 1024;
+};
+
 // Serves the demo catalogue of folder; false with *error when its manifest cannot be read.
-bool serve(StandinServer& server, const QString& folder, QString* error = nullptr);
+bool serve(StandinServer& server, const QString& folder, QString* error = nullptr,
+           const Options& options = {});
 
 // Serves getFontsImg and its custom previews for fonts given by id and file
 // (face 0), built into builtFolder; for tests that need no whole catalogue.

@@ -1,8 +1,10 @@
 // velvo-standin: the local stand-in service as a program.
-//   velvo-standin [--port N] [--files DIR] [--demo DIR]
+//   velvo-standin [--port N] [--files DIR] [--demo DIR] [--confirm-qr-after N]
+//                 [--slow-first-archive FONTID]...
 
 #include "standin/StandinDemoCatalogue.h"
 #include "standin/StandinServer.h"
+#include "standin/StandinSignIn.h"
 
 #include <pthread.h>
 #include <QCommandLineParser>
@@ -21,7 +23,12 @@ int main(int argc, char** argv) {
     QCommandLineOption portOption("port", "Port to listen on (0: any free port).", "N", "0");
     QCommandLineOption filesOption("files", "Folder whose files are served for download.", "DIR");
     QCommandLineOption demoOption("demo", "Folder of a demo catalogue made by velvo-catalogue-gen.", "DIR");
+    QCommandLineOption qrOption("confirm-qr-after", "Confirm a QR sign-in at its Nth status poll.", "N", "1");
+    QCommandLineOption slowOption("slow-first-archive",
+                                  "Serve this font's archive slowly the first time (repeatable).", "FONTID");
     parser.addOption(portOption);
+    parser.addOption(qrOption);
+    parser.addOption(slowOption);
     parser.addOption(filesOption);
     parser.addOption(demoOption);
     parser.process(app);
@@ -48,9 +55,12 @@ int main(int argc, char** argv) {
 
     StandinServer server;
     if (parser.isSet(filesOption)) server.serveFolder(parser.value(filesOption));
+    StandinSignIn::setConfirmAfterPolls(server, parser.value(qrOption).toInt());
+    StandinDemoCatalogue::Options demoOptions;
+    for (const QString& id : parser.values(slowOption)) demoOptions.slowFirstArchives << id.toInt();
     QString demoError;
     if (parser.isSet(demoOption) &&
-        !StandinDemoCatalogue::serve(server, parser.value(demoOption), &demoError)) {
+        !StandinDemoCatalogue::serve(server, parser.value(demoOption), &demoError, demoOptions)) {
         QTextStream(stderr) << "velvo-standin: " << demoError << "\n";
         return 1;
     }

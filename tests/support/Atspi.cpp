@@ -45,10 +45,12 @@ QList<Atspi::Node> readNodes(const QDBusArgument& argument) {
 }  // namespace
 
 std::optional<Atspi> Atspi::connect() {
-    QDBusMessage call = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
     QDBusReply<QString> address = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallMs);
     if (!address.isValid() || address.value().isEmpty()) return std::nullopt;
-    QDBusConnection bus = QDBusConnection::connectToBus(address.value(), "atspi-" + QUuid::createUuid().toString());
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(address.value(), "atspi-" + QUuid::createUuid().toString());
     if (!bus.isConnected()) return std::nullopt;
     return Atspi(bus);
 }
@@ -57,15 +59,14 @@ std::optional<Atspi::Node> Atspi::application(qint64 pid, int timeoutMs) const {
     std::optional<Node> found;
     waitUntil(
         [&] {
-            QDBusMessage call = QDBusMessage::createMethodCall("org.a11y.atspi.Registry",
-                                                               "/org/a11y/atspi/accessible/root", kAccessible,
-                                                               "GetChildren");
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", kAccessible, "GetChildren");
             const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallMs);
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
             for (const Node& node : readNodes(reply.arguments().at(0).value<QDBusArgument>())) {
-                QDBusMessage ask = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                                  "org.freedesktop.DBus",
-                                                                  "GetConnectionUnixProcessID");
+                QDBusMessage ask =
+                    QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                   "org.freedesktop.DBus", "GetConnectionUnixProcessID");
                 ask << node.service;
                 QDBusReply<uint> owner = m_bus.call(ask, QDBus::Block, kCallMs);
                 if (owner.isValid() && qint64(owner.value()) == pid) {
@@ -83,8 +84,8 @@ namespace {
 
 QVariant property(const QDBusConnection& bus, const Atspi::Node& node, const QString& interface,
                   const QString& name) {
-    QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path, "org.freedesktop.DBus.Properties",
-                                                       "Get");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(node.service, node.path, "org.freedesktop.DBus.Properties", "Get");
     call << interface << name;
     const QDBusMessage reply = bus.call(call, QDBus::Block, kCallMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
@@ -145,6 +146,34 @@ QRect Atspi::extents(const Node& node) const {
     return QRect(x, y, w, h);
 }
 
+std::optional<Atspi::Node> Atspi::objectAt(const Node& root, const QPoint& point) const {
+    std::optional<Node> found;
+    Node node = root;
+    // Windows answer for their own area; the application root does not, so start at its children.
+    const QList<Node> starts = children(root);
+    for (const Node& start : starts) {
+        if (!isShowing(start) || !extents(start).contains(point)) continue;
+        node = start;
+        found = start;
+        break;
+    }
+    for (int depth = 0; found && depth < 40; ++depth) {
+        const QDBusMessage reply = callOn(m_bus, node, kComponent, "GetAccessibleAtPoint",
+                                          {point.x(), point.y(), QVariant::fromValue(uint(0))});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) break;
+        const QDBusArgument argument = reply.arguments().at(0).value<QDBusArgument>();
+        QString service;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> service >> path;
+        argument.endStructure();
+        if (path.path().isEmpty() || path.path() == "/org/a11y/atspi/null" || path.path() == node.path) break;
+        node = {service, path.path()};
+        found = node;
+    }
+    return found;
+}
+
 QStringList Atspi::actions(const Node& node) const {
     const QDBusMessage reply = callOn(m_bus, node, kAction, "GetActions");
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
@@ -179,7 +208,8 @@ QString Atspi::text(const Node& node) const {
     return reply.arguments().isEmpty() ? QString() : reply.arguments().at(0).toString();
 }
 
-std::optional<Atspi::Node> Atspi::find(const Node& root, const std::function<bool(const Node&)>& match) const {
+std::optional<Atspi::Node> Atspi::find(const Node& root,
+                                       const std::function<bool(const Node&)>& match) const {
     QList<Node> queue{root};
     for (int visited = 0; !queue.isEmpty() && visited < 20000; ++visited) {
         const Node node = queue.takeFirst();
@@ -208,14 +238,13 @@ QString Atspi::dump(const Node& root, int maxDepth) const {
     QString out;
     std::function<void(const Node&, int)> walk = [&](const Node& node, int depth) {
         const QRect r = extents(node);
-        out += QString(depth * 2, ' ') +
-               QString("%1 '%2' %3,%4 %5x%6%7\n")
-                   .arg(roleName(node), name(node))
-                   .arg(r.x())
-                   .arg(r.y())
-                   .arg(r.width())
-                   .arg(r.height())
-                   .arg(isShowing(node) ? "" : " (hidden)");
+        out += QString(depth * 2, ' ') + QString("%1 '%2' %3,%4 %5x%6%7\n")
+                                             .arg(roleName(node), name(node))
+                                             .arg(r.x())
+                                             .arg(r.y())
+                                             .arg(r.width())
+                                             .arg(r.height())
+                                             .arg(isShowing(node) ? "" : " (hidden)");
         if (depth < maxDepth)
             for (const Node& child : children(node)) walk(child, depth + 1);
     };
@@ -238,7 +267,8 @@ QString XInput::run(const QStringList& arguments) const {
 }
 
 void XInput::click(const QPoint& point) const {
-    run({"mousemove", "--sync", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+    // No --sync: it waits for a motion event, which never comes when the pointer is already there.
+    run({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
 }
 
 void XInput::type(const QString& text) const {

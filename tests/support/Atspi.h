@@ -44,6 +44,9 @@ class Atspi {
     bool setText(const Node& node, const QString& text) const;
     QString text(const Node& node) const;
 
+    // The deepest object under root at a screen point, or nullopt.
+    std::optional<Node> objectAt(const Node& root, const QPoint& screenPoint) const;
+
     // The first showing object under root (breadth first) for which match is true.
     std::optional<Node> find(const Node& root, const std::function<bool(const Node&)>& match) const;
     // Waits until an object with this name (and role, unless empty) shows under root.

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <xcb/xcb.h>
+#include <cstdlib>
+#include <memory>
+
 namespace testing_support {
 
 Xvfb::Xvfb(const QString& screen) {
@@ -27,6 +31,26 @@ Xvfb::~Xvfb() {
         m_server.terminate();
         m_server.waitForFinished(3000);
     }
+}
+
+QImage Xvfb::grab() const {
+    if (display.isEmpty()) return {};
+    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> guard(connection, xcb_disconnect);
+    if (!connection || xcb_connection_has_error(connection)) return {};
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen || screen->root_depth != 24) return {};
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(connection,
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                          screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                            nullptr);
+    if (!reply) return {};
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> replyGuard(reply, std::free);
+    const int width = screen->width_in_pixels, height = screen->height_in_pixels;
+    if (xcb_get_image_data_length(reply) < width * height * 4) return {};
+    // 24-bit depth comes as 32-bit pixels, the layout of Format_RGB32 on this machine.
+    return QImage(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32).copy();
 }
 
 QString RunningVelvo::executable() {
@@ -62,7 +86,8 @@ bool RunningVelvo::waitForFirstWindow(int ms) {
     return waitUntil(
                [this] {
                    readOutput();
-                   return output.contains("velvo: first window shown") || process.state() == QProcess::NotRunning;
+                   return output.contains("velvo: first window shown") ||
+                          process.state() == QProcess::NotRunning;
                },
                ms) &&
            output.contains("velvo: first window shown");

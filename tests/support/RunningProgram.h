@@ -4,6 +4,7 @@
 // test's private HOME and D-Bus session.
 
 #include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -20,6 +21,9 @@ class Xvfb {
     Xvfb& operator=(const Xvfb&) = delete;
 
     QString display;
+
+    // The whole screen as it shows now (null when it cannot be read).
+    QImage grab() const;
 
   private:
     QProcess m_server;
