@@ -206,6 +206,10 @@ void KXSearchCollections::send(const QString& text, const QString& scopeWord) {
         });
 }
 
+KXNetErrorView* KXSearchCollections::netErrorView() const {
+    return m_netErrorView && m_netErrorView->parentWidget() == m_page ? m_netErrorView.data() : nullptr;
+}
+
 void KXSearchCollections::KXNetErrorViewRetryBtnClick() {
     if (m_netErrorView) KXHomeOverlay::removeFromSuperview(m_netErrorView);
     m_page->KXSearchResultTopViewFontsBtnClick(false);

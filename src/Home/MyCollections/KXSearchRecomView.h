@@ -58,7 +58,8 @@ class KXSearchCollections : public KXSearchCollectionSide, public KXNetErrorView
     void KXNetErrorViewRetryBtnClick() override;
 
     KXSearchRecomView* recomview() const { return m_view; }
-    KXNetErrorView* netErrorView() const { return m_netErrorView; }
+    // The network-error view while it lies over the page.
+    KXNetErrorView* netErrorView() const;
 
   private:
     void send(const QString& text, const QString& scopeWord);

@@ -295,6 +295,8 @@ void KXSidebarCollections::addNewGroup(const QVariantMap& payload) {
     dialog->GroupBlock = [self, payload](const QVariantMap& created) {
         if (!self) return;
         const QString newId = created.value(QStringLiteral("id")).toString();
+        // Other pages may have fetched the list meanwhile: the new one goes after theirs.
+        self->m_groupArray = user().groupsInfo();
         self->m_groupArray.append(
             QVariantMap{{QStringLiteral("id"), created.value(QStringLiteral("id"))},
                         {QStringLiteral("tag_name"), created.value(QStringLiteral("tag_name"))}});

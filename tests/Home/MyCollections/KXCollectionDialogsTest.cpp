@@ -84,6 +84,11 @@ class DialogsTest : public ::testing::Test {
     QWidget window;
 };
 
+// Taken out of its list (deleted once the event loop gets to it).
+bool gone(const QPointer<KXFontGroupAddView>& popover) {
+    return popover.isNull() || !popover->parentWidget();
+}
+
 const QVariantList kTags{tag(3, "三", {1001}), tag(7, "七", {"1001", 1002}), tag(9, "九", {}),
                          tag(5, "五", {1002})};
 
@@ -112,7 +117,7 @@ TEST_F(DialogsTest, ConfirmNamesExactlyTheCollectionsThatAreToHoldTheFont) {
         QPointer<KXFontGroupAddView> popover = openPopover(c.fontid);
         for (const QVariant& id : c.ticks) tick(popover, id);
         popover->sureBtnClick();
-        EXPECT_TRUE(waitUntil([&] { return popover.isNull(); }));  // gone at once, answer or not
+        EXPECT_TRUE(waitUntil([&] { return gone(popover); }));  // gone at once, answer or not
         if (!c.collectId) {
             spin(100);
             EXPECT_TRUE(standin->requests("addLike").isEmpty());
@@ -149,7 +154,7 @@ TEST_F(DialogsTest, NewCollectionHandsTheTicksToTheWindowAndSendsNothing) {
     EXPECT_EQ(posted[0].value("fontid").toString(), "1001");
     EXPECT_EQ(posted[0].value("rowNum").toInt(), 6);
     EXPECT_EQ(posted[0].value("tagid").toString(), "3,7");
-    EXPECT_TRUE(waitUntil([&] { return popover.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return gone(popover); }));
     spin(100);
     EXPECT_TRUE(standin->requests("addLike").isEmpty());
 }
@@ -455,4 +460,42 @@ TEST_F(DialogsTest, ScreenshotsDayAndNight) {
         }
         delete host;
     }
+}
+
+TEST_F(DialogsTest, TheCollectionPagesReachTheRealPopoverAndDialogs) {
+    serveTags(kTags);
+    QWidget list(&window);
+    list.setGeometry(window.rect());
+    list.show();
+    int refreshed = -1;
+    KXCollectionServices::current().showFontGroupAdd(&list, 1001, 7, [&](int row) { refreshed = row; });
+    KXCollectionServices::current().showFontGroupAdd(&list, 1001, 7, [&](int) {});  // one per list
+    const auto popovers = list.findChildren<KXFontGroupAddView*>();
+    ASSERT_EQ(popovers.size(), 1);
+    EXPECT_EQ(popovers[0]->fontid(), "1001");
+    EXPECT_EQ(popovers[0]->geometry(), list.rect());
+    tick(popovers[0], 9);
+    popovers[0]->sureBtnClick();
+    EXPECT_TRUE(waitUntil([&] { return refreshed == 7; }));
+
+    QVariantMap created;
+    KXCollectionServices::current().showFontGroupCreate(&list, "海报", QVariant(302),
+                                                        [&](const QVariantMap& r) { created = r; });
+    auto* rename = list.findChild<KXFontGroupCreate*>();
+    ASSERT_NE(rename, nullptr);
+    EXPECT_EQ(rename->groupid(), "302");
+    EXPECT_EQ(rename->showTF()->text(), "海报");
+    rename->sureClick();
+    EXPECT_TRUE(waitUntil([&] { return created.value("tag_name") == "海报"; }));
+    KXCollectionServices::current().showDeleteGroup(&list, QVariant(302), {});
+    KXCollectionServices::current().showShareCollection(&list, QVariant(12));
+    EXPECT_EQ(list.findChild<KXDeleteGroupView*>()->groupID(), "302");
+    EXPECT_EQ(list.findChild<KXShareCollectionGroupView*>()->groupID(), "12");
+
+    // Signed out the login window comes instead.
+    signIn(false);
+    QWidget other(&window);
+    KXCollectionServices::current().showFontGroupAdd(&other, 1001, 0, {});
+    EXPECT_TRUE(other.findChildren<KXFontGroupAddView*>().isEmpty());
+    EXPECT_EQ(services.calls, QStringList({"login"}));
 }

@@ -3,9 +3,12 @@
 // toggle, against the stand-in; and how the page and the list look.
 
 #include "Home/Collections/KXHomeRecomDetailView.h"
+#include "Home/HomeWindow/KXHomePageRegistry.h"
+#include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/MyCollections/KXCollectionDialogs.h"
 #include "Home/MyCollections/KXCollectionRules.h"
 #include "Home/MyCollections/KXGroupExtendView.h"
+#include "Home/MyCollections/KXMyCollectionsPagesSetup.h"
 #include "Home/MyCollections/KXMyFontsTagsButton.h"
 #include "Home/MyCollections/KXMyfocusSetView.h"
 #include "Home/MyCollections/KXSearchRecomView.h"
@@ -15,6 +18,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/HomeList/THSearchField.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Loading/KXNetErrorView.h"
@@ -620,4 +624,23 @@ TEST(TagsButtonTest, PressLeaveAndMomentarySemantics) {
     button.pressed();
     EXPECT_EQ(button.state(), 0);
     EXPECT_TRUE(button.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(PagesTest, InstallRegistersTheFollowedPageAndTheWindowHooks) {
+    KXHomePageRegistry::unregisterPage(KXHomePageIdentifier::myFocus);
+    KXMyCollectionsPagesSetup::install();
+    EXPECT_TRUE(KXHomePageRegistry::hasPage(KXHomePageIdentifier::myFocus));
+    KXHomePageRequest request;
+    request.parent = &window;
+    request.info = {{"from", "关注的合集"}};
+    auto* page = qobject_cast<KXMyfocusSetView*>(
+        KXHomePageRegistry::createPage(KXHomePageIdentifier::myFocus, request));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->from(), "关注的合集");
+    const KXHomeWindowHooks& hooks = KXHomeWindowHooks::shared();
+    EXPECT_TRUE(hooks.MouseOnMyFocus && hooks.MouseOnMyCollection && hooks.addNewGroup &&
+                hooks.focusExpandNoti);
+    KXHomeSearchView search;
+    EXPECT_NE(dynamic_cast<KXSearchCollections*>(search.collectionSide()), nullptr);
+    KXHomeSearchView::setCollectionSideFactory({});
 }

@@ -1,6 +1,7 @@
 #include "KXMyCollectionsTestSupport.h"
 
 #include "Platform/Keychain/Keychain.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Hud/MLHudAlert.h"
 

@@ -1,14 +1,14 @@
 #pragma once
-// Shared by the tests of one's own collections: sign-in, the real dialogs
-// installed as the collection services with the browser, the login window
-// and the search page recorded, and the HUD's last message.
+// Shared by the tests of one's own collections: sign-in, the collection
+// services with the browser, the login window and the search page recorded
+// (the dialogs are the real ones), and the HUD's last message.
 
-#include "Home/MyCollections/KXMyCollectionsPagesSetup.h"
+#include "Home/Collections/KXCollectionServices.h"
 
 #include <QStringList>
 #include <QVariantMap>
 
-class ServicesRecorder : public KXMyCollectionServices {
+class ServicesRecorder : public KXCollectionServices {
   public:
     ServicesRecorder() { KXCollectionServices::setCurrent(this); }
     ~ServicesRecorder() override { KXCollectionServices::setCurrent(nullptr); }
