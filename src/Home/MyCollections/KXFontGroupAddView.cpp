@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,7 +50,13 @@ KXFontGroupAddCell::KXFontGroupAddCell(QWidget* parent) : QWidget(parent) {
     m_itemButton->setObjectName(QStringLiteral("itemButton"));
     m_itemButton->setFont(systemFontOfSize(12));
     m_itemButton->setStyleSheet(
-        QStringLiteral("QCheckBox { color: rgb(51, 51, 51); background: transparent; }"));
+        // The tick box shows on the white box in both looks: an outline, filled when ticked.
+        QStringLiteral(
+            "QCheckBox { color: rgb(51, 51, 51); background: transparent; }"
+            "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid rgb(190, 190, 190);"
+            " border-radius: 2px; background: white; }"
+            "QCheckBox::indicator:checked { background: rgb(255, 216, 32); border-color: rgb(230, 190, 20); "
+            "}"));
     connect(m_itemButton, &QCheckBox::clicked, this, [this] { itemButtonClick(); });
     Layout::anchor(m_itemButton).top(0).bottom(0).right(0).left(8);
 }
@@ -134,9 +139,6 @@ void KXFontGroupAddView::setUPUI() {
     m_createTagBtn = textButton(m_listBgView, QStringLiteral("createTagBtn"), QStringLiteral("+ 新建合集"),
                                 QColor(51, 51, 51), Qt::white);
     m_createTagBtn->setDelegate(this);
-    m_createTagOpacity = new QGraphicsOpacityEffect(m_createTagBtn);
-    m_createTagOpacity->setOpacity(1.0);
-    m_createTagBtn->setGraphicsEffect(m_createTagOpacity);
     connect(m_createTagBtn, &QAbstractButton::clicked, this, [this] { newgroupClick(); });
     Layout::anchor(m_createTagBtn).left(8).right(8).bottom(46).height(30);
 
@@ -259,14 +261,20 @@ void KXFontGroupAddView::mousePressEvent(QMouseEvent* event) {
     KXBaseView::mousePressEvent(event);
 }
 
+// The box already draws through a shadow effect: the hover fades the button's
+// colours rather than nesting a second effect.
+void KXFontGroupAddView::setCreateTagOpacity(double opacity) {
+    m_createTagOpacity = opacity;
+    QColor text(51, 51, 51);
+    text.setAlphaF(float(opacity));
+    m_createTagBtn->setNormalColor(text);
+    m_createTagBtn->update();
+}
+
 void KXFontGroupAddView::kxbasebuttonMouseEntered(KXBaseButton* button) {
-    if (button == m_createTagBtn) m_createTagOpacity->setOpacity(0.65);
+    if (button == m_createTagBtn) setCreateTagOpacity(0.65);
 }
 
 void KXFontGroupAddView::kxbasebuttonMouseExited(KXBaseButton* button) {
-    if (button == m_createTagBtn) m_createTagOpacity->setOpacity(1.0);
-}
-
-double KXFontGroupAddView::createTagOpacity() const {
-    return m_createTagOpacity->opacity();
+    if (button == m_createTagBtn) setCreateTagOpacity(1.0);
 }

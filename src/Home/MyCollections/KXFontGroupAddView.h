@@ -16,7 +16,6 @@
 #include <QVariantMap>
 
 class QCheckBox;
-class QGraphicsOpacityEffect;
 class QLabel;
 
 // The list that opened the popover.
@@ -101,7 +100,7 @@ class KXFontGroupAddView : public KXBaseView,
     KXBaseButton* createTagBtn() const { return m_createTagBtn; }
     KXBaseButton* sureBtn() const { return m_sureBtn; }
     KXBaseButton* cancelBtn() const { return m_cancelBtn; }
-    double createTagOpacity() const;
+    double createTagOpacity() const { return m_createTagOpacity; }
 
     void setUpData();
     void sureBtnClick();
@@ -124,6 +123,7 @@ class KXFontGroupAddView : public KXBaseView,
   private:
     void setUPUI();
     void removePopover();
+    void setCreateTagOpacity(double opacity);
 
     QString m_fontid;
     int m_rowNum = 0;
@@ -138,5 +138,5 @@ class KXFontGroupAddView : public KXBaseView,
     KXBaseButton* m_createTagBtn = nullptr;
     KXBaseButton* m_sureBtn = nullptr;
     KXBaseButton* m_cancelBtn = nullptr;
-    QGraphicsOpacityEffect* m_createTagOpacity = nullptr;
+    double m_createTagOpacity = 1.0;
 };

@@ -16,6 +16,7 @@
 #include "Home/Search/KXHomeSearchView.h"
 #include "KXMyCollectionsTestSupport.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
@@ -23,6 +24,7 @@
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Loading/KXNetErrorView.h"
 #include "standin/StandinServer.h"
+#include "support/CatalogueFixture.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -537,7 +539,7 @@ TEST_F(SearchSideTest, AFailureOffersRetryAndALateAnswerNeverLandsOnTheFontsSide
     spin(100);
     EXPECT_EQ(standin->requests("searchCollection").size(), 3);
     EXPECT_EQ(page->searchResultTopView()->showNum(), 1);
-    const QImage shot = screenshot(page, "KXSearchRecomView-night");
+    const QImage shot = screenshot(page, "KXSearchRecomView-kept");
     EXPECT_TRUE(pixelIs(shot, QPoint(3, 400), KXThemeManager::themeManager().RightBGC(), 6));
 }
 
@@ -643,4 +645,29 @@ TEST_F(PagesTest, InstallRegistersTheFollowedPageAndTheWindowHooks) {
     KXHomeSearchView search;
     EXPECT_NE(dynamic_cast<KXSearchCollections*>(search.collectionSide()), nullptr);
     KXHomeSearchView::setCollectionSideFactory({});
+}
+
+TEST_F(SearchSideTest, SearchCollectionsScreenshotsDayAndNight) {
+    // The catalogue, so that the search shows results and its switch.
+    ASSERT_FALSE(installStandardCatalogue().isEmpty());
+    auto context = std::make_shared<KXCatalogueMemoryContext>();
+    KXCatalogueContext::setCurrent(context);
+    for (const bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);  // true selects the day look
+        KXHomeSearchView* page = openSearch("海报");
+        QTest::keyClick(page->customStrTF(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil(
+            [&] { return page->searchResultTopView() && page->searchResultTopView()->isVisible(); }));
+        page->searchResultTopView()->topicBtnClick(page->searchResultTopView()->colleBtn());
+        ASSERT_TRUE(waitUntil([&] { return side(page)->recomview()->dataA().size() == 1; }));
+        spin(150);
+        const QImage shot =
+            screenshot(page, QStringLiteral("KXSearchRecomView-%1").arg(day ? "day" : "night"));
+        const QColor background = KXThemeManager::themeManager().RightBGC();
+        EXPECT_TRUE(pixelIs(shot, QPoint(3, 500), background, 6));
+        EXPECT_EQ(side(page)->recomview()->y(), 110);
+        EXPECT_TRUE(page->searchResultTopView()->titleLabel()->text().contains("合集"));
+        delete page;
+    }
+    KXCatalogueContext::setCurrent(nullptr);
 }
