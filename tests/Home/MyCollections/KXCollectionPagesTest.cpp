@@ -11,6 +11,7 @@
 #include "Home/MyCollections/KXMyCollectionsPagesSetup.h"
 #include "Home/MyCollections/KXMyFontsTagsButton.h"
 #include "Home/MyCollections/KXMyfocusSetView.h"
+#include "Home/MyCollections/KXPublishFavorites.h"
 #include "Home/MyCollections/KXSearchRecomView.h"
 #include "Home/MyCollections/KXSidebarCollections.h"
 #include "Home/Search/KXHomeSearchView.h"
@@ -670,4 +671,23 @@ TEST_F(SearchSideTest, SearchCollectionsScreenshotsDayAndNight) {
         delete page;
     }
     KXCatalogueContext::setCurrent(nullptr);
+}
+
+TEST_F(PagesTest, PublishWindowFetchesTheCollectionsOnceAndShowsACardEach) {
+    KXPublishFavoritesWindowsController window;
+    window.show();
+    KXPublishFavoritesViewController* content = window.contentViewController();
+    ASSERT_TRUE(waitUntil([&] { return content->items().size() == 2; }));
+    EXPECT_EQ(standin->requests("getMyTag").size(), 1);
+    EXPECT_EQ(user().groupsInfo().size(), 2);
+    EXPECT_FALSE(content->leftScrollBtn()->isEnabled());
+    EXPECT_EQ(content->items()[0]->size(), QSize(160, 212));
+    spin(50);
+    for (const bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);  // the window keeps its own light look
+        const QImage shot =
+            screenshot(content, QStringLiteral("KXPublishFavorites-%1").arg(day ? "day" : "night"));
+        EXPECT_TRUE(pixelIs(shot, QPoint(5, 5), QColor(252, 252, 252), 3));
+        EXPECT_TRUE(pixelIs(shot, QPoint(5, 600), Qt::white, 3));
+    }
 }
