@@ -1,8 +1,12 @@
 #include "Home/Collections/KXCollectionServices.h"
 
+#include "Home/MyCollections/KXCollectionDialogs.h"
+#include "Home/MyCollections/KXFontGroupAddView.h"
 #include "Login/KXLoginWindowController.h"
+#include "Platform/UI/Layout/Layout.h"
 #include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "UserCenter/KXUserCenterConfig.h"
 
 #include <QUrl>
 
@@ -12,6 +16,26 @@ KXCollectionServices* g_current = nullptr;
 
 void notYet(const char* what) {
     KXLogInfo(QStringLiteral("%1 is not available in this build").arg(QLatin1String(what)));
+}
+
+// Hands the popover's refresh to the opener's row.
+class KXRowRefresher : public QObject, public KXFontGroupAddViewDelegate {
+  public:
+    KXRowRefresher(std::function<void(int)> refresh, QObject* parent)
+        : QObject(parent), m_refresh(std::move(refresh)) {}
+    void refreshowCell(int rowNum) override {
+        if (m_refresh) m_refresh(rowNum);
+    }
+
+  private:
+    std::function<void(int)> m_refresh;
+};
+
+// Dialogs cover their host.
+void pinOver(QWidget* view) {
+    Layout::pinEdges(view);
+    view->show();
+    view->raise();
 }
 
 }  // namespace
@@ -29,24 +53,54 @@ void KXCollectionServices::showSearchPage(QWidget*, int, const KXFontEntryList&)
     notYet("the search page");
 }
 
-void KXCollectionServices::showFontGroupAdd(QWidget*, int, int, std::function<void(int)>) {
-    notYet("the add-to-folders pop-over");
+void KXCollectionServices::showFontGroupAdd(QWidget* anchor, int fontid, int rowNum,
+                                            std::function<void(int)> refreshRow) {
+    if (!anchor) return;
+    if (!KXUserCenterConfig::sharedKXUserCenterConfig().islogin()) return showLoginWindow();
+    // One popover per list.
+    const QObjectList& children = anchor->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* w = qobject_cast<QWidget*>(*it);
+        if (!w) continue;
+        if (qobject_cast<KXFontGroupAddView*>(w) && !w->isHidden()) return;
+        break;
+    }
+    auto* popover = new KXFontGroupAddView(anchor);
+    popover->setFontid(QString::number(fontid));
+    popover->setRowNum(rowNum);
+    popover->setDelegate(new KXRowRefresher(std::move(refreshRow), anchor));
+    pinOver(popover);
 }
 
 void KXCollectionServices::showFontDetail(QWidget*, const KXFontBaseModelPtr&) {
     notYet("the font detail page");
 }
 
-void KXCollectionServices::showFontGroupCreate(QWidget*, const QString&, const QVariant&, Completion) {
-    notYet("the folder dialog");
+void KXCollectionServices::showFontGroupCreate(QWidget* host, const QString& title, const QVariant& groupid,
+                                               Completion done) {
+    if (!host) return;
+    auto* dialog = new KXFontGroupCreate(host);
+    if (groupid.isValid() && !groupid.toString().isEmpty()) {
+        dialog->setTitle(title);
+        dialog->setGroupid(groupid.toString());
+    }
+    dialog->GroupBlock = std::move(done);
+    pinOver(dialog);
 }
 
-void KXCollectionServices::showDeleteGroup(QWidget*, const QVariant&, Completion) {
-    notYet("the delete dialog");
+void KXCollectionServices::showDeleteGroup(QWidget* host, const QVariant& groupID, Completion done) {
+    if (!host) return;
+    auto* dialog = new KXDeleteGroupView(host);
+    dialog->setGroupID(groupID.toString());
+    dialog->GroupBlock = std::move(done);
+    pinOver(dialog);
 }
 
-void KXCollectionServices::showShareCollection(QWidget*, const QVariant&) {
-    notYet("the share dialog");
+void KXCollectionServices::showShareCollection(QWidget* host, const QVariant& groupID) {
+    if (!host) return;
+    auto* dialog = new KXShareCollectionGroupView(host);
+    dialog->setGroupID(groupID.toString());
+    pinOver(dialog);
 }
 
 void KXCollectionServices::showLoginWindow() {

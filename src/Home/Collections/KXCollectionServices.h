@@ -2,9 +2,10 @@
 // What the collection and folder pages ask of pages and dialogs that live
 // elsewhere: the search page, the add-to-folders pop-over, the folder and
 // collection dialogs (create, rename, delete, share), the font detail page,
-// the login window and the browser. The program installs the real ones; until
-// a dialog exists its operation does nothing (logged), so a page never
-// depends on it directly. Tests install a recorder. Main thread only.
+// the login window and the browser. The built-in services open the real
+// pop-over and dialogs; the program installs the pages that live elsewhere
+// (search, font detail), and until one is installed its operation does
+// nothing (logged). Tests install a recorder. Main thread only.
 
 #include "Home/HomeData/KXFontEntry.h"
 

@@ -202,6 +202,8 @@ void KXHomeListTableCellView::setUpUI() {
     m_centerTitleLabel->setFont(systemFontOfSize(26));
     m_centerTitleLabel->setText(QStringLiteral("qwertyuiopasdfghjklzxcvbnm"));
     m_centerTitleLabel->hide();
+    // Inside a table's viewport a label draws with the Text role; the row colours WindowText.
+    m_centerTitleLabel->setForegroundRole(QPalette::WindowText);
 
     m_bottomView = new ColourView(this);
 

@@ -338,3 +338,30 @@ TEST_F(FoldersTest, ScreenshotsDayAndNight) {
         delete page;
     }
 }
+
+TEST_F(FoldersTest, TheFontNameOfARowWithoutPictureIsDrawnInTheRowsTextColour) {
+    for (const bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        KXThemeManager::themeManager().setIsNight(day);  // true selects the day look
+        KXFontManagerDetailView* fonts = openFonts(rowsOf({1001}));
+        spin(50);
+        auto* row = qobject_cast<KXHomeListTableCellView*>(fonts->listTableView()->viewAtRow(0));
+        ASSERT_NE(row, nullptr);
+        QLabel* name = row->centerTitleLabel();
+        ASSERT_TRUE(name->isVisible());
+        const QColor expected = KXThemeManager::themeManager().locallistcellLabel();
+        // The strongest ink of the drawn name is the row's text colour.
+        const QImage shot =
+            screenshot(row, QStringLiteral("KXFontManagerDetailView-row-%1").arg(day ? "day" : "night"));
+        const QRect area = name->geometry().intersected(row->rect());
+        ASSERT_FALSE(area.isEmpty());
+        int best = day ? 255 : 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const int v = qGray(shot.pixel(QPoint(x, y) * shot.devicePixelRatio()));
+                best = day ? std::min(best, v) : std::max(best, v);
+            }
+        EXPECT_NEAR(best, qGray(expected.rgb()), 40);
+        delete fonts;
+    }
+}
