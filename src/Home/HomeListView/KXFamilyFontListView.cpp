@@ -1,5 +1,8 @@
 #include "Home/HomeListView/KXFamilyFontListView.h"
 
+#include <QPointer>
+#include "Home/Collections/KXCollectionServices.h"
+
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Layout/Layout.h"
@@ -30,12 +33,24 @@ KXFontListController::Owner KXFamilyFontListView::ownerActions(
     return actions;
 }
 
+std::function<void(const KXFontBaseModelPtr&)> KXFamilyFontListView::collectAction(
+    QWidget* anchor, KXFontListController* list) {
+    QPointer<QWidget> guard(anchor);
+    return [guard, list](const KXFontBaseModelPtr& model) {
+        if (!guard || !model) return;
+        KXCollectionServices::current().showFontGroupAdd(
+            guard, model->fontid, int(model->rowNum),
+            Dispatch::bound(guard, [list](int row) { list->reloadRow(row); }));
+    };
+}
+
 KXFamilyFontListView::KXFamilyFontListView(QWidget* parent) : KXBaseView(parent), m_list(this) {
     setupUI();
     m_list.attachTable(m_table, QString::fromLatin1(kCellIdentifier));
     m_list.setFamilyRows(false);
     m_list.setRowHeightSource([this] { return m_cellHeight; });
     KXFontListController::Owner owner = ownerActions([this] { return familyDelegate(); });
+    owner.collect = collectAction(this, &m_list);
     // The detail page covers the area the family list lies in.
     owner.detailHost = [this] { return parentWidget() ? parentWidget() : static_cast<QWidget*>(this); };
     m_list.setOwner(std::move(owner));

@@ -31,6 +31,9 @@ class KXFamilyFontListView : public KXBaseView {
   public:
     // The list actions that go to the owner of the catalogue or family list.
     static KXFontListController::Owner ownerActions(std::function<KXHomeListViewDelegate*()> owner);
+    // The add-to-collections pop-over of a row of list, laid over anchor; the row is redrawn after an add.
+    static std::function<void(const KXFontBaseModelPtr&)> collectAction(QWidget* anchor,
+                                                                        KXFontListController* list);
 
     static constexpr const char* kCellIdentifier = "KXFamilyFontListView.collectCellID";
     explicit KXFamilyFontListView(QWidget* parent = nullptr);

@@ -56,6 +56,7 @@ KXHomeListView::KXHomeListView(QWidget* parent) : QWidget(parent), m_list(this) 
     m_list.setTrailingRowsSource([this] { return trailingRows(); });
     KXFontListController::Owner owner = KXFamilyFontListView::ownerActions([this] { return delegate(); });
     owner.familyExpand = [this](KXBaseButton* button) { familyExpandBtnClick(button); };
+    owner.collect = KXFamilyFontListView::collectAction(this, &m_list);
     m_list.setOwner(std::move(owner));
 
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();

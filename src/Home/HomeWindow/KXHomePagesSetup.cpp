@@ -13,6 +13,7 @@
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/MemberFonts/KXMemberFontsPagesSetup.h"
+#include "Home/MyCollections/KXMyCollectionsPagesSetup.h"
 #include "Home/Recognition/KXRecognitionPagesSetup.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -178,6 +179,7 @@ void KXHomePagesSetup::install() {
     connectList();
     static KXHomeCollectionServices services;
     KXCollectionServices::setCurrent(&services);
+    KXMyCollectionsPagesSetup::install();
     KXRecognitionPagesSetup::install();
     // Wraps the member gate's pages installed before it.
     KXMemberFontsPagesSetup::install();

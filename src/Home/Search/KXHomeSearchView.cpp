@@ -1,5 +1,7 @@
 #include "Home/Search/KXHomeSearchView.h"
 
+#include "Home/HomeListView/KXFamilyFontListView.h"
+
 #include "Home/HomeData/KXSearchHistory.h"
 #include "Home/HomeData/KXSearchWordLayout.h"
 #include "Home/HomeData/KXSortingData.h"
@@ -907,9 +909,13 @@ void KXHomeSearchView::downloadTTFPath(const QString& path) {
 }
 
 void KXHomeSearchView::collectionBtnClick(const KXFontBaseModelPtr& model) {
-    // The add-to-collections pop-over belongs to the collection dialogs; a
-    // signed-out user is sent to sign in.
-    if (!model || !KXUserCenterConfig::sharedKXUserCenterConfig().islogin()) loginClick();
+    // A signed-out user is sent to sign in first.
+    if (!model) return;
+    if (!KXUserCenterConfig::sharedKXUserCenterConfig().islogin()) {
+        loginClick();
+        return;
+    }
+    KXFamilyFontListView::collectAction(this, &m_list)(model);
 }
 
 void KXHomeSearchView::cellMouseDown(const KXFontBaseModelPtr& model) {
