@@ -392,6 +392,16 @@ TEST_F(MyFontsRow, NameLabelTitleFontPlacementAndHover) {
     row.setModel(m);
     EXPECT_FALSE(row.labelOnBottom());
     EXPECT_EQ(row.centerLabel()->text(), "预览文字");
+    EXPECT_TRUE(row.centerLabel()->styleSheet().contains(
+        KXThemeManager::themeManager().myFontListCellNodataColor().name(QColor::HexArgb)));
+    m->isOtherPcFont = false;
+    KXThemeManager::themeManager().setIsNight(false);  // the night look
+    row.setModel(m);
+    EXPECT_TRUE(row.centerLabel()->styleSheet().contains("#ffffffff"))
+        << row.centerLabel()->styleSheet().toStdString();
+    KXThemeManager::themeManager().setIsNight(true);
+    m->isOtherPcFont = true;
+    row.setModel(m);
 
     // A font this computer lacks: no hover shading, but the edit button still shows.
     const QColor before = row.layerBackgroundColor();

@@ -6,6 +6,8 @@
 // by night.
 
 #include "Home/MyFonts/KXMyFontsEitdTipView.h"
+#include "Home/MyFonts/KXMyFontsFirstTipView.h"
+#include "Home/MyFonts/KXMyFontsPagesSetup.h"
 #include "Home/MyFonts/KXMyFontsTag.h"
 #include "Home/MyFonts/KXMyFontsView.h"
 #include "KXMyFontsTestSupport.h"
@@ -477,4 +479,17 @@ TEST_F(MyFontsPage, CreatingAndRenamingTags) {
     signIn(false);
     page->KXMyFontsTagsViewTagButtonClick({{"tag_name", "创建标签"}, {"tag_id", "创建标签"}});
     EXPECT_EQ(window.findChild<KXBaseAlertEditView*>(), nullptr);
+}
+
+TEST_F(MyFontsPage, RegisteredForTheNavigationEntryAndTheFirstRunTip) {
+    KXMyFontsPagesSetup::install();
+    ASSERT_TRUE(KXHomePageRegistry::hasPage(KXHomePageIdentifier::myFonts));
+    ASSERT_TRUE(KXHomePageRegistry::hasPage(KXHomePageIdentifier::myFontsFirstTip));
+    QWidget* made = KXHomePageRegistry::createPage(KXHomePageIdentifier::myFonts, {nullptr, &window, {}});
+    page = qobject_cast<KXMyFontsView*>(made);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == kAllSections; }));
+    std::unique_ptr<QWidget> tip(
+        KXHomePageRegistry::createPage(KXHomePageIdentifier::myFontsFirstTip, {nullptr, &window, {}}));
+    EXPECT_TRUE(qobject_cast<KXMyFontsFirstTipView*>(tip.get()));
 }
