@@ -1,5 +1,6 @@
 #include "Home/MyFonts/KXMyFontsView.h"
 
+#include "Home/Collections/KXCollectionServices.h"
 #include "Home/HomeData/KXRecentFonts.h"
 #include "Home/HomeData/KXSortingData.h"
 #include "Home/MyFonts/KXMyFontsCellCore.h"
@@ -10,6 +11,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/KeyWindow.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -19,12 +21,15 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
+#include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
+#include "Widgets/Menu/KXRightMenuAlertView.h"
 #include "Widgets/Toast/KXToast.h"
 
 #include <QLabel>
@@ -566,7 +571,9 @@ QWidget* KXMyFontsView::viewForRow(TableView* tableView, int row) {
     return cell;
 }
 
-void KXMyFontsView::reloadRowsOfModel(const KXFontBaseModelPtr& model) {
+void KXMyFontsView::reloadRowsOfModel(const KXFontBaseModelPtr& modelRef) {
+    // A copy: the reference may point into a list this changes.
+    const KXFontBaseModelPtr model = modelRef;
     QList<int> rows;
     for (size_t i = 0; i < m_dataA.size(); ++i)
         if (m_dataA[i].font == model) rows << int(i);
@@ -575,7 +582,9 @@ void KXMyFontsView::reloadRowsOfModel(const KXFontBaseModelPtr& model) {
 
 // --- section updates
 
-void KXMyFontsView::changeRecentWithDataModel(const KXFontBaseModelPtr& model) {
+void KXMyFontsView::changeRecentWithDataModel(const KXFontBaseModelPtr& modelRef) {
+    // A copy: the reference may point into a list this changes.
+    const KXFontBaseModelPtr model = modelRef;
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     if (!model) return;
     KXFontBaseModelPtr c = model->copy();
@@ -612,7 +621,9 @@ void KXMyFontsView::changeRecentWithDataModel(const KXFontBaseModelPtr& model) {
     reloadTable();
 }
 
-void KXMyFontsView::changeLocalWithDataModel(const KXFontBaseModelPtr& model) {
+void KXMyFontsView::changeLocalWithDataModel(const KXFontBaseModelPtr& modelRef) {
+    // A copy: the reference may point into a list this changes.
+    const KXFontBaseModelPtr model = modelRef;
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     if (!model) return;
     KXFontBaseModelPtr c = model->copy();
@@ -1086,4 +1097,238 @@ void KXMyFontsView::homeListBottomViewThemeBtnClick() {
     m_topicsbgView->refreshUI();
     m_editBtn->setImage(KXImages::pixmap(theme().myfontSetImgStr(), QSize(22, 22)));
     m_searchBtn->setImage(KXImages::pixmap(theme().searchImgStr(), QSize(22, 22)));
+}
+
+// --- a font's tags changed
+
+void KXMyFontsView::refreshTags(const QString& tags, const KXFontBaseModelPtr& modelRef) {
+    // A copy: the reference may point into a list this changes.
+    const KXFontBaseModelPtr model = modelRef;
+    if (!model) return;
+    KXHTTPBUSINESS(this).getMyTopicWithTagversion(
+        QString(),
+        [](const QVariantMap& answer) {
+            if (isOk(answer)) user().setGroupsInfo(payload(answer).value(QStringLiteral("tag")).toList());
+        },
+        [](const KXHTTPError&) {});
+    const QStringList ids = tags.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QVariant& chip : m_headerData) {
+        QVariantMap record = chip.toMap();
+        const QString tagId = record.value(QStringLiteral("tag_id")).toString();
+        Fonts list = tagFonts(tagId);
+        if (ids.contains(tagId)) {
+            auto same = std::find_if(list.begin(), list.end(),
+                                     [&](const KXFontBaseModelPtr& f) { return f->fontid == model->fontid; });
+            if (same != list.end()) list.erase(same);
+            list.insert(list.begin(), model);
+        } else if (std::erase_if(
+                       list, [&](const KXFontBaseModelPtr& f) { return f->fontid == model->fontid; }) == 0) {
+            continue;
+        }
+        QVariantList fontIds;
+        for (const auto& f : list) fontIds << f->fontid;
+        record.insert(QStringLiteral("fonts"), fontIds);
+        chip = record;
+        m_TagsInfoDic.insert(tagId, list);
+    }
+    KXMyFontsTagsViewTagButtonClick({});
+}
+
+// --- context menu
+
+KXMyFontsView::MenuFlags KXMyFontsView::menuFlags(const KXFontBaseModel& r, bool hasTag,
+                                                  const QStringList& uploaded, const QStringList& webActive) {
+    const QString id = QString::number(r.fontid);
+    const bool inCloud = hasTag && uploaded.contains(id);
+    MenuFlags flags;
+    flags.hasInfo = r.has_info != 0;
+    flags.hasTag = hasTag;
+    flags.hasWebFont = r.status == 2 || inCloud;
+    flags.uploadFont = !inCloud && r.ttfPath.size() >= 8 && r.status <= 1 && hasTag && !r.isOtherPcFont;
+    flags.hasActive = !r.isLocalFontTag && r.fontid < KXMyFontslistCell::kFirstLocalFontId + 1;
+    flags.isActived = webActive.contains(id);
+    return flags;
+}
+
+QString KXMyFontsView::sectionTagOfRow(int row) const {
+    if (row < 0 || row >= int(m_dataA.size())) return QString();
+    for (int i = row; i >= 0; --i) {
+        if (!m_dataA[size_t(i)].isHeader()) continue;
+        const QString tagId = m_dataA[size_t(i)].tagId();
+        return tagId == kRecentTag || tagId == kLocalTag ? QString() : tagId;
+    }
+    return QString();
+}
+
+namespace {
+// The record and row of the open menu; the handlers act on them.
+struct MenuTarget {
+    KXFontBaseModelPtr model;
+    int row = -1;
+};
+MenuTarget& menuTarget() {
+    static MenuTarget target;
+    return target;
+}
+
+class KXMyFontsMenuReceiver : public KXRightMenuAlertViewDelegate {
+  public:
+    explicit KXMyFontsMenuReceiver(KXMyFontsView* page) : m_page(page) {}
+    void KXRightMenuAlertViewEditCurrentFontTags() override {
+        if (m_page) m_page->KXMyFontslistCellEditFontFromTag(menuTarget().model);
+    }
+    void KXRightMenuAlertViewSeeFontDemo() override {
+        if (m_page && menuTarget().model)
+            KXCollectionServices::current().showFontDetail(m_page, menuTarget().model);
+    }
+    void KXRightMenuAlertViewCancleCurrentFontTag() override {
+        if (m_page) m_page->KXMyFontslistCellDeleteFontFromTag(menuTarget().model);
+    }
+    void KXRightMenuAlertViewDeleteCurrentFont() override {
+        if (!m_page) return;
+        QWidget* host = m_page->parentWidget() ? m_page->parentWidget() : m_page.data();
+        auto* sheet =
+            new KXBaseAlertChooseView(QStringLiteral("字体删除后将无法多端使用，且不会出现在标签中"),
+                                      QString(), QStringLiteral("取消"), QStringLiteral("确定"), host);
+        QPointer<KXMyFontsView> page = m_page;
+        const KXFontBaseModelPtr model = menuTarget().model;
+        sheet->isSureBlock = [page, model](bool sure) {
+            if (sure && page) page->deleteWebFontandtagfont(model);
+        };
+        Layout::anchor(sheet).pinEdges();
+        sheet->show();
+        sheet->raise();
+    }
+
+  private:
+    QPointer<KXMyFontsView> m_page;
+};
+}  // namespace
+
+void KXMyFontsView::KXMyFontslistCellRightMouseDown(const KXFontBaseModelPtr& modelRef, QMouseEvent* event,
+                                                    KXMyFontslistCell* cell) {
+    // A copy: the reference may point into a list this changes.
+    const KXFontBaseModelPtr model = modelRef;
+    if (!model) return;
+    int row = -1;
+    for (size_t i = 0; i < m_dataA.size(); ++i)
+        if (m_dataA[i].font == model) {
+            row = int(i);
+            break;
+        }
+    menuTarget() = {model, row};
+    if (model->ttfPath.isEmpty() || model->ttfPath == QStringLiteral("(null)")) {
+        const QVariantList rows =
+            KXLocalFontsAnalyzer().localFontsDetailInfoWithFontIDs(QString::number(model->fontid));
+        if (!rows.isEmpty())
+            model->ttfPath = Json::toText(rows.last().toMap().value(QStringLiteral("ttfPath")));
+    }
+    QStringList uploaded;
+    for (const QVariant& id : user().alredyUploadCloudFontA()) uploaded << Json::toText(id);
+    const MenuFlags f =
+        menuFlags(*model, !sectionTagOfRow(row).isEmpty(), uploaded, user().webActiveFontList());
+    static KXMyFontsMenuReceiver* receiver = nullptr;
+    delete receiver;
+    receiver = new KXMyFontsMenuReceiver(this);
+    KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
+    menu->setDelegate(receiver);
+    menu->setActiveDelegate(cell);
+    KXRightMenuAlertView::popMenuWithEvent(event, this, f.hasInfo, f.hasTag, f.hasWebFont, f.uploadFont,
+                                           f.hasActive, f.isActived);
+}
+
+void KXMyFontsView::KXMyFontslistCellEditFontFromTag(const KXFontBaseModelPtr& modelRef) {
+    // A copy: the reference may point into a list this changes.
+    const KXFontBaseModelPtr model = modelRef;
+    if (!model) return;
+    if (!user().islogin()) {
+        loadLoginWindow();
+        return;
+    }
+    int row = -1;
+    for (size_t i = 0; i < m_dataA.size(); ++i)
+        if (m_dataA[i].font == model) row = int(i);
+    QPointer<KXMyFontsView> page(this);
+    // The pop-over reports no tag list: the page reloads its tags after a change.
+    KXCollectionServices::current().showFontGroupAdd(this, model->fontid, row, [page](int) {
+        if (page) page->updateMyTags();
+    });
+}
+
+void KXMyFontsView::KXMyFontslistCellDeleteFontFromTag(const KXFontBaseModelPtr& modelRef) {
+    // A copy: the reference may point into a list this changes.
+    const KXFontBaseModelPtr model = modelRef;
+    // The record may have left the rows meanwhile: then nothing is removed and nothing sent.
+    int i = -1;
+    for (size_t r = 0; r < m_dataA.size(); ++r)
+        if (m_dataA[r].font && m_dataA[r].font == model) {
+            i = int(r);
+            break;
+        }
+    if (i < 0) return;
+    int h = -1;
+    for (int r = i - 1; r >= 0; --r)
+        if (m_dataA[size_t(r)].isHeader()) {
+            h = r;
+            break;
+        }
+    m_dataA.erase(m_dataA.begin() + i);
+    if (h < 0) {
+        reloadTable();
+        return;
+    }
+    const QString tagId = m_dataA[size_t(h)].tagId();
+    Fonts list = tagFonts(tagId);
+    auto same = std::find_if(list.begin(), list.end(),
+                             [&](const KXFontBaseModelPtr& f) { return f->fontid == model->fontid; });
+    if (same != list.end()) list.erase(same);
+    m_TagsInfoDic.insert(tagId, list);
+    for (QVariant& chip : m_headerData) {
+        QVariantMap record = chip.toMap();
+        if (record.value(QStringLiteral("tag_id")).toString() != tagId) continue;
+        QVariantList ids;
+        for (const auto& f : list) ids << f->fontid;
+        record.insert(QStringLiteral("fonts"), ids);
+        chip = record;
+    }
+    if (list.empty()) m_dataA.erase(m_dataA.begin() + h);
+    if (m_dataA.empty()) m_listView->hide();
+    reloadTable();
+    showLoading();
+    KXHTTPBUSINESS(this).deleteTopicFontWithFontid(
+        model->fontid, tagId,
+        [this](const QVariantMap& answer) {
+            dismissLoading();
+            if (!isOk(answer)) updateMyTags();  // the service kept the font: show its tags again
+        },
+        [this](const KXHTTPError&) {
+            dismissLoading();
+            updateMyTags();
+        });
+}
+
+void KXMyFontsView::deleteWebFontandtagfont(const KXFontBaseModelPtr& modelRef) {
+    // A copy: the reference may point into a list this changes.
+    const KXFontBaseModelPtr model = modelRef;
+    if (!model) return;
+    const QString id = QString::number(model->fontid);
+    KXHTTPBUSINESS(this).deleteWebFontWithFontIDs(
+        {id},
+        [this, model, id](const QVariantMap& answer) {
+            // Only a deletion the service confirmed changes the lists (a refusal shows the service's
+            // message).
+            if (!isOk(answer)) return;
+            model->status = 0;
+            QVariantList uploaded = user().alredyUploadCloudFontA();
+            uploaded.erase(std::remove_if(uploaded.begin(), uploaded.end(),
+                                          [&](const QVariant& v) { return Json::toText(v) == id; }),
+                           uploaded.end());
+            user().setAlredyUploadCloudFontA(uploaded);
+            KXNotificationCenter::defaultCenter().post(QStringLiteral("deleteWebFontandtagfont"),
+                                                       QVariantMap{{QStringLiteral("fontid"), id}});
+            refreshTags(QString(), model);
+        },
+        [](const KXHTTPError&) {
+            MLHudAlert::alertWithWindow(keyWindow(), MLHudAlert::Warning, KXMyFontslistCell::kNetworkBad);
+        });
 }

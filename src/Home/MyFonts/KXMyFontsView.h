@@ -130,6 +130,25 @@ class KXMyFontsView : public KXBaseView,
     void renameTagButtonWithUI(const QVariantMap& record);
     void editBtnClick();
     void addFontsWithTagClick();
+    // A font's tags changed: tags are the ids of the tags that hold it now, joined by ",".
+    void refreshTags(const QString& tags, const KXFontBaseModelPtr& model);
+
+    // --- context menu
+    struct MenuFlags {
+        bool hasInfo = false, hasTag = false, hasWebFont = false, uploadFont = false, hasActive = false,
+             isActived = false;
+        bool operator==(const MenuFlags&) const = default;
+    };
+    // The menu's items for a record; hasTag: its section is one of the user's tags.
+    static MenuFlags menuFlags(const KXFontBaseModel& record, bool hasTag, const QStringList& uploaded,
+                               const QStringList& webActive);
+    // The tag of a row's section ("" for the recent and local sections and for no row).
+    QString sectionTagOfRow(int row) const;
+    void KXMyFontslistCellRightMouseDown(const KXFontBaseModelPtr& model, QMouseEvent* event,
+                                         KXMyFontslistCell* cell) override;
+    void KXMyFontslistCellDeleteFontFromTag(const KXFontBaseModelPtr& model) override;
+    void KXMyFontslistCellEditFontFromTag(const KXFontBaseModelPtr& model) override;
+    void deleteWebFontandtagfont(const KXFontBaseModelPtr& model);
 
     // TableViewDataSource / TableViewDelegate
     int numberOfRowsInTableView(TableView* tableView) override;

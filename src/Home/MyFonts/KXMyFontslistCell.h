@@ -12,6 +12,7 @@
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Base/KXBaseView.h"
 #include "Widgets/Base/KXWeakDelegate.h"
+#include "Widgets/Menu/KXRightMenuAlertView.h"
 
 #include <QPointer>
 
@@ -41,7 +42,9 @@ class KXMyFontslistCellDelegate {
     }
 };
 
-class KXMyFontslistCell : public KXBaseView, public KXBaseButtonDelegate {
+class KXMyFontslistCell : public KXBaseView,
+                          public KXBaseButtonDelegate,
+                          public KXRightMenuActiveAlertViewDelegate {
     Q_OBJECT
   public:
     static constexpr const char* kIdentifier = "KXMyFontsListCellID";
@@ -72,8 +75,9 @@ class KXMyFontslistCell : public KXBaseView, public KXBaseButtonDelegate {
     void editBtnClick();
     void editFontTags();
     void deleteFontTags();
-    void KXRightMenuAlertViewActiveFont();
-    void KXRightMenuAlertViewCancelActiveFont();
+    // KXRightMenuActiveAlertViewDelegate: the menu's activation items.
+    void KXRightMenuAlertViewActiveFont() override;
+    void KXRightMenuAlertViewCancelActiveFont() override;
     void mouseEntered();
     void mouseExited();
 

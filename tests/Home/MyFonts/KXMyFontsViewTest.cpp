@@ -493,3 +493,142 @@ TEST_F(MyFontsPage, RegisteredForTheNavigationEntryAndTheFirstRunTip) {
         KXHomePageRegistry::createPage(KXHomePageIdentifier::myFontsFirstTip, {nullptr, &window, {}}));
     EXPECT_TRUE(qobject_cast<KXMyFontsFirstTipView*>(tip.get()));
 }
+
+TEST(MyFontsMenu, ItemsFollowTheFontAndItsSection) {
+    const struct {
+        const char* name;
+        int fontid, status;
+        const char* ttfPath;
+        bool hasTag, uploaded, localTag, otherPc;
+        KXMyFontsView::MenuFlags flags;
+    } cases[] = {
+        {"cloud font of a tag",
+         1001,
+         2,
+         "/fonts/a.ttf",
+         true,
+         false,
+         false,
+         false,
+         {.hasTag = true, .hasWebFont = true, .hasActive = true}},
+        {"synced font of a tag",
+         1001,
+         1,
+         "/fonts/a.ttf",
+         true,
+         true,
+         false,
+         false,
+         {.hasTag = true, .hasWebFont = true, .hasActive = true}},
+        {"unsynced font of a tag",
+         1001,
+         1,
+         "/fonts/a.ttf",
+         true,
+         false,
+         false,
+         false,
+         {.hasTag = true, .uploadFont = true, .hasActive = true}},
+        {"short path", 1001, 1, "/a.ttf", true, false, false, false, {.hasTag = true, .hasActive = true}},
+        {"another computer's font",
+         1001,
+         1,
+         "/fonts/a.ttf",
+         true,
+         false,
+         false,
+         true,
+         {.hasTag = true, .hasActive = true}},
+        {"local section", 2600001, 1, "/fonts/a.ttf", false, true, true, false, {}},
+        {"local section, in the cloud",
+         2600001,
+         2,
+         "/fonts/a.ttf",
+         false,
+         false,
+         true,
+         false,
+         {.hasWebFont = true}},
+        {"id 2000000", 2000000, 0, "", false, false, false, false, {.hasActive = true}},
+        {"id 2000001", 2000001, 0, "", false, false, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        KXFontBaseModel r;
+        r.fontid = c.fontid;
+        r.status = c.status;
+        r.ttfPath = QString::fromUtf8(c.ttfPath);
+        r.isLocalFontTag = c.localTag;
+        r.isOtherPcFont = c.otherPc;
+        const QStringList uploaded = c.uploaded ? QStringList{QString::number(c.fontid)} : QStringList{};
+        EXPECT_TRUE(KXMyFontsView::menuFlags(r, c.hasTag, uploaded, {}) == c.flags) << c.name;
+    }
+    KXFontBaseModel active;
+    active.fontid = 1001;
+    active.has_info = 1;
+    const auto flags = KXMyFontsView::menuFlags(active, false, {}, {"1001"});
+    EXPECT_TRUE(flags.isActived && flags.hasInfo);
+}
+
+TEST_F(MyFontsPage, RemovingFromATagAndDeletingFromTheCloud) {
+    open(kAllSections);
+    EXPECT_EQ(page->sectionTagOfRow(int(page->dataA().size()) - 1), "");
+    const auto a = page->tagFonts("401").front();
+    int row = -1;
+    for (size_t i = 0; i < page->dataA().size(); ++i)
+        if (page->dataA()[i].font == a) row = int(i);
+    EXPECT_EQ(page->sectionTagOfRow(row), "401");
+
+    // The last font of a section takes its header along; the service is told.
+    page->KXMyFontslistCellDeleteFontFromTag(a);
+    EXPECT_FALSE(headerIds(*page).contains("401"));
+    EXPECT_TRUE(page->tagFonts("401").empty());
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("deleteLike").isEmpty(); }));
+    EXPECT_EQ(standin->lastRequest("deleteLike")->form.value("collect_id").toString(), "401");
+    EXPECT_EQ(standin->lastRequest("deleteLike")->form.value("font_id").toString(), "1101");
+
+    // A record that is no longer a row: nothing removed, nothing sent.
+    const auto rows = page->dataA().size();
+    page->KXMyFontslistCellDeleteFontFromTag(a);
+    settle();
+    EXPECT_EQ(page->dataA().size(), rows);
+    EXPECT_EQ(standin->requests("deleteLike").size(), 1);
+
+    // A refused removal loads the tags again.
+    const int loads = standin->requests("getMyTag").size();
+    standin->scriptAnswer("deleteLike", StandinReply::error(1, "失败"));
+    page->KXMyFontslistCellDeleteFontFromTag(page->tagFonts("402").front());
+    EXPECT_TRUE(waitUntil([&] { return standin->requests("getMyTag").size() > loads; }));
+    ASSERT_TRUE(waitUntil([&] { return headerIds(*page) == kAllSections; }));
+
+    // Deleting from the cloud: a refusal changes nothing; an ok answer takes the font out of every tag.
+    const auto b = page->tagFonts("402").front();
+    b->status = 2;
+    user().setAlredyUploadCloudFontA({QString::number(b->fontid)});
+    standin->scriptAnswer("delLocalFonts", StandinReply::error(1, "失败"));
+    page->deleteWebFontandtagfont(b);
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("delLocalFonts").size() == 1; }));
+    settle();
+    EXPECT_EQ(b->status, 2);
+    EXPECT_EQ(user().alredyUploadCloudFontA().size(), 1);
+    EXPECT_EQ(page->tagFonts("402").front(), b);
+
+    standin->setDefaultAnswer("delLocalFonts", StandinServer::envelope());
+    page->deleteWebFontandtagfont(b);
+    ASSERT_TRUE(waitUntil([&] { return b->status == 0; }));
+    EXPECT_TRUE(user().alredyUploadCloudFontA().isEmpty());
+    for (const auto& f : page->tagFonts("402")) EXPECT_NE(f->fontid, b->fontid);
+    EXPECT_EQ(standin->lastRequest("delLocalFonts")->form.value("font_ids").toString(),
+              QString::number(b->fontid));
+}
+
+TEST_F(MyFontsPage, TagsOfAFontChangedElsewhere) {
+    open(kAllSections);
+    auto moved = font(1103);
+    page->refreshTags("401", moved);
+    EXPECT_EQ(page->tagFonts("401").front(), moved);
+    EXPECT_EQ(sectionRows(*page, "401"), (QList<int>{1103, 1101}));
+    EXPECT_EQ(sectionRows(*page, "402"), QList<int>{1102});
+    for (const QVariant& chip : page->headerData())
+        if (chip.toMap().value("tag_id") == "401")
+            EXPECT_EQ(chip.toMap().value("fonts").toList(), (QVariantList{1103, 1101}));
+}
