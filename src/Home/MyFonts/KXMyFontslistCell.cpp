@@ -1,0 +1,472 @@
+#include "Home/MyFonts/KXMyFontslistCell.h"
+
+#include "Home/HomeListView/KXActiveFontImageView.h"
+#include "Home/MyFonts/KXMyFontsCellCore.h"
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/FontServices/FontServices.h"
+#include "Platform/UI/Fonts/SystemFont.h"
+#include "Platform/UI/ImageLoader/ImageLoader.h"
+#include "Platform/UI/Windows/KXMainWindowRegistry.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Images/KXImages.h"
+#include "Widgets/Loading/KXSpinningImageView.h"
+#include "Widgets/Toast/KXToast.h"
+
+#include <QFontDatabase>
+#include <QGraphicsOpacityEffect>
+#include <QHash>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <numbers>
+
+const QString KXMyFontslistCell::kNetworkBad = QStringLiteral("网络不好，请稍后再试");
+
+namespace {
+
+KXThemeManager& theme() {
+    return KXThemeManager::themeManager();
+}
+KXUserCenterConfig& user() {
+    return KXUserCenterConfig::sharedKXUserCenterConfig();
+}
+QString idText(int fontid) {
+    return QString::number(fontid);
+}
+bool isWebActive(int fontid) {
+    return user().webActiveFontList().contains(idText(fontid));
+}
+
+// The font of a PostScript name, added to the application once; the system font when none.
+QFont fontOfPostScriptName(const QString& psName, qreal size) {
+    static QHash<QString, QString> families;
+    QString family;
+    if (!psName.isEmpty()) {
+        auto it = families.constFind(psName);
+        if (it == families.cend()) {
+            QString found;
+            if (auto face = FontServices::shared().fontWithPostScriptName(psName)) {
+                const int id = QFontDatabase::addApplicationFont(face->path);
+                const QStringList names =
+                    id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+                if (!names.isEmpty()) found = names.first();
+            }
+            it = families.insert(psName, found);
+        }
+        family = *it;
+    }
+    QFont font = systemFontOfSize(size);
+    if (!family.isEmpty()) font.setFamily(family);
+    return font;
+}
+
+// A style sheet, so that the application's own sheet does not win over it.
+void setTextColour(QLabel* label, const QColor& colour) {
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
+}
+
+}  // namespace
+
+KXMyFontslistCell::KXMyFontslistCell(QWidget* parent) : KXBaseView(parent) {
+    setObjectName(QString::fromLatin1(kIdentifier));
+    resize(1000, 30);
+    // The parts of the row's own layout.
+    m_rightCoverSlideBgView = new KXBaseView(this);
+    m_rightCoverBg = new KXBaseView(this);
+    m_rightCoverBg->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_rightCoverSlideBgView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_centerIMgView = new QLabel(this);
+    m_centerIMgView->setObjectName(QStringLiteral("centerIMgView"));
+    m_centerIMgView->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_centerIMgView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_centerLabel = new QLabel(this);
+    m_centerLabel->setObjectName(QStringLiteral("centerLabel"));
+    m_centerLabel->setTextFormat(Qt::PlainText);
+    m_centerLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_editTagBtn = new KXBaseButton(this);
+    m_editTagBtn->setObjectName(QStringLiteral("editTagBtn"));
+    connect(m_editTagBtn, &QAbstractButton::clicked, this, [this] { editBtnClick(); });
+    setBaseUPUI();
+}
+
+void KXMyFontslistCell::setBaseUPUI() {
+    setLayerBackgroundColor(theme().fontLibraryListCellBGColor());
+    m_coverBtn = new KXBaseButton(this);
+    m_coverBtn->setObjectName(QStringLiteral("coverBtn"));
+    m_coverBtn->setTitle(QString());
+    connect(m_coverBtn, &QAbstractButton::clicked, this, [this] { coverBtnClick(); });
+    m_editTagBtn->raise();  // above the click surface
+    m_rightCoverSlideBgView->setLayerBackgroundColor(layerBackgroundColor());
+
+    m_isHiddenFree = true;
+    m_freeFlagImageView = new QLabel(this);
+    m_freeFlagImageView->setScaledContents(true);
+    m_freeFlagImageView->setPixmap(KXImages::pixmap(theme().myfontListFreeFlagImg(), QSize(22, 12)));
+    m_freeFlagImageView->hide();
+    m_isHiddenMember = true;
+    m_memberFlagImageView = new QLabel(this);
+    m_memberFlagImageView->setScaledContents(true);
+    m_memberFlagImageView->setPixmap(KXImages::pixmap(theme().myfontListMemberFlagImg(), QSize(22, 12)));
+    m_memberFlagImageView->hide();
+
+    m_activeImageView = new KXActiveFontImageView(this);
+    m_activeImageView->setObjectName(QStringLiteral("activeImageView"));
+    m_activeImageView->setListType(1);
+    m_activeImageView->setGeometry(10, 17, 14, 10);
+    m_activeImageView->hide();
+    m_localFontImageView = new QLabel(this);
+    m_localFontImageView->setScaledContents(true);
+    m_localFontImageView->setPixmap(KXImages::pixmap(QStringLiteral("localFontImage"), QSize(12, 11)));
+    m_localFontImageView->setToolTip(QStringLiteral("本地字体"));
+    m_localFontImageView->setGeometry(11, 17, 12, 11);
+    m_localFontImageView->hide();
+
+    m_stateImgView = new KXSpinningImageView(this);
+    m_stateImgView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_stateImgView->hide();
+    layoutParts();
+}
+
+void KXMyFontslistCell::layoutParts() {
+    const int w = width();
+    const int h = height();
+    m_coverBtn->setGeometry(0, 0, std::max(0, w - 50), h);
+    m_rightCoverBg->setGeometry(w - 50, 0, 50, h);
+    m_rightCoverSlideBgView->setGeometry(w - 60, 0, 10, h);
+    m_freeFlagImageView->setGeometry(w - 10 - 22, (h - 12) / 2, 22, 12);
+    m_memberFlagImageView->setGeometry(w - 10 - 22, (h - 12) / 2, 22, 12);
+    m_stateImgView->setGeometry(w - 15 - 14, (h - 14) / 2, 14, 14);
+    m_editTagBtn->setGeometry(w - 60 - 20, (h - 20) / 2, 20, 20);
+    const int previewW = std::max(0, w - 40 - 100);
+    m_centerIMgView->setGeometry(40, 0, previewW, h);
+    if (m_labelOnBottom) {
+        const int lh = std::min(h, m_centerLabel->sizeHint().height());
+        m_centerLabel->setGeometry(40, h - lh, previewW, lh);
+    } else {
+        m_centerLabel->setGeometry(40, 0, previewW, h);
+    }
+    m_centerLabel->setAlignment(Qt::AlignLeft | (m_labelOnBottom ? Qt::AlignBottom : Qt::AlignVCenter));
+}
+
+void KXMyFontslistCell::resizeEvent(QResizeEvent* event) {
+    KXBaseView::resizeEvent(event);
+    layoutParts();
+}
+
+bool KXMyFontslistCell::isSpinning() const {
+    return !m_stateImgView->isHidden();
+}
+
+void KXMyFontslistCell::setToggle(int state) {
+    m_toggleState = state;
+    m_activeImageView->setActiveImageType(quint64(state));
+}
+
+void KXMyFontslistCell::setModel(const KXFontBaseModelPtr& model) {
+    m_model = model;
+    if (!model) return;
+    // Marks: the free mark wins over the members' mark.
+    if (!model->marketing.isEmpty()) {
+        const QStringList words = KXMyFontsCellCore::marketingWords(model->marketing);
+        if (words.contains(QStringLiteral("m3"))) {
+            m_isHiddenFree = false;
+            m_isHiddenMember = true;
+        } else if (words.contains(QStringLiteral("vip"))) {
+            m_isHiddenMember = false;
+            m_isHiddenFree = true;
+        } else {
+            m_isHiddenFree = m_isHiddenMember = true;
+        }
+        applyMarks();
+    }
+    const bool localFont = model->isLocalFontTag || model->fontid > kFirstLocalFontId;
+    m_activeImageView->setVisible(!localFont);
+    m_localFontImageView->setVisible(localFont);
+    if (m_toggleState != 2) {
+        const bool active = isWebActive(model->fontid);
+        model->isActivedFont = active;
+        setToggle(active ? 1 : 0);
+        m_activeImageView->setToolTip(active ? QStringLiteral("取消激活") : QStringLiteral("激活字体"));
+    }
+    // A finished transfer only ends the spinner: the toggle follows the activation's own answer.
+    if (model->progress == 1.0) model->progress = 0;
+    m_freeFlagImageView->setPixmap(KXImages::pixmap(theme().myfontListFreeFlagImg(), QSize(22, 12)));
+    m_memberFlagImageView->setPixmap(KXImages::pixmap(theme().myfontListMemberFlagImg(), QSize(22, 12)));
+    setUPUI();
+    setUPData();
+}
+
+void KXMyFontslistCell::applyMarks() {
+    m_freeFlagImageView->setVisible(!m_isHiddenFree);
+    m_memberFlagImageView->setVisible(!m_isHiddenMember);
+    m_rightCoverBg->setVisible(!m_isHiddenFree || !m_isHiddenMember);
+}
+
+void KXMyFontslistCell::setUPUI() {
+    m_editTagBtn->hide();
+    m_editTagBtn->setToolTip(QStringLiteral("设置标签"));
+    m_editTagBtn->setDelegate(this);
+    m_editTagBtn->setImage(KXImages::pixmap(theme().myFontsListEditTaImgStr(), QSize(20, 20)));
+    setTextColour(m_centerLabel, m_model && m_model->isOtherPcFont ? theme().myFontListCellNodataColor()
+                                                                   : theme().locallistcellLabel());
+}
+
+void KXMyFontslistCell::setUPData() {
+    const KXFontBaseModel& r = *m_model;
+    // The theme flag names the day look.
+    const QString url = theme().isNight() ? r.night_image : r.image;
+    if (!url.isEmpty()) {
+        m_coverBtn->setToolTip(r.fontname);
+        m_centerIMgView->show();
+        if (url != m_urlString) {
+            m_urlString = url;
+            m_centerIMgView->clear();
+            ImageLoader::sharedLoader().setImage(m_centerIMgView, QUrl(url));
+        }
+        m_centerLabel->hide();
+    } else {
+        m_centerLabel->show();
+        m_centerIMgView->hide();
+        const QString title = !r.localTitle.isEmpty() ? r.localTitle : r.fontname;
+        m_centerLabel->setText(title);
+        m_coverBtn->setToolTip(title);
+        const double size = r.cellHeight > 0 ? r.cellHeight / 1.2 : 12;
+        m_centerLabel->setFont(fontOfPostScriptName(r.ps_name, size));
+        m_labelOnBottom = r.ps_name.contains(QStringLiteral("STIX"));
+        layoutParts();
+    }
+    const QVariantList evip = user().evipInfo().value(QStringLiteral("evipFonts")).toList();
+    m_isPurchased = false;
+    for (const QVariant& id : evip)
+        if (id.toString() == idText(r.fontid)) m_isPurchased = true;
+    if (r.isLoading) {
+        m_editTagBtn->hide();
+        m_freeFlagImageView->hide();
+        m_memberFlagImageView->hide();
+        starRotationAnimation();
+    } else {
+        stopAllAnimations();
+    }
+}
+
+void KXMyFontslistCell::starRotationAnimation() {
+    m_stateImgView->show();
+    m_stateImgView->raise();
+    if (!m_stateImgView->isSpinning()) {
+        m_stateImgView->setImage(KXImages::pixmap(QStringLiteral("loadingCircle"), QSize(14, 14)));
+        m_stateImgView->startSpin(std::numbers::pi, 400, 10000);
+    }
+    m_editTagBtn->hide();
+}
+
+void KXMyFontslistCell::stopAllAnimations() {
+    m_stateImgView->stopSpin();
+    m_stateImgView->setImage(QPixmap());
+    m_stateImgView->hide();
+    m_freeFlagImageView->setVisible(!m_isHiddenFree);
+    m_memberFlagImageView->setVisible(!m_isHiddenMember);
+}
+
+QColor KXMyFontslistCell::shadingColour() const {
+    return m_isHighLight ? theme().myFontListCellHigtlight() : theme().fontLibraryListCellBGColor();
+}
+
+void KXMyFontslistCell::paintBackground(const QColor& colour) {
+    setLayerBackgroundColor(colour);
+    m_rightCoverBg->setLayerBackgroundColor(colour);
+    m_rightCoverSlideBgView->setLayerBackgroundColor(colour);
+}
+
+void KXMyFontslistCell::setIsHighLight(bool on) {
+    m_isHighLight = on;
+    paintBackground(shadingColour());
+}
+
+void KXMyFontslistCell::mouseEntered() {
+    m_hovered = true;
+    if (!isSpinning()) m_editTagBtn->show();
+    m_freeFlagImageView->hide();
+    m_memberFlagImageView->hide();
+    m_rightCoverBg->show();
+    if (!(m_model && m_model->isOtherPcFont)) paintBackground(theme().myFontListCellHover());
+}
+
+void KXMyFontslistCell::mouseExited() {
+    m_hovered = false;
+    if (!isSpinning()) {
+        m_editTagBtn->hide();
+        m_freeFlagImageView->setVisible(!m_isHiddenFree);
+        m_memberFlagImageView->setVisible(!m_isHiddenMember);
+    }
+    m_rightCoverBg->setVisible(!m_isHiddenFree || !m_isHiddenMember);
+    if (!(m_model && m_model->isOtherPcFont)) paintBackground(shadingColour());
+}
+
+void KXMyFontslistCell::enterEvent(QEnterEvent*) {
+    mouseEntered();
+}
+
+void KXMyFontslistCell::leaveEvent(QEvent*) {
+    mouseExited();
+}
+
+void KXMyFontslistCell::kxbasebuttonMouseEntered(KXBaseButton* button) {
+    auto* effect = new QGraphicsOpacityEffect(button);
+    effect->setOpacity(0.85);
+    button->setGraphicsEffect(effect);
+}
+
+void KXMyFontslistCell::kxbasebuttonMouseExited(KXBaseButton* button) {
+    button->setGraphicsEffect(nullptr);
+}
+
+void KXMyFontslistCell::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        if (KXMyFontslistCellDelegate* d = m_delegate.get())
+            d->KXMyFontslistCellRightMouseDown(m_model, event, this);
+        return;
+    }
+    if (event->button() == Qt::LeftButton && m_activeImageView->isVisible() &&
+        m_activeImageView->geometry().contains(event->position().toPoint())) {
+        event->accept();
+        activeBtnClicked();
+        return;
+    }
+    KXBaseView::mousePressEvent(event);
+}
+
+void KXMyFontslistCell::rereadMemberMark() {
+    m_model->isMemberFont =
+        KXMyFontsCellCore::marketingWords(KXMyFontsCellCore::current().marketingOf(m_model->fontid))
+            .contains(QStringLiteral("vip"));
+}
+
+void KXMyFontslistCell::coverBtnClick() {
+    if (!m_model) return;
+    rereadMemberMark();
+    if (m_model->isMemberFont && !user().isMembership() && !m_isPurchased) {
+        KXMyFontsCellCore::current().memberFontClick();
+        return;
+    }
+    if (user().islogin() && !isWebActive(m_model->fontid) && m_model->fontid <= kFirstLocalFontId)
+        startActivation(m_model, true);
+    if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->KXMyFontslistCellMouseDown(m_model);
+}
+
+void KXMyFontslistCell::activeBtnClicked() {
+    if (!m_model || !m_toggleEnabled) return;
+    if (!user().islogin()) {
+        if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->showloginWindows();
+        return;
+    }
+    if (isWebActive(m_model->fontid)) {
+        startDeactivation(m_model);
+        return;
+    }
+    rereadMemberMark();
+    startActivation(m_model, false);
+}
+
+void KXMyFontslistCell::KXRightMenuAlertViewActiveFont() {
+    if (!m_model) return;
+    if (!user().islogin()) {
+        if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->showloginWindows();
+        return;
+    }
+    startActivation(m_model, false);
+}
+
+void KXMyFontslistCell::KXRightMenuAlertViewCancelActiveFont() {
+    if (!m_model) return;
+    if (!user().islogin()) {
+        if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->showloginWindows();
+        return;
+    }
+    startDeactivation(m_model);
+}
+
+void KXMyFontslistCell::startActivation(const KXFontBaseModelPtr& model, bool) {
+    m_toggleEnabled = false;
+    setToggle(2);
+    // The endings run on the main thread, and not at all once the row is gone.
+    auto ok = Dispatch::bound(this, [this, model](const QVariantMap&) { activationSucceeded(model); });
+    auto bad = Dispatch::bound(this, [this, model](const QVariantMap&) { activationFailed(model); });
+    KXMyFontsCellCore::current().activate(
+        model, m_isPurchased, [ok](const QVariantMap& a) { Dispatch::onMain([ok, a] { ok(a); }); },
+        [bad](const QVariantMap& a) { Dispatch::onMain([bad, a] { bad(a); }); });
+}
+
+void KXMyFontslistCell::startDeactivation(const KXFontBaseModelPtr& model) {
+    m_toggleEnabled = false;
+    auto ok = Dispatch::bound(this, [this, model](const QVariantMap&) { deactivationSucceeded(model); });
+    auto bad = Dispatch::bound(this, [this, model](const QVariantMap&) { deactivationFailed(model); });
+    KXMyFontsCellCore::current().deactivate(
+        model, [ok](const QVariantMap& a) { Dispatch::onMain([ok, a] { ok(a); }); },
+        [bad](const QVariantMap& a) { Dispatch::onMain([bad, a] { bad(a); }); });
+}
+
+void KXMyFontslistCell::activationSucceeded(const KXFontBaseModelPtr& model) {
+    m_toggleEnabled = true;
+    model->isActivedFont = true;
+    const bool shown = model == m_model;
+    if (shown) {
+        setToggle(3);
+        Dispatch::after(this, 300, [this, model] {
+            if (model == m_model && m_toggleState == 3) setToggle(1);
+        });
+    }
+    QStringList list = user().webActiveFontList();
+    if (!list.contains(idText(model->fontid))) {
+        list << idText(model->fontid);
+        user().setWebActiveFontList(list);
+    }
+    showToast(QStringLiteral("字体已激活"), 3);
+    if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->activeOrCancelSucceedState(true, model->fontid);
+}
+
+void KXMyFontslistCell::activationFailed(const KXFontBaseModelPtr& model) {
+    m_toggleEnabled = true;
+    model->isActivedFont = false;
+    if (model == m_model) setToggle(0);
+    showToast(kNetworkBad, 1);
+}
+
+void KXMyFontslistCell::deactivationSucceeded(const KXFontBaseModelPtr& model) {
+    m_toggleEnabled = true;
+    model->isActivedFont = false;
+    if (model == m_model) setToggle(0);
+    QStringList list = user().webActiveFontList();
+    list.removeAll(idText(model->fontid));
+    user().setWebActiveFontList(list);
+    showToast(QStringLiteral("字体已取消激活"), 3);
+    if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->activeOrCancelSucceedState(false, model->fontid);
+}
+
+void KXMyFontslistCell::deactivationFailed(const KXFontBaseModelPtr& model) {
+    m_toggleEnabled = true;
+    model->isActivedFont = true;
+    if (model == m_model) setToggle(1);
+    showToast(kNetworkBad, 1);
+}
+
+void KXMyFontslistCell::showToast(const QString& text, int type) {
+    QWidget* view = KXMainWindowRegistry::contentView();
+    if (!view) view = window();
+    KXToast::showKXToastTitle(text, type, view);
+}
+
+void KXMyFontslistCell::editBtnClick() {
+    editFontTags();
+}
+
+void KXMyFontslistCell::editFontTags() {
+    if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->KXMyFontslistCellEditFontFromTag(m_model);
+}
+
+void KXMyFontslistCell::deleteFontTags() {
+    if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->KXMyFontslistCellDeleteFontFromTag(m_model);
+}

@@ -1,0 +1,54 @@
+#include "KXMyFontsTestSupport.h"
+
+#include "Platform/Keychain/Keychain.h"
+#include "Platform/Paths/KXPaths.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "support/CatalogueFixture.h"
+
+namespace myfonts_test {
+
+void signIn(bool in) {
+    KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
+    if (in)
+        Keychain::shared().setValue(KXKeychainItem::token, "tok-myfonts");
+    else
+        Keychain::shared().remove(KXKeychainItem::token);
+    user.setIslogin(in);
+    user.setUid(in ? QStringLiteral("10086") : QString());
+    user.setUserType(in ? KXUserCenterConfig::NoMembership : KXUserCenterConfig::NotLoggedIn);
+}
+
+QVariantMap fontDict(int fontid, const QString& name) {
+    return {{"fontid", fontid},
+            {"fontname", name.isEmpty() ? QStringLiteral("字体%1").arg(fontid) : name},
+            {"ps_name", QStringLiteral("Font%1-Regular").arg(fontid)},
+            {"download_url", QStringLiteral("http://127.0.0.1:9/files/%1.zip").arg(fontid)},
+            {"status", 1},
+            {"is_install", 1},
+            {"image", QStringLiteral("http://127.0.0.1:9/img/%1.png").arg(fontid)},
+            {"night_image", QStringLiteral("http://127.0.0.1:9/img/%1_n.png").arg(fontid)}};
+}
+
+void installCatalogue() {
+    QVariantList fonts;
+    auto add = [&](int id, const QString& marketing) {
+        fonts << QVariantMap{{"fontid", id},
+                             {"fontname", QStringLiteral("字体%1").arg(id)},
+                             {"default_sort", 100},
+                             {"heat", 1},
+                             {"codeid", 1},
+                             {"tags", ",3,"},
+                             {"is_show", 1},
+                             {"is_install", 1},
+                             {"marketing", marketing},
+                             {"language", ",1,"},
+                             {"font_weight", 400}};
+    };
+    for (int id = 1001; id <= 1006; ++id)
+        add(id, id == 1004 ? QStringLiteral(",vip,") : id == 1005 ? QStringLiteral(",m3,vip,") : QString());
+    for (int id = 1101; id <= 1160; ++id) add(id, QString());
+    testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts);
+}
+
+}  // namespace myfonts_test

@@ -1,0 +1,45 @@
+#pragma once
+// Shared by the my-fonts tests: sign-in, a small catalogue, and a stand-in
+// for the row's activation requests.
+
+#include "Home/MyFonts/KXMyFontsCellCore.h"
+
+#include <QStringList>
+#include <QVariantMap>
+#include <vector>
+
+namespace myfonts_test {
+
+// Signed in as uid 10086 with a stored token, or signed out.
+void signIn(bool in);
+// Fonts 1001..1006 and 1101..1160 as the working catalogue; 1004 is marked "vip", 1005 "m3,vip".
+void installCatalogue();
+// A service font dictionary as the tag-info answer lists them.
+QVariantMap fontDict(int fontid, const QString& name = QString());
+
+// Answers the row's activation requests as a test scripts them.
+class CellCoreDouble : public KXMyFontsCellCore {
+  public:
+    struct Call {
+        QString what;  // "activate", "deactivate", "gate"
+        int fontid = 0;
+        bool isPurchased = false;
+        DictBlock success, fail;
+    };
+    void activate(const KXFontBaseModelPtr& model, bool isPurchased, DictBlock success,
+                  DictBlock fail) override {
+        calls.push_back(
+            {QStringLiteral("activate"), model->fontid, isPurchased, std::move(success), std::move(fail)});
+    }
+    void deactivate(const KXFontBaseModelPtr& model, DictBlock success, DictBlock fail) override {
+        calls.push_back(
+            {QStringLiteral("deactivate"), model->fontid, false, std::move(success), std::move(fail)});
+    }
+    void memberFontClick() override { calls.push_back({QStringLiteral("gate")}); }
+    QString marketingOf(int fontid) override { return marketing.value(fontid); }
+
+    std::vector<Call> calls;
+    QHash<int, QString> marketing;
+};
+
+}  // namespace myfonts_test
