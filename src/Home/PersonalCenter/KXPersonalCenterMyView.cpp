@@ -400,8 +400,8 @@ void KXPersonalCenterMyView::setUPUI() {
     m_goRenewBtn->setNormalBgColor(QColor(255, 205, 150));
     m_goRenewBtn->setDelegate(this);
     connect(m_goRenewBtn, &QAbstractButton::clicked, this, [this] { goRenewBtnClick(); });
-    Layout::anchor(m_quitMemberBtn).right(96).size(72, 22).centerY();
-    Layout::anchor(m_goRenewBtn).right(14).size(72, 22).centerY();
+    Layout::anchor(m_goRenewBtn).right(14).top(10).size(72, 22);
+    Layout::anchor(m_quitMemberBtn).right(14).top(40).size(72, 22);
     m_teamMemberView->hide();
 
     m_receiveMemberBgview = new KXBaseView(this);
@@ -489,8 +489,8 @@ void KXPersonalCenterMyView::relayout() {
     m_leftVipView->setGeometry(kSide, m_leftVipViewTop, cardWidth, 72);
     m_rightVipView->setGeometry(kSide + cardWidth + 10, m_leftVipViewTop, cardWidth, 72);
     m_teamMemberView->setGeometry(kSide, m_leftVipViewTop, w - 2 * kSide, 72);
-    m_companyNameTitleLabel->setGeometry(14, 12, w - 2 * kSide - 28, 18);
-    m_memberDateLabel->setGeometry(14, m_memberDateLabelTop, w - 2 * kSide - 190, 18);
+    m_companyNameTitleLabel->setGeometry(14, 12, w - 2 * kSide - 110, 18);
+    m_memberDateLabel->setGeometry(14, m_memberDateLabelTop, w - 2 * kSide - 110, 18);
     m_receiveMemberBgview->setGeometry(kSide, m_firstBgviewTop - 46, w - 2 * kSide, 38);
 
     m_firstBgview->setGeometry(kSide, m_firstBgviewTop, w - 2 * kSide, kGridHeight);
@@ -721,7 +721,7 @@ void KXPersonalCenterMyView::applyLook(const Look& look) {
             const QString company =
                 QStringLiteral("团队所属企业    %1").arg(defaults().string(KXDefaultsKey::member_company));
             const QFontMetrics metrics(m_companyNameTitleLabel->font());
-            m_companyNameTitleLabel->setText(metrics.elidedText(company, Qt::ElideRight, 300));
+            m_companyNameTitleLabel->setText(metrics.elidedText(company, Qt::ElideRight, width() - 2 * kSide - 110));
             m_companyNameTitleLabel->setToolTip(company);
             m_companyNameTitleLabel->show();
             m_memberDateLabelTop = 31;

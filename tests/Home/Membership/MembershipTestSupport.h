@@ -56,4 +56,6 @@ inline void allowWebEngineAsRoot() {
     // Chromium's sandbox cannot start as root in a container.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    // Software drawing, so that a grab of the window shows the page.
+    qputenv("QT_QUICK_BACKEND", "software");
 }
