@@ -721,7 +721,8 @@ void KXPersonalCenterMyView::applyLook(const Look& look) {
             const QString company =
                 QStringLiteral("团队所属企业    %1").arg(defaults().string(KXDefaultsKey::member_company));
             const QFontMetrics metrics(m_companyNameTitleLabel->font());
-            m_companyNameTitleLabel->setText(metrics.elidedText(company, Qt::ElideRight, width() - 2 * kSide - 110));
+            m_companyNameTitleLabel->setText(
+                metrics.elidedText(company, Qt::ElideRight, width() - 2 * kSide - 110));
             m_companyNameTitleLabel->setToolTip(company);
             m_companyNameTitleLabel->show();
             m_memberDateLabelTop = 31;
