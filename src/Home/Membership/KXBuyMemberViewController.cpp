@@ -1,0 +1,239 @@
+#include "Home/Membership/KXBuyMemberViewController.h"
+
+#include "Home/HomeWindow/KXHomeWindowHooks.h"
+#include "Platform/Config/AppConfig.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/UI/Fonts/SystemFont.h"
+#include "Platform/UI/Layout/Layout.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Images/KXImages.h"
+
+#include <QFile>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+const QString KXBuyMemberViewController::handlerName = QStringLiteral("MacNativeMethod");
+
+namespace {
+
+// The page the purchase view shows: script panels answer at once, and a link
+// that asks for a new window opens in this page.
+class KXBuyMemberPage : public QWebEnginePage {
+  public:
+    using QWebEnginePage::QWebEnginePage;
+
+  protected:
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return true; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString* result) override {
+        if (result) *result = QString("");
+        return true;
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return this; }
+};
+
+// window.webkit.messageHandlers.<name>.postMessage over the web channel; messages
+// sent before the channel is up wait in a queue.
+QString bridgeScript(const QString& name) {
+    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QString script;
+    if (file.open(QIODevice::ReadOnly)) script = QString::fromUtf8(file.readAll());
+    script += QStringLiteral(R"JS(
+(function() {
+    var name = '%1';
+    var target = null, queue = [];
+    if (typeof qt === 'undefined' || !qt.webChannelTransport) return;
+    new QWebChannel(qt.webChannelTransport, function(channel) {
+        target = channel.objects[name];
+        while (target && queue.length) target.postMessage(queue.shift());
+    });
+    window.webkit = window.webkit || {};
+    window.webkit.messageHandlers = window.webkit.messageHandlers || {};
+    window.webkit.messageHandlers[name] = {
+        postMessage: function(body) { if (target) target.postMessage(body); else queue.push(body); }
+    };
+})();
+)JS")
+                  .arg(name);
+    return script;
+}
+
+bool hostMatches(const QString& host, const QString& allowed) {
+    if (allowed.isEmpty()) return false;
+    if (host.compare(allowed, Qt::CaseInsensitive) == 0) return true;
+    return host.endsWith(QLatin1Char('.') + allowed, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+KXBuyMemberViewController::KXBuyMemberViewController(const QString& urlString, QWidget* parent)
+    : QWidget(parent), m_urlString(urlString) {
+    setObjectName(QStringLiteral("KXBuyMemberViewController"));
+    setUPUI();
+}
+
+KXBuyMemberViewController::~KXBuyMemberViewController() {
+    KXLogDebug(QStringLiteral("purchase view released"));
+    // The page must go before its profile.
+    delete m_webView;
+    m_webView = nullptr;
+}
+
+QString KXBuyMemberViewController::userAgentFor(const QString& engineAgent, const QString& appVersion) {
+    return engineAgent + QStringLiteral(" Nimbra/%1").arg(appVersion);
+}
+
+bool KXBuyMemberViewController::isTrustedOrigin(const QUrl& pageUrl) {
+    if (!pageUrl.isValid() || pageUrl.host().isEmpty()) return false;
+    const QString scheme = pageUrl.scheme().toLower();
+    const QUrl service(AppConfig::string(QStringLiteral("service_base_url")));
+    if (service.isValid() && scheme == service.scheme().toLower() &&
+        pageUrl.host().compare(service.host(), Qt::CaseInsensitive) == 0 &&
+        pageUrl.port(scheme == QLatin1String("https") ? 443 : 80) ==
+            service.port(scheme == QLatin1String("https") ? 443 : 80))
+        return true;
+    if (scheme != QLatin1String("https")) return false;
+    const QStringList hosts =
+        AppConfig::string(QStringLiteral("service_web_hosts"), QStringLiteral("velvo.app"))
+            .split(QLatin1Char(','));
+    for (const QString& allowed : hosts)
+        if (hostMatches(pageUrl.host(), allowed.trimmed())) return true;
+    return false;
+}
+
+void KXBuyMemberViewController::setUPUI() {
+    resize(kWebWidth, kWebHeight + kStripHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    m_backBtn = new KXBaseButton(this);
+    m_backBtn->setObjectName(QStringLiteral("backBtn"));
+    m_backBtn->setImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton"), {18, 18}));
+    connect(m_backBtn, &QAbstractButton::clicked, this, [this] { backBtnClick(); });
+    Layout::anchor(m_backBtn).left(8).top(4).size(18, 18);
+
+    m_closeBtn = new KXBaseButton(this);
+    m_closeBtn->setObjectName(QStringLiteral("closeBtn"));
+    m_closeBtn->setTitle(QStringLiteral("✕"));
+    m_closeBtn->setNormalFont(systemFontOfSize(14));
+    m_closeBtn->setNormalColor(QColor(153, 153, 153));
+    connect(m_closeBtn, &QAbstractButton::clicked, this, [this] { closeBtnClick(); });
+    Layout::anchor(m_closeBtn).right(8).top(3).size(20, 20);
+
+    // Its own off-the-record profile: the purchase flow keeps nothing on disk.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpUserAgent(
+        userAgentFor(m_profile->httpUserAgent(), UserDefaults::standard().string(KXDefaultsKey::appVersion)));
+    QWebEngineScript shim;
+    shim.setName(QStringLiteral("velvo-message-handlers"));
+    shim.setSourceCode(bridgeScript(handlerName));
+    shim.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    shim.setWorldId(QWebEngineScript::MainWorld);
+    shim.setRunsOnSubFrames(false);
+    m_profile->scripts()->insert(shim);
+
+    m_webView = new QWebEngineView(this);
+    auto* page = new KXBuyMemberPage(m_profile, m_webView);
+    page->setBackgroundColor(Qt::red);  // seen until the page draws
+    m_webView->setPage(page);
+    m_handler = new KXScriptMessageHandler(this);
+    connect(m_handler, &KXScriptMessageHandler::messageReceived, this,
+            [this](const QVariant& body) { messageFromPage(body); });
+    m_channel = new QWebChannel(this);
+    m_channel->registerObject(handlerName, m_handler);
+    m_handlerRegistered = true;
+    page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+    connect(page, &QWebEnginePage::loadStarted, this, [] {
+        KXLogInfo(QStringLiteral("-------%1").arg(QLatin1String("didStartProvisionalNavigation")));
+    });
+    m_webView->setGeometry(0, kStripHeight, kWebWidth, kWebHeight);
+    Layout::anchor(m_webView).left(0).right(0).bottom(0).top(kStripHeight);
+
+    const QUrl url(m_urlString);
+    if (url.isValid() && !m_urlString.isEmpty()) m_webView->load(url);
+}
+
+void KXBuyMemberViewController::messageFromPage(const QVariant& body) {
+    // The channel serves the main frame only; the page it shows now must be the service's.
+    const QUrl pageUrl = m_webView ? m_webView->page()->url() : QUrl();
+    const bool accepted = m_handlerRegistered && isTrustedOrigin(pageUrl);
+    if (!accepted)
+        KXLogWarn(
+            QStringLiteral("purchase page message ignored from %1")
+                .arg(pageUrl.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)));
+    Q_EMIT scriptMessageReceived(pageUrl, accepted);
+    if (accepted) didReceiveScriptMessage(handlerName, body);
+}
+
+void KXBuyMemberViewController::didReceiveScriptMessage(const QString& name, const QVariant& body) {
+    if (name != handlerName || body.typeId() != QMetaType::QString) return;
+    QString text = body.toString();
+    if (text.size() <= 4) return;
+    auto& center = KXNotificationCenter::defaultCenter();
+    if (text == QLatin1String("MemberPayed")) {
+        KXLogInfo(QStringLiteral("-----购买会员成功-------"));
+        center.post(QStringLiteral("BuyMemberToMemberPayed"));
+    } else if (text == QLatin1String("GoMemberPage")) {
+        KXLogInfo(QStringLiteral("-----购买会员成功，去会员页-------"));
+        center.post(QStringLiteral("BuyMemberGoMemberPage"));
+        // Gone for good, so that the next opening is not blocked by a hidden window.
+        if (m_maskView) {
+            m_maskView->hide();
+            m_maskView->deleteLater();
+        }
+        closeWindow();
+    } else if (text == QLatin1String("AgreeMemberAgreement")) {
+        KXLogInfo(QStringLiteral("-----标记同意协议------"));
+        KXUserCenterConfig::sharedKXUserCenterConfig().setIs_agreement(true);
+    } else {
+        text.remove(QStringLiteral("url:"));
+        const QUrl url(text, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            KXLogWarn(QStringLiteral("purchase page link refused: not an http or https address"));
+            return;
+        }
+        auto& hooks = KXHomeWindowHooks::shared();
+        if (hooks.openURL) hooks.openURL(url);
+    }
+}
+
+void KXBuyMemberViewController::backBtnClick() {
+    if (m_webView) m_webView->back();
+}
+
+void KXBuyMemberViewController::closeBtnClick() {
+    KXUserCenterConfig::sharedKXUserCenterConfig().updatePayMemberStateWithNet();
+    if (m_handlerRegistered) {
+        m_channel->deregisterObject(m_handler);
+        m_handlerRegistered = false;
+    }
+    if (m_maskView) {
+        m_maskView->hide();
+        m_maskView->setParent(nullptr);
+        m_maskView->deleteLater();
+    }
+    closeWindow();
+}
+
+void KXBuyMemberViewController::closeWindow() {
+    QWidget* window = this->window();
+    if (!window || window == this) {
+        hide();
+        deleteLater();
+        return;
+    }
+    window->hide();
+    window->deleteLater();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The purchase page: a web view on the service's membership page with the
+// script bridge the page talks through. The page calls
+// window.webkit.messageHandlers.MacNativeMethod.postMessage(text) (an injected
+// shim over a QWebChannel object); only main-frame pages of the service's own
+// origins are heard. Its answers: a purchase notice, "go to the member
+// fonts", the agreement accepted, or a link for the user's browser.
+// Main thread only.
+
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+class KXBaseButton;
+class KXScriptMessageHandler;
+class QWebChannel;
+class QWebEngineProfile;
+class QWebEngineView;
+
+class KXBuyMemberViewController : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kWebWidth = 940;
+    static constexpr int kWebHeight = 650;
+    static constexpr int kStripHeight = 26;  // the back and close controls above the page
+    static const QString handlerName;        // "MacNativeMethod"
+
+    explicit KXBuyMemberViewController(const QString& urlString, QWidget* parent = nullptr);
+    ~KXBuyMemberViewController() override;
+
+    QString urlString() const { return m_urlString; }
+    QWidget* maskView() const { return m_maskView; }
+    void setMaskView(QWidget* mask) { m_maskView = mask; }
+    QWebEngineView* webView() const { return m_webView; }
+    KXBaseButton* backBtn() const { return m_backBtn; }
+    KXBaseButton* closeBtn() const { return m_closeBtn; }
+
+    // "<the engine's own user agent> Nimbra/<appVersion>".
+    static QString userAgentFor(const QString& engineAgent, const QString& appVersion);
+    // Pages that may talk to the program: https pages of the service's web hosts
+    // (the "service_web_hosts" setting, subdomains included) and the origin of
+    // the service address itself.
+    static bool isTrustedOrigin(const QUrl& pageUrl);
+    // The bridge's reading of one message (name, body) from a trusted page.
+    void didReceiveScriptMessage(const QString& name, const QVariant& body);
+
+    void backBtnClick();
+    // Checks for a purchase, drops the bridge, removes the cover and closes the window.
+    void closeBtnClick();
+
+  Q_SIGNALS:
+    // Every message that reached the bridge; accepted is false when its page was refused.
+    void scriptMessageReceived(const QUrl& pageUrl, bool accepted);
+
+  private:
+    void setUPUI();
+    void messageFromPage(const QVariant& body);
+    void closeWindow();
+
+    QString m_urlString;
+    QPointer<QWidget> m_maskView;
+    QWebEngineProfile* m_profile = nullptr;
+    QWebEngineView* m_webView = nullptr;
+    QWebChannel* m_channel = nullptr;
+    KXScriptMessageHandler* m_handler = nullptr;
+    KXBaseButton* m_backBtn = nullptr;
+    KXBaseButton* m_closeBtn = nullptr;
+    bool m_handlerRegistered = false;
+};
+
+// The object the page's shim calls through the web channel.
+class KXScriptMessageHandler : public QObject {
+    Q_OBJECT
+  public:
+    explicit KXScriptMessageHandler(QObject* parent = nullptr) : QObject(parent) {}
+    Q_INVOKABLE void postMessage(const QVariant& body) { Q_EMIT messageReceived(body); }
+  Q_SIGNALS:
+    void messageReceived(const QVariant& body);
+};

@@ -1,0 +1,49 @@
+#include "Home/Membership/KXBuyMemberWindowController.h"
+
+#include "Home/Membership/KXBuyMemberViewController.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+KXBuyMemberWindowController::KXBuyMemberWindowController(const QString& urlString, QWidget* maskView)
+    : QWidget(nullptr, Qt::Window), m_urlString(urlString) {
+    setObjectName(QStringLiteral("KXBuyMemberWindowController"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    windowDidLoad(maskView);
+}
+
+KXBuyMemberWindowController::~KXBuyMemberWindowController() {
+    KXLogDebug(QStringLiteral("purchase window released"));
+}
+
+void KXBuyMemberWindowController::windowDidLoad(QWidget* maskView) {
+    // Floating above the other windows, with no title bar controls.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(QStringLiteral("会员"));
+    m_content = new KXBuyMemberViewController(m_urlString, this);
+    m_content->setMaskView(maskView);
+    resize(m_content->size());
+    m_content->setGeometry(rect());
+}
+
+KXBuyMemberWindowController* KXBuyMemberWindowController::openWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<KXBuyMemberWindowController*>(widget);
+        // A window on its way out (closed, deleted later) is no longer open.
+        if (window && window->isVisible() && window->contentViewController()) return window;
+    }
+    return nullptr;
+}
+
+void KXBuyMemberWindowController::showCentered() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+    raise();
+    activateWindow();
+}

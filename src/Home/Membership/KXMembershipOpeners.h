@@ -1,0 +1,46 @@
+#pragma once
+// The three openers other pages call: the purchase window, the membership
+// card and the personal centre. Main thread only.
+//
+//   KXMembershipOpeners::openPurchaseWindow(defaults.string(KXDefaultsKey::vqk_user_buy));
+//   KXMembershipOpeners::showVipCard(page, 4, rule);   // nothing when page already shows one
+//   KXMembershipOpeners::openPersonalCenter();
+
+#include <QString>
+#include <functional>
+
+class KXVipAlertView;
+class QWidget;
+class KXHomeViewController;
+
+namespace KXMembershipOpeners {
+
+// Who reports the opening to the service's usage log.
+enum class OpeningLog {
+    Report,  // sets the gate's opening code to "6" and reports it (personal centre, banners)
+    None,    // the caller reports it itself (the member-font gate)
+};
+
+// Opens the purchase window on urlString with a cover over the main window;
+// false (and nothing done) while a purchase window is open.
+bool openPurchaseWindow(const QString& urlString, OpeningLog log = OpeningLog::Report);
+// Replaces what openPurchaseWindow does after its checks (tests record the
+// addresses instead of starting a web engine); an empty function restores it.
+void setPurchaseWindowFactory(std::function<void(const QString& urlString)> factory);
+
+// The team pages: vqk_login_url with "&type=12" (open), "&type=13" (renew) or "&type=14" (seats).
+QString teamPurchaseAddress(int type);
+
+// Lays the membership card over page for userType with the rule text; null
+// when page's topmost child already is a card.
+KXVipAlertView* showVipCard(QWidget* page, quint32 userType, const QString& info);
+
+// Shows the personal centre in the main window (when it is not already on top).
+bool openPersonalCenter();
+
+// The main window's controller, if a main window is open.
+KXHomeViewController* homeController();
+// The topmost child widget of view that is shown (null for none).
+QWidget* topmostChild(QWidget* view);
+
+}  // namespace KXMembershipOpeners

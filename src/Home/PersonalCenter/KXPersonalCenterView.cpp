@@ -1,0 +1,305 @@
+#include "Home/PersonalCenter/KXPersonalCenterView.h"
+
+#include "Home/HomeGuide/KXHomeOverlay.h"
+#include "Home/HomeWindow/KXHomePageRegistry.h"
+#include "Home/Membership/KXMembershipOpeners.h"
+#include "Home/Membership/KXVipAlertView.h"
+#include "Home/PersonalCenter/KXPersonalCenterMyView.h"
+#include "Home/PersonalCenter/KXPublishedCollection.h"
+#include "Home/PersonalCenter/KXPublishedCollectionsView.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Json/Json.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/UI/Fonts/SystemFont.h"
+#include "Platform/UI/ImageLoader/ImageLoader.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "ServiceCore/NetCore/KXHomeNotification.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Alerts/KXBaseAlertChooseView.h"
+#include "Widgets/Images/KXImages.h"
+
+#include <QLabel>
+#include <QResizeEvent>
+
+namespace {
+
+KXUserCenterConfig& user() {
+    return KXUserCenterConfig::sharedKXUserCenterConfig();
+}
+
+UserDefaults& defaults() {
+    return UserDefaults::standard();
+}
+
+int errcodeOf(const QVariantMap& answer) {
+    return Json::toInt(answer.value(QStringLiteral("errcode")), -1);
+}
+
+QLabel* counter(QWidget* parent, const char* name) {
+    auto* label = new QLabel(QStringLiteral("0"), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(boldSystemFontOfSize(16));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
+    return label;
+}
+
+}  // namespace
+
+KXPersonalCenterView::KXPersonalCenterView(QWidget* parent)
+    : KXBaseView(parent), m_business(std::make_unique<KXHTTPBUSINESS>(this)) {
+    setObjectName(QStringLiteral("KXPersonalCenterView"));
+    resize(366, 860);
+    setUPUI();
+    setUPData();
+}
+
+KXPersonalCenterView::~KXPersonalCenterView() = default;
+
+void KXPersonalCenterView::setUPUI() {
+    setLayerBackgroundColor(Qt::white);
+    m_backBtn = KXBaseButton::buttonWithTitle(QStringLiteral("返回"), this, [this] { bcakBtnClick(); });
+    m_backBtn->setParent(this);
+    m_backBtn->setTitleColor(QColor(102, 102, 102), 13);
+
+    m_avatarImg = new QLabel(this);
+    m_avatarImg->setScaledContents(true);
+    m_avatarImg->setPixmap(KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60}));
+    m_nickName = new QLabel(this);
+    m_nickName->setObjectName(QStringLiteral("nickName"));
+    m_nickName->setFont(boldSystemFontOfSize(17));
+    m_nickName->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
+    m_vipButton = new KXBaseButton(this);
+    m_vipButton->setObjectName(QStringLiteral("vipButton"));
+    connect(m_vipButton, &QAbstractButton::clicked, this, [this] { vipBtnClick(); });
+    m_vipButton->hide();
+
+    m_companyBgView = new QWidget(this);
+    m_companyBgView->setObjectName(QStringLiteral("companyBgView"));
+    m_companyBgView->setAttribute(Qt::WA_StyledBackground);
+    // The badge's dark gradient, set up once for the page.
+    m_companyBgView->setStyleSheet(QStringLiteral(
+        "#companyBgView { border-radius: 9px; background: qlineargradient(x1:0, y1:0.5, x2:1, y2:0.5, "
+        "stop:0.1 rgb(58, 55, 51), stop:0.5 rgb(47, 45, 41)); }"));
+    m_companyNamelabel = new QLabel(m_companyBgView);
+    m_companyNamelabel->setFont(systemFontOfSize(10));
+    m_companyNamelabel->setAlignment(Qt::AlignCenter);
+    m_companyNamelabel->setStyleSheet(QStringLiteral("color: rgb(255, 209, 151); background: transparent;"));
+    m_companyManarBtn =
+        KXBaseButton::buttonWithTitle(QStringLiteral("管理"), this, [this] { companyNamebuttonClick(); });
+    m_companyManarBtn->setParent(m_companyBgView);
+    m_companyManarBtn->setTitleColor(Qt::white, 10);
+    m_companyBgView->hide();
+
+    m_useDNum = counter(this, "useDNum");
+    m_groupsNum = counter(this, "groupsNum");
+    m_collectedNum = counter(this, "collectedNum");
+
+    m_collections = new KXPublishedCollectionsView(this, this);
+
+    const QList<QPair<QString, std::function<void()>>> links = {
+        {QStringLiteral("我的订单"), [this] { myOriderClick(); }},
+        {QStringLiteral("我的字库"), [this] { fontManagerClick(); }},
+        {QStringLiteral("关注合集"), [this] { myfocusBtnClick(); }},
+        {QStringLiteral("个人资料"), [this] { settingBtnClick(); }}};
+    for (const auto& [title, action] : links) {
+        auto* button = KXBaseButton::buttonWithTitle(title, this, action);
+        button->setParent(this);
+        button->setNormalBgColor(QColor(248, 248, 248));
+        button->setLayerCornerRadius(4);
+        button->setTitleColor(QColor(68, 68, 68), 13);
+        m_links << button;
+    }
+    m_orderNumLabel = new QLabel(this);
+    m_orderNumLabel->setObjectName(QStringLiteral("orderNumLabel"));
+    m_orderNumLabel->setAlignment(Qt::AlignCenter);
+    m_orderNumLabel->setStyleSheet(
+        QStringLiteral("background: rgb(238, 84, 84); border-radius: 7px; color: white;"));
+    m_orderNumLabel->hide();
+
+    m_logoutBtn = KXBaseButton::buttonWithTitle(QStringLiteral("退出登录"), this, [this] { offClick(); });
+    m_logoutBtn->setParent(this);
+    m_logoutBtn->setNormalBgColor(QColor(238, 84, 84));
+    m_logoutBtn->setLayerCornerRadius(4);
+    m_logoutBtn->setTitleColor(Qt::white, 14);
+    m_versionLabel =
+        new QLabel(QStringLiteral("版本V%1").arg(defaults().string(KXDefaultsKey::appVersion)), this);
+    m_versionLabel->setAlignment(Qt::AlignCenter);
+    m_versionLabel->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170);"));
+    relayout();
+}
+
+void KXPersonalCenterView::relayout() {
+    const int w = width();
+    m_backBtn->setGeometry(10, 10, 50, 24);
+    m_avatarImg->setGeometry(20, 44, 60, 60);
+    m_nickName->setGeometry(92, 50, 200, 24);
+    m_vipButton->setGeometry(92 + std::min(200, m_nickName->sizeHint().width()) + 6, 52, 20, 20);
+    m_companyBgView->setGeometry(92, 80, m_companyBgWidth, 18);
+    m_companyNamelabel->setGeometry(4, 0, std::max(0, m_companyBgWidth - 40), 18);
+    m_companyManarBtn->setGeometry(m_companyBgWidth - 36, 1, 32, 16);
+    const int third = (w - 40) / 3;
+    m_useDNum->setGeometry(20, 116, third, 24);
+    m_groupsNum->setGeometry(20 + third, 116, third, 24);
+    m_collectedNum->setGeometry(20 + 2 * third, 116, third, 24);
+    m_collections->setGeometry(20, 160, w - 40, 250);
+    const int quarter = (w - 40 - 3 * 8) / 4;
+    for (int i = 0; i < m_links.size(); ++i)
+        m_links.at(i)->setGeometry(20 + i * (quarter + 8), 430, quarter, 40);
+    m_orderNumLabel->setGeometry(20 + quarter - 20, 424, 24, 14);
+    m_orderNumLabel->raise();
+    m_logoutBtn->setGeometry(20, 500, w - 40, 40);
+    m_versionLabel->setGeometry(20, 550, w - 40, 16);
+}
+
+void KXPersonalCenterView::resizeEvent(QResizeEvent* event) {
+    KXBaseView::resizeEvent(event);
+    relayout();
+}
+
+void KXPersonalCenterView::setUPData() {
+    if (!defaults().string(KXDefaultsKey::my_orderClick).isEmpty()) {
+        m_business->getUnpaidOriderSuceess(
+            [this](const QVariantMap& answer) {
+                if (errcodeOf(answer) != 0) return;
+                const QVariant num =
+                    answer.value(QStringLiteral("quorvel_data")).toMap().value(QStringLiteral("num"));
+                m_orderNumLabel->setText(Json::toInt(num, 0) == 9999 ? QString() : num.toString());
+                m_orderNumLabel->setVisible(Json::toInt(num, 0) > 0);
+            },
+            [](const KXHTTPError&) {});
+    }
+    if (!user().islogin()) return;
+    m_business->LoginWithName(
+        QString(""), QString(""),
+        [this](const QVariantMap& answer) {
+            if (errcodeOf(answer) != 0) return showCached();
+            const QVariantMap payload = answer.value(QStringLiteral("quorvel_data")).toMap();
+            user().setUpUserconfigWithInfo(payload);
+            setUPDataWithDic(payload);
+        },
+        [this](const KXHTTPError&) { showCached(); });
+    m_business->getMyPublishCollectSuceess(
+        [this](const QVariantMap& answer) {
+            if (errcodeOf(answer) != 0) return;
+            publishCollectionDataWithOriginData(answer.value(QStringLiteral("quorvel_data"))
+                                                    .toMap()
+                                                    .value(QStringLiteral("collection"))
+                                                    .toList());
+        },
+        [](const KXHTTPError&) {});
+    m_business->GetUserDataSuceess(
+        [this](const QVariantMap& answer) {
+            if (errcodeOf(answer) != 0) return;
+            const QVariantMap data = answer.value(QStringLiteral("quorvel_data")).toMap();
+            m_useDNum->setText(data.value(QStringLiteral("dowload_num")).toString());
+            m_groupsNum->setText(data.value(QStringLiteral("group_num")).toString());
+            m_collectedNum->setText(data.value(QStringLiteral("collection_num")).toString());
+        },
+        [](const KXHTTPError&) {});
+}
+
+void KXPersonalCenterView::showCached() {
+    // The cached user record is the payload itself.
+    const QVariantMap cached = user().userinfo();
+    if (!cached.isEmpty()) setUPDataWithDic(cached);
+}
+
+void KXPersonalCenterView::setUPDataWithDic(const QVariantMap& dic) {
+    auto& shared = KXGlobalDataBase::sharedKXGlobalDataBase();
+    shared.setCurrentModule(QStringLiteral("添加/取消收藏错误"));
+    shared.setError_tag(QStringLiteral("收藏操作"));
+    m_dic = dic;
+    if (dic.isEmpty()) return;
+    m_nickName->setText(dic.value(QStringLiteral("uname")).toString());
+    const QVariant head = dic.value(QStringLiteral("head"));
+    if (!head.isNull() && head.isValid()) {
+        defaults().setValue(KXDefaultsKey::head, head);
+        defaults().synchronize();
+        ImageLoader::sharedLoader().setImage(m_avatarImg, QUrl(head.toString()),
+                                             KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60}));
+    }
+    const QString vipType = defaults().string(KXDefaultsKey::vip_type);
+    m_companyBgView->hide();
+    if (vipType == QLatin1String("vip")) {
+        m_vipButton->setImage(KXImages::pixmap(QStringLiteral("heartNickNameImg"), {20, 20}));
+        m_vipButton->show();
+    } else if (vipType == QLatin1String("evip")) {
+        const QString company = defaults().string(KXDefaultsKey::vip_company);
+        const QFontMetrics metrics(systemFontOfSize(10));
+        m_companyBgWidth = KXPublishedCollection::companyBadgeWidth(
+            company, metrics.horizontalAdvance(company), m_companyBgWidth);
+        m_companyNamelabel->setText(company);
+        m_companyBgView->show();
+        m_vipButton->setImage(KXImages::pixmap(QStringLiteral("commercialNickNameImg"), {20, 20}));
+        m_vipButton->show();
+    } else {
+        m_vipButton->setVisible(!defaults().string(KXDefaultsKey::vip_url).isEmpty());
+    }
+    relayout();
+}
+
+void KXPersonalCenterView::publishCollectionDataWithOriginData(const QVariantList& records) {
+    m_collections->publishCollectionDataWithOriginData(records);
+}
+
+void KXPersonalCenterView::myOriderClick() {
+    // Once the orders were looked at, the next load neither asks for nor shows the badge.
+    defaults().setValue(KXDefaultsKey::my_orderClick, QString(""));
+    defaults().synchronize();
+    KXNotificationCenter::defaultCenter().post(QStringLiteral("buyCartsGoToOrder"));
+    m_orderNumLabel->hide();
+    const QString order = m_dic.value(QStringLiteral("my_order")).toString();
+    m_business->getMyOriderWithType(
+        0,
+        [order](const QVariantMap& answer) {
+            if (errcodeOf(answer) == 0) KXPersonalCenterMyView::openInBrowser(order);
+        },
+        [](const KXHTTPError&) {});
+}
+
+void KXPersonalCenterView::settingBtnClick() {
+    KXPersonalCenterMyView::openInBrowser(user().userinfo().value(QStringLiteral("myinfo_url")).toString());
+}
+
+void KXPersonalCenterView::companyNamebuttonClick() {
+    KXPersonalCenterMyView::openInBrowser(defaults().string(KXDefaultsKey::vip_manage_url));
+}
+
+void KXPersonalCenterView::vipBtnClick() {
+    if (!defaults().string(KXDefaultsKey::vip_type).isEmpty()) {
+        QWidget* host = parentWidget() ? parentWidget() : this;
+        KXHomeOverlay::layOver(host, new KXVipAlertView());
+        return;
+    }
+    KXPersonalCenterMyView::openInBrowser(defaults().string(KXDefaultsKey::vip_url));
+}
+
+void KXPersonalCenterView::myfocusBtnClick() {
+    QWidget* page = KXHomePageRegistry::createPage(
+        KXHomePageIdentifier::myFocus,
+        {.owner = KXMembershipOpeners::homeController(), .parent = this, .info = {}});
+    if (page) KXHomeOverlay::layOver(this, page);
+}
+
+void KXPersonalCenterView::fontManagerClick() {
+    KXNotificationCenter::defaultCenter().post(QStringLiteral("myPersonalViewToMyFonts"));
+}
+
+void KXPersonalCenterView::offClick() {
+    QWidget* host = parentWidget() ? parentWidget() : this;
+    auto* alert = new KXBaseAlertChooseView(QStringLiteral("退出登录"), QStringLiteral("确认要退出登录吗"),
+                                            QStringLiteral("取消"), QStringLiteral("确定"));
+    alert->isSureBlock = [](bool sure) {
+        if (!sure) return;
+        user().removeUserInfo();
+        KXHomeNotification::post(KXHomeNotification::loginOutPayload());
+    };
+    KXHomeOverlay::layOver(host, alert);
+}
+
+void KXPersonalCenterView::bcakBtnClick() {
+    KXHomeOverlay::removeFromSuperview(this);
+}

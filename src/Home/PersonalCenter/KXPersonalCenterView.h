@@ -1,0 +1,73 @@
+#pragma once
+// The oldest account page: avatar, name, member mark or company badge, three
+// counters, the published collections, the orders badge and a row of links.
+// It refreshes the user with the stored token when it opens (posting nothing)
+// and asks for the published collections and the counters. Main thread only.
+
+#include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXBaseView.h"
+
+#include <QVariantMap>
+#include <memory>
+
+class KXHTTPBUSINESS;
+class KXPublishedCollectionsView;
+class QLabel;
+
+class KXPersonalCenterView : public KXBaseView {
+    Q_OBJECT
+  public:
+    explicit KXPersonalCenterView(QWidget* parent = nullptr);
+    ~KXPersonalCenterView() override;
+
+    void setUPData();
+    void setUPDataWithDic(const QVariantMap& dic);
+    void publishCollectionDataWithOriginData(const QVariantList& records);
+    QVariantMap dic() const { return m_dic; }
+
+    void myOriderClick();
+    void settingBtnClick();
+    void companyNamebuttonClick();
+    void vipBtnClick();
+    void myfocusBtnClick();
+    void fontManagerClick();
+    void offClick();
+    void bcakBtnClick();
+
+    KXPublishedCollectionsView* collections() const { return m_collections; }
+    QLabel* nickName() const { return m_nickName; }
+    KXBaseButton* vipButton() const { return m_vipButton; }
+    QWidget* companyBgView() const { return m_companyBgView; }
+    int companyBgWidth() const { return m_companyBgWidth; }
+    QLabel* useDNum() const { return m_useDNum; }
+    QLabel* groupsNum() const { return m_groupsNum; }
+    QLabel* collectedNum() const { return m_collectedNum; }
+    QLabel* orderNumLabel() const { return m_orderNumLabel; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void setUPUI();
+    void relayout();
+    void showCached();
+
+    QVariantMap m_dic;
+    std::unique_ptr<KXHTTPBUSINESS> m_business;
+    QLabel* m_avatarImg = nullptr;
+    QLabel* m_nickName = nullptr;
+    KXBaseButton* m_vipButton = nullptr;
+    QWidget* m_companyBgView = nullptr;
+    QLabel* m_companyNamelabel = nullptr;
+    KXBaseButton* m_companyManarBtn = nullptr;
+    int m_companyBgWidth = 68;
+    QLabel* m_useDNum = nullptr;
+    QLabel* m_groupsNum = nullptr;
+    QLabel* m_collectedNum = nullptr;
+    QLabel* m_orderNumLabel = nullptr;
+    KXPublishedCollectionsView* m_collections = nullptr;
+    QList<KXBaseButton*> m_links;
+    KXBaseButton* m_logoutBtn = nullptr;
+    KXBaseButton* m_backBtn = nullptr;
+    QLabel* m_versionLabel = nullptr;
+};

@@ -1,0 +1,179 @@
+// The purchase window against pages the stand-in serves: the script bridge,
+// which pages it hears, the user agent, the script panels, the window's
+// single instance and its two ways of closing.
+
+#include "Home/Membership/KXBuyMemberViewController.h"
+#include "Home/Membership/KXBuyMemberWindowController.h"
+#include "Home/Membership/KXMembershipOpeners.h"
+#include "MembershipTestSupport.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "standin/StandinServer.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+const QByteArray kBuyPage = R"(<!doctype html><html><head><meta charset="utf-8"><title>buy</title></head>
+<body style="margin:0;background:#fff6ea;font-family:sans-serif">
+<div style="height:120px;background:#ee5454;color:white;font-size:28px;padding:30px">开通会员</div>
+<p style="padding:20px">个人版会员 ¥ 198 / 年</p></body></html>)";
+
+class BuyMemberWindowTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { allowWebEngineAsRoot(); }
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        StandinDownload page;
+        page.data = kBuyPage;
+        page.contentType = "text/html; charset=utf-8";
+        standin->addDownload(QStringLiteral("buymember.html"), page);
+        UserDefaults::standard().setValue(KXDefaultsKey::appVersion, QStringLiteral("3.2.0"));
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<KXBuyMemberWindowController*>(w)) delete w;
+    }
+
+    QString pageUrl() { return standin->downloadUrl(QStringLiteral("buymember.html")); }
+
+    static QVariant runScript(QWebEngineView* view, const QString& script) {
+        QVariant result;
+        bool done = false;
+        view->page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        waitUntil([&] { return done; }, 30000);
+        return result;
+    }
+
+    static bool waitForLoad(QWebEngineView* view, const QString& urlEnd) {
+        const bool loaded = waitUntil(
+            [&] { return view->url().toString().endsWith(urlEnd) && !view->page()->isLoading(); }, 30000);
+        if (!loaded)
+            ADD_FAILURE() << "at " << view->url().toString().toStdString() << " loading "
+                          << view->page()->isLoading();
+        return loaded;
+    }
+
+    ScopedStandin standin;
+};
+
+TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) {
+    PostRecorder posts({QStringLiteral("BuyMemberToMemberPayed"), QStringLiteral("BuyMemberGoMemberPage")});
+    BrowserRecorder browser;
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIs_agreement(false);
+
+    ASSERT_TRUE(KXMembershipOpeners::openPurchaseWindow(pageUrl(), KXMembershipOpeners::OpeningLog::None));
+    KXBuyMemberWindowController* window = KXBuyMemberWindowController::openWindow();
+    ASSERT_NE(window, nullptr);
+    // Never a second window while one is open.
+    EXPECT_FALSE(KXMembershipOpeners::openPurchaseWindow(pageUrl()));
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<KXBuyMemberWindowController*>(w)) ++windows;
+    EXPECT_EQ(windows, 1);
+
+    KXBuyMemberViewController* content = window->contentViewController();
+    QWebEngineView* view = content->webView();
+    EXPECT_EQ(view->geometry(), QRect(0, 26, 940, 650));
+    ASSERT_TRUE(waitForLoad(view, QStringLiteral("buymember.html")));
+    EXPECT_TRUE(runScript(view, "navigator.userAgent").toString().endsWith("Nimbra/3.2.0"));
+    // Script panels answer at once: confirm yes, prompt the empty text.
+    EXPECT_EQ(runScript(view, "confirm('buy?')"), QVariant(true));
+    EXPECT_EQ(runScript(view, "prompt('name?', 'x')"), QVariant(QString("")));
+
+    QSignalSpy heard(content, &KXBuyMemberViewController::scriptMessageReceived);
+    auto send = [&](const QString& bodyLiteral) {
+        const qsizetype before = heard.size();
+        runScript(
+            view,
+            QStringLiteral("window.webkit.messageHandlers.MacNativeMethod.postMessage(%1)").arg(bodyLiteral));
+        return waitUntil([&] { return heard.size() > before; }, 30000);
+    };
+    struct Case {
+        const char* body;  // a script literal
+        int payedPosts;
+        QList<QUrl> opened;
+    };
+    const Case cases[] = {
+        {.body = "'MemberPayed'", .payedPosts = 1, .opened = {}},
+        {.body = "'memberpayed'", .payedPosts = 0, .opened = {}},  // a link without a host: nothing
+        {.body = "'url:'", .payedPosts = 0, .opened = {}},         // 4 characters: ignored
+        {.body = "'Payd'", .payedPosts = 0, .opened = {}},
+        {.body = "12345678", .payedPosts = 0, .opened = {}},  // not a string
+        {.body = "'url:https://a/url:b'", .payedPosts = 0, .opened = {QUrl("https://a/b")}},
+        {.body = "'url:file:///etc/passwd'", .payedPosts = 0, .opened = {}},
+        {.body = "'url:javascript:alert(1)'", .payedPosts = 0, .opened = {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        posts.clear();
+        browser.urls.clear();
+        ASSERT_TRUE(send(QString::fromLatin1(c.body)));
+        EXPECT_TRUE(heard.last().at(1).toBool());
+        EXPECT_EQ(posts.count("BuyMemberToMemberPayed"), c.payedPosts);
+        EXPECT_EQ(browser.urls, c.opened);
+    }
+    ASSERT_TRUE(send("'AgreeMemberAgreement'"));
+    EXPECT_TRUE(KXUserCenterConfig::sharedKXUserCenterConfig().is_agreement());
+
+    // A link asking for a new window opens in the purchase window itself.
+    runScript(view, QStringLiteral("window.open('%1?next=1', '_blank')").arg(pageUrl()));
+    ASSERT_TRUE(waitForLoad(view, QStringLiteral("buymember.html?next=1")));
+    EXPECT_TRUE(browser.urls.isEmpty());
+
+    // The same page under another host, and a local file, are not heard.
+    QString foreign = pageUrl();
+    foreign.replace("127.0.0.1", "localhost");
+    QString file = testing_support::testHome() + "/buy.html";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(kBuyPage);
+    }
+    for (const QUrl& url : {QUrl(foreign), QUrl::fromLocalFile(file)}) {
+        SCOPED_TRACE(url.toString().toStdString());
+        posts.clear();
+        view->load(url);
+        ASSERT_TRUE(waitForLoad(view, url.fileName()));
+        ASSERT_TRUE(send("'MemberPayed'"));
+        EXPECT_FALSE(heard.last().at(1).toBool());
+        EXPECT_EQ(posts.count("BuyMemberToMemberPayed"), 0);
+    }
+    EXPECT_FALSE(KXBuyMemberViewController::isTrustedOrigin(QUrl("http://shop.velvo.app/buy")));
+    EXPECT_TRUE(KXBuyMemberViewController::isTrustedOrigin(QUrl("https://shop.velvo.app/buy")));
+    EXPECT_FALSE(KXBuyMemberViewController::isTrustedOrigin(QUrl("https://velvo.app.example.com/buy")));
+
+    // "GoMemberPage" closes the window for good: the next opening opens one.
+    view->load(QUrl(pageUrl()));
+    ASSERT_TRUE(waitForLoad(view, "buymember.html"));
+    QPointer<KXBuyMemberWindowController> first(window);
+    ASSERT_TRUE(send("'GoMemberPage'"));
+    EXPECT_EQ(posts.count("BuyMemberGoMemberPage"), 1);
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); }));
+    EXPECT_EQ(KXBuyMemberWindowController::openWindow(), nullptr);
+    EXPECT_TRUE(KXMembershipOpeners::openPurchaseWindow(pageUrl()));
+    KXBuyMemberWindowController* second = KXBuyMemberWindowController::openWindow();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(waitForLoad(second->contentViewController()->webView(), "buymember.html"));
+    testing_support::grabToPng(second, "purchase-window");
+
+    // The close control ends it too.
+    QPointer<KXBuyMemberWindowController> secondGuard(second);
+    second->contentViewController()->closeBtnClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitUntil([&] { return secondGuard.isNull() || secondGuard->isHidden(); }));
+    EXPECT_EQ(KXBuyMemberWindowController::openWindow(), nullptr);
+}
+
+}  // namespace

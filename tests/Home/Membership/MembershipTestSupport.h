@@ -1,0 +1,61 @@
+#pragma once
+// Shared by the membership tests: a recorder of named notifications, a
+// recorder of the addresses handed to the browser, and the web engine's
+// settings for running as root under the offscreen platform.
+
+#include "Home/HomeWindow/KXHomeWindowHooks.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+// Every post of the given names while it lives, in order.
+class PostRecorder {
+  public:
+    explicit PostRecorder(const QStringList& names) {
+        for (const QString& name : names)
+            KXNotificationCenter::defaultCenter().addObserver(name, static_cast<const void*>(this),
+                                                              [this](const KXNotification& n) {
+                                                                  posts.append({n.name, n.userInfo});
+                                                              });
+    }
+    ~PostRecorder() { KXNotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this)); }
+    PostRecorder(const PostRecorder&) = delete;
+    PostRecorder& operator=(const PostRecorder&) = delete;
+
+    QStringList names() const {
+        QStringList out;
+        for (const auto& p : posts) out << p.first;
+        return out;
+    }
+    int count(const QString& name) const { return int(names().count(name)); }
+    void clear() { posts.clear(); }
+
+    QList<QPair<QString, QVariantMap>> posts;
+};
+
+// The addresses the program asks the browser to open.
+class BrowserRecorder {
+  public:
+    BrowserRecorder() : m_saved(KXHomeWindowHooks::shared().openURL) {
+        KXHomeWindowHooks::shared().openURL = [this](const QUrl& url) {
+            urls.append(url);
+            return true;
+        };
+    }
+    ~BrowserRecorder() { KXHomeWindowHooks::shared().openURL = m_saved; }
+    QList<QUrl> urls;
+
+  private:
+    std::function<bool(const QUrl&)> m_saved;
+};
+
+inline void allowWebEngineAsRoot() {
+    // Chromium's sandbox cannot start as root in a container.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    // Software drawing, so that a grab of the window shows the page.
+    qputenv("QT_QUICK_BACKEND", "software");
+}
