@@ -13,7 +13,10 @@
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/MemberFonts/KXMemberFontsPagesSetup.h"
+#include "Home/Membership/KXMembershipPagesSetup.h"
 #include "Home/MyCollections/KXMyCollectionsPagesSetup.h"
+#include "Home/MyFonts/KXMyFontsPagesSetup.h"
+#include "Home/MyFonts/KXMyFontsRoadLink.h"
 #include "Home/Recognition/KXRecognitionPagesSetup.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -181,6 +184,9 @@ void KXHomePagesSetup::install() {
     KXCollectionServices::setCurrent(&services);
     KXMyCollectionsPagesSetup::install();
     KXRecognitionPagesSetup::install();
-    // Wraps the member gate's pages installed before it.
+    KXMyFontsPagesSetup::install();
+    KXMyFontsRoadLink::install();
+    KXMembershipPagesSetup::install();
+    // Wraps the member gate's pages installed just before.
     KXMemberFontsPagesSetup::install();
 }
