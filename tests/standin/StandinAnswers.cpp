@@ -2,6 +2,7 @@
 // program's pages read them. A path that serves several endpoints (the API
 // root, "tagSort") answers by the request's tag.
 
+#include "standin/StandinObjectStorage.h"
 #include "standin/StandinServer.h"
 #include "standin/StandinSignIn.h"
 
@@ -287,6 +288,7 @@ void registerDefaultAnswers(StandinServer& server) {
         });
     }
     StandinSignIn::install(server);
+    StandinObjectStorage::install(server);
 }
 
 QVariantMap defaultAnswerOf(const StandinServer& server, const QString& path, const QString& tag) {

@@ -84,6 +84,32 @@ struct StandinServer::Impl {
     std::map<QString, int> downloadCounts;
     QString folder;
     DownloadProvider provider;
+    StorageHandler storage;
+
+    void handleStorage(const httplib::Request& req, httplib::Response& res, const std::string& body) {
+        StorageHandler handler;
+        {
+            QMutexLocker lock(&mutex);
+            handler = storage;
+        }
+        if (!handler) {
+            res.status = 404;
+            return;
+        }
+        StandinHttpRequest request;
+        request.method = QString::fromStdString(req.method);
+        request.path = QString::fromStdString(req.matches[1].str());
+        for (const auto& [k, v] : req.params)
+            request.query.insert(QString::fromStdString(k), QString::fromStdString(v));
+        for (const auto& [k, v] : req.headers)
+            request.headers.insert(QByteArray::fromStdString(k).toLower(), QByteArray::fromStdString(v));
+        request.body = QByteArray::fromStdString(body);
+        const StandinHttpResponse answer = handler(request);
+        res.status = answer.status;
+        for (auto it = answer.headers.cbegin(); it != answer.headers.cend(); ++it)
+            res.set_header(it.key().toStdString(), it.value().toStdString());
+        res.set_content(toStd(answer.body), toStd(answer.contentType));
+    }
 
     void record(const StandinRequest& r) {
         QMutexLocker lock(&mutex);
@@ -269,6 +295,23 @@ StandinServer::StandinServer() : d(std::make_unique<Impl>()) {
     });
     d->http.Get(R"(/files/(.+))",
                 [this](const httplib::Request& req, httplib::Response& res) { d->handleDownload(req, res); });
+    // The object-storage endpoint: every method, bodies read whole.
+    auto storageWithBody = [this](const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader& content) {
+        std::string body;
+        content([&body](const char* data, size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        d->handleStorage(req, res, body);
+    };
+    auto storageNoBody = [this](const httplib::Request& req, httplib::Response& res) {
+        d->handleStorage(req, res, req.body);
+    };
+    d->http.Put(R"(/oss/(.*))", storageWithBody);
+    d->http.Post(R"(/oss/(.*))", storageWithBody);
+    d->http.Get(R"(/oss/(.*))", storageNoBody);
+    d->http.Delete(R"(/oss/(.*))", storageNoBody);
     // One request per connection: stopping never waits for idle keep-alive connections.
     d->http.set_keep_alive_max_count(1);
     registerDefaultAnswers(*this);
@@ -379,6 +422,15 @@ int StandinServer::downloadCount(const QString& name) const {
     QMutexLocker lock(&d->mutex);
     auto it = d->downloadCounts.find(name);
     return it == d->downloadCounts.end() ? 0 : it->second;
+}
+
+void StandinServer::setStorageHandler(StorageHandler handler) {
+    QMutexLocker lock(&d->mutex);
+    d->storage = std::move(handler);
+}
+
+QString StandinServer::storageEndpoint() const {
+    return QStringLiteral("http://127.0.0.1:%1/oss").arg(d->port);
 }
 
 QString StandinServer::expectedSecret(const QVariantMap& form) {

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -50,6 +51,21 @@ struct StandinDownload {
     qint64 resetAfterBytes = -1;  // drop the connection after this many bytes
     int httpStatus = 200;
     QByteArray contentType = "application/octet-stream";  // "text/html" for pages shown in a web view
+};
+
+// A raw request of the object-storage endpoint (/oss/...), and its answer.
+struct StandinHttpRequest {
+    QString method;
+    QString path;  // after "/oss/", decoded
+    QMap<QString, QString> query;
+    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+};
+struct StandinHttpResponse {
+    int status = 200;
+    QMap<QByteArray, QByteArray> headers;
+    QByteArray body;
+    QByteArray contentType = "application/xml";
 };
 
 class StandinServer {
@@ -96,6 +112,12 @@ class StandinServer {
     void setDownloadProvider(DownloadProvider provider);
     // Number of GETs of a download name (HEAD not counted).
     int downloadCount(const QString& name) const;
+
+    // Requests under /oss/ go to handler (StandinObjectStorage installs it).
+    using StorageHandler = std::function<StandinHttpResponse(const StandinHttpRequest&)>;
+    void setStorageHandler(StorageHandler handler);
+    // "http://127.0.0.1:<port>/oss": the object-storage endpoint.
+    QString storageEndpoint() const;
 
     // The signature the service expects for a form (secret left out).
     static QString expectedSecret(const QVariantMap& form);
