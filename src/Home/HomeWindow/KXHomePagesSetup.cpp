@@ -19,6 +19,7 @@
 #include "Home/MyFonts/KXMyFontsRoadLink.h"
 #include "Home/Recognition/KXRecognitionPagesSetup.h"
 #include "Home/Search/KXHomeSearchView.h"
+#include "Home/Upload/KXFontUploadWindowController.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
@@ -184,8 +185,10 @@ void KXHomePagesSetup::install() {
     KXCollectionServices::setCurrent(&services);
     KXMyCollectionsPagesSetup::install();
     KXRecognitionPagesSetup::install();
+    KXRecognitionPagesSetup::useStorageClient();
     KXMyFontsPagesSetup::install();
     KXMyFontsRoadLink::install();
+    KXUploadPagesSetup::install();
     KXMembershipPagesSetup::install();
     // Wraps the member gate's pages installed just before.
     KXMemberFontsPagesSetup::install();
