@@ -923,7 +923,7 @@ void KXHomeSearchView::cellMouseDown(const KXFontBaseModelPtr& model) {
 }
 
 void KXHomeSearchView::fontTitleClick(const KXFontBaseModelPtr& model) {
-    Q_UNUSED(model);  // the detail page is opened by the list pages' row actions
+    m_list.fontTitleClick(model);
 }
 
 void KXHomeSearchView::cellMemberBtnClick() {

@@ -3,6 +3,7 @@
 // the no-result fallback, a lone family opened, late answers dropped, the
 // preview size, closing, the website hand-over and what the page looks like.
 
+#include "Home/FontDetail/KXFontDetailView.h"
 #include "Home/Search/KXHomeSearchView.h"
 
 #include "Home/HomeData/KXSearchHistory.h"
@@ -156,6 +157,11 @@ TEST_F(SearchPageTest, ResultsAppendTheMachinesFontsAndDropTheirDuplicates) {
         << "the catalogue row carries the machine's file";
     EXPECT_EQ(page->listTableView()->numberOfRows(), 4);
     EXPECT_EQ(page->listTop(), 120);
+
+    // A result's title opens its detail page over the search page.
+    page->fontTitleClick(page->groupArray()[1].first());
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<KXFontDetailView*>() != nullptr; }));
+    EXPECT_EQ(standin->lastRequest("getInfo")->form.value("fontid").toString(), "401");
 }
 
 TEST_F(SearchPageTest, NothingFoundShowsTheRecommendedCatalogueUnderTheNoResultTexts) {
