@@ -23,10 +23,10 @@ const QString KXLoginViewController::backWechatNotification = QStringLiteral("KX
 
 namespace {
 
-const QString kNormalTitle = QStringLiteral("微信扫码登录\n享万款好字一键试用");
-const QString kMembersTitle = QStringLiteral("微信扫码登录并成为会员\n即可获得该字体商用授权");
-const QString kBecomeMemberTitle = QStringLiteral("微信扫码登录并成为会员\n享会员商用授权");
-const QString kFreeCommercialTitle = QStringLiteral("微信扫码登录\n即可获得该字体免费商用授权");
+const QString kQrNormalTitle = QStringLiteral("微信扫码登录\n享万款好字一键试用");
+const QString kQrMembersTitle = QStringLiteral("微信扫码登录并成为会员\n即可获得该字体商用授权");
+const QString kQrBecomeMemberTitle = QStringLiteral("微信扫码登录并成为会员\n享会员商用授权");
+const QString kQrFreeCommercialTitle = QStringLiteral("微信扫码登录\n即可获得该字体免费商用授权");
 const QString kAgreementFirst = QStringLiteral("请先勾选同意协议内容");
 
 }  // namespace
@@ -113,8 +113,8 @@ void KXLoginViewController::setLoginType(int loginType) {
 }
 
 void KXLoginViewController::applyLoginType() {
-    m_normalTitleLabel->setText(kNormalTitle);
-    m_membersTitleLabel->setText(kMembersTitle);
+    m_normalTitleLabel->setText(kQrNormalTitle);
+    m_membersTitleLabel->setText(kQrMembersTitle);
     switch (m_loginType) {
         case 1:
             m_normalTitleLabel->hide();
@@ -124,11 +124,11 @@ void KXLoginViewController::applyLoginType() {
         case 4:
             m_normalTitleLabel->hide();
             m_activityBgView->show();
-            m_membersTitleLabel->setText(kBecomeMemberTitle);
+            m_membersTitleLabel->setText(kQrBecomeMemberTitle);
             break;
         case 3:
             m_normalTitleLabel->show();
-            m_normalTitleLabel->setText(kFreeCommercialTitle);
+            m_normalTitleLabel->setText(kQrFreeCommercialTitle);
             m_activityBgView->hide();
             break;
         default:

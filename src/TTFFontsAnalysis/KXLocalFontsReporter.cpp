@@ -12,7 +12,7 @@
 
 namespace {
 
-QString text(const QVariantMap& map, const char* key) {
+QString reporterText(const QVariantMap& map, const char* key) {
     return Json::toText(map.value(QLatin1String(key)));
 }
 
@@ -81,11 +81,11 @@ void KXLocalFontsReporter::storeWithAnsweredIds(QVariantList records, const QVar
     QHash<QString, QString> idByHash;
     for (const QVariant& v : fontids) {
         const QVariantMap answer = v.toMap();
-        idByHash.insert(text(answer, "font_md5"), text(answer, "font_id"));
+        idByHash.insert(reporterText(answer, "font_md5"), reporterText(answer, "font_id"));
     }
     for (QVariant& v : records) {
         QVariantMap record = v.toMap();
-        const auto id = idByHash.constFind(text(record, "font_md5"));
+        const auto id = idByHash.constFind(reporterText(record, "font_md5"));
         if (id == idByHash.cend() || id->isEmpty()) continue;
         record.insert("fontid", *id);
         v = record;
@@ -94,13 +94,13 @@ void KXLocalFontsReporter::storeWithAnsweredIds(QVariantList records, const QVar
 }
 
 QVariantMap KXLocalFontsReporter::uploadItem(const QVariantMap& record, bool encodeVersion) {
-    const QString version = text(record, "version");
-    return {{"font_name", text(record, "winfontname")},
-            {"font_en_name", text(record, "winFontenNameKey")},
-            {"font_ps_name", text(record, "winPSName")},
+    const QString version = reporterText(record, "version");
+    return {{"font_name", reporterText(record, "winfontname")},
+            {"font_en_name", reporterText(record, "winFontenNameKey")},
+            {"font_ps_name", reporterText(record, "winPSName")},
             {"font_version", encodeVersion ? KXStringUtils::URLEncode(version) : version},
-            {"font_md5", text(record, "font_md5")},
-            {"platform_type", text(record, "platform_type")}};
+            {"font_md5", reporterText(record, "font_md5")},
+            {"platform_type", reporterText(record, "platform_type")}};
 }
 
 QString KXLocalFontsReporter::reportText(const QVariantList& items) {

@@ -56,7 +56,7 @@ const Column kColumns[] = {
     {"addTime", "addTime", true},
 };
 
-QString text(const QVariantMap& map, const char* key) {
+QString storeText(const QVariantMap& map, const char* key) {
     return Json::toText(map.value(QLatin1String(key)));
 }
 
@@ -297,8 +297,8 @@ void KXLocalFontsStore::saveAnalyses(bool faces, const std::vector<Analysis>& fr
                            "values (?,?,?,?,?,?,?)"));
         for (const Analysis& a : fresh) {
             const QString json = a.info ? QString::fromUtf8(Json::write(*a.info)) : QString("");
-            put.bindAll({a.key, a.size, a.mtime, locale, a.info ? text(*a.info, "pName") : QVariant(),
-                         a.info ? text(*a.info, "font_md5") : QVariant(), json});
+            put.bindAll({a.key, a.size, a.mtime, locale, a.info ? storeText(*a.info, "pName") : QVariant(),
+                         a.info ? storeText(*a.info, "font_md5") : QVariant(), json});
             put.runToEnd();
             put.reset();
         }

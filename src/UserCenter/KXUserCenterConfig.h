@@ -108,3 +108,8 @@ class KXUserCenterConfig : public KXUserRecord {
     std::unique_ptr<KXUserMembership> m_membership;
     std::unique_ptr<KXUserRefreshes> m_refreshes;
 };
+
+// The signed-in user's record, as pages and services read it.
+inline KXUserCenterConfig& user() {
+    return KXUserCenterConfig::sharedKXUserCenterConfig();
+}

@@ -33,9 +33,6 @@
 
 namespace {
 
-UserDefaults& defaults() {
-    return UserDefaults::standard();
-}
 
 void writeFile(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).absolutePath());

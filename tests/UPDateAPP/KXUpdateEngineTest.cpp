@@ -10,6 +10,7 @@
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
 #include "UPDateAPP/KXUpdateSignature.h"
 #include "UPDateAPP/KXUpdateVersionCheck.h"
+#include "UpdateTestSupport.h"
 #include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
 #include "support/TestSupport.h"
@@ -22,11 +23,10 @@
 #include <QTemporaryDir>
 
 using namespace StandinPackages;
+using namespace update_test;
 
 namespace {
 
-const QByteArray kTestSeed =
-    QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
 const QByteArray kOtherSeed =
     QByteArray::fromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
 
@@ -38,18 +38,6 @@ QList<PackageFile> newTree() {
     return {{"bin/velvo", "#!/bin/sh\necho new\n", 0100755},
             {"share/velvo/config.plist", "<plist>new</plist>"},
             {"share/velvo/images/a.png", "png-new"}};
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A temporary prefix holding the "running" program, and the test key as the trusted one.

@@ -26,9 +26,6 @@ namespace {
 namespace Key = KXDefaultsKey;
 namespace Notice = KXUserCenterNotification;
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 QString path(KXEndpoint endpoint) {
     return QString::fromLatin1(KXHTTPBUSINESS::endpointInfo(endpoint).path);

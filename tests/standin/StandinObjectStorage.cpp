@@ -23,7 +23,7 @@ struct Upload {
     QMap<int, QByteArray> parts;
 };
 
-struct State {
+struct StorageState {
     QMutex mutex;
     Credentials creds{QStringLiteral("STS.standinKeyId7f3a"), QStringLiteral("standin-key-secret-5c1e90"),
                       QStringLiteral("standin-security-token-a8d2")};
@@ -38,12 +38,12 @@ struct State {
 };
 
 QMutex g_statesMutex;
-QHash<const StandinServer*, std::shared_ptr<State>> g_states;
+QHash<const StandinServer*, std::shared_ptr<StorageState>> g_states;
 
-std::shared_ptr<State> stateOf(const StandinServer& server) {
+std::shared_ptr<StorageState> storageStateOf(const StandinServer& server) {
     QMutexLocker lock(&g_statesMutex);
-    std::shared_ptr<State>& s = g_states[&server];
-    if (!s) s = std::make_shared<State>();
+    std::shared_ptr<StorageState>& s = g_states[&server];
+    if (!s) s = std::make_shared<StorageState>();
     return s;
 }
 
@@ -78,7 +78,7 @@ QByteArray expectedSignature(const StandinHttpRequest& req, const QString& bucke
     return QMessageAuthenticationCode::hash(toSign, secret.toUtf8(), QCryptographicHash::Sha1).toBase64();
 }
 
-StandinHttpResponse handle(const std::shared_ptr<State>& state, const StandinHttpRequest& req) {
+StandinHttpResponse handle(const std::shared_ptr<StorageState>& state, const StandinHttpRequest& req) {
     const qsizetype slash = req.path.indexOf('/');
     const QString bucket = slash < 0 ? req.path : req.path.left(slash);
     const QString key = slash < 0 ? QString() : req.path.mid(slash + 1);
@@ -178,7 +178,7 @@ StandinHttpResponse handle(const std::shared_ptr<State>& state, const StandinHtt
 }  // namespace
 
 void install(StandinServer& server) {
-    std::shared_ptr<State> state = std::make_shared<State>();
+    std::shared_ptr<StorageState> state = std::make_shared<StorageState>();
     {
         QMutexLocker lock(&g_statesMutex);
         g_states[&server] = state;  // a new server at an old address starts empty
@@ -190,13 +190,13 @@ void install(StandinServer& server) {
 }
 
 Credentials credentials(const StandinServer& server) {
-    auto state = stateOf(server);
+    auto state = storageStateOf(server);
     QMutexLocker lock(&state->mutex);
     return state->creds;
 }
 
 void setCredentials(StandinServer& server, const Credentials& creds) {
-    auto state = stateOf(server);
+    auto state = storageStateOf(server);
     QMutexLocker lock(&state->mutex);
     state->creds = creds;
 }
@@ -231,7 +231,7 @@ QVariantMap tokenAnswer(const StandinServer& server) {
 }
 
 std::optional<StoredObject> object(const StandinServer& server, const QString& key, const QString& bucket) {
-    auto state = stateOf(server);
+    auto state = storageStateOf(server);
     QMutexLocker lock(&state->mutex);
     auto it = state->objects.constFind(bucket + '/' + key);
     if (it == state->objects.cend()) return std::nullopt;
@@ -239,7 +239,7 @@ std::optional<StoredObject> object(const StandinServer& server, const QString& k
 }
 
 QStringList keys(const StandinServer& server) {
-    auto state = stateOf(server);
+    auto state = storageStateOf(server);
     QMutexLocker lock(&state->mutex);
     QStringList out;
     for (auto it = state->objects.cbegin(); it != state->objects.cend(); ++it)
@@ -249,19 +249,19 @@ QStringList keys(const StandinServer& server) {
 }
 
 void putObject(StandinServer& server, const QString& key, const QByteArray& data) {
-    auto state = stateOf(server);
+    auto state = storageStateOf(server);
     QMutexLocker lock(&state->mutex);
     state->objects.insert(kBucket + '/' + key, {data, QStringLiteral("application/octet-stream")});
 }
 
 QList<Request> requests(const StandinServer& server) {
-    auto state = stateOf(server);
+    auto state = storageStateOf(server);
     QMutexLocker lock(&state->mutex);
     return state->requests;
 }
 
 void failNext(StandinServer& server, int status, const QString& code, int times) {
-    auto state = stateOf(server);
+    auto state = storageStateOf(server);
     QMutexLocker lock(&state->mutex);
     state->failTimes = times;
     state->failStatus = status;
@@ -269,13 +269,13 @@ void failNext(StandinServer& server, int status, const QString& code, int times)
 }
 
 void setDelayMs(StandinServer& server, int ms) {
-    auto state = stateOf(server);
+    auto state = storageStateOf(server);
     QMutexLocker lock(&state->mutex);
     state->delayMs = ms;
 }
 
 void forgetUploads(StandinServer& server) {
-    auto state = stateOf(server);
+    auto state = storageStateOf(server);
     QMutexLocker lock(&state->mutex);
     state->uploads.clear();
 }

@@ -20,9 +20,6 @@ constexpr int kBarHeight = 43;
 const QString kHeadID = QStringLiteral("headcellID");
 const QString kCollectID = QStringLiteral("collectCellID");
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 // The bottom bar: white with a soft shadow above it.
 class BottomBar : public QWidget {

@@ -14,9 +14,6 @@
 
 namespace {
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 const QColor kGrey248(248, 248, 248);
 

@@ -17,16 +17,8 @@
 namespace {
 
 constexpr int kPanelWidth = 200;
-const QString kHeadID = QStringLiteral("headcellID");
-const QString kCollectID = QStringLiteral("collectCellID");
-
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
-
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
+const QString kFilterHeadID = QStringLiteral("headcellID");
+const QString kFilterCollectID = QStringLiteral("collectCellID");
 
 KXBaseButton* tabButton(const QString& title, QWidget* parent, std::function<void()> action) {
     KXBaseButton* b = KXBaseButton::buttonWithTitle(title, parent, std::move(action));
@@ -160,10 +152,10 @@ QWidget* KXHomeFilterView::viewForRow(TableView* tableView, int row) {
         return topic;
     }
     if (row % 2 == 1) {
-        auto* header = qobject_cast<KXHomeFilterViewHeaderCell*>(tableView->makeViewWithIdentifier(kHeadID));
+        auto* header = qobject_cast<KXHomeFilterViewHeaderCell*>(tableView->makeViewWithIdentifier(kFilterHeadID));
         if (!header) {
             header = new KXHomeFilterViewHeaderCell(QRect(0, 0, 100, 100));
-            TableView::setViewIdentifier(header, kHeadID);
+            TableView::setViewIdentifier(header, kFilterHeadID);
         }
         header->setDelegate(this);
         header->setTitle(m_headerA.value((row - 1) / 2));
@@ -171,10 +163,10 @@ QWidget* KXHomeFilterView::viewForRow(TableView* tableView, int row) {
         header->setArrowFlipped(m_collapseA.contains(QString::number(row)));
         return header;
     }
-    auto* cell = qobject_cast<KXHomeFilterViewListCell*>(tableView->makeViewWithIdentifier(kCollectID));
+    auto* cell = qobject_cast<KXHomeFilterViewListCell*>(tableView->makeViewWithIdentifier(kFilterCollectID));
     if (!cell) {
         cell = new KXHomeFilterViewListCell;
-        TableView::setViewIdentifier(cell, kCollectID);
+        TableView::setViewIdentifier(cell, kFilterCollectID);
     }
     cell->setDelegate(this);
     const int g = (row - 2) / 2;

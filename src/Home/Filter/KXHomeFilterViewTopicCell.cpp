@@ -10,7 +10,7 @@ const KXHomeFilterViewTopicCell::Topic KXHomeFilterViewTopicCell::kTopics[4] = {
     {"热门", "901"}, {"最新", "902"}, {"免费", "903"}, {"晴岚", "904"}};
 
 namespace {
-const QColor kOff(248, 248, 248);
+const QColor kTopicOff(248, 248, 248);
 }
 
 KXHomeFilterViewTopicCell::KXHomeFilterViewTopicCell(QWidget* parent) : QWidget(parent) {
@@ -27,7 +27,7 @@ KXHomeFilterViewTopicCell::KXHomeFilterViewTopicCell(QWidget* parent) : QWidget(
         b->setGeometry(10 + i * 46, 11, 40, 24);
         // Only a non-empty topic choice marks the buttons.
         b->setChecked(!chosen.isEmpty() && chosen.contains(b->identifier()));
-        b->setLayerBackgroundColor(b->isChecked() ? QColor(Qt::white) : kOff);
+        b->setLayerBackgroundColor(b->isChecked() ? QColor(Qt::white) : kTopicOff);
         connect(b, &QAbstractButton::clicked, this, [this, b] { topicBtnClick(b); });
         made << b;
     }
@@ -39,6 +39,6 @@ KXHomeFilterViewTopicCell::KXHomeFilterViewTopicCell(QWidget* parent) : QWidget(
 }
 
 void KXHomeFilterViewTopicCell::topicBtnClick(KXFilterTagButton* button) {
-    button->setLayerBackgroundColor(button->isChecked() ? QColor(Qt::white) : kOff);
+    button->setLayerBackgroundColor(button->isChecked() ? QColor(Qt::white) : kTopicOff);
     if (m_delegate) m_delegate->filterViewTopicCellClick({{button->title(), button->identifier()}});
 }

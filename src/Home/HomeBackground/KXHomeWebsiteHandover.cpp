@@ -26,9 +26,6 @@ KXHomeBackgroundScheduler& scheduler() {
     return KXHomeBackgroundScheduler::current();
 }
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 // Lays a sheet made as a child of the controller's view over all of it.
 template <typename Sheet>

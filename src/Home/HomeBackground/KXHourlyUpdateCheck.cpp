@@ -25,9 +25,6 @@ const QString kPackage = QStringLiteral("downLoadPackageString");
 const QString kUnzipped = QStringLiteral("downLoadunzipPackageString");
 constexpr qint64 kServiceOffsetSecs = 8 * 3600;
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 }  // namespace
 

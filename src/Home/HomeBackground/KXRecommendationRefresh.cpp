@@ -13,9 +13,6 @@ namespace {
 
 constexpr int kHourSecs = 3600;
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 KXRefreshDataCore& store() {
     return KXRefreshDataCore::sharedKXRefreshDataCore();

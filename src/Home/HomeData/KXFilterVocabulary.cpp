@@ -20,15 +20,7 @@ const QString KXFilterVocabulary::kArchiveKey = QStringLiteral("getInitTagData")
 
 namespace {
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
-
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
-
-QStringList textList(const QVariant& value) {
+QStringList vocabularyTextList(const QVariant& value) {
     QStringList list;
     for (const QVariant& item : value.toList()) list << Json::toText(item);
     return list;
@@ -72,7 +64,7 @@ bool KXFilterVocabulary::isTagOffered(const QVariantMap& tag, const Viewer& view
             return false;
         if (!enterprise && useType == 1) return false;
     }
-    const QStringList support = textList(tag.value(QStringLiteral("support_vip_type")));
+    const QStringList support = vocabularyTextList(tag.value(QStringLiteral("support_vip_type")));
     if (!support.isEmpty() && !support.contains(viewer.kind())) return false;
     if (rules == Rules::Sheet && !viewer.tagRowTag.isEmpty() &&
         Json::toText(tag.value(QStringLiteral("tagid"))) == viewer.tagRowTag)
@@ -131,7 +123,7 @@ QVariantMap KXFilterVocabulary::copyrightGroup(const QVariantMap& payload) {
 // --------------------------------------------------------------- dictionary
 
 QStringList KXFilterVocabulary::ids(const QVariantMap& tags, const QString& group) {
-    return textList(tags.value(group));
+    return vocabularyTextList(tags.value(group));
 }
 
 bool KXFilterVocabulary::toggle(QVariantMap& tags, const QString& group, const QString& id,

@@ -12,9 +12,6 @@
 
 namespace {
 
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
 
 void colourLabel(QLabel* label, const QColor& colour) {
     QPalette p = label->palette();

@@ -78,13 +78,7 @@ QVariantMap cacheFonts() {
         path, [&files] { return files.returnDecryptDataByPathKey(kCacheFonts).value_or(QVariantMap()); });
 }
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 void assertMain() {
     Q_ASSERT(Dispatch::isMainThread());

@@ -87,12 +87,6 @@ QString& hoverName() {
 
 KXHomeListCellTimers* installedTimers = nullptr;
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
 
 bool inPraiseList(const QString& id) {
     for (const QVariant& v : user().myPraiseArray())

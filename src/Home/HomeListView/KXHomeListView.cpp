@@ -23,9 +23,6 @@ std::atomic<double>& rowHeightValue() {
     return value;
 }
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 void paintBackground(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();

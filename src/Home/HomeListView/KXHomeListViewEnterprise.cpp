@@ -25,9 +25,6 @@ using namespace KXHomeListRules;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 const QString kNoMatch = QStringLiteral("没找到您想要的字体");
 

@@ -26,17 +26,8 @@ using namespace KXHomeListRules;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
 
 constexpr int kTagTop = 52;
 constexpr int kLineTop = 77;

@@ -28,13 +28,7 @@ using namespace KXHomeListRules;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
 
 QLabel* textLabel(QWidget* parent, const QString& text, qreal points, const QColor& colour) {
     auto* label = new QLabel(text, parent);

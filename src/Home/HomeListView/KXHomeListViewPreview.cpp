@@ -25,13 +25,7 @@ using namespace KXHomeListRules;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
 
 std::vector<KXFontBaseModelPtr> recordsOf(const KXFontEntryList& rows, const KXHomeListRules::Window& w,
                                           bool wholeFamilies) {

@@ -57,21 +57,12 @@ const QString kDefaultAvatar = QStringLiteral("default_avatar");
 const QColor kColumnColour(47, 47, 49);
 const QColor kRed(238, 84, 84);
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 KXHomeWindowHooks& hooks() {
     return KXHomeWindowHooks::shared();
 }
 
-UserDefaults& defaults() {
-    return UserDefaults::standard();
-}
 
 KXHomeViewController::Delay& delayFunction() {
     static KXHomeViewController::Delay delay;

@@ -20,9 +20,6 @@
 
 namespace {
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 QString lastComponent(const QString& urlOrPath) {
     const QString name = QUrl(urlOrPath).fileName();

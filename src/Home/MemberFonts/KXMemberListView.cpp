@@ -44,13 +44,7 @@ const QColor kGrey(149, 152, 160);
 const QColor kOrderBg(255, 212, 130);
 const QColor kOrderHover(255, 225, 169);
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
 
 QString css(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());

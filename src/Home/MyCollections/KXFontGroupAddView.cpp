@@ -20,9 +20,6 @@ namespace Rules = KXCollectionRules;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 QVariantList tagsOf(const QVariantMap& answer) {
     return answer.value(QStringLiteral("quorvel_data")).toMap().value(QStringLiteral("tag")).toList();

@@ -17,9 +17,6 @@
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 QVariantList listOf(const QVariantMap& answer, const char* key) {
     return answer.value(QStringLiteral("quorvel_data")).toMap().value(QLatin1String(key)).toList();

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kCardRow = KXHomeRecommendCell::kCardHeight + KXHomeRecommendCell::kRowSpacing;
+constexpr int kSearchCardRow = KXHomeRecommendCell::kCardHeight + KXHomeRecommendCell::kRowSpacing;
 constexpr int kFoundTop = 110;
 
 }  // namespace
@@ -27,7 +27,7 @@ KXSearchRecomView::KXSearchRecomView(QWidget* parent) : KXBaseView(parent) {
     m_table = new TableView(this);
     m_table->setDataSource(this);
     m_table->setDelegate(this);
-    m_table->setRowHeight(kCardRow);
+    m_table->setRowHeight(kSearchCardRow);
     Layout::anchor(m_table).top(0).bottom(0).left(10).right(10);
     applyTheme();
 }
@@ -70,7 +70,7 @@ int KXSearchRecomView::numberOfRowsInTableView(TableView*) {
 }
 
 double KXSearchRecomView::heightOfRow(TableView*, int) {
-    return kCardRow;
+    return kSearchCardRow;
 }
 
 QWidget* KXSearchRecomView::viewForRow(TableView* tableView, int row) {

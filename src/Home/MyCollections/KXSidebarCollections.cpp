@@ -26,15 +26,11 @@ namespace Rules = KXCollectionRules;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
-
-QVariantList listOf(const QVariantMap& answer, const char* key) {
+QVariantList sidebarListOf(const QVariantMap& answer, const char* key) {
     return answer.value(QStringLiteral("quorvel_data")).toMap().value(QLatin1String(key)).toList();
 }
 
-bool succeeded(const QVariantMap& answer) {
+bool sidebarSucceeded(const QVariantMap& answer) {
     return answer.contains(QStringLiteral("errcode")) && answer.value(QStringLiteral("errcode")).toInt() == 0;
 }
 
@@ -80,7 +76,7 @@ void KXSidebarCollections::MouseOnMyFocus() {
     KXHTTPBUSINESS(this).GetFocusGroupsListSuceess(
         [self](const QVariantMap& answer) {
             if (!self) return;
-            const QVariantList rows = listOf(answer, "follow");
+            const QVariantList rows = sidebarListOf(answer, "follow");
             user().setFollowsArray(rows);
             self->m_followArray = rows;
             self->present(true, rows);
@@ -94,7 +90,7 @@ void KXSidebarCollections::MouseOnMyCollection() {
     KXHTTPBUSINESS(this).GetCollectGroupsListSuceess(
         [self](const QVariantMap& answer) {
             if (!self) return;
-            const QVariantList rows = listOf(answer, "tag");
+            const QVariantList rows = sidebarListOf(answer, "tag");
             user().setGroupsInfo(rows);
             self->m_groupArray = rows;
             self->present(false, rows);
@@ -321,14 +317,14 @@ void KXSidebarCollections::newTagID(const QString& collectIds, const QString& fo
         [self, fontid, rowNum](const QVariantMap& answer) {
             KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
             center.post(QStringLiteral("newTagAddFontid"), {{QStringLiteral("fontid"), fontid}});
-            if (!succeeded(answer)) {
+            if (!sidebarSucceeded(answer)) {
                 KXLogDebug(QStringLiteral("---------CollectFontWithFontid 错误:%1")
                                .arg(answer.value(QStringLiteral("message")).toString()));
                 return;
             }
             KXHTTPBUSINESS(nullptr).GetCollectGroupsListSuceess(
                 [rowNum](const QVariantMap& tags) {
-                    user().setGroupsInfo(listOf(tags, "tag"));
+                    user().setGroupsInfo(sidebarListOf(tags, "tag"));
                     KXNotificationCenter::defaultCenter().post(QStringLiteral("refresHomefontViewCell"),
                                                                {{QStringLiteral("rowNum"), rowNum}});
                 },
@@ -342,5 +338,5 @@ void KXSidebarCollections::newTagID(const QString& collectIds, const QString& fo
 
 void KXSidebarCollections::focusExpandNoti() {
     KXHTTPBUSINESS(this).GetFocusGroupsListSuceess(
-        [](const QVariantMap& answer) { user().setFollowsArray(listOf(answer, "follow")); }, {});
+        [](const QVariantMap& answer) { user().setFollowsArray(sidebarListOf(answer, "follow")); }, {});
 }

@@ -10,11 +10,8 @@
 #include <QResizeEvent>
 
 namespace {
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
 // A style sheet, so that the application's own sheet does not win over it.
-void setTextColour(QLabel* label, const QColor& colour) {
+void setHeaderTextColour(QLabel* label, const QColor& colour) {
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
 }
@@ -88,7 +85,7 @@ void KXMyFontsListHeaderCell::setInfoDic(const QVariantMap& info) {
 void KXMyFontsListHeaderCell::setUPUI() {
     const QString title = Json::toText(m_infoDic.value(QStringLiteral("tag_name")));
     m_titleLabel->setToolTip(title);
-    setTextColour(m_titleLabel, theme().listcellTitleLabel());
+    setHeaderTextColour(m_titleLabel, theme().listcellTitleLabel());
     m_topLineView->setLayerBackgroundColor(theme().myFontHeaderTopLineColor());
     m_bottomLineView->setLayerBackgroundColor(theme().myFontHeaderBottomLineColor());
     m_iconButton->show();

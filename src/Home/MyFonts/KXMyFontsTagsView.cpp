@@ -12,9 +12,6 @@ const QColor KXMyFontsTagsView::kCreateYellow(255, 224, 43);
 const QColor KXMyFontsTagsView::kCreateHover(255, 216, 32);
 
 namespace {
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
 const QString kLaunchImage = QStringLiteral(" launchTagButton");  // the name begins with a blank
 const QString kCloseImage = QStringLiteral("closeTagButton");
 }  // namespace

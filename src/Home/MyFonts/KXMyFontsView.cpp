@@ -41,12 +41,6 @@ const QString KXMyFontsView::kLocalTag = QStringLiteral("本地字体");
 
 namespace {
 
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 bool isOk(const QVariantMap& answer) {
     return Json::toInt(answer.value(QStringLiteral("errcode")), -1) == 0;
 }

@@ -26,12 +26,6 @@ const QString KXMyFontslistCell::kNetworkBad = QStringLiteral("网络不好，�
 
 namespace {
 
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 QString idText(int fontid) {
     return QString::number(fontid);
 }

@@ -41,15 +41,9 @@
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
-UserDefaults& defaults() {
-    return UserDefaults::standard();
-}
 
-int errcodeOf(const QVariantMap& answer) {
+int myViewErrcode(const QVariantMap& answer) {
     return Json::toInt(answer.value(QStringLiteral("errcode")), -1);
 }
 
@@ -546,7 +540,7 @@ void KXPersonalCenterMyView::setUPData() {
             QStringLiteral("background: rgb(238, 84, 84); border-radius: 7px; color: white;"));
         business().getUnpaidOriderSuceess(
             [this](const QVariantMap& answer) {
-                if (errcodeOf(answer) != 0) return;
+                if (myViewErrcode(answer) != 0) return;
                 const QVariant num = dataOf(answer).value(QStringLiteral("num"));
                 m_orderNumLabel->show();
                 m_orderNumLabel->setText(Json::toInt(num, 0) == 9999 ? QString() : num.toString());
@@ -568,7 +562,7 @@ void KXPersonalCenterMyView::setUPData() {
     business().LoginWithName(
         QString(""), QString(""),
         [this, started](const QVariantMap& answer) {
-            if (errcodeOf(answer) != 0) return refreshFailed();
+            if (myViewErrcode(answer) != 0) return refreshFailed();
             KXScreenLoadingView::dissmissLoading();
             const quint32 type = usertype(), secondary = subUsetype();
             const QVariantMap payload = dataOf(answer);
@@ -581,7 +575,7 @@ void KXPersonalCenterMyView::setUPData() {
         [this](const KXHTTPError&) { refreshFailed(); });
     business().GetUserDataSuceess(
         [this](const QVariantMap& answer) {
-            if (errcodeOf(answer) != 0) return;
+            if (myViewErrcode(answer) != 0) return;
             const QVariantMap data = dataOf(answer);
             m_collectedNum->setText(transfromNumStr(data.value(QStringLiteral("collection_num"))));
             m_praiseNum->setText(transfromNumStr(data.value(QStringLiteral("praise_num"))));
@@ -604,7 +598,7 @@ void KXPersonalCenterMyView::refreshMemberNumCount() {
     if (usertype() != 128 && subUsetype() != 128) return;
     business().getUsderExtendInfoSuceess(
         [this](const QVariantMap& answer) {
-            if (errcodeOf(answer) != 0) return;
+            if (myViewErrcode(answer) != 0) return;
             const QVariant num = dataOf(answer).value(QStringLiteral("member_num"));
             defaults().setValue(KXDefaultsKey::member_num, num);
             defaults().synchronize();
@@ -957,7 +951,7 @@ void KXPersonalCenterMyView::jumpMyOrder() {
     business().getMyOriderWithType(
         0,
         [order](const QVariantMap& answer) {
-            if (errcodeOf(answer) == 0) openInBrowser(order);
+            if (myViewErrcode(answer) == 0) openInBrowser(order);
         },
         [](const KXHTTPError&) {});
 }
@@ -1028,7 +1022,7 @@ void KXPersonalCenterMyView::kxQuitTeamMemberAlertViewSureBtnClick() {
     business().groupMemberQuit(
         [this](const QVariantMap& answer) {
             QWidget* host = parentWidget() ? parentWidget() : this;
-            if (errcodeOf(answer) == 0) {
+            if (myViewErrcode(answer) == 0) {
                 KXToast::showKXToastTitle(QStringLiteral("退出成功"), 3, host);
                 KXNotificationCenter::defaultCenter().post(QStringLiteral("BuyMemberToMemberPayed"));
             } else {
@@ -1077,7 +1071,7 @@ void KXPersonalCenterMyView::KXSelectMemberAlertViewgGotTempMemberClick() {
     }
     business().getOldUserTrialActivitySuceess(
         [this](const QVariantMap& answer) {
-            if (errcodeOf(answer) != 0) return showNoPass(answer.value(QStringLiteral("message")).toString());
+            if (myViewErrcode(answer) != 0) return showNoPass(answer.value(QStringLiteral("message")).toString());
             updataMemerWithLoginWithPayed(true);
         },
         [](const KXHTTPError&) {});
@@ -1092,7 +1086,7 @@ void KXPersonalCenterMyView::blindPhoneViewClick() {
     }
     business().getOldUserTrialActivitySuceess(
         [this](const QVariantMap& answer) {
-            if (errcodeOf(answer) != 0) return showNoPass(answer.value(QStringLiteral("message")).toString());
+            if (myViewErrcode(answer) != 0) return showNoPass(answer.value(QStringLiteral("message")).toString());
             updataMemerWithLogin();
         },
         [](const KXHTTPError&) {});
@@ -1106,7 +1100,7 @@ void KXPersonalCenterMyView::updataMemerWithLoginWithPayed(bool) {
     business().LoginWithName(
         QString(""), QString(""),
         [this](const QVariantMap& answer) {
-            if (errcodeOf(answer) != 0) return;
+            if (myViewErrcode(answer) != 0) return;
             const QVariantMap payload = dataOf(answer);
             user().setUpUserconfigWithInfo(payload);
             setUPDataWithDic(payload);

@@ -25,13 +25,7 @@
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
-UserDefaults& defaults() {
-    return UserDefaults::standard();
-}
 
 int errcodeOf(const QVariantMap& answer) {
     return Json::toInt(answer.value(QStringLiteral("errcode")), -1);

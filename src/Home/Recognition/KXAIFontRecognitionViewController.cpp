@@ -27,7 +27,7 @@ constexpr int kViewWidth = 760;
 constexpr int kViewHeight = 560;
 const QRect kPictureFrame(20, 44, 720, 426);
 
-QColor grey(double g) {
+QColor recognitionGrey(double g) {
     return QColor::fromRgbF(float(g), float(g), float(g));
 }
 
@@ -54,16 +54,16 @@ KXAIFontRecognitionViewController::KXAIFontRecognitionViewController(QWidget* pa
     resize(kViewWidth, kViewHeight);
     m_picture = new KXRecognitionPictureView(this);
     m_aicropView = new KXAIFontRecognitionCropView(this);
-    m_enlargeBtn = titledButton(this, QStringLiteral("enlargeBtn"), QStringLiteral("放大"), 16, grey(0.2));
-    m_narrowBtn = titledButton(this, QStringLiteral("narrowBtn"), QStringLiteral("缩小"), 16, grey(0.2));
-    m_rotateBtn = titledButton(this, QStringLiteral("rotateBtn"), QStringLiteral("旋转"), 16, grey(0.2));
-    m_resetBtn = titledButton(this, QStringLiteral("resetBtn"), QStringLiteral("重置"), 16, grey(0.2));
-    m_closeBtn = titledButton(this, QStringLiteral("closeBtn"), QStringLiteral("×"), 20, grey(0.4));
+    m_enlargeBtn = titledButton(this, QStringLiteral("enlargeBtn"), QStringLiteral("放大"), 16, recognitionGrey(0.2));
+    m_narrowBtn = titledButton(this, QStringLiteral("narrowBtn"), QStringLiteral("缩小"), 16, recognitionGrey(0.2));
+    m_rotateBtn = titledButton(this, QStringLiteral("rotateBtn"), QStringLiteral("旋转"), 16, recognitionGrey(0.2));
+    m_resetBtn = titledButton(this, QStringLiteral("resetBtn"), QStringLiteral("重置"), 16, recognitionGrey(0.2));
+    m_closeBtn = titledButton(this, QStringLiteral("closeBtn"), QStringLiteral("×"), 20, recognitionGrey(0.4));
     m_recognitionBtn =
-        titledButton(this, QStringLiteral("recognitionBtn"), QStringLiteral("开始识别"), 16, grey(0.2));
+        titledButton(this, QStringLiteral("recognitionBtn"), QStringLiteral("开始识别"), 16, recognitionGrey(0.2));
     m_reselectedBtn =
-        titledButton(this, QStringLiteral("reselectedBtn"), QStringLiteral("重新选择"), 14, grey(0.4));
-    m_reselectedTip = titledButton(this, QStringLiteral("reselectedTip"), QStringLiteral("?"), 13, grey(0.4));
+        titledButton(this, QStringLiteral("reselectedBtn"), QStringLiteral("重新选择"), 14, recognitionGrey(0.4));
+    m_reselectedTip = titledButton(this, QStringLiteral("reselectedTip"), QStringLiteral("?"), 13, recognitionGrey(0.4));
     setBaseUI();
     m_imagescale = 1;
 }
@@ -102,14 +102,14 @@ void KXAIFontRecognitionViewController::setBaseUI() {
     m_recognitionBtn->setSelectedBgColor(QColor(255, 216, 32));
     m_recognitionBtn->setNormalBgColor(QColor(255, 224, 43));
     m_recognitionBtn->setLayerCornerRadius(3);
-    m_recognitionBtn->setSelectedColor(grey(0.2));
-    m_recognitionBtn->setNormalColor(grey(0.2));
+    m_recognitionBtn->setSelectedColor(recognitionGrey(0.2));
+    m_recognitionBtn->setNormalColor(recognitionGrey(0.2));
     m_recognitionBtn->setNormalFont(systemFontOfSize(16));
     m_recognitionBtn->setKXBaseButtonAlignment(Qt::AlignCenter);
     m_recognitionBtn->setDelegate(this);
     m_reselectedBtn->setNormalFont(systemFontOfSize(14));
-    m_reselectedBtn->setNormalColor(grey(0.4));
-    m_reselectedBtn->setSelectedColor(grey(0.2));
+    m_reselectedBtn->setNormalColor(recognitionGrey(0.4));
+    m_reselectedBtn->setSelectedColor(recognitionGrey(0.2));
     m_reselectedBtn->setKXBaseButtonAlignment(Qt::AlignCenter);
     m_reselectedBtn->setDelegate(this);
     m_narrowBtn->setEnabled(false);
@@ -337,7 +337,7 @@ void KXAIFontRecognitionViewController::setUIWithAIFontState(unsigned state) {
         default:
             break;
     }
-    m_recognitionBtn->setTitleColor(grey(0.2), 16);
+    m_recognitionBtn->setTitleColor(recognitionGrey(0.2), 16);
     m_recognitionBtn->setKXBaseButtonAlignment(Qt::AlignCenter);
 }
 

@@ -5,12 +5,6 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
-namespace {
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
-}  // namespace
-
 KXHomeSearchHistoryCell::KXHomeSearchHistoryCell(QWidget* parent) : QWidget(parent) {}
 
 double KXHomeSearchHistoryCell::textWidth(const QString& word) {

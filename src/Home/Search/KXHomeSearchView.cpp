@@ -28,13 +28,7 @@
 
 namespace {
 
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 KXSearchCollectionSideFactory& sideFactory() {
     static KXSearchCollectionSideFactory factory;  // main thread only

@@ -7,12 +7,6 @@
 #include <QLabel>
 #include <QPainter>
 
-namespace {
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
-}  // namespace
-
 KXSearchResultTopView::KXSearchResultTopView(QWidget* parent)
     : QWidget(parent),
       m_titleLabel(new QLabel(this)),

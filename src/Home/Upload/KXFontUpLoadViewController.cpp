@@ -27,9 +27,6 @@ const QString kNoCloudText = QStringLiteral("没有已同步的字体");
 const QString kDeleteWebFontandtagfont = QStringLiteral("deleteWebFontandtagfont");
 const QString kDeletewebfonts = QStringLiteral("deletewebfonts");
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 QWidget* plainView(QWidget* parent, const QString& colour) {
     auto* view = new QWidget(parent);

@@ -50,3 +50,8 @@ class UserDefaults {
     bool m_writeScheduled = false;
     std::unique_ptr<Dispatch::SerialQueue> m_writer;
 };
+
+// The program's own defaults file.
+inline UserDefaults& defaults() {
+    return UserDefaults::standard();
+}

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr qint64 kChunk = 256 * 1024;
+constexpr qint64 kWriteChunk = 256 * 1024;
 
-void setError(QString* error, const QString& text) {
+void setWriteError(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
@@ -32,7 +32,7 @@ zip_fileinfo infoNow() {
 bool writeEntry(zipFile zip, const ZipWriter::Entry& entry, QString* error) {
     QFile source(entry.sourcePath);
     if (!entry.sourcePath.isEmpty() && !source.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("cannot read %1").arg(entry.sourcePath));
+        setWriteError(error, QStringLiteral("cannot read %1").arg(entry.sourcePath));
         return false;
     }
     const zip_fileinfo info = infoNow();
@@ -42,7 +42,7 @@ bool writeEntry(zipFile zip, const ZipWriter::Entry& entry, QString* error) {
     if (zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                 Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                 nullptr, 0, 0, 1 << 11, large ? 1 : 0) != ZIP_OK) {
-        setError(error, QStringLiteral("cannot add %1").arg(entry.name));
+        setWriteError(error, QStringLiteral("cannot add %1").arg(entry.name));
         return false;
     }
     bool ok = true;
@@ -51,14 +51,14 @@ bool writeEntry(zipFile zip, const ZipWriter::Entry& entry, QString* error) {
     } else {
         QByteArray buffer;
         while (ok && !source.atEnd()) {
-            buffer = source.read(kChunk);
+            buffer = source.read(kWriteChunk);
             if (buffer.isEmpty() && source.error() != QFileDevice::NoError) ok = false;
             ok = ok && zipWriteInFileInZip(zip, buffer.constData(), unsigned(buffer.size())) == ZIP_OK;
         }
         if (source.error() != QFileDevice::NoError) ok = false;
     }
     ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
-    if (!ok) setError(error, QStringLiteral("cannot write %1").arg(entry.name));
+    if (!ok) setWriteError(error, QStringLiteral("cannot write %1").arg(entry.name));
     return ok;
 }
 
@@ -67,7 +67,7 @@ bool writeEntry(zipFile zip, const ZipWriter::Entry& entry, QString* error) {
 bool ZipWriter::write(const QString& path, const QList<Entry>& entries, QString* error) {
     for (const Entry& e : entries) {
         if (!ZipArchive::isSafeEntryName(e.name)) {
-            setError(error, QStringLiteral("unsafe entry name %1").arg(e.name));
+            setWriteError(error, QStringLiteral("unsafe entry name %1").arg(e.name));
             return false;
         }
     }
@@ -75,7 +75,7 @@ bool ZipWriter::write(const QString& path, const QList<Entry>& entries, QString*
     QFile::remove(partial);
     zipFile zip = zipOpen64(QFile::encodeName(partial).constData(), APPEND_STATUS_CREATE);
     if (!zip) {
-        setError(error, QStringLiteral("cannot create %1").arg(path));
+        setWriteError(error, QStringLiteral("cannot create %1").arg(path));
         return false;
     }
     bool ok = true;
@@ -85,12 +85,12 @@ bool ZipWriter::write(const QString& path, const QList<Entry>& entries, QString*
     }
     if (zipClose(zip, nullptr) != ZIP_OK && ok) {
         ok = false;
-        setError(error, QStringLiteral("cannot finish %1").arg(path));
+        setWriteError(error, QStringLiteral("cannot finish %1").arg(path));
     }
     if (ok) {
         QFile::remove(path);
         ok = QFile::rename(partial, path);
-        if (!ok) setError(error, QStringLiteral("cannot move the archive to %1").arg(path));
+        if (!ok) setWriteError(error, QStringLiteral("cannot move the archive to %1").arg(path));
     }
     if (!ok) QFile::remove(partial);
     return ok;

@@ -93,3 +93,8 @@ class KXGlobalDataBase {
     QVariantMap m_downLoadTasks;
     QVariantMap m_activationData;
 };
+
+// The process-wide session state, as pages and services read it.
+inline KXGlobalDataBase& global() {
+    return KXGlobalDataBase::sharedKXGlobalDataBase();
+}

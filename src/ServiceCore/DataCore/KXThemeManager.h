@@ -209,3 +209,8 @@ class KXThemeManager {
     KXThemeManager() = default;
     bool m_isNight = false;
 };
+
+// The look in force (day or night), as views read it.
+inline KXThemeManager& theme() {
+    return KXThemeManager::themeManager();
+}

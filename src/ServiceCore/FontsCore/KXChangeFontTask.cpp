@@ -21,9 +21,6 @@ namespace {
 QMutex timingMutex;
 KXChangeFontTask::Timing currentTiming;
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 bool hasRecord(const QString& path) {
     return global().activationDataDic().contains(path);

@@ -19,9 +19,6 @@ std::shared_ptr<KXMemberGatePages> pages() {
     return KXMemberGatePages::current();
 }
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 }  // namespace
 

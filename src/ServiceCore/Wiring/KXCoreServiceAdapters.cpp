@@ -13,12 +13,6 @@
 #include "ServiceCore/RefeshDataCore/KXRefreshDataCore.h"
 #include "UserCenter/KXUserCenterConfig.h"
 
-namespace {
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
-}  // namespace
-
 bool KXCatalogueServicesContext::islogin() const {
     return user().islogin();
 }

@@ -31,9 +31,6 @@ using namespace collections_test;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 QVariantMap folder(const QVariant& id, const QString& name, const QVariantList& fonts, int publish = 0,
                    int encrypt = 0) {

@@ -37,9 +37,6 @@ using namespace collections_test;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 class Owner : public KXHomeRecommendViewDelegate {
   public:

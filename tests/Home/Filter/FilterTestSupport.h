@@ -16,10 +16,6 @@
 
 namespace filter_test {
 
-inline KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
-
 inline QVariantList tags(int n, int firstId = 1, const QString& prefix = QStringLiteral("标签")) {
     QVariantList list;
     for (int i = 0; i < n; ++i)

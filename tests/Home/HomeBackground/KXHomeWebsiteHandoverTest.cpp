@@ -21,13 +21,7 @@
 
 namespace {
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 void signIn() {
     ASSERT_TRUE(

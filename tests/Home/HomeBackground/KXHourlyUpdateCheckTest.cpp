@@ -29,13 +29,7 @@ const QByteArray kTestSeed =
 const QByteArray kOtherSeed =
     QByteArray::fromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
-UserDefaults& defaults() {
-    return UserDefaults::standard();
-}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);

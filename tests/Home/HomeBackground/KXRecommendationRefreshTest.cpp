@@ -18,9 +18,6 @@
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 // 2026-12-15 is a Tuesday.
 constexpr int kTuesday = 15;

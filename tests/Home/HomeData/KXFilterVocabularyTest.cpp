@@ -23,9 +23,6 @@ using V = KXFilterVocabulary;
 
 namespace {
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 QVariantMap tag(const QString& id, const QVariantMap& extra = {}) {
     QVariantMap t{{"tagname", "标签" + id}, {"tagid", id}};

@@ -31,9 +31,6 @@ using namespace testing_support;
 
 namespace {
 
-UserDefaults& defaults() {
-    return UserDefaults::standard();
-}
 
 // A page with a button, standing for the main window's area.
 class Host : public QWidget {

@@ -9,9 +9,6 @@
 
 namespace {
 
-KXThemeManager& theme() {
-    return KXThemeManager::themeManager();
-}
 
 struct Seen {
     QString track;

@@ -34,9 +34,6 @@ using namespace testing_support;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 KXFontBaseModelPtr font(int fontid, const QString& name = {}) {
     auto m = std::make_shared<KXFontBaseModel>();

@@ -73,13 +73,7 @@ class FakeFilterPanel : public KXHomeListFilterPanel {
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 KXFontBaseModelPtr record(int fontid) {
     auto m = std::make_shared<KXFontBaseModel>();

@@ -13,7 +13,7 @@ namespace {
 
 using Look = KXHomeListCellLook;
 
-KXFontBaseModel font(int fontid = 501) {
+KXFontBaseModel presenterFont(int fontid = 501) {
     KXFontBaseModel m;
     m.fontid = fontid;
     m.fontname = QStringLiteral("方正测试宋");
@@ -109,7 +109,7 @@ TEST_F(PresenterTest, BadgeTableShowsAtMostTwoAndNeverWritesTheRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KXFontBaseModel record = font();
+        KXFontBaseModel record = presenterFont();
         record.isRecommend = c.recommended;
         record.marketing = c.marketing;
         record.codeid = c.codeid;
@@ -133,7 +133,7 @@ TEST_F(PresenterTest, BadgeTableShowsAtMostTwoAndNeverWritesTheRecord) {
 }
 
 TEST_F(PresenterTest, BoughtMarkFollowsTheEnterpriseListsButNotInTheEnterpriseList) {
-    KXFontBaseModel record = font();
+    KXFontBaseModel record = presenterFont();
     KXHomeListCellContext context;
     context.evipFonts = {"501"};
     context.unevipFonts = {"501"};
@@ -148,7 +148,7 @@ TEST_F(PresenterTest, BoughtMarkFollowsTheEnterpriseListsButNotInTheEnterpriseLi
     EXPECT_TRUE(look.isPurchased);
     EXPECT_FALSE(look.badges[Look::Bought].shown);
 
-    look = KXHomeListCellPresenter::present(font(), KXHomeListCellContext());
+    look = KXHomeListCellPresenter::present(presenterFont(), KXHomeListCellContext());
     EXPECT_FALSE(look.isPurchased);
 }
 
@@ -177,7 +177,7 @@ TEST_F(PresenterTest, PreviewAddressByThemeKindAndLanguage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KXFontBaseModel record = font();
+        KXFontBaseModel record = presenterFont();
         record.image = "A";
         record.night_image = "B";
         record.isnew_imgage = c.isnew;
@@ -192,7 +192,7 @@ TEST_F(PresenterTest, PreviewAddressByThemeKindAndLanguage) {
     }
 
     // Without a preview address the name is shown in the system font, 1/1.2 of the row's height.
-    KXFontBaseModel plain = font();
+    KXFontBaseModel plain = presenterFont();
     plain.image.clear();
     plain.localTitle = "本地标题";
     Look look = KXHomeListCellPresenter::present(plain, KXHomeListCellContext());
@@ -255,7 +255,7 @@ TEST_F(PresenterTest, FamilyHeaderTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KXFontBaseModel record = font();
+        KXFontBaseModel record = presenterFont();
         record.is_family_default = 1;
         record.is_family_Expand = c.expanded;
         record.familyNum = 12;
@@ -278,7 +278,7 @@ TEST_F(PresenterTest, FamilyHeaderTexts) {
     }
 
     // A member of an expanded family (not its head) moves right only.
-    KXFontBaseModel member = font();
+    KXFontBaseModel member = presenterFont();
     member.is_family_Expand = 1;
     const Look look = KXHomeListCellPresenter::present(member, KXHomeListCellContext());
     EXPECT_DOUBLE_EQ(look.left, 25);
@@ -306,7 +306,7 @@ TEST_F(PresenterTest, ToggleRestingStateFollowsTheListAndTheMemberGate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KXFontBaseModel record = font();
+        KXFontBaseModel record = presenterFont();
         record.marketing = c.memberCodes ? "vip" : "";
         record.cellType = c.recordKind;
         KXHomeListCellContext context;
@@ -320,7 +320,7 @@ TEST_F(PresenterTest, ToggleRestingStateFollowsTheListAndTheMemberGate) {
 }
 
 TEST_F(PresenterTest, TransferMilestonesAreSinglePrecisionValues) {
-    KXFontBaseModel record = font();
+    KXFontBaseModel record = presenterFont();
     record.marketing = "m3";
     KXHomeListCellContext context;
     context.pendingClickFontName = record.fontname;
@@ -383,7 +383,7 @@ TEST_F(PresenterTest, ContextMenuFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KXFontBaseModel record = font(c.fontid);
+        KXFontBaseModel record = presenterFont(c.fontid);
         record.is_like = c.isLike;
         record.cellType = c.kind;
         record.has_info = c.hasInfo;

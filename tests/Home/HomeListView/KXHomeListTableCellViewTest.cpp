@@ -77,10 +77,6 @@ class GatePages : public KXMemberGatePages {
     QStringList calls;
 };
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
-
 void signIn(bool in, bool member = false) {
     if (in)
         Keychain::shared().setValue(KXKeychainItem::token, "tok-row");
@@ -90,7 +86,7 @@ void signIn(bool in, bool member = false) {
     user().setUserType(member ? KXUserCenterConfig::Member : KXUserCenterConfig::NoMembership);
 }
 
-KXFontBaseModelPtr record(int fontid, const QString& name = QStringLiteral("测试黑体")) {
+KXFontBaseModelPtr cellRecord(int fontid, const QString& name = QStringLiteral("测试黑体")) {
     auto m = std::make_shared<KXFontBaseModel>();
     m->fontid = fontid;
     m->fontname = name;
@@ -164,7 +160,7 @@ TEST_F(RowTest, ARowThatNeverDrewShowsTitleAndToggleOnly) {
 }
 
 TEST_F(RowTest, DrawingPlacesTitleBadgesAndButtonsAndNeverWritesMarketing) {
-    auto m = record(501);
+    auto m = cellRecord(501);
     m->marketing = "vip,m3,m5";
     m->isMemberFont = false;
     row->setModel(m);
@@ -206,7 +202,7 @@ TEST_F(RowTest, DrawingPlacesTitleBadgesAndButtonsAndNeverWritesMarketing) {
 }
 
 TEST_F(RowTest, AClickOnThePreviewBandReachesTheRowClickArea) {
-    auto m = record(501);
+    auto m = cellRecord(501);
     row->setModel(m);
     QWidget* hit = row->childAt(300, 70);
     EXPECT_EQ(hit, row->aboveBtn());
@@ -216,7 +212,7 @@ TEST_F(RowTest, AClickOnThePreviewBandReachesTheRowClickArea) {
 }
 
 TEST_F(RowTest, ProgressMilestonesOnAHandMovedClock) {
-    auto m = record(501);
+    auto m = cellRecord(501);
     m->marketing = "m3";
     m->is_family_default = 1;
     m->is_family_Expand = 1;
@@ -261,7 +257,7 @@ TEST_F(RowTest, ProgressMilestonesOnAHandMovedClock) {
 }
 
 TEST_F(RowTest, ProgressOneFinishesALoadingToggle) {
-    auto m = record(501);
+    auto m = cellRecord(501);
     row->setModel(m);
     row->aboveBtnclick();  // not web-activated: loading, activation sent
     EXPECT_EQ(row->toggleState(), 2);
@@ -283,7 +279,7 @@ TEST_F(RowTest, ProgressOneFinishesALoadingToggle) {
 }
 
 TEST_F(RowTest, AFailedTransferIsNeverShownAsAnActivation) {
-    auto m = record(501);
+    auto m = cellRecord(501);
     standin->scriptAnswer("fontActivate", StandinReply::delayed(300));
     row->setModel(m);
     row->aboveBtnclick();
@@ -302,7 +298,7 @@ TEST_F(RowTest, AFailedTransferIsNeverShownAsAnActivation) {
     EXPECT_EQ(row->toggleState(), 1);
 
     // A refusal changes no list.
-    auto other = record(502);
+    auto other = cellRecord(502);
     standin->scriptAnswer("fontActivate", StandinReply::error(7, "no"));
     row->setModel(other);
     row->aboveBtnclick();
@@ -334,7 +330,7 @@ TEST_F(RowTest, ToggleOutcomesAgainstTheStandin) {
         SCOPED_TRACE(c.name);
         const QString id = QString::number(++fontid);
         user().setWebActiveFontList(c.listed ? QStringList{id} : QStringList{});
-        auto m = record(fontid);
+        auto m = cellRecord(fontid);
         m->isActivedFont = c.listed;
         row->setModel(m);
         ASSERT_EQ(row->toggleState(), c.listed ? 1 : 0);
@@ -359,7 +355,7 @@ TEST_F(RowTest, ToggleOutcomesAgainstTheStandin) {
 
 TEST_F(RowTest, TheMemberGateAndSignInComeFirst) {
     // A member font without membership in the catalogue list: only the gate.
-    auto m = record(601);
+    auto m = cellRecord(601);
     m->marketing = "vip";
     user().setWebActiveFontList({"601"});
     row->setModel(m);
@@ -387,7 +383,7 @@ TEST_F(RowTest, TheMemberGateAndSignInComeFirst) {
 
     // Signed out: the toggle and both entries only ask the owner for sign-in.
     signIn(false);
-    auto plain = record(602);
+    auto plain = cellRecord(602);
     row->setModel(plain);
     row->activeBtnClicked();
     row->KXRightMenuAlertViewActiveFont();
@@ -403,7 +399,7 @@ TEST_F(RowTest, TheMemberGateAndSignInComeFirst) {
 }
 
 TEST_F(RowTest, RowClicksAreCountedPerFont) {
-    auto m = record(501);
+    auto m = cellRecord(501);
     m->ttfPath = "/fonts/a.ttf";
     user().setWebActiveFontList({"501"});
     row->setModel(m);
@@ -417,7 +413,7 @@ TEST_F(RowTest, RowClicksAreCountedPerFont) {
     EXPECT_EQ(activation[0].toMap(), (QVariantMap{{"fid", "501"}, {"num", "1"}}));
 
     row->aboveBtnclick();
-    row->setModel(record(502));
+    row->setModel(cellRecord(502));
     row->aboveBtnclick();
     activation = KXGlobalDataBase::sharedKXGlobalDataBase().activation();
     ASSERT_EQ(activation.size(), 2);
@@ -426,14 +422,14 @@ TEST_F(RowTest, RowClicksAreCountedPerFont) {
 
     // A record without a service id only reaches the owner.
     owner.calls.clear();
-    row->setModel(record(0));
+    row->setModel(cellRecord(0));
     row->aboveBtnclick();
     EXPECT_EQ(owner.calls, QStringList({"cellMouseDown"}));
     EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().activation().size(), 2);
 }
 
 TEST_F(RowTest, ARowClickOnAnActivatedFontThatIsNotInstalledSpinsTheCircle) {
-    auto m = record(501);
+    auto m = cellRecord(501);
     user().setWebActiveFontList({"501"});
     row->setModel(m);
     row->aboveBtnclick();
@@ -446,7 +442,7 @@ TEST_F(RowTest, ARowClickOnAnActivatedFontThatIsNotInstalledSpinsTheCircle) {
 }
 
 TEST_F(RowTest, PraiseStateMachine) {
-    auto m = record(1001);
+    auto m = cellRecord(1001);
     row->setModel(m);
     row->rowMouseEntered();
     ASSERT_TRUE(row->verbBtn()->isVisible());
@@ -489,11 +485,11 @@ TEST_F(RowTest, PraiseStateMachine) {
 }
 
 TEST_F(RowTest, APraiseCountForAnotherRecordIsDropped) {
-    auto first = record(1001);
+    auto first = cellRecord(1001);
     row->setModel(first);
     standin->scriptAnswer("praiseInfo", StandinReply::delayed(300));
     row->rowMouseEntered();
-    auto second = record(1002, "另一款");
+    auto second = cellRecord(1002, "另一款");
     second->praise_num = 4;
     row->setModel(second);  // recycled before the answer
     ASSERT_TRUE(waitUntil([&] { return standin->requests("praiseInfo").size() == 1; }));
@@ -504,7 +500,7 @@ TEST_F(RowTest, APraiseCountForAnotherRecordIsDropped) {
 }
 
 TEST_F(RowTest, HoverWhileScrollingChangesNothing) {
-    auto m = record(501);
+    auto m = cellRecord(501);
     row->setModel(m);
     KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(true);
     row->rowMouseEntered();
@@ -513,18 +509,18 @@ TEST_F(RowTest, HoverWhileScrollingChangesNothing) {
     KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(false);
 
     // No service id and no preview: nothing either.
-    row->setModel(record(0, "本机字体"));
+    row->setModel(cellRecord(0, "本机字体"));
     row->rowMouseEntered();
     EXPECT_FALSE(row->hasPraiseButton());
 }
 
 TEST_F(RowTest, DelayedReactionsActOnTheShownRecordAndDieWithTheRow) {
-    auto paid = record(501);
+    auto paid = cellRecord(501);
     paid->marketing = "m3";
     paid->progress = 0.85;
     row->setModel(paid);
     // Recycled to a font without "m3" before the hint is due: no hint.
-    row->setModel(record(502));
+    row->setModel(cellRecord(502));
     timers.advance(1000);
     EXPECT_FALSE(row->authorizeBtn()->isVisible());
 
@@ -537,8 +533,8 @@ TEST_F(RowTest, DelayedReactionsActOnTheShownRecordAndDieWithTheRow) {
 
 TEST_F(RowTest, ALoadingToggleBelongsToItsFontNotToTheRow) {
     standin->scriptAnswer("fontActivate", StandinReply::delayed(400));
-    auto a = record(501);
-    auto b = record(502, "第二款");
+    auto a = cellRecord(501);
+    auto b = cellRecord(502, "第二款");
     row->setModel(a);
     row->activeBtnClicked();
     EXPECT_EQ(row->toggleState(), 2);
@@ -554,7 +550,7 @@ TEST_F(RowTest, ALoadingToggleBelongsToItsFontNotToTheRow) {
 }
 
 TEST_F(RowTest, FamilyControlsReportTheRowNumber) {
-    auto head = record(501);
+    auto head = cellRecord(501);
     head->is_family_default = 1;
     head->familyNum = 4;
     head->rowNum = 7;
@@ -576,13 +572,13 @@ TEST_F(RowTest, FamilyControlsReportTheRowNumber) {
 
     // Another record hides the family controls.
     row->setIsSearchResult(false);
-    row->setModel(record(502));
+    row->setModel(cellRecord(502));
     EXPECT_FALSE(row->familyExpandBtn()->isVisible());
     EXPECT_FALSE(row->familyExpandLabel()->isVisible());
 }
 
 TEST_F(RowTest, TheContextMenuShowsTheRecordsEntries) {
-    auto m = record(501);
+    auto m = cellRecord(501);
     user().setWebActiveFontList({"501"});
     row->setModel(m);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 60), row->mapToGlobal(QPointF(300, 60)),

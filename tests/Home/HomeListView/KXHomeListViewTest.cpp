@@ -40,11 +40,7 @@ using namespace testing_support;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
-
-KXFontBaseModelPtr record(int fontid, const QString& name) {
+KXFontBaseModelPtr listRecord(int fontid, const QString& name) {
     auto m = std::make_shared<KXFontBaseModel>();
     m->fontid = fontid;
     m->fontname = name;
@@ -53,17 +49,17 @@ KXFontBaseModelPtr record(int fontid, const QString& name) {
     return m;
 }
 
-KXFontEntryList singles(int n, int firstId = 1) {
+KXFontEntryList listSingles(int n, int firstId = 1) {
     KXFontEntryList rows;
     for (int i = 0; i < n; ++i)
-        rows.emplace_back(record(firstId + i, QStringLiteral("字体%1").arg(firstId + i)));
+        rows.emplace_back(listRecord(firstId + i, QStringLiteral("字体%1").arg(firstId + i)));
     return rows;
 }
 
 KXFontEntry family(int firstId, int size) {
     KXFontEntry e;
     for (int i = 0; i < size; ++i)
-        e.fonts.push_back(record(firstId + i, QStringLiteral("家族%1").arg(firstId + i)));
+        e.fonts.push_back(listRecord(firstId + i, QStringLiteral("家族%1").arg(firstId + i)));
     e.fonts.front()->familyNum = quint64(size);
     e.fonts.front()->sort_name = QStringLiteral("测试家族");
     return e;
@@ -229,7 +225,7 @@ TEST_F(HomeListViewTest, RowCountAndHeightFollowKindTagFamilyAndSlider) {
         SCOPED_TRACE(c.what);
         KXHomeListView::setHomeListRowHeight(110);
         if (c.slider >= 0) view->homeListBottomViewSliderValueChange(float(c.slider));
-        KXFontEntryList rows = singles(2);
+        KXFontEntryList rows = listSingles(2);
         rows.insert(rows.begin() + 1, family(100, 3));
         rows[1].first()->is_family_Expand = c.expanded ? 1 : 0;
         view->setSelectedTagTitle(c.tag);
@@ -318,7 +314,7 @@ TEST_F(HomeListViewTest, RowConfigurationReadsInstalledFilesCollectionsAndKind) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto m = record(c.fontid, c.name);
+        auto m = listRecord(c.fontid, c.name);
         m->is_install = c.isInstall;
         m->isCollected = true;  // stale marks are cleared
         m->isLocalFont = true;
@@ -338,7 +334,7 @@ TEST_F(HomeListViewTest, RowConfigurationReadsInstalledFilesCollectionsAndKind) 
     }
 
     // A family row stands for its family through its first record.
-    KXFontEntryList rows = singles(1);
+    KXFontEntryList rows = listSingles(1);
     rows.push_back(family(200, 2));
     setRows(1, std::move(rows));
     view->list().viewForRow(view->listTableView(), 1);
@@ -348,9 +344,9 @@ TEST_F(HomeListViewTest, RowConfigurationReadsInstalledFilesCollectionsAndKind) 
 
 TEST_F(HomeListViewTest, ARowClickDownloadsUnpacksRecordsAndHandsTheFontOver) {
     const QString url = serveFont(102, "en-zh.ttf", "VelvoTestSong.ttf", 200000);
-    auto m = record(102, "VelvoTestSong");
+    auto m = listRecord(102, "VelvoTestSong");
     m->download_url = url;
-    setRows(1, {KXFontEntry(record(101, "别的")), KXFontEntry(m)});
+    setRows(1, {KXFontEntry(listRecord(101, "别的")), KXFontEntry(m)});
     m->rowNum = 1;
 
     QList<double> seen;
@@ -404,7 +400,7 @@ TEST_F(HomeListViewTest, ARowClickDownloadsUnpacksRecordsAndHandsTheFontOver) {
 TEST_F(HomeListViewTest, AStaleInstalledEntryIsDroppedAndTheFontFetchedAgain) {
     const QString url = serveFont(103, "zh-en.ttf", "VelvoTestHei.ttf");
     ASSERT_TRUE(KXFontPathsFile::fontsPlist().setValue("VelvoTestHei", testHome() + "/deleted.ttf"));
-    auto m = record(103, "VelvoTestHei");
+    auto m = listRecord(103, "VelvoTestHei");
     m->download_url = url;
     setRows(3, {KXFontEntry(m)});
     view->list().cellMouseDown(m);
@@ -420,7 +416,7 @@ TEST_F(HomeListViewTest, AFontInTheMemberStoreIsUsedByItsPseudoPathWithoutDownlo
     const QString store = KXMemberFontsCore().memberFontpathWithFontid(601);
     QDir().mkpath(QFileInfo(store).absolutePath());
     ASSERT_TRUE(QFile::copy(copyFontFixtures({"zh-en.ttf"}) + "/zh-en.ttf", store));
-    auto m = record(601, "会员字体");
+    auto m = listRecord(601, "会员字体");
     m->isMemberFont = true;
     m->download_url = serveFont(601, "zh-en.ttf", "x.ttf");
     setRows(1, {KXFontEntry(m)});
@@ -444,7 +440,7 @@ TEST_F(HomeListViewTest, AFailedDownloadOrUnpackLeavesTheRowNotLoadingAndNothing
 
     for (const QString& name : {QStringLiteral("404"), QStringLiteral("405")}) {
         SCOPED_TRACE(name.toStdString());
-        auto m = record(name.toInt(), "坏的" + name);
+        auto m = listRecord(name.toInt(), "坏的" + name);
         m->download_url = standin->downloadUrl(name + ".zip");
         setRows(1, {KXFontEntry(m)});
         view->listTableView()->reloadData();
@@ -468,7 +464,7 @@ TEST_F(HomeListViewTest, AFailedDownloadOrUnpackLeavesTheRowNotLoadingAndNothing
 
 TEST_F(HomeListViewTest, ASignedOutClickOnlyAsksForSignIn) {
     signIn(false);
-    auto m = record(5, "未登录");
+    auto m = listRecord(5, "未登录");
     setRows(1, {KXFontEntry(m)});
     view->list().cellMouseDown(m);
     EXPECT_EQ(owner.calls, QStringList{"login"});
@@ -493,7 +489,7 @@ TEST_F(HomeListViewTest, TheBusyStateEndsByPathInKindsOneAndTenElseAtTheSelected
         // A controller without a table: no row view redraws (and resets) the records.
         KXFontListController list;
         list.setTabTypeNum(c.kind);
-        list.setRows(singles(3));
+        list.setRows(listSingles(3));
         auto row = [&](int r) { return list.recordAt(r); };
         // Known paths are handed over at once; row 2 first, then row 0 (selected).
         for (int r : {2, 0}) {
@@ -532,14 +528,14 @@ TEST_F(HomeListViewTest, TheBusyStateEndsByPathInKindsOneAndTenElseAtTheSelected
         EXPECT_FALSE(row(0)->isLoading);
         EXPECT_DOUBLE_EQ(row(0)->progress, 1.0);
         // Rows that changed meanwhile: an index past the end is ignored.
-        list.setRows(singles(1));
+        list.setRows(listSingles(1));
         list.endActivityCell({{"ttfPath", "/busy-0.ttf"}});
         list.setRows({});
         list.endActivityCell({});
     }
 
     // The font core posts from its own thread; the list ends the row on the main thread.
-    setRows(3, singles(2));
+    setRows(3, listSingles(2));
     shownRecord(0)->isLoading = true;
     std::thread([] {
         KXNotificationCenter::defaultCenter().post(KXEndCellLoadingNotification, QVariantMap());
@@ -553,7 +549,7 @@ TEST_F(HomeListViewTest, RefreshingOneRowFollowsTheKind) {
     user().setGroupsInfo(
         {QVariantMap{{"id", "g1"}, {"fonts", QVariantList{QVariantMap{{"fontid", 1}}, "2"}}}});
     view->setGroupID("g1");
-    setRows(4, singles(3));
+    setRows(4, listSingles(3));
     view->refreshowCell(0);
     view->refreshowCell(1);
     EXPECT_EQ(view->dataArray().size(), 3u);
@@ -569,7 +565,7 @@ TEST_F(HomeListViewTest, RefreshingOneRowFollowsTheKind) {
     EXPECT_TRUE(owner.calls.isEmpty());
 
     // Other lists redraw the row and tell the owner; the notification does the same.
-    setRows(3, singles(2));
+    setRows(3, listSingles(2));
     view->refreshowCell(1);
     KXNotificationCenter::defaultCenter().post("refresHomefontViewCell", QVariantMap{{"rowNum", 0}});
     spin(20);
@@ -581,7 +577,7 @@ TEST_F(HomeListViewTest, TheEnterpriseListRefreshesByTheChosenOwnTags) {
     user().setVipFilterTags({QVariantMap{{"id", "v1"}}});
     user().setMyfontFilterTags({QVariantMap{{"id", 71}, {"fonts", QVariantList{"1", "3"}}}});
     KXGlobalDataBase::sharedKXGlobalDataBase().setFilterD({{"个人标签", QVariantList{"71"}}});
-    setRows(10, singles(3));
+    setRows(10, listSingles(3));
     view->refreshowCell(1);  // font 2 is in none of the chosen tags
     ASSERT_TRUE(waitUntil([&] { return view->dataArray().size() == 2; }));
     EXPECT_EQ(view->dataArray()[1].first()->fontid, 3);
@@ -602,7 +598,7 @@ TEST_F(HomeListViewTest, TheEnterpriseListRefreshesByTheChosenOwnTags) {
 }
 
 TEST_F(HomeListViewTest, AFamilyOpensAsCopiesThatDoNotReachTheCatalogueRows) {
-    KXFontEntryList rows = singles(1);
+    KXFontEntryList rows = listSingles(1);
     rows.push_back(family(300, 3));
     setRows(1, std::move(rows));
     const KXFontEntry& head = view->dataArray()[1];
@@ -659,7 +655,7 @@ TEST_F(HomeListViewTest, TheFamilyListAsksImagesAroundTheVisibleRows) {
 TEST_F(HomeListViewTest, ALatestQueryWinsOverAnEarlierOneAnsweringLate) {
     ASSERT_FALSE(installStandardCatalogue().isEmpty());
     view->setTabTypeNum(1);       // the catalogue query is on its way
-    setRows(1, singles(2, 900));  // rows handed in meanwhile are newer
+    setRows(1, listSingles(2, 900));  // rows handed in meanwhile are newer
     spin(1500);
     ASSERT_EQ(view->dataArray().size(), 2u);
     EXPECT_EQ(view->dataArray()[0].first()->fontid, 900);
@@ -668,7 +664,7 @@ TEST_F(HomeListViewTest, ALatestQueryWinsOverAnEarlierOneAnsweringLate) {
 }
 
 TEST_F(HomeListViewTest, TheListDrawsItsRowsDayAndNight) {
-    KXFontEntryList rows = singles(4);
+    KXFontEntryList rows = listSingles(4);
     rows.push_back(family(400, 2));
     setRows(1, std::move(rows));
     for (bool day : {true, false}) {

@@ -43,7 +43,7 @@ std::vector<KXFontBaseModelPtr> threeFonts() {
     return {font(31, "墨韵宋体", "m1"), font(32, "远山黑体", "m2,vip"), font(33, "清风手写", "m20")};
 }
 
-QVariantMap brand(const QString& id, const QString& name) {
+QVariantMap pagesBrand(const QString& id, const QString& name) {
     return {{"brand_id", id},      {"brand_name", name}, {"auth_scope", "商业使用"}, {"price", 120},
             {"activity_price", 0}, {"base_price", 99},   {"good_price", 199},        {"year", "1"}};
 }
@@ -219,7 +219,7 @@ TEST_F(SalePagesTest, CartBuyOpensOneChooserWhoseConfirmNeedsABrand) {
 TEST_F(SalePagesTest, OfferDetailShowsPricesYearsAndNotes) {
     KXSaleAuth::setSellInfo("授权限时八折");
     auto* detail = open(new KXFontSaleBuyView(&window));
-    QVariantMap b = brand("41", "墨韵字库");
+    QVariantMap b = pagesBrand("41", "墨韵字库");
     b["activity_price"] = 99;
     b["price"] = 199;
     b["base_year"] = 1;
@@ -263,7 +263,7 @@ TEST_F(SalePagesTest, OfferDetailShowsPricesYearsAndNotes) {
 }
 
 TEST_F(SalePagesTest, OrderPricesEveryChoiceAndShowsOnlyTheNewestAnswer) {
-    const QVariantMap a = brand("7", "墨韵字库"), b = brand("12", "远山字库");
+    const QVariantMap a = pagesBrand("7", "墨韵字库"), b = pagesBrand("12", "远山字库");
     auto* page = openOrder({a, b});
     QApplication::processEvents();
     EXPECT_EQ(page->listTableview()->rectOfRow(0).height(), 70 + 3 * 35);
@@ -345,7 +345,7 @@ TEST_F(SalePagesTest, OrderPricesEveryChoiceAndShowsOnlyTheNewestAnswer) {
 }
 
 TEST_F(SalePagesTest, ReselectionAndRemovalChangeTheOrdersBrands) {
-    const QVariantMap a = brand("7", "墨韵字库"), b = brand("12", "远山字库"), c = brand("30", "清风字库");
+    const QVariantMap a = pagesBrand("7", "墨韵字库"), b = pagesBrand("12", "远山字库"), c = pagesBrand("30", "清风字库");
     auto* page = openOrder({a, b});
     KXSelectedAuthorisations::setShared(std::make_shared<KXBrandList>(KXBrandList{a, b}));
     ASSERT_TRUE(waitUntil([&] { return standin->requests("getPrice").size() == 1; }));
@@ -393,7 +393,7 @@ TEST_F(SalePagesTest, SubmittedOrderGoesToTheBrowserAndCountsDown) {
         [&](const KXNotification& n) { objects << n.userInfo.value("object").toString(); });
 
     // A flagged order waits for the user: rethink keeps the page as it was.
-    auto* page = openOrder({brand("7", "墨韵字库")});
+    auto* page = openOrder({pagesBrand("7", "墨韵字库")});
     ASSERT_TRUE(waitUntil([&] { return standin->requests("getPrice").size() == 1; }));
     StandinReply flagged;
     flagged.data = QVariantMap{{"carts_error", 1}, {"jump_url", standin.baseUrl() + "web/pay?order=1"}};

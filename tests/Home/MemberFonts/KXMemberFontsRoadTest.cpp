@@ -41,13 +41,7 @@ using namespace testing_support;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 // The page side of the road: what it was asked to do.
 class Owner : public KXMemberFontsRoadOwner {

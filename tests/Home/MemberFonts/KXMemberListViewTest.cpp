@@ -37,10 +37,6 @@ using namespace testing_support;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
-
 class Pages : public KXMemberGatePages {
   public:
     bool isPurchasePageOpen() const override { return purchaseOpen; }
@@ -50,7 +46,7 @@ class Pages : public KXMemberGatePages {
     QStringList calls;
 };
 
-class Owner : public KXMemberListViewDelegate {
+class ListOwner : public KXMemberListViewDelegate {
   public:
     void KXMemberListViewLoginClick() override { calls << "memberLogin"; }
     void KXMemberListViewOpenMemberClick() override { calls << "openMember"; }
@@ -58,10 +54,10 @@ class Owner : public KXMemberListViewDelegate {
     QStringList calls;
 };
 
-class UrlRecorder : public KXCollectionServices {
+class ListUrlRecorder : public KXCollectionServices {
   public:
-    UrlRecorder() { setCurrent(this); }
-    ~UrlRecorder() override { setCurrent(nullptr); }
+    ListUrlRecorder() { setCurrent(this); }
+    ~ListUrlRecorder() override { setCurrent(nullptr); }
     void openURL(const QString& address) override {
         if (isWebAddress(address)) opened << address;
     }
@@ -151,7 +147,7 @@ class MemberListViewTest : public ::testing::Test {
     ScopedStandin standin;
     std::shared_ptr<KXCatalogueMemoryContext> context = std::make_shared<KXCatalogueMemoryContext>();
     std::shared_ptr<Pages> pages = std::make_shared<Pages>();
-    Owner owner;
+    ListOwner owner;
     QWidget window;
     std::unique_ptr<KXMemberListView> page;
 };
@@ -209,7 +205,7 @@ TEST_F(MemberListViewTest, TheBannerFollowsTheMembershipAndPlacesTheList) {
 }
 
 TEST_F(MemberListViewTest, HeaderActionsRecordTheirOriginAndTheTipCardReportsOncePerMonitor) {
-    UrlRecorder urls;
+    ListUrlRecorder urls;
     UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, "https://example.test/buy");
     UserDefaults::standard().setValue(KXDefaultsKey::vqk_login_url, "https://example.test/login?token=t");
     signIn(KXUserCenterConfig::NoMembership);

@@ -28,9 +28,6 @@ using namespace testing_support;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 class UrlRecorder : public KXCollectionServices {
   public:

@@ -29,9 +29,6 @@ namespace Rules = KXCollectionRules;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 class Opener : public QObject, public KXFontGroupAddViewDelegate {
   public:

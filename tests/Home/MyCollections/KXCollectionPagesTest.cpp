@@ -45,9 +45,6 @@ namespace Rules = KXCollectionRules;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 QVariantMap followed(int id, const QString& name) {
     return {{"id", id},     {"collect_name", name}, {"tag_name", name},       {"user_name", "小楷"},

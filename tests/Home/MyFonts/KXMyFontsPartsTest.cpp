@@ -28,9 +28,6 @@ using namespace myfonts_test;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 struct BarRecorder : KXMyFontsTagsViewDelegate {
     void KXMyFontsTagsViewTagButtonClick(const QVariantMap& info) override { clicks << info; }

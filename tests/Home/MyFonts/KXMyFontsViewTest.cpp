@@ -30,9 +30,6 @@ using namespace myfonts_test;
 
 namespace {
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 QVariantMap tag(const QString& id, const QString& name, const QVariantList& fonts, int isDefault = 0) {
     return {{"id", id}, {"tag_name", name}, {"fonts", fonts}, {"is_default", isDefault}};

@@ -32,10 +32,6 @@
 
 namespace {
 
-UserDefaults& defaults() {
-    return UserDefaults::standard();
-}
-
 void signIn(bool in) {
     if (in)
         Keychain::shared().setValue(KXKeychainItem::token, "token-of-test");
@@ -44,9 +40,9 @@ void signIn(bool in) {
 }
 
 // A window standing for the main window, white, with the page laid over it.
-struct Host {
+struct UpdateViewHost {
     QWidget window;
-    Host() {
+    UpdateViewHost() {
         window.resize(480, 640);
         window.setAutoFillBackground(true);
         QPalette palette = window.palette();
@@ -93,7 +89,7 @@ TEST(KXSettingUpadateView, LeavingPostsWhatChanged) {
         defaults().setValue(KXDefaultsKey::bigFontsSet, "1");
         defaults().setValue(KXDefaultsKey::GB12345Fonts, "0");
         defaults().remove(KXDefaultsKey::DisplayIsActivedFont);
-        Host host;
+        UpdateViewHost host;
         QPointer<KXSettingUpadateView> page = host.page();
         EXPECT_TRUE(page->oldGbkSwitchBtnState());
         EXPECT_FALSE(page->oldGb90SwitchBtnState());
@@ -128,7 +124,7 @@ TEST(KXSettingUpadateView, ShowActivatedClickSignedOutChangesNothing) {
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     KXToast::setDurations(10, 2000);
-    Host host;
+    UpdateViewHost host;
     KXSettingUpadateView* page = host.page();
     ASSERT_TRUE(page->activationSwitchBtn()->isOn());
     page->activationSwitchBtn()->click();
@@ -146,7 +142,7 @@ TEST(KXSettingUpadateView, ShowActivatedClickSignedOutChangesNothing) {
 TEST(KXSettingUpadateView, EnterpriseAccountsHaveNoShowActivatedSection) {
     for (const quint32 type : {quint32(2), quint32(16)}) {
         KXUserCenterConfig::sharedKXUserCenterConfig().setUserType(type);
-        Host host;
+        UpdateViewHost host;
         KXSettingUpadateView* page = host.page();
         testing_support::spin(20);
         const bool enterprise = type == 16;
@@ -161,7 +157,7 @@ TEST(KXSettingUpadateView, EnterpriseAccountsHaveNoShowActivatedSection) {
 TEST(KXSettingUpadateView, ShowsTheVersionAndOpensTheFontFolder) {
     defaults().setValue(KXDefaultsKey::appVersion, "2.3.0");
     FolderOpener opener;
-    Host host;
+    UpdateViewHost host;
     KXSettingUpadateView* page = host.page();
     EXPECT_EQ(page->currentVersionLabel()->text(), QStringLiteral("当前版本    V2.3.0"));
     page->seePathBtn()->click();
@@ -177,7 +173,7 @@ TEST(KXSettingUpadateView, VersionCheckReactions) {
     mainWindow.resize(400, 300);
     mainWindow.show();
     AppDelegate::sharedAppDelegate()->setShowWindow(&mainWindow);
-    Host host;
+    UpdateViewHost host;
     KXSettingUpadateView* page = host.page();
 
     // No newer version: the check alert over the page's parent, edge to edge.
@@ -221,7 +217,7 @@ TEST(KXSettingUpadateView, VersionCheckReactions) {
 
 TEST(KXAppSettingView, SwitchPostsAtOnceAndThePreferencesCommandLeavesItAlone) {
     defaults().setValue(KXDefaultsKey::bigFontsSet, "1");
-    Host host;
+    UpdateViewHost host;
     auto* panel = new KXAppSettingView(&host.window);
     Layout::pinEdges(panel);
     panel->show();
@@ -262,7 +258,7 @@ TEST_P(PreferencesScreenshotTest, PreferencesPage) {
     defaults().setValue(KXDefaultsKey::bigFontsSet, "1");
     defaults().setValue(KXDefaultsKey::GB12345Fonts, "0");
     defaults().setValue(KXDefaultsKey::appVersion, "1.0.0");
-    Host host;
+    UpdateViewHost host;
     KXSettingUpadateView* page = host.page();
     testing_support::spin(50);
     const QImage shot = testing_support::screenshot(&host.window, name("preferences"));
@@ -280,7 +276,7 @@ TEST_P(PreferencesScreenshotTest, PreferencesPage) {
 
 TEST_P(PreferencesScreenshotTest, OlderSettingsPanel) {
     defaults().setValue(KXDefaultsKey::bigFontsSet, "1");
-    Host host;
+    UpdateViewHost host;
     auto* panel = new KXAppSettingView(&host.window);
     Layout::pinEdges(panel);
     panel->show();

@@ -30,9 +30,6 @@ namespace {
 using namespace testing_support;
 namespace Storage = StandinObjectStorage;
 
-KXUserCenterConfig& user() {
-    return KXUserCenterConfig::sharedKXUserCenterConfig();
-}
 
 QVariantMap record(int id, const QString& name, const QString& path) {
     return {{"fontid", id}, {"fontname", name}, {"ttfPath", path}};

@@ -24,9 +24,6 @@ using namespace StandinPackages;
 
 namespace {
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 KXCatalogueDataUpdate& updater() {
     return KXCatalogueDataUpdate::shared();
 }

@@ -10,9 +10,6 @@
 
 namespace {
 
-KXGlobalDataBase& global() {
-    return KXGlobalDataBase::sharedKXGlobalDataBase();
-}
 
 KXFontBaseModelPtr installedFont(const QString& url, const QString& path) {
     auto model = std::make_shared<KXFontBaseModel>();

@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace Storage = StandinObjectStorage;
+namespace UploadStorage = StandinObjectStorage;
 using namespace testing_support;
 
 KXFontsUpload& engine() {
@@ -110,15 +110,15 @@ TEST_F(KXFontsUploadTest, AFontArrivesAsTheZipOfItsDigestUnderOssPathAndIsReport
     EXPECT_GT(engine().uploadSpeed(), 0);
 
     // One signed PUT with the token, at "/<ossPath><md5>.zip".
-    const QList<Storage::Request> puts = Storage::requests(standin.server());
+    const QList<UploadStorage::Request> puts = UploadStorage::requests(standin.server());
     ASSERT_EQ(puts.size(), 1);
     EXPECT_EQ(puts[0].method, "PUT");
-    EXPECT_EQ(puts[0].key, Storage::kOssPath + md5 + ".zip");
+    EXPECT_EQ(puts[0].key, UploadStorage::kOssPath + md5 + ".zip");
     EXPECT_TRUE(puts[0].signatureValid);
     EXPECT_TRUE(puts[0].tokenValid);
 
     // The archive holds exactly one entry "<md5>.ttf", equal to the font.
-    const auto stored = Storage::object(standin.server(), Storage::kOssPath + md5 + ".zip");
+    const auto stored = UploadStorage::object(standin.server(), UploadStorage::kOssPath + md5 + ".zip");
     ASSERT_TRUE(stored);
     QTemporaryDir dir;
     QFile zipFile(dir.filePath("got.zip"));
@@ -144,7 +144,7 @@ TEST_F(KXFontsUploadTest, AFontArrivesAsTheZipOfItsDigestUnderOssPathAndIsReport
 
 TEST_F(KXFontsUploadTest, NewFontsGoBehindTheRunningOneInReverseAndDuplicatesAreSkipped) {
     Recorder recorder;
-    Storage::setDelayMs(standin.server(), 400);
+    UploadStorage::setDelayMs(standin.server(), 400);
     const QString a = font("zh-en.ttf");
     // Name keys have no file: they finish at once as uploaded, without a transfer.
     engine().uploadAllFontsWithPathAndFontIDDictionarys({entry(a, "1"), entry("字体B", "2")});
@@ -162,7 +162,7 @@ TEST_F(KXFontsUploadTest, NewFontsGoBehindTheRunningOneInReverseAndDuplicatesAre
     EXPECT_EQ(recorder.events.count(KXFontsUploadNotification::begin), 4);
     EXPECT_EQ(recorder.events.count(KXFontsUploadNotification::end), 1);
     EXPECT_EQ(recorder.events.last(), KXFontsUploadNotification::end);
-    EXPECT_EQ(Storage::requests(standin.server()).size(), 1);
+    EXPECT_EQ(UploadStorage::requests(standin.server()).size(), 1);
     ASSERT_TRUE(waitUntil([&] { return standin->requests("isUpload").size() == 1; }));
     EXPECT_EQ(standin->requests("isUpload")[0].form.value("font_ids"), "1");
 }
@@ -184,7 +184,7 @@ TEST_F(KXFontsUploadTest, AFontThatIsNotUploadedFailsAndTheNextStarts) {
         Recorder recorder;
         standin->clearRequests();
         KXUserCenterConfig::sharedKXUserCenterConfig().setAlredyUploadCloudFontA({});
-        if (c.storageRefuses) Storage::failNext(standin.server(), 403, "AccessDenied");
+        if (c.storageRefuses) UploadStorage::failNext(standin.server(), 403, "AccessDenied");
         const QStringList before = folderListing(fonts);
         const QString next = font("no-version.ttf");
 
@@ -203,10 +203,10 @@ TEST_F(KXFontsUploadTest, AFontThatIsNotUploadedFailsAndTheNextStarts) {
 
 TEST_F(KXFontsUploadTest, CancelRemovesTheSelectedFontsAndStopsTheRunningOne) {
     Recorder recorder;
-    Storage::setDelayMs(standin.server(), 400);
+    UploadStorage::setDelayMs(standin.server(), 400);
     const QString a = font("zh-en.ttf"), b = font("en-zh.ttf"), c = font("no-version.ttf");
     engine().uploadAllFontsWithPathAndFontIDDictionarys({entry(a, "1"), entry(b, "2"), entry(c, "3")});
-    ASSERT_TRUE(waitUntil([&] { return !Storage::requests(standin.server()).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !UploadStorage::requests(standin.server()).isEmpty(); }));
 
     engine().deleteFontsWithPathAndFontIDDictionarys({"1", "2"});
     ASSERT_TRUE(waitUntil([&] { return recorder.completions.size() == 1 && idle(); }));
@@ -215,17 +215,17 @@ TEST_F(KXFontsUploadTest, CancelRemovesTheSelectedFontsAndStopsTheRunningOne) {
     ASSERT_TRUE(waitUntil([&] { return standin->requests("isUpload").size() == 1; }));
     EXPECT_EQ(standin->requests("isUpload")[0].form.value("font_ids"), "3");
     QStringList putKeys;
-    for (const Storage::Request& r : Storage::requests(standin.server())) putKeys.append(r.key);
-    EXPECT_FALSE(putKeys.contains(Storage::kOssPath + md5Of(b) + ".zip"));
+    for (const UploadStorage::Request& r : UploadStorage::requests(standin.server())) putKeys.append(r.key);
+    EXPECT_FALSE(putKeys.contains(UploadStorage::kOssPath + md5Of(b) + ".zip"));
     EXPECT_TRUE(folderListing(uploadFolder()).isEmpty());
 }
 
 TEST_F(KXFontsUploadTest, SignOutEmptiesTheQueueAndDropsTheRunningFontsResult) {
     Recorder recorder;
-    Storage::setDelayMs(standin.server(), 400);
+    UploadStorage::setDelayMs(standin.server(), 400);
     const QString a = font("zh-en.ttf"), b = font("en-zh.ttf");
     engine().uploadAllFontsWithPathAndFontIDDictionarys({entry(a, "1"), entry(b, "2")});
-    ASSERT_TRUE(waitUntil([&] { return !Storage::requests(standin.server()).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !UploadStorage::requests(standin.server()).isEmpty(); }));
 
     KXHomeNotification::post(KXHomeNotification::loginOutPayload());
     EXPECT_TRUE(engine().queue().isEmpty());
@@ -242,6 +242,6 @@ TEST_F(KXFontsUploadTest, SignOutEmptiesTheQueueAndDropsTheRunningFontsResult) {
     EXPECT_EQ(recorder.dones(), QStringList{KXFontsUploadNotification::done + ":3"});
     EXPECT_FALSE(KXUserCenterConfig::sharedKXUserCenterConfig().alredyUploadCloudFontA().contains("1"));
     QStringList putKeys;
-    for (const Storage::Request& r : Storage::requests(standin.server())) putKeys.append(r.key);
-    EXPECT_FALSE(putKeys.contains(Storage::kOssPath + md5Of(b) + ".zip"));
+    for (const UploadStorage::Request& r : UploadStorage::requests(standin.server())) putKeys.append(r.key);
+    EXPECT_FALSE(putKeys.contains(UploadStorage::kOssPath + md5Of(b) + ".zip"));
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Recorder : KXHomeListTopViewDelegate {
+struct TopViewRecorder : KXHomeListTopViewDelegate {
     int clicks = 0;
     void homeListTopViewSearchClick() override { ++clicks; }
 };
@@ -39,7 +39,7 @@ class TopViewTest : public ::testing::Test {
 
 TEST_F(TopViewTest, TheBoxAndItsTextSearchTheIconAndStripDoNot) {
     EXPECT_EQ(header->bgview()->geometry(), QRect(10, 8, 180, 24));
-    Recorder recorder;
+    TopViewRecorder recorder;
     int blocks = 0;
     header->setDelegate(&recorder);
     header->searchBlock = [&] { ++blocks; };
