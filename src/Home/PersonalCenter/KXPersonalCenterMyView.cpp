@@ -1,19 +1,17 @@
 #include "Home/PersonalCenter/KXPersonalCenterMyView.h"
 
 #include "Home/HomeGuide/KXHomeOverlay.h"
-#include "Home/HomeGuide/KXNewHomeUserGuideView.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/Membership/KXMembershipAgreementView.h"
 #include "Home/Membership/KXMembershipOpeners.h"
 #include "Home/Membership/KXVipAlertView.h"
 #include "Home/PersonalCenter/KXOpenTeamAndPersonalMemberAlert.h"
+#include "Home/PersonalCenter/KXPersonalAccountActions.h"
 #include "Home/PersonalCenter/KXPersonalCenterManageCell.h"
-#include "Home/PersonalCenter/KXPersonalFeedBack.h"
+#include "Home/PersonalCenter/KXPersonalServiceList.h"
 #include "Home/PersonalCenter/KXTeamMemberCannotManageAlert.h"
-#include "Home/Preferences/KXSettingUpadateView.h"
 #include "Login/KXBlindPhoneView.h"
-#include "Login/KXNoPassAlertView.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
@@ -27,21 +25,17 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UPDateAPP/KXOutlineButton.h"
 #include "UserCenter/KXUserCenterConfig.h"
-#include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "Widgets/Toast/KXToast.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
 #include <cmath>
 
 namespace {
-
-
 
 int myViewErrcode(const QVariantMap& answer) {
     return Json::toInt(answer.value(QStringLiteral("errcode")), -1);
@@ -434,10 +428,13 @@ void KXPersonalCenterMyView::setUPUI() {
     m_orderNumLabel->setAlignment(Qt::AlignCenter);
     m_orderNumLabel->hide();
 
-    m_secBgview = new KXBaseView(this);
+    m_secBgview = new KXPersonalServiceList(this, 15, this);
     m_secBgview->setObjectName(QStringLiteral("secBgview"));
-    m_secBgview->setLayerBackgroundColor(Qt::white);
     m_secBgview->setLayerCornerRadius(8);
+    connect(m_secBgview, &KXPersonalServiceList::rebuilt, this, [this](int height) {
+        m_secBgviewHeight = height;
+        relayout();
+    });
 
     m_logoutBtn = new KXBaseButton(this);
     m_logoutBtn->setObjectName(QStringLiteral("logoutBtn"));
@@ -501,10 +498,6 @@ void KXPersonalCenterMyView::relayout() {
 
     const int secTop = m_firstBgviewTop + kGridHeight + 12;
     m_secBgview->setGeometry(kSide, secTop, w - 2 * kSide, m_secBgviewHeight);
-    const QList<KXPersonalCenterManageCell*> rows = serviceRows();
-    for (int i = 0; i < rows.size(); ++i)
-        rows.at(i)->setGeometry(0, i * KXPersonalCenterManageCell::kHeight, w - 2 * kSide,
-                                KXPersonalCenterManageCell::kHeight);
     const int logoutTop = secTop + m_secBgviewHeight + 16;
     m_logoutBtn->setGeometry(kSide, logoutTop, w - 2 * kSide, 40);
     m_versionLabel->setGeometry(kSide, logoutTop + 50, w - 2 * kSide, 16);
@@ -535,44 +528,16 @@ quint32 KXPersonalCenterMyView::subUsetype() const {
 }
 
 void KXPersonalCenterMyView::setUPData() {
-    if (!defaults().string(KXDefaultsKey::my_orderClick).isEmpty()) {
-        m_orderNumLabel->setStyleSheet(
-            QStringLiteral("background: rgb(238, 84, 84); border-radius: 7px; color: white;"));
-        business().getUnpaidOriderSuceess(
-            [this](const QVariantMap& answer) {
-                if (myViewErrcode(answer) != 0) return;
-                const QVariant num = dataOf(answer).value(QStringLiteral("num"));
-                m_orderNumLabel->show();
-                m_orderNumLabel->setText(Json::toInt(num, 0) == 9999 ? QString() : num.toString());
-                if (Json::toInt(num, 0) <= 0) m_orderNumLabel->hide();
-            },
-            [](const KXHTTPError&) {});
-    } else {
-        m_orderNumLabel->hide();
-    }
-
+    KXPersonalAccountActions::loadUnpaidBadge(business(), m_orderNumLabel);
     if (!user().islogin()) {
         // Nothing to refresh with: show what is cached.
         refreshFailed();
         return;
     }
     KXScreenLoadingView::showWithBackBtnLoadingWithView(this);
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    business().LoginWithName(
-        QString(""), QString(""),
-        [this, started](const QVariantMap& answer) {
-            if (myViewErrcode(answer) != 0) return refreshFailed();
-            KXScreenLoadingView::dissmissLoading();
-            const quint32 type = usertype(), secondary = subUsetype();
-            const QVariantMap payload = dataOf(answer);
-            user().setUpUserconfigWithInfo(payload);
-            setUPDataWithDic(payload);
-            if (type != usertype() || secondary != subUsetype())
-                KXHomeNotification::post(KXHomeNotification::loginMessagePayload(payload));
-            KXLogDebug(QStringLiteral("personal centre refresh took %1 ms").arg(started->elapsed()));
-        },
-        [this](const KXHTTPError&) { refreshFailed(); });
+    KXPersonalAccountActions::refreshWithToken(
+        business(), [this](const QVariantMap& record) { setUPDataWithDic(record); },
+        [] { KXScreenLoadingView::dissmissLoading(); });
     business().GetUserDataSuceess(
         [this](const QVariantMap& answer) {
             if (myViewErrcode(answer) != 0) return;
@@ -586,7 +551,7 @@ void KXPersonalCenterMyView::setUPData() {
 void KXPersonalCenterMyView::refreshFailed() {
     KXScreenLoadingView::dissmissLoading();
     // The cached user record is the payload itself.
-    const QVariantMap cached = user().userinfo();
+    const QVariantMap cached = KXPersonalAccountActions::cachedUserRecord();
     if (!cached.isEmpty()) setUPDataWithDic(cached);
 }
 
@@ -772,61 +737,15 @@ void KXPersonalCenterMyView::applyTrialBanner() {
 }
 
 QList<KXPersonalCenterManageCell*> KXPersonalCenterMyView::serviceRows() const {
-    QList<KXPersonalCenterManageCell*> rows;
-    for (QObject* child : m_secBgview->children())
-        if (auto* row = qobject_cast<KXPersonalCenterManageCell*>(child))
-            if (!row->property("removed").toBool()) rows << row;
-    return rows;
+    return m_secBgview->rows();
+}
+
+QWidget* KXPersonalCenterMyView::secBgview() const {
+    return m_secBgview;
 }
 
 void KXPersonalCenterMyView::checkBusinessView() {
-    for (KXPersonalCenterManageCell* row : serviceRows()) {
-        row->setProperty("removed", true);
-        row->hide();
-        row->deleteLater();
-    }
-    struct Row {
-        QString title, sub, icon;
-        void (KXPersonalCenterMyView::*action)();
-    };
-    QList<Row> rows;
-    if (defaults().string(KXDefaultsKey::telephone).isEmpty())
-        rows << Row{QStringLiteral("绑定手机"),
-                    user().isShowReceiveMember() ? QStringLiteral("赠5天会员试用") : QString(),
-                    QStringLiteral("personalblindphone"), &KXPersonalCenterMyView::blindPhoneViewClick};
-    rows << Row{QStringLiteral("偏好设置"), QString(), QStringLiteral("personalSeting"),
-                &KXPersonalCenterMyView::toSettingVierwClick}
-         << Row{QStringLiteral("联系客服"), QString(), QStringLiteral("personalcustomerService"),
-                &KXPersonalCenterMyView::customerServiceViewClick}
-         << Row{QStringLiteral("常见问题"), QString(), QStringLiteral("personalQuestion"),
-                &KXPersonalCenterMyView::commonProblemViewClick}
-         << Row{QStringLiteral("新手指引"), QString(), QStringLiteral("personalNewuserGuide"),
-                &KXPersonalCenterMyView::newUserGuidanceViewClick};
-    const int w = m_secBgview->width();
-    for (int i = 0; i < rows.size(); ++i) {
-        const Row& r = rows.at(i);
-        QPointer<KXPersonalCenterMyView> self(this);
-        auto action = r.action;
-        auto* row = new KXPersonalCenterManageCell(
-            r.title, r.sub, r.icon,
-            [self, action] {
-                if (self) (self.data()->*action)();
-            },
-            m_secBgview);
-        row->setGeometry(0, i * KXPersonalCenterManageCell::kHeight, w, KXPersonalCenterManageCell::kHeight);
-        if (i + 1 < rows.size()) {
-            auto* separator = new QWidget(row);
-            separator->setObjectName(QStringLiteral("separator"));
-            separator->setAutoFillBackground(true);
-            QPalette pal = separator->palette();
-            pal.setColor(QPalette::Window, QColor(245, 245, 245));
-            separator->setPalette(pal);
-            Layout::anchor(separator).left(15).right(15).bottom(0).height(1);
-        }
-        row->show();
-    }
-    m_secBgviewHeight = int(rows.size()) * KXPersonalCenterManageCell::kHeight;
-    relayout();
+    m_secBgview->rebuild();
 }
 
 // ------------------------------------------------------------------ actions
@@ -840,15 +759,7 @@ void KXPersonalCenterMyView::closeBtnClick() {
 }
 
 void KXPersonalCenterMyView::logOutBtnClick() {
-    QWidget* host = parentWidget() ? parentWidget() : this;
-    auto* alert = new KXBaseAlertChooseView(QStringLiteral("退出登录"), QStringLiteral("确认要退出登录吗"),
-                                            QStringLiteral("取消"), QStringLiteral("确定"));
-    alert->isSureBlock = [](bool sure) {
-        if (!sure) return;
-        user().removeUserInfo();
-        KXHomeNotification::post(KXHomeNotification::loginOutPayload());
-    };
-    KXHomeOverlay::layOver(host, alert);
+    KXPersonalAccountActions::confirmLogout(this);
 }
 
 void KXPersonalCenterMyView::editBtnClick() {
@@ -945,15 +856,8 @@ void KXPersonalCenterMyView::jumpToInvoiceView() {
 }
 
 void KXPersonalCenterMyView::jumpMyOrder() {
-    KXNotificationCenter::defaultCenter().post(QStringLiteral("buyCartsGoToOrder"));
-    m_orderNumLabel->hide();
-    const QString order = m_dic.value(QStringLiteral("my_order")).toString();
-    business().getMyOriderWithType(
-        0,
-        [order](const QVariantMap& answer) {
-            if (myViewErrcode(answer) == 0) openInBrowser(order);
-        },
-        [](const KXHTTPError&) {});
+    KXPersonalAccountActions::openOrders(business(), m_orderNumLabel,
+                                         m_dic.value(QStringLiteral("my_order")).toString());
 }
 
 void KXPersonalCenterMyView::gridButtonClicked(int index) {
@@ -1055,12 +959,6 @@ void KXPersonalCenterMyView::reciveMemberButtonClick() {
     if (offer) layOverPage(offer);
 }
 
-void KXPersonalCenterMyView::showNoPass(const QString& message) {
-    auto* alert = new KXNoPassAlertView();
-    alert->errorInfo(message);
-    layOverPage(alert);
-}
-
 void KXPersonalCenterMyView::KXSelectMemberAlertViewgGotTempMemberClick() {
     if (!user().islogin()) return;
     if (defaults().string(KXDefaultsKey::telephone).isEmpty()) return layOverPage(new KXBlindPhoneView());
@@ -1071,29 +969,20 @@ void KXPersonalCenterMyView::KXSelectMemberAlertViewgGotTempMemberClick() {
     }
     business().getOldUserTrialActivitySuceess(
         [this](const QVariantMap& answer) {
-            if (myViewErrcode(answer) != 0) return showNoPass(answer.value(QStringLiteral("message")).toString());
+            if (myViewErrcode(answer) != 0)
+                return KXPersonalServiceList::showNoPass(this,
+                                                         answer.value(QStringLiteral("message")).toString());
             updataMemerWithLoginWithPayed(true);
         },
         [](const KXHTTPError&) {});
 }
 
 void KXPersonalCenterMyView::blindPhoneViewClick() {
-    if (defaults().string(KXDefaultsKey::telephone).isEmpty()) return layOverPage(new KXBlindPhoneView());
-    if (!user().is_agreement()) {
-        auto* agreement = new KXMembershipAgreementView();
-        agreement->setViewType(2);
-        return layOverPage(agreement);
-    }
-    business().getOldUserTrialActivitySuceess(
-        [this](const QVariantMap& answer) {
-            if (myViewErrcode(answer) != 0) return showNoPass(answer.value(QStringLiteral("message")).toString());
-            updataMemerWithLogin();
-        },
-        [](const KXHTTPError&) {});
+    m_secBgview->blindPhoneViewClick();
 }
 
 void KXPersonalCenterMyView::updataMemerWithLogin() {
-    KXNotificationCenter::defaultCenter().post(QStringLiteral("getActivityMemberSuccess"));
+    KXPersonalServiceList::updataMemerWithLogin();
 }
 
 void KXPersonalCenterMyView::updataMemerWithLoginWithPayed(bool) {
@@ -1110,20 +999,19 @@ void KXPersonalCenterMyView::updataMemerWithLoginWithPayed(bool) {
 }
 
 void KXPersonalCenterMyView::toSettingVierwClick() {
-    layOverPage(new KXSettingUpadateView());
+    m_secBgview->toSettingVierwClick();
 }
 
 void KXPersonalCenterMyView::customerServiceViewClick() {
-    layOverPage(new KXPersonalFeedBack());
+    m_secBgview->customerServiceViewClick();
 }
 
 void KXPersonalCenterMyView::commonProblemViewClick() {
-    const QString help = defaults().string(KXDefaultsKey::help_url);
-    openInBrowser(help.isEmpty() ? KXHomeViewController::builtInHelpAddress() : help);
+    m_secBgview->commonProblemViewClick();
 }
 
 void KXPersonalCenterMyView::newUserGuidanceViewClick() {
-    KXNewHomeUserGuideView::showOver(this);
+    m_secBgview->newUserGuidanceViewClick();
 }
 
 void KXPersonalCenterMyView::kxbasebuttonMouseEntered(KXBaseButton* button) {

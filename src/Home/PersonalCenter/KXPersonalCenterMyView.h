@@ -20,6 +20,7 @@
 class KXHTTPBUSINESS;
 class KXOutlineButton;
 class KXPersonalCenterManageCell;
+class KXPersonalServiceList;
 class QLabel;
 
 class KXPersonalCenterMyView : public KXBaseView,
@@ -162,7 +163,7 @@ class KXPersonalCenterMyView : public KXBaseView,
     QWidget* receiveMemberBgview() const { return m_receiveMemberBgview; }
     int firstBgviewTop() const { return m_firstBgviewTop; }
     QLabel* orderNumLabel() const { return m_orderNumLabel; }
-    QWidget* secBgview() const { return m_secBgview; }
+    QWidget* secBgview() const;
     int secBgviewHeight() const { return m_secBgviewHeight; }
     QList<KXPersonalCenterManageCell*> serviceRows() const;
     KXBaseButton* logoutBtn() const { return m_logoutBtn; }
@@ -186,7 +187,6 @@ class KXPersonalCenterMyView : public KXBaseView,
     void relayout();
     void refreshFailed();
     void showCard(quint32 type, const QString& info);
-    void showNoPass(const QString& message);
     void layOverPage(QWidget* view);
     void openPurchase(const QString& address);
     KXHTTPBUSINESS& business();
@@ -231,7 +231,7 @@ class KXPersonalCenterMyView : public KXBaseView,
     KXBaseView* m_firstBgview = nullptr;
     int m_firstBgviewTop = 222;
     QLabel* m_orderNumLabel = nullptr;
-    KXBaseView* m_secBgview = nullptr;
+    KXPersonalServiceList* m_secBgview = nullptr;
     int m_secBgviewHeight = 230;
     KXBaseButton* m_logoutBtn = nullptr;
     QLabel* m_versionLabel = nullptr;

@@ -4,8 +4,9 @@
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/Membership/KXMembershipOpeners.h"
 #include "Home/Membership/KXVipAlertView.h"
+#include "Home/PersonalCenter/KXCompanyBadge.h"
+#include "Home/PersonalCenter/KXPersonalAccountActions.h"
 #include "Home/PersonalCenter/KXPersonalCenterMyView.h"
-#include "Home/PersonalCenter/KXPublishedCollection.h"
 #include "Home/PersonalCenter/KXPublishedCollectionsView.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Json/Json.h"
@@ -15,9 +16,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
-#include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
-#include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -52,6 +51,10 @@ KXPersonalCenterView::KXPersonalCenterView(QWidget* parent)
 
 KXPersonalCenterView::~KXPersonalCenterView() = default;
 
+int KXPersonalCenterView::companyBgWidth() const {
+    return m_companyBgView->badgeWidth();
+}
+
 void KXPersonalCenterView::setUPUI() {
     setLayerBackgroundColor(Qt::white);
     m_backBtn = KXBaseButton::buttonWithTitle(QStringLiteral("返回"), this, [this] { bcakBtnClick(); });
@@ -70,17 +73,8 @@ void KXPersonalCenterView::setUPUI() {
     connect(m_vipButton, &QAbstractButton::clicked, this, [this] { vipBtnClick(); });
     m_vipButton->hide();
 
-    m_companyBgView = new QWidget(this);
-    m_companyBgView->setObjectName(QStringLiteral("companyBgView"));
-    m_companyBgView->setAttribute(Qt::WA_StyledBackground);
-    // The badge's dark gradient, set up once for the page.
-    m_companyBgView->setStyleSheet(QStringLiteral(
-        "#companyBgView { border-radius: 9px; background: qlineargradient(x1:0, y1:0.5, x2:1, y2:0.5, "
-        "stop:0.1 rgb(58, 55, 51), stop:0.5 rgb(47, 45, 41)); }"));
-    m_companyNamelabel = new QLabel(m_companyBgView);
-    m_companyNamelabel->setFont(systemFontOfSize(10));
-    m_companyNamelabel->setAlignment(Qt::AlignCenter);
-    m_companyNamelabel->setStyleSheet(QStringLiteral("color: rgb(255, 209, 151); background: transparent;"));
+    m_companyBgView = new KXCompanyBadge(40, this);
+    connect(m_companyBgView, &KXCompanyBadge::clicked, this, [this] { companyNamebuttonClick(); });
     m_companyManarBtn =
         KXBaseButton::buttonWithTitle(QStringLiteral("管理"), this, [this] { companyNamebuttonClick(); });
     m_companyManarBtn->setParent(m_companyBgView);
@@ -131,9 +125,8 @@ void KXPersonalCenterView::relayout() {
     m_avatarImg->setGeometry(20, 44, 60, 60);
     m_nickName->setGeometry(92, 50, 200, 24);
     m_vipButton->setGeometry(92 + std::min(200, m_nickName->sizeHint().width()) + 6, 52, 20, 20);
-    m_companyBgView->setGeometry(92, 80, m_companyBgWidth, 18);
-    m_companyNamelabel->setGeometry(4, 0, std::max(0, m_companyBgWidth - 40), 18);
-    m_companyManarBtn->setGeometry(m_companyBgWidth - 36, 1, 32, 16);
+    m_companyBgView->setGeometry(92, 80, m_companyBgView->badgeWidth(), KXCompanyBadge::kHeight);
+    m_companyManarBtn->setGeometry(m_companyBgView->badgeWidth() - 36, 1, 32, 16);
     const int third = (w - 40) / 3;
     m_useDNum->setGeometry(20, 116, third, 24);
     m_groupsNum->setGeometry(20 + third, 116, third, 24);
@@ -154,17 +147,7 @@ void KXPersonalCenterView::resizeEvent(QResizeEvent* event) {
 }
 
 void KXPersonalCenterView::setUPData() {
-    if (!defaults().string(KXDefaultsKey::my_orderClick).isEmpty()) {
-        m_business->getUnpaidOriderSuceess(
-            [this](const QVariantMap& answer) {
-                if (errcodeOf(answer) != 0) return;
-                const QVariant num =
-                    answer.value(QStringLiteral("quorvel_data")).toMap().value(QStringLiteral("num"));
-                m_orderNumLabel->setText(Json::toInt(num, 0) == 9999 ? QString() : num.toString());
-                m_orderNumLabel->setVisible(Json::toInt(num, 0) > 0);
-            },
-            [](const KXHTTPError&) {});
-    }
+    KXPersonalAccountActions::loadUnpaidBadge(*m_business, m_orderNumLabel);
     if (!user().islogin()) return;
     m_business->LoginWithName(
         QString(""), QString(""),
@@ -197,7 +180,7 @@ void KXPersonalCenterView::setUPData() {
 
 void KXPersonalCenterView::showCached() {
     // The cached user record is the payload itself.
-    const QVariantMap cached = user().userinfo();
+    const QVariantMap cached = KXPersonalAccountActions::cachedUserRecord();
     if (!cached.isEmpty()) setUPDataWithDic(cached);
 }
 
@@ -222,10 +205,7 @@ void KXPersonalCenterView::setUPDataWithDic(const QVariantMap& dic) {
         m_vipButton->show();
     } else if (vipType == QLatin1String("evip")) {
         const QString company = defaults().string(KXDefaultsKey::vip_company);
-        const QFontMetrics metrics(systemFontOfSize(10));
-        m_companyBgWidth = KXPublishedCollection::companyBadgeWidth(
-            company, metrics.horizontalAdvance(company), m_companyBgWidth);
-        m_companyNamelabel->setText(company);
+        m_companyBgView->setCompanyName(company);
         m_companyBgView->show();
         m_vipButton->setImage(KXImages::pixmap(QStringLiteral("commercialNickNameImg"), {20, 20}));
         m_vipButton->show();
@@ -243,15 +223,8 @@ void KXPersonalCenterView::myOriderClick() {
     // Once the orders were looked at, the next load neither asks for nor shows the badge.
     defaults().setValue(KXDefaultsKey::my_orderClick, QString(""));
     defaults().synchronize();
-    KXNotificationCenter::defaultCenter().post(QStringLiteral("buyCartsGoToOrder"));
-    m_orderNumLabel->hide();
-    const QString order = m_dic.value(QStringLiteral("my_order")).toString();
-    m_business->getMyOriderWithType(
-        0,
-        [order](const QVariantMap& answer) {
-            if (errcodeOf(answer) == 0) KXPersonalCenterMyView::openInBrowser(order);
-        },
-        [](const KXHTTPError&) {});
+    KXPersonalAccountActions::openOrders(*m_business, m_orderNumLabel,
+                                         m_dic.value(QStringLiteral("my_order")).toString());
 }
 
 void KXPersonalCenterView::settingBtnClick() {
@@ -283,15 +256,7 @@ void KXPersonalCenterView::fontManagerClick() {
 }
 
 void KXPersonalCenterView::offClick() {
-    QWidget* host = parentWidget() ? parentWidget() : this;
-    auto* alert = new KXBaseAlertChooseView(QStringLiteral("退出登录"), QStringLiteral("确认要退出登录吗"),
-                                            QStringLiteral("取消"), QStringLiteral("确定"));
-    alert->isSureBlock = [](bool sure) {
-        if (!sure) return;
-        user().removeUserInfo();
-        KXHomeNotification::post(KXHomeNotification::loginOutPayload());
-    };
-    KXHomeOverlay::layOver(host, alert);
+    KXPersonalAccountActions::confirmLogout(this);
 }
 
 void KXPersonalCenterView::bcakBtnClick() {

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <memory>
 
+class KXCompanyBadge;
 class KXHTTPBUSINESS;
 class KXPublishedCollectionsView;
 class QLabel;
@@ -37,8 +38,8 @@ class KXPersonalCenterView : public KXBaseView {
     KXPublishedCollectionsView* collections() const { return m_collections; }
     QLabel* nickName() const { return m_nickName; }
     KXBaseButton* vipButton() const { return m_vipButton; }
-    QWidget* companyBgView() const { return m_companyBgView; }
-    int companyBgWidth() const { return m_companyBgWidth; }
+    KXCompanyBadge* companyBgView() const { return m_companyBgView; }
+    int companyBgWidth() const;
     QLabel* useDNum() const { return m_useDNum; }
     QLabel* groupsNum() const { return m_groupsNum; }
     QLabel* collectedNum() const { return m_collectedNum; }
@@ -57,10 +58,8 @@ class KXPersonalCenterView : public KXBaseView {
     QLabel* m_avatarImg = nullptr;
     QLabel* m_nickName = nullptr;
     KXBaseButton* m_vipButton = nullptr;
-    QWidget* m_companyBgView = nullptr;
-    QLabel* m_companyNamelabel = nullptr;
+    KXCompanyBadge* m_companyBgView = nullptr;
     KXBaseButton* m_companyManarBtn = nullptr;
-    int m_companyBgWidth = 68;
     QLabel* m_useDNum = nullptr;
     QLabel* m_groupsNum = nullptr;
     QLabel* m_collectedNum = nullptr;
