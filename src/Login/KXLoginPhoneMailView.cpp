@@ -23,10 +23,10 @@
 
 namespace {
 
-const QString kMembersTitle = QStringLiteral("立即登录并成为会员\n即可获得该字体商用授权");
-const QString kBecomeMemberTitle = QStringLiteral("立即登录并成为会员\n享会员商用授权");
-const QString kNormalTitle = QStringLiteral("立即登录\n享万款好字一键试用");
-const QString kFreeCommercialTitle = QStringLiteral("立即登录\n即可获得该字体免费商用授权");
+const QString kSignInMembersTitle = QStringLiteral("立即登录并成为会员\n即可获得该字体商用授权");
+const QString kSignInBecomeMemberTitle = QStringLiteral("立即登录并成为会员\n享会员商用授权");
+const QString kSignInNormalTitle = QStringLiteral("立即登录\n享万款好字一键试用");
+const QString kSignInFreeCommercialTitle = QStringLiteral("立即登录\n即可获得该字体免费商用授权");
 
 QCheckBox* box(const QString& title, QWidget* parent) {
     auto* b = new QCheckBox(title, parent);
@@ -120,12 +120,12 @@ void KXLoginPhoneMailView::setUPUI() {
 
 void KXLoginPhoneMailView::setLoginType(int loginType) {
     m_loginType = loginType;
-    m_membersTitleLabel->setText(kMembersTitle);
+    m_membersTitleLabel->setText(kSignInMembersTitle);
     const bool members = loginType == 1 || loginType == 2 || loginType == 4;
     m_activityBgView->setVisible(members);
     m_titleLabel->setVisible(!members);
-    if (loginType == 2 || loginType == 4) m_membersTitleLabel->setText(kBecomeMemberTitle);
-    m_titleLabel->setText(loginType == 3 ? kFreeCommercialTitle : kNormalTitle);
+    if (loginType == 2 || loginType == 4) m_membersTitleLabel->setText(kSignInBecomeMemberTitle);
+    m_titleLabel->setText(loginType == 3 ? kSignInFreeCommercialTitle : kSignInNormalTitle);
 }
 
 void KXLoginPhoneMailView::login() {

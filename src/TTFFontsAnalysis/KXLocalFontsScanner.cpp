@@ -28,7 +28,7 @@ namespace {
 
 using Analysis = std::optional<QVariantMap>;
 
-QString text(const QVariantMap& map, const char* key) {
+QString scannerText(const QVariantMap& map, const char* key) {
     return Json::toText(map.value(QLatin1String(key)));
 }
 
@@ -226,7 +226,7 @@ std::vector<std::optional<KXLocalFontsScanner::Entry>> KXLocalFontsScanner::anal
         const Analysis& info = fresh[m].info;
         if (info)
             results[misses[m]] =
-                Entry{fresh[m].key, text(*info, "pName"), text(*info, "font_md5"), Json::write(*info)};
+                Entry{fresh[m].key, scannerText(*info, "pName"), scannerText(*info, "font_md5"), Json::write(*info)};
     }
     m_store->saveAnalyses(faces, fresh, seen, locale);
     return results;

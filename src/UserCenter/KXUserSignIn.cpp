@@ -14,7 +14,7 @@ namespace {
 
 namespace Key = KXDefaultsKey;
 
-const QString kUserInfoArchive = QStringLiteral("userInfo");
+const QString kSignInUserInfoArchive = QStringLiteral("userInfo");
 
 // User-defaults key and the payload field it is written from.
 struct PayloadKey {
@@ -65,7 +65,7 @@ QVariant payloadValue(const QVariantMap& payload, const char* field) {
     return Json::isNull(v) ? QVariant() : v;
 }
 
-std::shared_ptr<KXUserCenterServices> services() {
+std::shared_ptr<KXUserCenterServices> signInServices() {
     return KXUserCenterServices::currentShared();
 }
 
@@ -103,10 +103,10 @@ void KXUserSignIn::setUpUserconfigWithInfo(const QVariant& info) {
     if (m_user.isAutologin()) {
         QVariantMap archived = payload;
         archived.remove(QStringLiteral("token"));
-        KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary(archived, kUserInfoArchive);
+        KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary(archived, kSignInUserInfoArchive);
     }
 
-    services()->reapplyTheme();
+    signInServices()->reapplyTheme();
     KXUserCenterConfig* user = &m_user;
     KXUserCenterScheduler::currentShared()->afterOnMain(1000, [user] { user->checkShouldLoadMemberFonts(); });
 
@@ -129,16 +129,16 @@ void KXUserSignIn::removeUserInfo() {
     m_user.setUserType(KXUserRecord::NotLoggedIn);
     m_user.setSecondary_vip_type(KXUserRecord::NotLoggedIn);
 
-    services()->reapplyTheme();
-    KXFileManager::sharedKXFileManager().removeFileByPathkey(kUserInfoArchive);
-    services()->removeJsDesignJsonfile();
+    signInServices()->reapplyTheme();
+    KXFileManager::sharedKXFileManager().removeFileByPathkey(kSignInUserInfoArchive);
+    signInServices()->removeJsDesignJsonfile();
 }
 
 void KXUserSignIn::initUserType(const QVariant& text) {
     const std::optional<quint32> type = KXUserRecord::userTypeForText(text);
     if (!type) return;
     m_user.setUserType(*type);
-    m_user.setVipinfo(services()->vipInfoByViptype(Json::toText(text)));
+    m_user.setVipinfo(signInServices()->vipInfoByViptype(Json::toText(text)));
     if (*type == KXUserRecord::Enterprise) m_user.GetEvipMemberFonts();
     KXLogInfo(QStringLiteral("设置用户信息成功"));
 }
@@ -147,7 +147,7 @@ void KXUserSignIn::initSecondaryType(const QVariant& text) {
     const std::optional<quint32> type = KXUserRecord::userTypeForText(text);
     if (!type) return;
     m_user.setSecondary_vip_type(*type);
-    m_user.setSecondVipinfo(services()->vipInfoByViptype(Json::toText(text)));
+    m_user.setSecondVipinfo(signInServices()->vipInfoByViptype(Json::toText(text)));
     if (*type == KXUserRecord::Enterprise) m_user.GetEvipMemberFonts();
 }
 

@@ -11,9 +11,9 @@
 
 namespace {
 
-const QColor kOff(248, 248, 248);
+const QColor kListCellOff(248, 248, 248);
 const QColor kHover(236, 236, 236);
-const QColor kOn(255, 255, 255);
+const QColor kListCellOn(255, 255, 255);
 
 }  // namespace
 
@@ -63,10 +63,10 @@ void KXHomeFilterViewListCell::setUPUI() {
         b->setToolTip(tag.contains(QStringLiteral("tips")) ? tag.value(QStringLiteral("tips")).toString()
                                                            : name);
         b->setDelegate(this);
-        b->setLayerBackgroundColor(kOff);
+        b->setLayerBackgroundColor(kListCellOff);
         if (chosen.contains(id)) {
             b->setChecked(true);
-            b->setLayerBackgroundColor(kOn);
+            b->setLayerBackgroundColor(kListCellOn);
         }
         b->setLayerCornerRadius(2);
         b->setGeometry(frames.at(i));
@@ -85,7 +85,7 @@ void KXHomeFilterViewListCell::btnClick(KXFilterTagButton* button) {
             for (KXFilterTagButton* other : buttons()) {
                 if (other == button) continue;
                 other->setChecked(false);
-                other->setLayerBackgroundColor(kOff);
+                other->setLayerBackgroundColor(kListCellOff);
             }
             shared.insert(m_classStr, QVariantList());
             global.setFilterD(shared);
@@ -96,7 +96,7 @@ void KXHomeFilterViewListCell::btnClick(KXFilterTagButton* button) {
     const QString title = button->title();
     QPointer<KXFilterTagButton> guard(button);
     if (m_delegate) m_delegate->filterViewCellTagClick({{m_classStr, id}});
-    if (guard) guard->setLayerBackgroundColor(on ? kOn : kOff);
+    if (guard) guard->setLayerBackgroundColor(on ? kListCellOn : kListCellOff);
     if (on && m_classStr != KXFilterVocabulary::kPersonalGroup) {
         if (!m_httpR) m_httpR = std::make_unique<KXHTTPBUSINESS>(this);
         KXFilterVocabulary::sendFilterReport(*m_httpR, title, id);
@@ -108,5 +108,5 @@ void KXHomeFilterViewListCell::kxbasebuttonMouseEntered(KXBaseButton* button) {
 }
 
 void KXHomeFilterViewListCell::kxbasebuttonMouseExited(KXBaseButton* button) {
-    if (!button->isChecked()) button->setLayerBackgroundColor(kOff);
+    if (!button->isChecked()) button->setLayerBackgroundColor(kListCellOff);
 }

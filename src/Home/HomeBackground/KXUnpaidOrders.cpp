@@ -22,7 +22,7 @@ constexpr int kDotSide = 15;
 // Where the dot flies to, from the bottom-left corner of the controller's view.
 constexpr double kTargetX = 45, kTargetY = 55;
 
-KXHomeBackgroundScheduler& scheduler() {
+KXHomeBackgroundScheduler& unpaidScheduler() {
     return KXHomeBackgroundScheduler::current();
 }
 
@@ -63,7 +63,7 @@ void KXUnpaidOrders::replaceCartByPersonalCenter() {
 void KXUnpaidOrders::buyCartsGoToOrder(const QString& object) {
     if (object.isEmpty() && m_host.topmostPage() == KXHomeTopPage::Cart) replaceCartByPersonalCenter();
     // After a submitted order the cart stays for a moment; a cart still on top then gives way.
-    scheduler().after(this, kGoToOrderDelayMs, [this] {
+    unpaidScheduler().after(this, kGoToOrderDelayMs, [this] {
         if (m_host.topmostPage() != KXHomeTopPage::Cart) return;
         m_host.removeTopmostPage();
         if (m_host.topmostPage() == KXHomeTopPage::PersonalCenter) return;
@@ -118,7 +118,7 @@ void KXUnpaidOrders::cellBuyCartsClick() {
     flight->start(QAbstractAnimation::DeleteWhenStopped);
     m_flight = flight;
 
-    scheduler().after(this, kDotFlightMs, [this, guard] {
+    unpaidScheduler().after(this, kDotFlightMs, [this, guard] {
         if (m_cursorOverrides > 0) {
             --m_cursorOverrides;
             QApplication::restoreOverrideCursor();
@@ -151,7 +151,7 @@ void KXUnpaidOrders::checkMyOrderState() {
         return;
     }
     --s_countdown;
-    scheduler().after(this, kPollDelayMs, [this] { askMyOrderState(); });
+    unpaidScheduler().after(this, kPollDelayMs, [this] { askMyOrderState(); });
 }
 
 void KXUnpaidOrders::askMyOrderState() {

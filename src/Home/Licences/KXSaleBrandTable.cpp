@@ -3,7 +3,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 
 namespace {
-constexpr int kRowSpacing = 3;
+constexpr int kBrandRowSpacing = 3;
 }
 
 KXSaleBrandTable::KXSaleBrandTable(QWidget* parent, KXSaleBrandHover::Style style, bool storeSellInfo)
@@ -36,7 +36,7 @@ int KXSaleBrandTable::numberOfRowsInTableView(TableView*) {
 }
 
 double KXSaleBrandTable::heightOfRow(TableView*, int row) {
-    return KXSaleAuth::kindRowHeight(m_dataA.value(row).toMap()) + kRowSpacing;
+    return KXSaleAuth::kindRowHeight(m_dataA.value(row).toMap()) + kBrandRowSpacing;
 }
 
 QWidget* KXSaleBrandTable::viewForRow(TableView* tableView, int row) {

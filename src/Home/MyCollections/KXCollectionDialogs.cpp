@@ -21,7 +21,7 @@ namespace Rules = KXCollectionRules;
 
 namespace {
 
-bool succeeded(const QVariantMap& answer) {
+bool dialogSucceeded(const QVariantMap& answer) {
     return answer.contains(QStringLiteral("errcode")) && answer.value(QStringLiteral("errcode")).toInt() == 0;
 }
 
@@ -176,7 +176,7 @@ void KXFontGroupCreate::creatGroup() {
         KXHTTPBUSINESS(nullptr).CreateGroupWithName(
             name,
             [self, done, name, alert](const QVariantMap& answer) {
-                if (!succeeded(answer)) {
+                if (!dialogSucceeded(answer)) {
                     // A refusal is a warning; the dialog stays for another try.
                     alert(MLHudAlert::Warning, messageOf(answer));
                     return;
@@ -193,7 +193,7 @@ void KXFontGroupCreate::creatGroup() {
     }
     KXHTTPBUSINESS(nullptr).RenameGroupWithName(name, m_groupid,
                                                 [self, done, name, alert](const QVariantMap& answer) {
-                                                    if (!succeeded(answer)) {
+                                                    if (!dialogSucceeded(answer)) {
                                                         alert(MLHudAlert::Warning, messageOf(answer));
                                                         return;
                                                     }
@@ -268,7 +268,7 @@ void KXDeleteGroupView::sureBtnClick() {
             m_info.value(QStringLiteral("id")).toString(), false,
             [self, alert](const QVariantMap& answer) {
                 // A refusal is told as a warning; the dialog closes either way.
-                if (!succeeded(answer)) alert(MLHudAlert::Warning, messageOf(answer));
+                if (!dialogSucceeded(answer)) alert(MLHudAlert::Warning, messageOf(answer));
                 if (self) self->removeDialog();
             },
             [again, alert](const KXHTTPError&) {
@@ -282,7 +282,7 @@ void KXDeleteGroupView::sureBtnClick() {
     KXHTTPBUSINESS(this).DeleteGroupWithGroup_id(
         m_groupID,
         [self, done, alert, again](const QVariantMap& answer) {
-            if (!succeeded(answer)) {
+            if (!dialogSucceeded(answer)) {
                 alert(MLHudAlert::Warning, messageOf(answer));
                 again();
                 return;

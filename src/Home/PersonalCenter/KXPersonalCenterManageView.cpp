@@ -68,10 +68,10 @@ void manageViewPicture(KXBaseButton* button, const QString& name, const QString&
 }
 
 QLabel* manageViewLabel(QWidget* parent, const char* name, qreal points, const QColor& colour,
-                        bool bold = false) {
+                        bool manageBold = false) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(bold ? boldSystemFontOfSize(points) : systemFontOfSize(points));
+    label->setFont(manageBold ? boldSystemFontOfSize(points) : systemFontOfSize(points));
     manageViewTextColour(label, colour);
     return label;
 }

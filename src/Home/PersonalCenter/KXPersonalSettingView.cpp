@@ -7,12 +7,12 @@
 #include <QLabel>
 
 namespace {
-const QColor kPage(245, 245, 245);
-const QColor kHeader(237, 237, 237);
+const QColor kSettingPage(245, 245, 245);
+const QColor kSettingHeader(237, 237, 237);
 }  // namespace
 
 KXPersonalSettingView::KXPersonalSettingView(QWidget* parent)
-    : KXPersonalShellPage(QStringLiteral("个人设置"), kPage, kHeader, parent) {
+    : KXPersonalShellPage(QStringLiteral("个人设置"), kSettingPage, kSettingHeader, parent) {
     setObjectName(QStringLiteral("KXPersonalSettingView"));
     m_avatarImg = new QLabel(m_centerBg);
     m_avatarImg->setObjectName(QStringLiteral("avatarImg"));

@@ -7,8 +7,8 @@
 #include <QLabel>
 
 namespace {
-const QColor kFilled(255, 217, 174);
-const QColor kFilledHover(255, 206, 150);
+const QColor kCardFilled(255, 217, 174);
+const QColor kCardFilledHover(255, 206, 150);
 }  // namespace
 
 KXTeamAlertCard::KXTeamAlertCard(const QString& content, const QString& subContent, int cardHeight,
@@ -41,7 +41,7 @@ KXTeamAlertCard::KXTeamAlertCard(const QString& content, const QString& subConte
 KXBaseButton* KXTeamAlertCard::makeFilledButton(const QString& title, qreal radius) {
     auto* button = new KXBaseButton(m_bgView);
     button->setTitle(title);
-    button->setNormalBgColor(kFilled);
+    button->setNormalBgColor(kCardFilled);
     button->setLayerCornerRadius(radius);
     button->setTitleColor(QColor(102, 51, 0), 14);
     button->setKXBaseButtonAlignment(Qt::AlignCenter);
@@ -50,11 +50,11 @@ KXBaseButton* KXTeamAlertCard::makeFilledButton(const QString& title, qreal radi
 }
 
 void KXTeamAlertCard::kxbasebuttonMouseEntered(KXBaseButton* button) {
-    if (button == m_btn1) button->setLayerBackgroundColor(kFilledHover);
+    if (button == m_btn1) button->setLayerBackgroundColor(kCardFilledHover);
 }
 
 void KXTeamAlertCard::kxbasebuttonMouseExited(KXBaseButton* button) {
-    if (button == m_btn1) button->setLayerBackgroundColor(kFilled);
+    if (button == m_btn1) button->setLayerBackgroundColor(kCardFilled);
 }
 
 void KXTeamAlertCard::close() {

@@ -44,7 +44,7 @@ float g_rowHeight = 110.0f;  // main thread only
 const QColor kYellow(255, 224, 43);
 const QColor kPale(244, 245, 248);
 
-const QString kTipText = QStringLiteral(
+const QString kMatchTipText = QStringLiteral(
     "为了帮您获得最准确的识别结果，建议图片应符合以下要求：\n\n "
     "1、图片尺寸不小于100*100，不大于5000*5000，图片大"
     "小不超过10M。\n\n 2、图片内容最好为中文，文字区域不超过3处。");
@@ -643,7 +643,7 @@ void KXAIFontMatchView::showTipsBtnClick() {
         bg->setScaledContents(true);
         bg->setPixmap(KXImages::pixmap(QStringLiteral("remaindTipBg"), QSize(290, 175)));
         Layout::pinEdges(bg);
-        auto* text = new QLabel(kTipText, m_tipBgView);
+        auto* text = new QLabel(kMatchTipText, m_tipBgView);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         text->setFont(systemFontOfSize(12));
