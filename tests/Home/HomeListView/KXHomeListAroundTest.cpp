@@ -365,6 +365,23 @@ TEST_F(HomeListAroundTest, AStaleAnswerNeverReplacesOrEmptiesNewerRows) {
     }
 }
 
+TEST_F(HomeListAroundTest, TheFirstStartsCatalogueShowsWhenTheTagRowArrivesMeanwhile) {
+    ASSERT_FALSE(installStandardCatalogue().isEmpty());
+    // Nothing kept yet: the catalogue is read in the background...
+    view->setTabTypeNum(1);
+    // ...while the tag row arrives and selects its first tag, the whole catalogue.
+    view->setFilterDataDic(tagList());
+    EXPECT_TRUE(waitUntil([&] { return !view->dataArray().empty(); }, 10000)) << "the first list shows";
+
+    // A narrowing tag's answer is still dropped when the row is rebuilt meanwhile
+    // (back to the first tag, without a query).
+    const QList<int> whole = firstIds();
+    view->outsideTagBtnClick(tag("黑体"));
+    view->setFilterDataDic(tagList());
+    spin(1500);
+    EXPECT_EQ(firstIds(), whole);
+}
+
 TEST_F(HomeListAroundTest, NewDataBarCountsDownHalfAnHourWithAFakeClock) {
     ASSERT_FALSE(installStandardCatalogue().isEmpty());
     ManualTicks ticks;
