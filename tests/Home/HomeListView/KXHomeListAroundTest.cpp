@@ -515,7 +515,7 @@ TEST_F(HomeListAroundTest, CustomTextPreviewsAreDrawnWithTheRealFonts) {
         const QImage served = QImage::fromData(reply->readAll(), "PNG");
         delete reply;
         const QImage expected = StandinDemoCatalogue::renderPreview(fonts.value(m->fontid), 0, "你好Aa", 48,
-                                                                    QColor(0x22, 0x22, 0x22));
+                                                                    QColor(0xe6, 0xe6, 0xe6));
         ASSERT_FALSE(served.isNull());
         EXPECT_EQ(served.convertToFormat(QImage::Format_ARGB32),
                   expected.convertToFormat(QImage::Format_ARGB32))
