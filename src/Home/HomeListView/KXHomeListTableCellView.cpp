@@ -222,6 +222,7 @@ void KXHomeListTableCellView::setUpUI() {
     m_activeImageView = KXActiveFontImageView::initWithFrame(QRect(10, 12, 24, 12), this);
     m_activeImageView->setListType(0);
     m_activeImageView->setCursor(Qt::PointingHandCursor);
+    m_activeImageView->setAccessibleName(QStringLiteral("激活字体"));
     m_activeImageView->installEventFilter(this);
 
     m_collectionBtn =
@@ -340,6 +341,7 @@ QWidget* KXHomeListTableCellView::ensureBadge(int badge) {
                                                     [this] { memberBtnClick(); });
             b->setImageScaling(KXBaseButton::ImageScaling::AxesIndependently);
             b->setToolTip(QStringLiteral("开通会员，享会员商用授权"));
+            b->setAccessibleName(b->toolTip());
             view = b;
             break;
         }
@@ -348,6 +350,7 @@ QWidget* KXHomeListTableCellView::ensureBadge(int badge) {
                                                     [this] { freeBtnClick(); });
             b->setImageScaling(KXBaseButton::ImageScaling::AxesIndependently);
             b->setToolTip(QStringLiteral("免费商业授权"));
+            b->setAccessibleName(b->toolTip());
             view = b;
             break;
         }
@@ -485,6 +488,7 @@ void KXHomeListTableCellView::setModel(const KXFontBaseModelPtr& model) {
     m_bottomLine->setVisible(!m_look.bottomLineHidden);
     m_activeImageView->setVisible(m_look.toggleShown);
     m_activeImageView->setToolTip(m_look.toggleToolTip);
+    m_activeImageView->setAccessibleName(m_look.toggleToolTip);
 
     layoutViews();
     applyTransfer();
@@ -788,6 +792,7 @@ void KXHomeListTableCellView::applyRestingToggle() {
     m_look.toggleState = state;
     m_look.toggleToolTip = state == 1 ? QStringLiteral("取消激活") : QStringLiteral("激活字体");
     m_activeImageView->setToolTip(m_look.toggleToolTip);
+    m_activeImageView->setAccessibleName(m_look.toggleToolTip);
     applyToggle(state);
 }
 

@@ -290,6 +290,7 @@ KXBaseButton* KXHomeListView::backButton() {
         m_backButton = KXBaseButton::buttonWithImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton")),
                                                      this, [this] { backButtonClick(); });
         m_backButton->setParent(this);
+        m_backButton->setAccessibleName(QStringLiteral("返回"));
         m_backButton->setLayerCornerRadius(4);
         m_backButton->hide();
     }

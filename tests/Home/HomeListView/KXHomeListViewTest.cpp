@@ -646,6 +646,7 @@ TEST_F(HomeListViewTest, AFamilyOpensAsCopiesThatDoNotReachTheCatalogueRows) {
     KXFamilyFontListView* familyList = view->familyListView();
     EXPECT_EQ(familyList->geometry(), QRect(0, 40, 800, 600 - 80));
     EXPECT_EQ(view->backButton()->geometry(), QRect(800 - 10 - 24, 8, 24, 24));
+    EXPECT_EQ(view->backButton()->accessibleName(), "返回");
     EXPECT_EQ(familyList->titleNameLabel()->text(), "测试家族");
     EXPECT_EQ(familyList->titleNumLabel()->text(), "3款字体");
 
