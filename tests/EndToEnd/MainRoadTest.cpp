@@ -409,6 +409,12 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     EXPECT_TRUE(waitUntil([&] { return designToolIds().contains(60); }));
     EXPECT_EQ(readAll(installed), original);
     shot("activated-after-kill");
+
+    // Three starts against the stand-in: its object-storage settings decrypt, and
+    // no row reports an expected catalogue value as broken JSON.
+    const QString logs = testHome() + "/.local/state/velvo";
+    ASSERT_TRUE(QFileInfo::exists(logs));
+    EXPECT_EQ(runTool("grep", {"-rh", "-e", "do not decrypt", "-e", "json解析失败", logs}), QString());
 }
 
 }  // namespace
