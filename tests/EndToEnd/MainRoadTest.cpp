@@ -144,8 +144,8 @@ class MainRoadTest : public ::testing::Test {
         return true;
     }
 
-    // Pixels of preview ink (light text for the night theme, dark for the day)
-    // in the preview band of a row of the list.
+    // Pixels of preview ink in the preview band of a row of the list: the list
+    // shows the day look (white), so the previews are drawn in dark text.
     int previewInk(int row) {
         const QImage screen = x.grab();
         const QRect band = rowRect(row).adjusted(10, 30, -20, -30);
@@ -154,9 +154,7 @@ class MainRoadTest : public ::testing::Test {
             for (int xx = band.left(); xx <= band.right(); ++xx) {
                 const QColor c = screen.pixelColor(xx, y);
                 const int grey = c.red();
-                if (c.green() == grey && c.blue() == grey &&
-                    (qAbs(grey - 0xe6) <= 3 || qAbs(grey - 0x22) <= 3))
-                    ++n;
+                if (c.green() == grey && c.blue() == grey && qAbs(grey - 0x22) <= 3) ++n;
             }
         return n;
     }
@@ -212,6 +210,18 @@ class MainRoadTest : public ::testing::Test {
         return false;
     }
 
+    // The activation switch on the line of a row's title (named after its tooltip).
+    std::optional<QPoint> switchBeside(const Atspi::Node& root, const QRect& title) {
+        const auto node = bus->find(root, [&](const Atspi::Node& n) {
+            const QString name = bus->name(n);
+            const QRect r = bus->extents(n);
+            return (name == "激活字体" || name == "取消激活") &&
+                   qAbs(r.center().y() - title.center().y()) <= 8 && r.right() <= title.left() + 2;
+        });
+        if (!node) return std::nullopt;
+        return bus->extents(*node).center();
+    }
+
     // A showing text (a label's or a text field's) under root.
     std::optional<Atspi::Node> textNode(const Atspi::Node& root, const QString& wanted) {
         return bus->find(root, [&](const Atspi::Node& n) {
@@ -248,20 +258,15 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     ASSERT_TRUE(main);
     win = bus->extents(*main);
     EXPECT_TRUE(bus->dump(*app, 5).contains("label '登录/注册'")) << "signed out";
-    shot("signed-out");
-    // The recommended tab stays empty on a first start until a tag is picked
-    // (a known fault of the list): another tag, then back, fills it.
-    ASSERT_TRUE(click(*app, "宋体", "push button"));
-    EXPECT_TRUE(waitUntil([&] { return previewInk(0) + previewInk(1) > 150; }))
+    // The recommended tab fills on its own at the first start.
+    EXPECT_TRUE(waitUntil([&] { return previewInk(0) + previewInk(1) + previewInk(2) > 150; }))
         << "previews drawn in the first rows";
-    ASSERT_TRUE(click(*app, "推荐", "push button"));
-    EXPECT_TRUE(waitUntil([&] { return previewInk(0) + previewInk(2) > 150; }))
-        << "previews drawn in the first rows";
-    EXPECT_TRUE(textNode(*app, "DejaVu Serif Book")) << "the catalogue's fonts by name";
+    EXPECT_TRUE(waitUntil([&] { return textNode(*app, "DejaVu Serif Book").has_value(); }))
+        << "the catalogue's fonts by name";
     shot("signed-out-catalogue");
 
     // 2. Sign in with the QR code: the service confirms at its third poll.
-    input.click(win.topLeft() + QPoint(28, 58));  // the avatar
+    ASSERT_TRUE(click(*app, "头像"));
     ASSERT_TRUE(bus->waitFor(*app, "账号密码登录")) << "the login window";
     shot("login-qr-code");
     const QString token = "standin-login-token-10086";
@@ -282,7 +287,7 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     EXPECT_TRUE(bus->waitFor(*app, "字体介绍", "label")) << "the detail page";
     EXPECT_TRUE(bus->waitFor(*app, "流光黑体10 SemiBold", "label")) << "of that font";
     shot("detail");
-    input.click(win.topLeft() + QPoint(77, 17));  // its back button
+    ASSERT_TRUE(click(*app, "返回", "push button"));  // its back button
     EXPECT_TRUE(waitUntil([&] {
         return !bus->find(*app, [&](const Atspi::Node& n) { return bus->name(n) == "字体介绍"; });
     })) << "the detail page closed";
@@ -315,8 +320,9 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     //    process, then finds it by its PostScript name in the user's font folder.
     const QString installed = KXPaths::userFontsDir() + "/DejaVuSerif.ttf";
     EXPECT_FALSE(fcMatch("DejaVuSerif").startsWith("DejaVuSerif|"));
-    const QRect serif = bus->extents(*found);
-    const QPoint toggle(serif.left() - 12, serif.center().y());
+    const auto serifSwitch = switchBeside(*app, bus->extents(*found));
+    ASSERT_TRUE(serifSwitch) << "the row's switch by name";
+    const QPoint toggle = *serifSwitch;
     input.click(toggle);
     EXPECT_TRUE(waitUntil([&] { return isSwitchedOn(toggle); })) << "the row's switch";
     shot("activating");
@@ -366,10 +372,12 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     //    the first time), then start again: nothing half-written, and the font activates.
     const QString slowName = "流光黑体10 SemiBold";
     const QByteArray original = readAll("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
-    const QRect slow = bus->extents(*textNode(*app, slowName));
-    const QPoint slowToggle(slow.left() - 12, slow.center().y());
+    const auto slowSwitch = switchBeside(*app, bus->extents(*textNode(*app, slowName)));
+    ASSERT_TRUE(slowSwitch);
+    const QPoint slowToggle = *slowSwitch;
     input.click(slowToggle);
     EXPECT_TRUE(waitUntil([&] { return isSwitchedOn(slowToggle); }, 5000)) << "the row took the click";
+    EXPECT_TRUE(bus->waitFor(*app, "下载中", {}, 5000)) << "the row shows its font arriving";
     shot("downloading");
     again.process.kill();
     ASSERT_TRUE(again.waitForExit());
@@ -386,8 +394,9 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     ASSERT_TRUE(app);
     ASSERT_TRUE(click(*app, "宋体", "push button"));
     ASSERT_TRUE(waitUntil([&] { return textNode(*app, slowName).has_value(); }));
-    const QRect again60 = bus->extents(*textNode(*app, slowName));
-    input.click(QPoint(again60.left() - 12, again60.center().y()));
+    const auto again60 = switchBeside(*app, bus->extents(*textNode(*app, slowName)));
+    ASSERT_TRUE(again60);
+    input.click(*again60);
     EXPECT_TRUE(waitUntil([&] { return serviceActive().contains(60); }, 30000));
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -400,6 +409,12 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     EXPECT_TRUE(waitUntil([&] { return designToolIds().contains(60); }));
     EXPECT_EQ(readAll(installed), original);
     shot("activated-after-kill");
+
+    // Three starts against the stand-in: its object-storage settings decrypt, and
+    // no row reports an expected catalogue value as broken JSON.
+    const QString logs = testHome() + "/.local/state/velvo";
+    ASSERT_TRUE(QFileInfo::exists(logs));
+    EXPECT_EQ(runTool("grep", {"-rh", "-e", "do not decrypt", "-e", "json解析失败", logs}), QString());
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ std::optional<StandinDownload> provideCustom(Demo& demo, const QString& name) {
     QMutexLocker lock(&demo.mutex);
     if (!QFileInfo::exists(target)) {
         QDir().mkpath(QFileInfo(target).absolutePath());
-        const QColor color = m.captured(3).isEmpty() ? QColor(0xe6, 0xe6, 0xe6) : QColor(0x22, 0x22, 0x22);
+        // As the catalogue's pictures: "image" dark ink for the day look, "_night" light ink.
+        const QColor color = m.captured(3).isEmpty() ? QColor(0x22, 0x22, 0x22) : QColor(0xe6, 0xe6, 0xe6);
         const QImage picture = StandinDemoCatalogue::renderPreview(face.path, face.index, text, 48, color);
         if (picture.isNull()) return std::nullopt;
         QSaveFile out(target);
@@ -223,8 +224,9 @@ std::optional<StandinDownload> provide(Demo& demo, const QString& name) {
             if (!writeZip(face.path, target)) return std::nullopt;
         } else {
             const QString kind = i.captured(2);
-            // "image" is shown under the night theme, "night_image" under the day theme.
-            const QColor color = kind.isEmpty() ? QColor(0xe6, 0xe6, 0xe6) : QColor(0x22, 0x22, 0x22);
+            // "image" is the day look's picture (dark ink on the white list), "night_image"
+            // the night look's (light ink on the dark list); "_show" is drawn dark too.
+            const QColor color = kind == "_night" ? QColor(0xe6, 0xe6, 0xe6) : QColor(0x22, 0x22, 0x22);
             const QImage picture = StandinDemoCatalogue::renderPreview(
                 face.path, face.index, demo.names.value(fontid), kind == "_show" ? 96 : 48, color);
             if (picture.isNull()) return std::nullopt;

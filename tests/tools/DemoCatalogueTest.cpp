@@ -86,9 +86,10 @@ TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
     ASSERT_TRUE(original.open(QIODevice::ReadOnly) && extracted.open(QIODevice::ReadOnly));
     EXPECT_EQ(original.readAll(), extracted.readAll());
 
-    // Light text for the night theme, dark text for the day theme, on transparency.
-    const QImage night = QImage::fromData(fetch(files + "images/1.png").body, "PNG");
-    const QImage day = QImage::fromData(fetch(files + "images/1_night.png").body, "PNG");
+    // "image" dark text for the day look (white list), "night_image" light text for
+    // the night look, on transparency.
+    const QImage day = QImage::fromData(fetch(files + "images/1.png").body, "PNG");
+    const QImage night = QImage::fromData(fetch(files + "images/1_night.png").body, "PNG");
     const QImage show = QImage::fromData(fetch(files + "images/1_show.png").body, "PNG");
     ASSERT_FALSE(night.isNull());
     ASSERT_FALSE(day.isNull());
@@ -99,7 +100,7 @@ TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
     EXPECT_GT(show.height(), day.height());
 
     // A second request is served from the built file; unknown ids and names are 404.
-    EXPECT_EQ(fetch(files + "images/1_night.png").body, fetch(files + "images/1_night.png").body);
+    EXPECT_EQ(fetch(files + "images/1.png").body, fetch(files + "images/1.png").body);
     EXPECT_EQ(fetch(files + "archives/99999.zip").status, 404);
     EXPECT_EQ(fetch(files + "images/..%2F..%2Fetc%2Fpasswd.png").status, 404);
 }

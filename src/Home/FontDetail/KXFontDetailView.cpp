@@ -275,6 +275,7 @@ void KXFontDetailView::build() {
     m_backBtn = KXBaseButton::buttonWithImage(
         KXImages::pixmap(QStringLiteral("recommendBack"), QSize(20, 20)), this, [this] { backBtnClick(); });
     m_backBtn->setParent(this);
+    m_backBtn->setAccessibleName(QStringLiteral("返回"));
     Layout::anchor(m_backBtn).left(11).top(7).size(20, 20);
 
     // Cover, and the overlay exactly over it.

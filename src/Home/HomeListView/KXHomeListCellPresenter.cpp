@@ -74,7 +74,9 @@ QString KXHomeListCellPresenter::previewAddress(const KXFontBaseModel& record,
                                                 const KXHomeListCellContext& context) {
     if (context.rowCellType == 2) return record.image;
     QString address = context.isNight ? record.image : record.night_image;
-    if (record.isnew_imgage.isEmpty()) return address;
+    // The catalogue's column may hold a plain address (the "new" badge's image):
+    // only an object text carries per-language previews.
+    if (!record.isnew_imgage.trimmed().startsWith(u'{')) return address;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(record.isnew_imgage.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {

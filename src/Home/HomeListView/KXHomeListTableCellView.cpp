@@ -75,6 +75,11 @@ QHash<int, QPointer<QObject>>& downloadingFonts() {
     static QHash<int, QPointer<QObject>> fonts;
     return fonts;
 }
+// Fonts a toggle click has the font core fetch: the circle turns until it is over.
+QHash<int, QPointer<QObject>>& rowFetchingFonts() {
+    static QHash<int, QPointer<QObject>> fonts;
+    return fonts;
+}
 
 QString& pendingName() {
     static QString name;
@@ -211,6 +216,7 @@ void KXHomeListTableCellView::setUpUI() {
     m_activeImageView = KXActiveFontImageView::initWithFrame(QRect(10, 12, 24, 12), this);
     m_activeImageView->setListType(0);
     m_activeImageView->setCursor(Qt::PointingHandCursor);
+    m_activeImageView->setAccessibleName(QStringLiteral("激活字体"));
     m_activeImageView->installEventFilter(this);
 
     m_collectionBtn =
@@ -313,6 +319,7 @@ KXBaseButton* KXHomeListTableCellView::seeFontDemoBtn() {
 KXListCellProgressView* KXHomeListTableCellView::cellProgressView() {
     if (!m_cellProgressView) {
         m_cellProgressView = KXListCellProgressView::initWithFrame(QRect(0, 0, 14, 14), this);
+        m_cellProgressView->setAccessibleName(QStringLiteral("下载中"));
         m_cellProgressView->hide();
         placeProgress();
     }
@@ -328,6 +335,7 @@ QWidget* KXHomeListTableCellView::ensureBadge(int badge) {
                                                     [this] { memberBtnClick(); });
             b->setImageScaling(KXBaseButton::ImageScaling::AxesIndependently);
             b->setToolTip(QStringLiteral("开通会员，享会员商用授权"));
+            b->setAccessibleName(b->toolTip());
             view = b;
             break;
         }
@@ -336,6 +344,7 @@ QWidget* KXHomeListTableCellView::ensureBadge(int badge) {
                                                     [this] { freeBtnClick(); });
             b->setImageScaling(KXBaseButton::ImageScaling::AxesIndependently);
             b->setToolTip(QStringLiteral("免费商业授权"));
+            b->setAccessibleName(b->toolTip());
             view = b;
             break;
         }
@@ -473,6 +482,7 @@ void KXHomeListTableCellView::setModel(const KXFontBaseModelPtr& model) {
     m_bottomLine->setVisible(!m_look.bottomLineHidden);
     m_activeImageView->setVisible(m_look.toggleShown);
     m_activeImageView->setToolTip(m_look.toggleToolTip);
+    m_activeImageView->setAccessibleName(m_look.toggleToolTip);
 
     layoutViews();
     applyTransfer();
@@ -480,6 +490,7 @@ void KXHomeListTableCellView::setModel(const KXFontBaseModelPtr& model) {
         m_cellProgressView->stopAllAnimations();
         m_cellProgressView->hide();
     }
+    if (isFetchingInBackground()) showFetchCircle();
     if (m_look.collectHidden) m_collectionBtn->hide();
 
     // The toggle follows the service's list, unless a request for this font runs
@@ -737,6 +748,18 @@ bool KXHomeListTableCellView::isDownloading() const {
     return it != downloadingFonts().cend() && *it;
 }
 
+bool KXHomeListTableCellView::isFetchingInBackground() const {
+    if (!m_model) return false;
+    auto it = rowFetchingFonts().constFind(m_model->fontid);
+    return it != rowFetchingFonts().cend() && *it;
+}
+
+void KXHomeListTableCellView::showFetchCircle() {
+    cellProgressView()->show();
+    placeProgress();
+    if (!m_cellProgressView->isTurning()) m_cellProgressView->startImageRotation();
+}
+
 bool KXHomeListTableCellView::isActiveGestureEnabled() const {
     return !m_model || !busyKind(m_model->fontid).has_value();
 }
@@ -763,6 +786,7 @@ void KXHomeListTableCellView::applyRestingToggle() {
     m_look.toggleState = state;
     m_look.toggleToolTip = state == 1 ? QStringLiteral("取消激活") : QStringLiteral("激活字体");
     m_activeImageView->setToolTip(m_look.toggleToolTip);
+    m_activeImageView->setAccessibleName(m_look.toggleToolTip);
     applyToggle(state);
 }
 
@@ -844,7 +868,23 @@ void KXHomeListTableCellView::activate(bool download) {
         record, m_look.isPurchased,
         Dispatch::bound(this, [this, record](const QVariantMap&) { activationEnded(record, true); }),
         Dispatch::bound(this, [this, record](const QVariantMap&) { activationEnded(record, false); }));
-    if (download) core.downloadFontModel(record);
+    if (!download) return;
+    // The switch answers at once; the archive may take a while: the circle
+    // turns until the font is fetched and installed (or that failed).
+    const int fontid = record->fontid;
+    const bool fetches = record->ttfPath.isEmpty();
+    if (fetches) {
+        rowFetchingFonts().insert(fontid, this);
+        showFetchCircle();
+    }
+    core.downloadFontModel(record, Dispatch::bound(this, [this, fontid, fetches] {
+                               if (!fetches) return;
+                               rowFetchingFonts().remove(fontid);
+                               if (showsFont(fontid) && m_cellProgressView && !isDownloading()) {
+                                   m_cellProgressView->stopAllAnimations();
+                                   m_cellProgressView->hide();
+                               }
+                           }));
 }
 
 void KXHomeListTableCellView::deactivate() {

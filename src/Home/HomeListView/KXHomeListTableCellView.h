@@ -92,6 +92,8 @@ class KXHomeListTableCellView : public QWidget,
     bool isPurchased() const { return m_look.isPurchased; }
     // A row click started fetching the shown font.
     bool isDownloading() const;
+    // The toggle had the font core fetch the shown font, and that is not over yet.
+    bool isFetchingInBackground() const;
     double totalBtnWidth() const { return m_look.totalBtnWidth; }
     // The toggle takes clicks (not while a request for the shown font runs).
     bool isActiveGestureEnabled() const;
@@ -187,6 +189,7 @@ class KXHomeListTableCellView : public QWidget,
     void placePreview();
     void placeProgress();
     void applyTransfer();
+    void showFetchCircle();
     void applyToggle(int state);
     void applyRestingToggle();
     void paintBackground(const QColor& colour);

@@ -168,8 +168,9 @@ KXHomeListView::Generation KXHomeListView::beginRequest(const QVariantMap& filte
 
 bool KXHomeListView::isCurrent(const Generation& g) const {
     // Rows set since, another kind or tag, or another preview text: the answer is stale.
-    return g.serial == m_generation.serial && g.kind == tabTypeNum() && g.tag == m_selectedTagTitle &&
-           g.text == m_customStr.trimmed();
+    // The tag is the one the request in force stands for (a rebuilt tag row may carry it over).
+    return g.serial == m_generation.serial && g.kind == tabTypeNum() &&
+           m_generation.tag == m_selectedTagTitle && g.text == m_customStr.trimmed();
 }
 
 void KXHomeListView::showEntries(const Generation& g, KXFontEntryList rows) {
@@ -286,6 +287,7 @@ KXBaseButton* KXHomeListView::backButton() {
         m_backButton = KXBaseButton::buttonWithImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton")),
                                                      this, [this] { backButtonClick(); });
         m_backButton->setParent(this);
+        m_backButton->setAccessibleName(QStringLiteral("返回"));
         m_backButton->setLayerCornerRadius(4);
         m_backButton->hide();
     }

@@ -105,7 +105,12 @@ void KXHomeListView::setFilterDataDic(const QVariantMap& tagList) {
         if (m_selectedTagBtn) m_selectedTagBtn->deleteLater();
         m_selectedTagBtn = m_otherTagBtnA.first();
         m_selectedTagBtn->setSelected(true);
+        const QString before = m_selectedTagTitle;
         m_selectedTagTitle = m_selectedTagBtn->title();
+        // The first tag lists the whole catalogue: a read of it still on its way
+        // (the first start's) is what this tag shows, not a stale answer.
+        if (m_generation.filter.isEmpty() && m_generation.tag == before)
+            m_generation.tag = m_selectedTagTitle;
     }
 }
 

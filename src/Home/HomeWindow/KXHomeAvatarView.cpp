@@ -8,6 +8,7 @@
 KXHomeAvatarView::KXHomeAvatarView(QWidget* parent) : QLabel(parent) {
     setScaledContents(true);
     setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("头像"));
 }
 
 void KXHomeAvatarView::setBorderWidth(double width) {

@@ -365,7 +365,9 @@ void KXHomeViewController::setupData() {
             if (!head.isEmpty())
                 ImageLoader::sharedLoader().setImage(m_avatarImg, QUrl(head),
                                                      KXImages::pixmap(kDefaultAvatar, {72, 72}));
-            showNickname(info.value(QStringLiteral("uname")).toString());
+            // The display name, as a sign-in in this window shows it (not the account name).
+            const QString name = user().userName();
+            showNickname(name.isEmpty() ? info.value(QStringLiteral("uname")).toString() : name);
         }
     }
     defaults().setValue(KXDefaultsKey::the, QStringLiteral("0"));

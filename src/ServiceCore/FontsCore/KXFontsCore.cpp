@@ -116,31 +116,41 @@ void KXFontsCore::addDesignToolEntry(int fontid, const QString& fontname, bool s
                        {});
 }
 
-void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model) {
-    if (!model) return;
+void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model, VoidBlock ended) {
+    auto end = [ended] {
+        if (ended) Dispatch::onMain(ended);
+    };
+    if (!model) return end();
     if (isMarkedMember(model)) model->isMemberFont = true;
     const int fontid = model->fontid;
     const QString fontname = model->fontname;
     const bool storeFont = model->isMemberFont || model->is_install != 1;
     // The local-fonts lookup waits for its database: off the main thread.
-    Dispatch::async(Dispatch::Priority::Default, [this, model, fontid, fontname, storeFont,
+    Dispatch::async(Dispatch::Priority::Default, [this, model, fontid, fontname, storeFont, end,
                                                   url = model->download_url] {
-        if (hasInstallFontModel(model)) return addDesignToolEntry(fontid, fontname, storeFont);
-        downloadFontsWithFontPath(
+        if (hasInstallFontModel(model)) {
+            addDesignToolEntry(fontid, fontname, storeFont);
+            return end();
+        }
+        const bool started = downloadFontsWithFontPath(
             url, {},
-            [this, model, fontid, fontname, storeFont](const QVariantMap& answer) {
+            [this, model, fontid, fontname, storeFont, end](const QVariantMap& answer) {
                 installFontsByPath(
                     answer.value(QStringLiteral("path")).toString(), model,
-                    [this, fontid, fontname, storeFont, member = model->isMemberFont](const QVariantMap&) {
+                    [this, fontid, fontname, storeFont, end,
+                     member = model->isMemberFont](const QVariantMap&) {
                         Dispatch::async(Dispatch::Priority::Default, [=, this] {
                             if (member && KXUserCenterConfig::sharedKXUserCenterConfig().isMembership())
                                 KXMemberFontsCore().loadMemberFontWithPath(QString::number(fontid));
                             addDesignToolEntry(fontid, fontname, storeFont);
+                            end();
                         });
                     },
-                    [](const QVariantMap&) {});
+                    [end](const QVariantMap&) { end(); });
             },
-            [](const QVariantMap&) {});
+            [end](const QVariantMap&) { end(); });
+        // Another download of this address is running: its own caller hears of it.
+        if (!started) end();
     });
 }
 

@@ -76,12 +76,14 @@ KXHomeListBottomView::KXHomeListBottomView(QWidget* parent)
     m_preImgBtn->setImageScaling(KXBaseButton::ImageScaling::AxesIndependently);
     m_preImgBtn->setCheckable(true);
     m_preImgBtn->setToolTip(QStringLiteral("预览"));
+    m_preImgBtn->setAccessibleName(m_preImgBtn->toolTip());
     Layout::anchor(m_preImgBtn).size(20, 20).right(0).centerY();
 
     m_bottomTopLine->setAutoFillBackground(true);
     Layout::anchor(m_bottomTopLine).top(0).left(0).right(0).height(1);
 
     m_fontsizeBtn->setDelegate(this);
+    m_fontsizeBtn->setAccessibleName(QStringLiteral("预览大小"));
     m_fontsizeBtn->setImageScaling(KXBaseButton::ImageScaling::AxesIndependently);
     Layout::anchor(m_fontsizeBtn).size(20, 20).right(33).centerY();
 
@@ -108,9 +110,11 @@ void KXHomeListBottomView::refreshHomeListBottomViewUI() {
     if (isNightInForce()) {
         m_themeImageName = QStringLiteral("daytime-normal");
         m_themeChangeBtn->setToolTip(QStringLiteral("切换日间模式"));
+        m_themeChangeBtn->setAccessibleName(m_themeChangeBtn->toolTip());
     } else {
         m_themeImageName = QStringLiteral("nighttime-normal");
         m_themeChangeBtn->setToolTip(QStringLiteral("切换夜间模式"));
+        m_themeChangeBtn->setAccessibleName(m_themeChangeBtn->toolTip());
     }
     m_themeChangeBtn->setImage(KXImages::pixmap(m_themeImageName, QSize(20, 20)));
 

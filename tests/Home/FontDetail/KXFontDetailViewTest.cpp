@@ -252,6 +252,7 @@ TEST_F(FontDetailViewTest, BackRemovesThePageAndLeavesTheListUnder) {
     QWidget list(&host);
     list.setGeometry(0, 0, 310, 700);
     open(minimalPayload());
+    EXPECT_EQ(page->backButton()->accessibleName(), "返回");  // an image: named for assistive tools
     page->backButton()->click();
     EXPECT_EQ(page ? page->parentWidget() : nullptr, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -359,6 +359,23 @@ TEST_F(HomeListAroundTest, AStaleAnswerNeverReplacesOrEmptiesNewerRows) {
     }
 }
 
+TEST_F(HomeListAroundTest, TheFirstStartsCatalogueShowsWhenTheTagRowArrivesMeanwhile) {
+    ASSERT_FALSE(installStandardCatalogue().isEmpty());
+    // Nothing kept yet: the catalogue is read in the background...
+    view->setTabTypeNum(1);
+    // ...while the tag row arrives and selects its first tag, the whole catalogue.
+    view->setFilterDataDic(tagList());
+    EXPECT_TRUE(waitUntil([&] { return !view->dataArray().empty(); }, 10000)) << "the first list shows";
+
+    // A narrowing tag's answer is still dropped when the row is rebuilt meanwhile
+    // (back to the first tag, without a query).
+    const QList<int> whole = firstIds();
+    view->outsideTagBtnClick(tag("黑体"));
+    view->setFilterDataDic(tagList());
+    spin(1500);
+    EXPECT_EQ(firstIds(), whole);
+}
+
 TEST_F(HomeListAroundTest, NewDataBarCountsDownHalfAnHourWithAFakeClock) {
     ASSERT_FALSE(installStandardCatalogue().isEmpty());
     ManualTicks ticks;
@@ -492,7 +509,7 @@ TEST_F(HomeListAroundTest, CustomTextPreviewsAreDrawnWithTheRealFonts) {
         const QImage served = QImage::fromData(reply->readAll(), "PNG");
         delete reply;
         const QImage expected = StandinDemoCatalogue::renderPreview(fonts.value(m->fontid), 0, "你好Aa", 48,
-                                                                    QColor(0x22, 0x22, 0x22));
+                                                                    QColor(0xe6, 0xe6, 0xe6));
         ASSERT_FALSE(served.isNull());
         EXPECT_EQ(served.convertToFormat(QImage::Format_ARGB32),
                   expected.convertToFormat(QImage::Format_ARGB32))

@@ -4,8 +4,12 @@
 
 #include "Home/HomeListView/KXHomeListCellPresenter.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
+#include "ServiceCore/DataCore/KXMLogManager.h"
+#include "ServiceCore/DataCore/KXMLogger.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "support/TestSupport.h"
+
+#include <QMutex>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +35,22 @@ QStringList shownBadges(const Look& look) {
         if (look.badges[size_t(i)].shown) shown << names[i];
     return shown;
 }
+
+// The messages the log sinks receive.
+class PresenterLogSink : public KXMLogger {
+  public:
+    void logMessage(const KXMLogMessage& m) override {
+        QMutexLocker lock(&mutex);
+        messages << m.message;
+    }
+    QStringList taken() {
+        KXMLogManager::sharedInstance().flush();
+        QMutexLocker lock(&mutex);
+        return std::exchange(messages, {});
+    }
+    QMutex mutex;
+    QStringList messages;
+};
 
 class PresenterTest : public ::testing::Test {
   protected:
@@ -150,6 +170,30 @@ TEST_F(PresenterTest, BoughtMarkFollowsTheEnterpriseListsButNotInTheEnterpriseLi
 
     look = KXHomeListCellPresenter::present(presenterFont(), KXHomeListCellContext());
     EXPECT_FALSE(look.isPurchased);
+}
+
+TEST_F(PresenterTest, OnlyABrokenPerLanguageTextIsLogged) {
+    // The catalogue's column may hold the "new" badge's plain address: an expected
+    // state, not worth an error line at every drawing.
+    auto sink = std::make_shared<PresenterLogSink>();
+    KXMLogManager::sharedInstance().addLogger(sink);
+    const struct {
+        const char* isnew;
+        bool logged;
+    } cases[] = {{"badge/new.png", false},
+                 {"http://img.example/new.png", false},
+                 {R"({"zh": {"image": "C"}})", false},
+                 {"{not json", true},
+                 {"  {\"zh\": ", true}};
+    for (const auto& c : cases) {
+        KXFontBaseModel record = font();
+        record.isnew_imgage = QString::fromUtf8(c.isnew);
+        sink->taken();
+        KXHomeListCellPresenter::present(record, KXHomeListCellContext());
+        const QStringList lines = sink->taken();
+        EXPECT_EQ(lines.filter("json解析失败").size(), c.logged ? 1 : 0) << c.isnew;
+    }
+    KXMLogManager::sharedInstance().removeLogger(sink);
 }
 
 TEST_F(PresenterTest, PreviewAddressByThemeKindAndLanguage) {

@@ -334,6 +334,8 @@ TEST_F(RowTest, ToggleOutcomesAgainstTheStandin) {
         m->isActivedFont = c.listed;
         row->setModel(m);
         ASSERT_EQ(row->toggleState(), c.listed ? 1 : 0);
+        // The switch is an image: named after its tooltip for assistive tools.
+        EXPECT_EQ(row->activeImageView()->accessibleName(), c.listed ? "取消激活" : "激活字体");
         if (c.reply) standin->scriptAnswer("fontActivate", *c.reply);
         row->activeBtnClicked();
         EXPECT_FALSE(row->isActiveGestureEnabled());

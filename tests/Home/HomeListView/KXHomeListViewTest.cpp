@@ -6,6 +6,8 @@
 #include "Home/HomeListView/KXHomeListView.h"
 
 #include "Home/HomeListView/KXFamilyFontListView.h"
+#include "Home/HomeListView/KXHomeListTableCellView.h"
+#include "Home/HomeListView/KXListCellProgressView.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
@@ -397,6 +399,36 @@ TEST_F(HomeListViewTest, ARowClickDownloadsUnpacksRecordsAndHandsTheFontOver) {
     EXPECT_EQ(standin->downloadCount("102.zip"), 1);
 }
 
+TEST_F(HomeListViewTest, ASwitchedOnFontTurnsItsRowsCircleUntilItsArchiveIsInstalled) {
+    const QString url = serveFont(103, "en-zh.ttf", "VelvoTestSlow.ttf", 150000);
+    auto m = record(103, "VelvoTestSlow");
+    m->download_url = url;
+    setRows(1, {KXFontEntry(m)});
+    spin(50);
+    auto* row = dynamic_cast<KXHomeListTableCellView*>(view->listTableView()->viewAtRow(0));
+    ASSERT_TRUE(row);
+
+    row->activeBtnClicked();
+    // The service's yes comes at once; the archive is still on its way.
+    ASSERT_TRUE(waitUntil([&] { return row->toggleState() == 1 || row->toggleState() == 3; }));
+    ASSERT_TRUE(row->hasProgressView());
+    EXPECT_TRUE(row->cellProgressView()->isVisible());
+    EXPECT_TRUE(row->cellProgressView()->isTurning());
+    EXPECT_EQ(row->cellProgressView()->accessibleName(), "下载中");
+    view->refresHomefontView();  // a redraw meanwhile keeps it
+    spin(50);
+    row = dynamic_cast<KXHomeListTableCellView*>(view->listTableView()->viewAtRow(0));
+    ASSERT_TRUE(row && row->hasProgressView());
+    EXPECT_TRUE(row->cellProgressView()->isVisible());
+    grabToPng(&window, "homelist-switched-on-fetching");
+
+    ASSERT_TRUE(waitUntil([&] { return !row->cellProgressView()->isVisible(); }, 20000));
+    EXPECT_FALSE(row->cellProgressView()->isTurning());
+    EXPECT_TRUE(QFileInfo(KXPaths::userFontsDir() + "/VelvoTestSlow.ttf").isFile())
+        << "fetched before it stopped";
+    EXPECT_EQ(row->toggleState(), 1);
+}
+
 TEST_F(HomeListViewTest, AStaleInstalledEntryIsDroppedAndTheFontFetchedAgain) {
     const QString url = serveFont(103, "zh-en.ttf", "VelvoTestHei.ttf");
     ASSERT_TRUE(KXFontPathsFile::fontsPlist().setValue("VelvoTestHei", testHome() + "/deleted.ttf"));
@@ -610,6 +642,7 @@ TEST_F(HomeListViewTest, AFamilyOpensAsCopiesThatDoNotReachTheCatalogueRows) {
     KXFamilyFontListView* familyList = view->familyListView();
     EXPECT_EQ(familyList->geometry(), QRect(0, 40, 800, 600 - 80));
     EXPECT_EQ(view->backButton()->geometry(), QRect(800 - 10 - 24, 8, 24, 24));
+    EXPECT_EQ(view->backButton()->accessibleName(), "返回");
     EXPECT_EQ(familyList->titleNameLabel()->text(), "测试家族");
     EXPECT_EQ(familyList->titleNumLabel()->text(), "3款字体");
 

@@ -42,6 +42,22 @@ TEST_F(HomeWindowTest, ALoginPayloadSignsInFillsTheColumnAndFetchesTheFolders) {
     EXPECT_FALSE(home->vipMarkIMG()->isVisible());  // no membership: no mark
 }
 
+TEST_F(HomeWindowTest, AWindowOpenedSignedInShowsTheNameALoginShows) {
+    // A user with a nickname and an account name: both roads show the display name.
+    const QVariantMap payload{{"uid", 78},  {"token", "tok-auto"}, {"uname", "字友78"}, {"nick_name", "墨白"},
+                              {"head", ""}, {"vip_type", ""},      {"is_first", 0},     {"trial_type", 0}};
+    Keychain::shared().setValue(KXKeychainItem::token, "tok-auto");
+    homeUser().setUpUserconfigWithInfo(payload);  // the automatic sign-in before the window opens
+    homeUser().setIslogin(true);
+    makeHome();
+    EXPECT_EQ(home->nickNameLabel()->text(), "墨白");
+    EXPECT_EQ(home->nickNameLabel()->toolTip(), "墨白");
+    EXPECT_EQ(home->avatarImg()->accessibleName(), "头像");
+
+    KXHomeNotification::post(KXHomeNotification::loginMessagePayload(payload));  // a sign-in in the window
+    EXPECT_EQ(home->nickNameLabel()->text(), "墨白");
+}
+
 TEST_F(HomeWindowTest, ALogoutPayloadEmptiesTheColumnOpensLoginAndEndsOnTheCatalogue) {
     registerAllPages();
     signIn(KXUserCenterConfig::Enterprise);
