@@ -1089,6 +1089,7 @@ void KXMyFontsView::editBtnClick() {
 }
 
 void KXMyFontsView::KXMyFontsEditViewPushNewTagsOrder() {
+    m_editView = nullptr;  // it removes itself
     m_seletedTagArray.clear();
     setResetBorder(theme().myFontsResetBtnNorColor());
     show();

@@ -260,9 +260,9 @@ void KXMyFontsView::runSyncAction(SyncDialog::Action action, const QVariantList&
             QStringList ids;
             for (const QVariant& w : webFonts)
                 ids << QString::number(Json::toInt(w.toMap().value(QStringLiteral("fontid"))));
-            const quint64 request = ++m_candidateRequest;
-            auto apply = Dispatch::bound(this, [this, request](QVariantList rows) {
-                if (request != m_candidateRequest) return;
+            auto apply = Dispatch::bound(this, [this](QVariantList rows) {
+                // The user's choice wins over a candidate computation still running.
+                ++m_candidateRequest;
                 m_needUploadArray = rows;
                 loaduploadwindowViewWithWebFonts();
             });
