@@ -19,6 +19,7 @@
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "ServiceCore/Upload/KXFontsUpload.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
@@ -98,6 +99,8 @@ KXMyFontsView::~KXMyFontsView() {
         break;
     }
     KXNotificationCenter::defaultCenter().removeObserver(this);
+    // The panel lies in the parent view, outside the page: it goes with the page.
+    delete m_editView.data();
     m_listView->setDataSource(nullptr);
     m_listView->setDelegate(nullptr);
     if (KXScreenLoadingView::sharedLoading().parentWidget() == this) KXScreenLoadingView::dissmissLoading();
@@ -125,6 +128,14 @@ void KXMyFontsView::registerObservers() {
     });
     onMain(QStringLiteral("UpdateWebFontListAfterSetting"),
            [this](const KXNotification&) { updateWebFontList(); });
+    onMain(KXFontsUploadNotification::begin, [this](const KXNotification&) { receiveduploadingBegain(); });
+    onMain(KXFontsUploadNotification::end, [this](const KXNotification&) { receiveduploadingEnd(); });
+    onMain(KXFontsUploadNotification::done, [this](const KXNotification& n) {
+        noticeUpLoadfontDone(n.userInfo.value(QStringLiteral("fontid")));
+    });
+    onMain(QStringLiteral("deletewebfonts"), [this](const KXNotification& n) {
+        noticeDeletewebfonts(n.userInfo.value(QStringLiteral("fontid")));
+    });
 }
 
 // --- interface
@@ -157,6 +168,13 @@ void KXMyFontsView::setUPUI() {
     m_searchBtn = imageButton(QStringLiteral("searchBtn"), QStringLiteral("搜索"));
     m_editBtn = imageButton(QStringLiteral("editBtn"), QStringLiteral("标签管理"));
     m_uploadBtn = imageButton(QStringLiteral("uploadBtn"), QStringLiteral("同步字体至云端"));
+    connect(m_uploadBtn, &QAbstractButton::clicked, this, [this] { upLoadBtnClick(); });
+    m_uploadImageview = new QLabel(this);
+    m_uploadImageview->setObjectName(QStringLiteral("uploadImageview"));
+    m_uploadImageview->setScaledContents(true);
+    m_uploadImageview->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A page made while the engine uploads shows it at once, not at the next font.
+    m_uploadImageview->setHidden(KXFontsUpload::shareupLoader().queue().isEmpty());
 
     m_topicsbgView = new KXMyFontsTagsView(this);
     m_topicsbgView->setDelegate(this);
@@ -193,6 +211,7 @@ void KXMyFontsView::layoutViews() {
     m_myTopicLabel->setGeometry(20, 50, 60, 20);
     m_resetBtn->setGeometry(84, 51, 36, 18);
     m_uploadBtn->setGeometry(w - 20 - 22, 49, 22, 22);
+    m_uploadImageview->setGeometry(m_uploadBtn->geometry());
     m_editBtn->setGeometry(w - 20 - 22 - 12 - 22, 49, 22, 22);
     m_searchBtn->setGeometry(w - 20 - 2 * (22 + 12) - 22, 49, 22, 22);
     const int barTop = 70;
@@ -356,6 +375,7 @@ void KXMyFontsView::initTopicStartImg(const QVariantList& tags) {
                 return;
             }
             const QVariantList entries = payload(answer).value(QStringLiteral("tag_info")).toList();
+            postUploadFontsWithTagDatas(entries);
             // Records are made and prepared off the main thread; the rows change on it.
             auto apply =
                 Dispatch::bound(this, [this, generation, entries, tags](QHash<QString, Fonts> fonts) {
@@ -806,13 +826,16 @@ void KXMyFontsView::resetNilStringCurrentData() {
         KXHTTPBUSINESS(this).getTopicInfoWithTagid(
             ids, QString(),
             [this, done](const QVariantMap& answer) {
-                if (isOk(answer))
-                    for (const QVariant& e : payload(answer).value(QStringLiteral("tag_info")).toList()) {
+                if (isOk(answer)) {
+                    const QVariantList entries = payload(answer).value(QStringLiteral("tag_info")).toList();
+                    postUploadFontsWithTagDatas(entries);
+                    for (const QVariant& e : entries) {
                         const QVariantMap entry = e.toMap();
                         m_TagsInfoDic.insert(
                             Json::toText(entry.value(QStringLiteral("tag_id"))),
                             KXFontBaseModel::modelsWithList(entry.value(QStringLiteral("fonts")).toList()));
                     }
+                }
                 done();
             },
             [done](const KXHTTPError&) { done(); });
@@ -903,6 +926,7 @@ void KXMyFontsView::showCurrentData() {
             if (!isFolded(tagId))
                 for (const auto& f : list) m_dataA.push_back({{}, f});
         }
+        sendTagInfoForCandidates();
     }
     if (m_dataA.empty()) {
         showEmptyText();
@@ -1042,7 +1066,31 @@ void KXMyFontsView::editBtnClick() {
         KXToast::showKXToastTitle(QStringLiteral("默认标签不支持编辑及删除"), 1, this);
         return;
     }
-    // The tag management panel comes with the tag editing of the page.
+    if (m_editView) return;  // one panel at a time
+    QWidget* host = parentWidget();
+    auto* panel = new KXMyFontsEditView(host);
+    panel->setEditDelegate(this);
+    if (host) {
+        // From the page's left edge to the parent's other three edges.
+        Layout::anchor(panel).left(x()).top(0).right(0).bottom(0);
+    } else {
+        panel->resize(size());
+    }
+    m_editView = panel;
+    panel->show();
+    panel->raise();
+    hide();
+}
+
+void KXMyFontsView::KXMyFontsEditViewPushNewTagsOrder() {
+    m_editView = nullptr;  // it removes itself
+    m_seletedTagArray.clear();
+    setResetBorder(theme().myFontsResetBtnNorColor());
+    show();
+    m_listView->show();
+    m_addFontsButton->hide();
+    m_retractTagDictionary.clear();
+    updateMyTags();
 }
 
 void KXMyFontsView::addFontsWithTagClick() {
@@ -1086,7 +1134,12 @@ void KXMyFontsView::homeListBottomViewThemeBtnClick() {
     m_resetBtn->setKXBaseButtonAlignment(Qt::AlignCenter);
     setResetBorder(m_seletedTagArray.isEmpty() ? theme().myFontsResetBtnNorColor()
                                                : theme().myFontsResetButtonColor());
-    m_uploadBtn->setImage(KXImages::pixmap(theme().myfontupLoadBtnStr(), QSize(22, 22)));
+    if (m_uploadImageview->isHidden()) {
+        m_uploadBtn->setImage(KXImages::pixmap(theme().myfontupLoadBtnStr(), QSize(22, 22)));
+    } else {
+        m_uploadBtn->setImage(QPixmap());
+        m_uploadImageview->setPixmap(KXImages::pixmap(theme().myFontuploadingImgStr(), QSize(22, 22)));
+    }
     m_myTopicLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme().myFontsTagTitleColor().name()));
     m_topicsbgView->refreshUI();
     m_editBtn->setImage(KXImages::pixmap(theme().myfontSetImgStr(), QSize(22, 22)));
@@ -1192,6 +1245,9 @@ class KXMyFontsMenuReceiver : public KXRightMenuAlertViewDelegate {
         Layout::anchor(sheet).pinEdges();
         sheet->show();
         sheet->raise();
+    }
+    void KXRightMenuAlertViewUploadCurrentFont() override {
+        if (m_page) m_page->uploadCurrentFont(menuTarget().model);
     }
 
   private:

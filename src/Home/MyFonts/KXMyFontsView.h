@@ -13,6 +13,7 @@
 
 #include "Home/HomeData/KXFontBaseModel.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
+#include "Home/MyFonts/KXMyFontsEditView.h"
 #include "Home/MyFonts/KXMyFontsListHeaderCell.h"
 #include "Home/MyFonts/KXMyFontsTagsView.h"
 #include "Home/MyFonts/KXMyFontslistCell.h"
@@ -75,6 +76,7 @@ class KXMyFontsView : public KXBaseView,
                       public KXMyFontsListHeaderCellDelegate,
                       public KXMyFontslistCellDelegate,
                       public KXHomeListBottomViewDelegate,
+                      public KXMyFontsEditViewDelegate,
                       public KXNetErrorViewDelegate {
     Q_OBJECT
   public:
@@ -128,10 +130,54 @@ class KXMyFontsView : public KXBaseView,
     void netEditTagBtnClickWithTagName(const QString& name, const QString& tagId,
                                        const QVariantMap& origInfo);
     void renameTagButtonWithUI(const QVariantMap& record);
+    // Opens the tag management panel in the page's place.
     void editBtnClick();
+    KXMyFontsEditView* editView() const { return m_editView.data(); }
+    void KXMyFontsEditViewPushNewTagsOrder() override;
     void addFontsWithTagClick();
     // A font's tags changed: tags are the ids of the tags that hold it now, joined by ",".
     void refreshTags(const QString& tags, const KXFontBaseModelPtr& model);
+
+    // --- sync to cloud
+    // The local-fonts rows that the sync button can upload.
+    const QVariantList& needUploadArray() const { return m_needUploadArray; }
+    // Ids of the tag fonts that may be synced: found on this machine (above 2000000), not in the
+    // cloud yet (status at most 1), each once, as decimal text.
+    static QStringList uploadCandidateIds(const QVariantList& tagInfo);
+    // Their local-fonts rows with a usable path (longer than 7 characters), one per id. Blocking.
+    static QVariantList localUploadRows(const QStringList& fontids);
+    // The rows with a usable path, the first of each id.
+    static QVariantList usableUploadRows(const QVariantList& localRows);
+    // Recomputes the candidates from a tag-info answer (an empty one changes nothing).
+    void postUploadFontsWithTagDatas(const QVariantList& tagInfo);
+    void upLoadBtnClick();
+    // Chooses the dialog for the fonts the service is syncing now.
+    void uploadTypeCheackWithWebFonts(const QVariantList& webFonts);
+    void loaduploadwindowViewWithWebFonts();
+    void keepuploadingLoadwindowView();
+    void seeuploadwindowViewWithWebFonts();
+    // The sync tip, made on first use.
+    QWidget* uploadTipView();
+    QWidget* currentUploadTip() const { return m_uploadTipView.data(); }
+    void uploadtipViewBtnClick();
+    QLabel* uploadImageview() const { return m_uploadImageview; }
+    void receiveduploadingBegain();
+    void receiveduploadingEnd();
+    void noticeUpLoadfontDone(const QVariant& fontid);
+    void noticeDeletewebfonts(const QVariant& fontid);
+
+    // What the sync dialog offers and what each of its buttons does.
+    struct SyncDialog {
+        enum class Action { Nothing, UploadCandidates, UploadSyncing, KeepUploading, SeeCloudFonts };
+        bool twoButtons = true;
+        QString message, subMessage, button1, button2;
+        Action first = Action::Nothing, second = Action::Nothing;
+        bool operator==(const SyncDialog&) const = default;
+    };
+    // Fonts are syncing on the service and there are candidates; othersLeft: some candidate is not syncing.
+    static SyncDialog syncingDialog(bool othersLeft);
+    // Nothing syncing (or no candidates); cloudHasFonts: the cloud list answered with fonts.
+    static SyncDialog cloudDialog(bool cloudHasFonts, bool hasCandidates);
 
     // --- context menu
     struct MenuFlags {
@@ -149,6 +195,8 @@ class KXMyFontsView : public KXBaseView,
     void KXMyFontslistCellDeleteFontFromTag(const KXFontBaseModelPtr& model) override;
     void KXMyFontslistCellEditFontFromTag(const KXFontBaseModelPtr& model) override;
     void deleteWebFontandtagfont(const KXFontBaseModelPtr& model);
+    // The menu's sync of one font.
+    void uploadCurrentFont(const KXFontBaseModelPtr& model);
 
     // TableViewDataSource / TableViewDelegate
     int numberOfRowsInTableView(TableView* tableView) override;
@@ -185,6 +233,8 @@ class KXMyFontsView : public KXBaseView,
     QLabel* myTopicLabel() const { return m_myTopicLabel; }
     KXNetErrorView* errorView() const { return m_errorView.data(); }
     int tagViewHeight() const { return m_tagViewHeight; }
+    // Whether the one-time sync hint of this build is still wanted.
+    static bool syncHintWanted();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -211,6 +261,10 @@ class KXMyFontsView : public KXBaseView,
     void setResetBorder(const QColor& colour);
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
     int headerIndexOf(const QString& tagId) const;
+    void showSyncDialog(const SyncDialog& dialog, const QVariantList& webFonts);
+    void runSyncAction(SyncDialog::Action action, const QVariantList& webFonts);
+    void askCloudFonts();
+    void sendTagInfoForCandidates();
     // Prepares records off the main thread: paths, marketing words, fonts this machine lacks.
     static void prepareRecords(const Fonts& fonts);
 
@@ -240,4 +294,9 @@ class KXMyFontsView : public KXBaseView,
     KXBaseView* m_topLine2 = nullptr;
     QLabel* m_addFontsButton = nullptr;
     QPointer<KXNetErrorView> m_errorView;
+    QPointer<KXMyFontsEditView> m_editView;
+    QVariantList m_needUploadArray;
+    quint64 m_candidateRequest = 0;
+    QPointer<QWidget> m_uploadTipView;
+    QLabel* m_uploadImageview = nullptr;
 };
