@@ -79,13 +79,11 @@ class RowMapper {
         m_download_url = at("download_url");
         m_fontname = at("fontname");
         m_night_image = at("night_image");
-        m_ser_name_take = at("ser_name_take");
         m_ps_name = at("ps_name");
         m_language = at("language");
         m_image = at("image");
         m_marketing = at("marketing");
         m_sort_name = at("sort_name");
-        m_show_img = at("show_img");
         m_new_image = at("new_image");
         m_fontid = at("fontid");
         m_time = at("time");
@@ -104,7 +102,6 @@ class RowMapper {
     KXFontBaseModelPtr map(const SqliteStatement& s, const MarkSets& marks) {
         auto m = std::make_shared<KXFontBaseModel>();
         packOwnTexts(s, *m);
-        m->ser_name_take = sameAs(s, m_ser_name_take, m_fontname, m->fontname);
         m->language = shared(s, m_language);
         m->marketing = shared(s, m_marketing);
         m->sort_name = shared(s, m_sort_name);
@@ -130,14 +127,16 @@ class RowMapper {
 
   private:
     // The texts that differ from record to record (name, PostScript name, the
-    // four addresses) share one allocation: each field points into it, ended
+    // three addresses) share one allocation: each field points into it, ended
     // by a 0 as a QString's text must be. A field that is changed later gets
     // a buffer of its own, as with any shared QString.
     void packOwnTexts(const SqliteStatement& s, KXFontBaseModel& m) {
         const std::pair<int, QString KXFontBaseModel::*> fields[] = {
-            {m_fontname, &KXFontBaseModel::fontname},         {m_ps_name, &KXFontBaseModel::ps_name},
-            {m_download_url, &KXFontBaseModel::download_url}, {m_image, &KXFontBaseModel::image},
-            {m_night_image, &KXFontBaseModel::night_image},   {m_show_img, &KXFontBaseModel::show_img}};
+            {m_fontname, &KXFontBaseModel::fontname},
+            {m_ps_name, &KXFontBaseModel::ps_name},
+            {m_download_url, &KXFontBaseModel::download_url},
+            {m_image, &KXFontBaseModel::image},
+            {m_night_image, &KXFontBaseModel::night_image}};
         QByteArrayView raw[std::size(fields)];
         qsizetype units = 0;
         for (size_t i = 0; i < std::size(fields); ++i) {
@@ -174,17 +173,6 @@ class RowMapper {
     }
     static int integer(const SqliteStatement& s, int column) { return column >= 0 ? s.intValue(column) : 0; }
 
-    // A column that repeats another one's text shares its string.
-    static QString sameAs(const SqliteStatement& s, int column, int other, const QString& otherValue) {
-        if (column < 0) return {};
-        int size = 0, otherSize = 0;
-        const char* raw = s.rawText(column, &size);
-        if (!raw) return {};
-        const char* otherRaw = other >= 0 ? s.rawText(other, &otherSize) : nullptr;
-        if (otherRaw && size == otherSize && memcmp(raw, otherRaw, size_t(size)) == 0) return otherValue;
-        return size ? QString::fromUtf8(raw, size) : QString(QLatin1String(""));
-    }
-
     // Columns with few distinct values (family names, languages, marks, badges)
     // share one string per value, which keeps a large result small.
     QString shared(const SqliteStatement& s, int column) {
@@ -202,9 +190,9 @@ class RowMapper {
 
     QHash<QByteArray, QString> m_pool;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
-    int m_download_url, m_fontname, m_night_image, m_ser_name_take, m_ps_name, m_language, m_image,
-        m_marketing, m_sort_name, m_show_img, m_new_image, m_fontid, m_time, m_is_sort_default, m_heat,
-        m_has_info, m_font_weight, m_is_sell, m_is_install, m_codeid, m_type, m_is_3d, m_keyword;
+    int m_download_url, m_fontname, m_night_image, m_ps_name, m_language, m_image, m_marketing, m_sort_name,
+        m_new_image, m_fontid, m_time, m_is_sort_default, m_heat, m_has_info, m_font_weight, m_is_sell,
+        m_is_install, m_codeid, m_type, m_is_3d, m_keyword;
 };
 
 // Folds records of one family (equal sort_name) into the entry of its first record.
@@ -658,8 +646,10 @@ bool KXBaseDBManager::isUsableCatalogueFile(const QString& path, QString* why) {
 void KXBaseDBManager::replaceDatabaseFile(const QString& verifiedFile, const BoolBlock& done) {
     QString why;
     bool ok = isUsableCatalogueFile(verifiedFile, &why);
-    if (!ok) KXLogError(QStringLiteral("catalogue swap: %1 refused: %2").arg(verifiedFile, why));
-    else ok = replaceDatabaseFile(verifiedFile) && isOpen();
+    if (!ok)
+        KXLogError(QStringLiteral("catalogue swap: %1 refused: %2").arg(verifiedFile, why));
+    else
+        ok = replaceDatabaseFile(verifiedFile) && isOpen();
     if (done) done(ok);
 }
 

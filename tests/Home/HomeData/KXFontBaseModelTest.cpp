@@ -15,7 +15,7 @@ TEST(KXFontBaseModel, CopiesLeaveUserStateBehindAndShareTheProgressObserversAndC
     source.isActivedFont = true;
     source.isMemberFont = true;
     source.isPurchased = true;
-    source.show_img = "show.png";
+    source.setShow_img("show.png");
     QList<double> seen;
     int owner = 0;
     KXNotificationCenter::defaultCenter().addObserver(
@@ -32,7 +32,7 @@ TEST(KXFontBaseModel, CopiesLeaveUserStateBehindAndShareTheProgressObserversAndC
     EXPECT_FALSE(copy->isActivedFont);
     EXPECT_FALSE(copy->isMemberFont);
     EXPECT_FALSE(copy->isPurchased);
-    EXPECT_TRUE(copy->show_img.isNull());
+    EXPECT_TRUE(copy->show_img().isNull());
     EXPECT_EQ(copy->codeidArray(), codes) << "the same list object";
     copy->reportProgress(1);
     EXPECT_EQ(copy->progress, 1.0);
@@ -61,7 +61,7 @@ TEST(KXFontBaseModel, MapperFillsOnlyNamedKeysAndToleratesNumbersAsTextAndBack) 
         KXFontBaseModel::modelWithDictionary({{"fontid", "12"}, {"fontname", 345}, {"tags", ",1,vip,"}});
     EXPECT_EQ(m->fontid, 12);
     EXPECT_EQ(m->fontname, "345");
-    EXPECT_EQ(m->tags, ",1,vip,");
+    EXPECT_EQ(m->tags(), ",1,vip,");
     const KXFontBaseModel blank;
     EXPECT_TRUE(m->download_url.isNull());
     EXPECT_EQ(m->is_install, blank.is_install);
