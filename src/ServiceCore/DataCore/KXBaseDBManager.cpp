@@ -21,10 +21,14 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <malloc.h>
+#include <sys/mman.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -246,6 +250,37 @@ QHash<int, int> ranksOf(const QString& list) {
     return ranks;
 }
 
+// Heap for the records of a long result. A process touching fresh memory pays
+// a page fault per 4 KiB page, and on a virtual machine each one is slow
+// (tens of microseconds: the first home list of a process touched 10,000
+// pages and spent most of its time there). Before each stretch of records is
+// made, this grows the thread's heap by a block, marks the block for huge
+// pages (one fault per 2 MiB) and gives it back to the heap, whose next
+// allocations then fill it. For the block to stay in the heap, blocks below
+// 32 MiB come from the heap and only a free top over 64 MiB goes back to the
+// system: the limits glibc's own adaptive thresholds end at.
+class KXCatalogueHeapReserve {
+  public:
+    static constexpr size_t kHugePage = size_t(2) << 20;
+    static constexpr size_t kBlock = size_t(8) << 20;  // about 10,000 records
+    static constexpr int kFirstAfter = 256;            // short results keep small pages
+    static constexpr int kRecordsPerBlock = 8192;
+
+    static void reserveBlock() {
+        static std::once_flag settings;
+        std::call_once(settings, [] {
+            mallopt(M_MMAP_THRESHOLD, int(size_t(32) << 20));
+            mallopt(M_TRIM_THRESHOLD, int(size_t(64) << 20));
+        });
+        void* block = malloc(kBlock + kHugePage);
+        if (!block) return;
+        const uintptr_t from = (uintptr_t(block) + kHugePage - 1) & ~(kHugePage - 1);
+        const uintptr_t to = (uintptr_t(block) + kBlock + kHugePage) & ~(kHugePage - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        free(block);
+    }
+};
+
 bool prepared(SqliteStatement& stmt, SqliteDatabase& db, const KXSqlQuery& query) {
     if (!stmt.isValid() || !stmt.bindAll(query.values)) {
         KXLogError(QStringLiteral("catalogue statement failed: %1").arg(db.lastError()));
@@ -391,7 +426,12 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
         SqliteStatement::Step step;
         int sinceCheck = 0;
+        int sinceReserve = KXCatalogueHeapReserve::kFirstAfter;
         while ((step = stmt.step()) == SqliteStatement::Step::Row) {
+            if (sinceReserve-- == 0) {
+                KXCatalogueHeapReserve::reserveBlock();
+                sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
+            }
             KXFontBaseModelPtr record = mapper.map(stmt, marks);
             if (sortAfter) {
                 const qint64 byDefault = defaultSort >= 0 ? -stmt.int64Value(defaultSort) : 0;
