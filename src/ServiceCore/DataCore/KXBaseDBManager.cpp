@@ -263,7 +263,6 @@ class KXCatalogueHeapReserve {
   public:
     static constexpr size_t kHugePage = size_t(2) << 20;
     static constexpr size_t kBlock = size_t(8) << 20;  // about 10,000 records
-    static constexpr int kFirstAfter = 256;            // short results keep small pages
     static constexpr int kRecordsPerBlock = 8192;
 
     static void reserveBlock() {
@@ -414,6 +413,9 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     std::vector<KXFontBaseModelPtr> records;
     std::vector<std::pair<qint64, qint64>> keys;  // (primary, secondary) per record
     const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
+    // Before the connection opens, so that its page cache is there too; once
+    // a thread's heap holds the block, this costs a call and no new pages.
+    KXCatalogueHeapReserve::reserveBlock();
     {
         Reader reader(*this, query.channel);
         if (!reader.isOpen()) return {};
@@ -426,7 +428,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
         SqliteStatement::Step step;
         int sinceCheck = 0;
-        int sinceReserve = KXCatalogueHeapReserve::kFirstAfter;
+        int sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
         while ((step = stmt.step()) == SqliteStatement::Step::Row) {
             if (sinceReserve-- == 0) {
                 KXCatalogueHeapReserve::reserveBlock();
