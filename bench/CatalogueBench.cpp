@@ -4,7 +4,8 @@
 //
 // - home order with family folding, tag filter and name search, warm (a
 //   process that has read before) and cold (the first query of a fresh
-//   process: this program started again with --cold=<query>);
+//   process: this program started again with --cold=<query>, reading on a
+//   thread of its own as the program does);
 // - heap of exactly 50,000 records, and of a second list over the same rows;
 // - a main-thread look-up while home queries run on another thread;
 // - a tag click to the rows handed to the list, and the longest main-thread
@@ -355,7 +356,10 @@ int main(int argc, char** argv) {
         getrusage(RUSAGE_SELF, &before);
         QElapsedTimer timer;
         timer.start();
-        const size_t rows = runQuery(QString::fromUtf8(arg.mid(7)));
+        // On a thread of its own, as the program reads (a thread's own heap).
+        size_t rows = 0;
+        std::thread reader([&] { rows = runQuery(QString::fromUtf8(arg.mid(7))); });
+        reader.join();
         const double ms = timer.nsecsElapsed() / 1e6;
         getrusage(RUSAGE_SELF, &after);
         std::printf("%.3f ms %zu rows %ld page-faults\n", ms, rows, after.ru_minflt - before.ru_minflt);

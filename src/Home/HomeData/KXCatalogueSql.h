@@ -8,11 +8,12 @@
 
 namespace KXCatalogueSql {
 
-// The fp_fonts columns a record is made from, plus the sort keys. Lists select
-// these rather than every column: the wide ones (font_info) are never shown.
+// The fp_fonts columns a list record is made from, plus the sort keys. Lists
+// select these rather than every column: what a list never shows (font_info,
+// the case pictures, the server name) the detail page reads for itself.
 inline QString recordColumns() {
     return QStringLiteral(
-        "fontid, fontname, ser_name_take, ps_name, sort_name, image, night_image, new_image, show_img, "
+        "fontid, fontname, ps_name, sort_name, image, night_image, new_image, "
         "download_url, time, heat, default_sort, is_sort_default, font_weight, type, language, codeid, "
         "is_sell, is_install, marketing, has_info, is_3d");
 }

@@ -9,7 +9,9 @@
 namespace {
 
 using M = KXFontBaseModel;
-using Field = std::variant<QString M::*, int M::*, bool M::*, qint64 M::*, quint64 M::*, double M::*>;
+using R = KXFontBaseModel::Rare;
+using Field = std::variant<QString M::*, int M::*, bool M::*, qint64 M::*, quint64 M::*, double M::*,
+                           void (M::*)(const QString&)>;
 
 bool toBool(const QVariant& v) {
     if (v.typeId() == QMetaType::QString) {
@@ -28,11 +30,11 @@ const QHash<QString, Field>& fieldTable() {
         {"fontname", &M::fontname},
         {"image", &M::image},
         {"night_image", &M::night_image},
-        {"ser_name_take", &M::ser_name_take},
+        {"ser_name_take", &M::setSer_name_take},
         {"ps_name", &M::ps_name},
-        {"tags", &M::tags},
-        {"nav_tag", &M::nav_tag},
-        {"alpha", &M::alpha},
+        {"tags", &M::setTags},
+        {"nav_tag", &M::setNav_tag},
+        {"alpha", &M::setAlpha},
         {"language", &M::language},
         {"isnew_imgage", &M::isnew_imgage},
         {"type", &M::type},
@@ -46,9 +48,9 @@ const QHash<QString, Field>& fieldTable() {
         {"codeid", &M::codeid},
         {"font_weight", &M::font_weight},
         {"has_info", &M::has_info},
-        {"topicid", &M::topicid},
-        {"fName", &M::fName},
-        {"sName", &M::sName},
+        {"topicid", &M::setTopicid},
+        {"fName", &M::setFName},
+        {"sName", &M::setSName},
         {"pName", &M::pName},
         {"marketing", &M::marketing},
         {"is_3d", &M::is_3d},
@@ -59,7 +61,7 @@ const QHash<QString, Field>& fieldTable() {
         {"is_sort_default", &M::is_sort_default},
         {"familyNum", &M::familyNum},
         {"status", &M::status},
-        {"show_img", &M::show_img},
+        {"show_img", &M::setShow_img},
         {"praise_num", &M::praise_num},
         {"praise", &M::praise},
         {"isPurchased", &M::isPurchased},
@@ -76,9 +78,84 @@ struct Assign {
     void operator()(qint64 M::*f) const { model.*f = Json::toInt(value); }
     void operator()(quint64 M::*f) const { model.*f = quint64(Json::toInt(value)); }
     void operator()(double M::*f) const { model.*f = Json::toDouble(value); }
+    void operator()(void (M::*set)(const QString&)) const { (model.*set)(Json::toText(value)); }
 };
 
+const KXFontBaseModel::Rare& fontBaseModelNoRare() {
+    static const KXFontBaseModel::Rare none;
+    return none;
+}
+
 }  // namespace
+
+KXFontBaseModel::KXFontBaseModel(const KXFontBaseModel& other)
+    : download_url(other.download_url),
+      ttfPath(other.ttfPath),
+      fontname(other.fontname),
+      localTitle(other.localTitle),
+      image(other.image),
+      night_image(other.night_image),
+      ps_name(other.ps_name),
+      language(other.language),
+      isnew_imgage(other.isnew_imgage),
+      pName(other.pName),
+      marketing(other.marketing),
+      sort_name(other.sort_name),
+      is_sell(other.is_sell),
+      cellType(other.cellType),
+      progress(other.progress),
+      cellHeight(other.cellHeight),
+      rowHeight(other.rowHeight),
+      rowNum(other.rowNum),
+      familyNum(other.familyNum),
+      praise_num(other.praise_num),
+      type(other.type),
+      time(other.time),
+      download(other.download),
+      fontid(other.fontid),
+      heat(other.heat),
+      is_install(other.is_install),
+      codeid(other.codeid),
+      font_weight(other.font_weight),
+      has_info(other.has_info),
+      is_like(other.is_like),
+      is_sort_default(other.is_sort_default),
+      is_family_default(other.is_family_default),
+      is_family_Expand(other.is_family_Expand),
+      status(other.status),
+      isD(other.isD),
+      isCollected(other.isCollected),
+      isLoading(other.isLoading),
+      isLocalFont(other.isLocalFont),
+      isLocalFontTag(other.isLocalFontTag),
+      isRecentFont(other.isRecentFont),
+      isOtherPcFont(other.isOtherPcFont),
+      isMyfontsHighlight(other.isMyfontsHighlight),
+      isMyfontsSearch(other.isMyfontsSearch),
+      is_3d(other.is_3d),
+      is_seleted(other.is_seleted),
+      isRecommend(other.isRecommend),
+      isMemberFont(other.isMemberFont),
+      praise(other.praise),
+      isPurchased(other.isPurchased),
+      isActivedFont(other.isActivedFont),
+      m_rare(other.m_rare ? std::make_unique<Rare>(*other.m_rare) : nullptr) {}
+
+KXFontBaseModel& KXFontBaseModel::operator=(const KXFontBaseModel& other) {
+    if (this != &other) *this = KXFontBaseModel(other);
+    return *this;
+}
+
+KXFontBaseModel::~KXFontBaseModel() = default;
+
+const KXFontBaseModel::Rare& KXFontBaseModel::rare() const {
+    return m_rare ? *m_rare : fontBaseModelNoRare();
+}
+
+KXFontBaseModel::Rare& KXFontBaseModel::rareForWrite() {
+    if (!m_rare) m_rare = std::make_unique<Rare>();
+    return *m_rare;
+}
 
 const QString KXFontBaseModel::kProgressNotification = QStringLiteral("KXFontProgressNotification");
 
@@ -93,8 +170,9 @@ QString KXFontBaseModel::identifier() const {
 }
 
 std::shared_ptr<QVariantList> KXFontBaseModel::codeidArray() {
-    if (!m_codeidArray) m_codeidArray = std::make_shared<QVariantList>();
-    return m_codeidArray;
+    Rare& r = rareForWrite();
+    if (!r.codeidArray) r.codeidArray = std::make_shared<QVariantList>();
+    return r.codeidArray;
 }
 
 KXFontBaseModelPtr KXFontBaseModel::copy() const {
@@ -106,14 +184,8 @@ KXFontBaseModelPtr KXFontBaseModel::copy() const {
     c->image = image;
     c->night_image = night_image;
     c->ps_name = ps_name;
-    c->tags = tags;
-    c->nav_tag = nav_tag;
-    c->alpha = alpha;
     c->language = language;
     c->isnew_imgage = isnew_imgage;
-    c->topicid = topicid;
-    c->fName = fName;
-    c->sName = sName;
     c->pName = pName;
     c->marketing = marketing;
     c->sort_name = sort_name;
@@ -149,9 +221,18 @@ KXFontBaseModelPtr KXFontBaseModel::copy() const {
     c->familyNum = familyNum;
     c->has_info = has_info;
 
-    // The copy reports progress to the observers of its source.
-    c->m_progressKey = progressKey();
-    c->m_codeidArray = m_codeidArray;
+    // The copy reports progress to the observers of its source and shares its code list.
+    Rare& r = c->rareForWrite();
+    if (m_rare) {
+        r.tags = m_rare->tags;
+        r.nav_tag = m_rare->nav_tag;
+        r.alpha = m_rare->alpha;
+        r.topicid = m_rare->topicid;
+        r.fName = m_rare->fName;
+        r.sName = m_rare->sName;
+        r.codeidArray = m_rare->codeidArray;
+    }
+    r.progressKey = progressKey();
     return c;
 }
 

@@ -15,22 +15,51 @@ using KXFontBaseModelPtr = std::shared_ptr<KXFontBaseModel>;
 class KXFontBaseModel {
   public:
     KXFontBaseModel() = default;
+    KXFontBaseModel(const KXFontBaseModel& other);
+    KXFontBaseModel& operator=(const KXFontBaseModel& other);
+    KXFontBaseModel(KXFontBaseModel&&) noexcept = default;
+    KXFontBaseModel& operator=(KXFontBaseModel&&) noexcept = default;
+    ~KXFontBaseModel();
 
     // Catalogue, server and local values (names as the catalogue and the service spell them).
+    // Members are grouped by size: a list holds tens of thousands of records.
     QString download_url;
     QString ttfPath;
     QString fontname;
     QString localTitle;
     QString image;
     QString night_image;
-    QString ser_name_take;
     QString ps_name;
-    QString tags;
-    QString nav_tag;
-    QString alpha;
     QString language;
     QString isnew_imgage;
+    QString pName;
+    QString marketing;
+    QString sort_name;
+
+    qint64 is_sell = 0;
+    quint64 cellType = 0;
+    double progress = 0;
+    double cellHeight = 0;
+    double rowHeight = 0;
+    qint64 rowNum = 0;
+    quint64 familyNum = 0;
+    qint64 praise_num = 0;
+
     int type = 0;
+    int time = 0;
+    int download = 0;
+    int fontid = 0;
+    int heat = 0;
+    int is_install = 0;
+    int codeid = 0;
+    int font_weight = 0;
+    int has_info = 0;
+    int is_like = 0;
+    int is_sort_default = 0;
+    int is_family_default = 0;
+    int is_family_Expand = 0;
+    int status = 0;
+
     bool isD = false;
     bool isCollected = false;
     bool isLoading = false;
@@ -40,41 +69,32 @@ class KXFontBaseModel {
     bool isOtherPcFont = false;
     bool isMyfontsHighlight = false;
     bool isMyfontsSearch = false;
-    int time = 0;
-    int download = 0;
-    int fontid = 0;
-    int heat = 0;
-    int is_install = 0;
-    qint64 is_sell = 0;
-    int codeid = 0;
-    int font_weight = 0;
-    int has_info = 0;
-    quint64 cellType = 0;
-    double progress = 0;
-    double cellHeight = 0;
-    double rowHeight = 0;
-    QString topicid;
-    QString fName;
-    QString sName;
-    QString pName;
-    QString marketing;
     bool is_3d = false;
     bool is_seleted = false;
-    qint64 rowNum = 0;
     bool isRecommend = false;
     bool isMemberFont = false;
-    int is_like = 0;
-    QString sort_name;
-    int is_sort_default = 0;
-    int is_family_default = 0;
-    int is_family_Expand = 0;
-    quint64 familyNum = 0;
-    int status = 0;
-    QString show_img;
-    qint64 praise_num = 0;
     bool praise = false;
     bool isPurchased = false;
     bool isActivedFont = false;
+
+    // Values that catalogue lists never carry (server answers may): kept apart,
+    // made on first write. An unset value reads as a null string.
+    const QString& ser_name_take() const { return rare().ser_name_take; }
+    const QString& tags() const { return rare().tags; }
+    const QString& nav_tag() const { return rare().nav_tag; }
+    const QString& alpha() const { return rare().alpha; }
+    const QString& topicid() const { return rare().topicid; }
+    const QString& fName() const { return rare().fName; }
+    const QString& sName() const { return rare().sName; }
+    const QString& show_img() const { return rare().show_img; }
+    void setSer_name_take(const QString& v) { rareForWrite().ser_name_take = v; }
+    void setTags(const QString& v) { rareForWrite().tags = v; }
+    void setNav_tag(const QString& v) { rareForWrite().nav_tag = v; }
+    void setAlpha(const QString& v) { rareForWrite().alpha = v; }
+    void setTopicid(const QString& v) { rareForWrite().topicid = v; }
+    void setFName(const QString& v) { rareForWrite().fName = v; }
+    void setSName(const QString& v) { rareForWrite().sName = v; }
+    void setShow_img(const QString& v) { rareForWrite().show_img = v; }
 
     bool isPraise() const { return praise; }
 
@@ -84,7 +104,7 @@ class KXFontBaseModel {
     // records it shows. A copy reports under its source's key. Main thread only.
     static const QString kProgressNotification;
     void reportProgress(double value);
-    const void* progressKey() const { return m_progressKey ? m_progressKey : this; }
+    const void* progressKey() const { return rare().progressKey ? rare().progressKey : this; }
 
     // The record's address as "%p" text: unique among living records, stable for
     // the record's life.
@@ -94,7 +114,7 @@ class KXFontBaseModel {
 
     // Made empty on first read; copies share the same list. Main thread only.
     std::shared_ptr<QVariantList> codeidArray();
-    void setCodeidArray(std::shared_ptr<QVariantList> list) { m_codeidArray = std::move(list); }
+    void setCodeidArray(std::shared_ptr<QVariantList> list) { rareForWrite().codeidArray = std::move(list); }
 
     // The copy operations: user and server state (membership, likes, purchase,
     // web activation) is not carried; mutableCopy also resets familyNum.
@@ -108,7 +128,23 @@ class KXFontBaseModel {
     static std::vector<KXFontBaseModelPtr> modelsWithList(const QVariantList& list);
     void setValuesWithDictionary(const QVariantMap& dictionary);
 
+    // The part of a record that few records need.
+    struct Rare {
+        QString ser_name_take;
+        QString tags;
+        QString nav_tag;
+        QString alpha;
+        QString topicid;
+        QString fName;
+        QString sName;
+        QString show_img;
+        const void* progressKey = nullptr;
+        std::shared_ptr<QVariantList> codeidArray;
+    };
+
   private:
-    const void* m_progressKey = nullptr;
-    std::shared_ptr<QVariantList> m_codeidArray;
+    const Rare& rare() const;
+    Rare& rareForWrite();
+
+    std::unique_ptr<Rare> m_rare;
 };

@@ -21,10 +21,14 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <malloc.h>
+#include <sys/mman.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -79,13 +83,11 @@ class RowMapper {
         m_download_url = at("download_url");
         m_fontname = at("fontname");
         m_night_image = at("night_image");
-        m_ser_name_take = at("ser_name_take");
         m_ps_name = at("ps_name");
         m_language = at("language");
         m_image = at("image");
         m_marketing = at("marketing");
         m_sort_name = at("sort_name");
-        m_show_img = at("show_img");
         m_new_image = at("new_image");
         m_fontid = at("fontid");
         m_time = at("time");
@@ -104,7 +106,6 @@ class RowMapper {
     KXFontBaseModelPtr map(const SqliteStatement& s, const MarkSets& marks) {
         auto m = std::make_shared<KXFontBaseModel>();
         packOwnTexts(s, *m);
-        m->ser_name_take = sameAs(s, m_ser_name_take, m_fontname, m->fontname);
         m->language = shared(s, m_language);
         m->marketing = shared(s, m_marketing);
         m->sort_name = shared(s, m_sort_name);
@@ -130,14 +131,16 @@ class RowMapper {
 
   private:
     // The texts that differ from record to record (name, PostScript name, the
-    // four addresses) share one allocation: each field points into it, ended
+    // three addresses) share one allocation: each field points into it, ended
     // by a 0 as a QString's text must be. A field that is changed later gets
     // a buffer of its own, as with any shared QString.
     void packOwnTexts(const SqliteStatement& s, KXFontBaseModel& m) {
         const std::pair<int, QString KXFontBaseModel::*> fields[] = {
-            {m_fontname, &KXFontBaseModel::fontname},         {m_ps_name, &KXFontBaseModel::ps_name},
-            {m_download_url, &KXFontBaseModel::download_url}, {m_image, &KXFontBaseModel::image},
-            {m_night_image, &KXFontBaseModel::night_image},   {m_show_img, &KXFontBaseModel::show_img}};
+            {m_fontname, &KXFontBaseModel::fontname},
+            {m_ps_name, &KXFontBaseModel::ps_name},
+            {m_download_url, &KXFontBaseModel::download_url},
+            {m_image, &KXFontBaseModel::image},
+            {m_night_image, &KXFontBaseModel::night_image}};
         QByteArrayView raw[std::size(fields)];
         qsizetype units = 0;
         for (size_t i = 0; i < std::size(fields); ++i) {
@@ -174,17 +177,6 @@ class RowMapper {
     }
     static int integer(const SqliteStatement& s, int column) { return column >= 0 ? s.intValue(column) : 0; }
 
-    // A column that repeats another one's text shares its string.
-    static QString sameAs(const SqliteStatement& s, int column, int other, const QString& otherValue) {
-        if (column < 0) return {};
-        int size = 0, otherSize = 0;
-        const char* raw = s.rawText(column, &size);
-        if (!raw) return {};
-        const char* otherRaw = other >= 0 ? s.rawText(other, &otherSize) : nullptr;
-        if (otherRaw && size == otherSize && memcmp(raw, otherRaw, size_t(size)) == 0) return otherValue;
-        return size ? QString::fromUtf8(raw, size) : QString(QLatin1String(""));
-    }
-
     // Columns with few distinct values (family names, languages, marks, badges)
     // share one string per value, which keeps a large result small.
     QString shared(const SqliteStatement& s, int column) {
@@ -202,9 +194,9 @@ class RowMapper {
 
     QHash<QByteArray, QString> m_pool;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
-    int m_download_url, m_fontname, m_night_image, m_ser_name_take, m_ps_name, m_language, m_image,
-        m_marketing, m_sort_name, m_show_img, m_new_image, m_fontid, m_time, m_is_sort_default, m_heat,
-        m_has_info, m_font_weight, m_is_sell, m_is_install, m_codeid, m_type, m_is_3d, m_keyword;
+    int m_download_url, m_fontname, m_night_image, m_ps_name, m_language, m_image, m_marketing, m_sort_name,
+        m_new_image, m_fontid, m_time, m_is_sort_default, m_heat, m_has_info, m_font_weight, m_is_sell,
+        m_is_install, m_codeid, m_type, m_is_3d, m_keyword;
 };
 
 // Folds records of one family (equal sort_name) into the entry of its first record.
@@ -257,6 +249,36 @@ QHash<int, int> ranksOf(const QString& list) {
     }
     return ranks;
 }
+
+// Heap for the records of a long result. A process touching fresh memory pays
+// a page fault per 4 KiB page, and on a virtual machine each one is slow
+// (tens of microseconds: the first home list of a process touched 10,000
+// pages and spent most of its time there). Before each stretch of records is
+// made, this grows the thread's heap by a block, marks the block for huge
+// pages (one fault per 2 MiB) and gives it back to the heap, whose next
+// allocations then fill it. For the block to stay in the heap, blocks below
+// 32 MiB come from the heap and only a free top over 64 MiB goes back to the
+// system: the limits glibc's own adaptive thresholds end at.
+class KXCatalogueHeapReserve {
+  public:
+    static constexpr size_t kHugePage = size_t(2) << 20;
+    static constexpr size_t kBlock = size_t(8) << 20;  // about 10,000 records
+    static constexpr int kRecordsPerBlock = 8192;
+
+    static void reserveBlock() {
+        static std::once_flag settings;
+        std::call_once(settings, [] {
+            mallopt(M_MMAP_THRESHOLD, int(size_t(32) << 20));
+            mallopt(M_TRIM_THRESHOLD, int(size_t(64) << 20));
+        });
+        void* block = malloc(kBlock + kHugePage);
+        if (!block) return;
+        const uintptr_t from = (uintptr_t(block) + kHugePage - 1) & ~(kHugePage - 1);
+        const uintptr_t to = (uintptr_t(block) + kBlock + kHugePage) & ~(kHugePage - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        free(block);
+    }
+};
 
 bool prepared(SqliteStatement& stmt, SqliteDatabase& db, const KXSqlQuery& query) {
     if (!stmt.isValid() || !stmt.bindAll(query.values)) {
@@ -391,6 +413,9 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     std::vector<KXFontBaseModelPtr> records;
     std::vector<std::pair<qint64, qint64>> keys;  // (primary, secondary) per record
     const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
+    // Before the connection opens, so that its page cache is there too; once
+    // a thread's heap holds the block, this costs a call and no new pages.
+    KXCatalogueHeapReserve::reserveBlock();
     {
         Reader reader(*this, query.channel);
         if (!reader.isOpen()) return {};
@@ -403,7 +428,12 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
         SqliteStatement::Step step;
         int sinceCheck = 0;
+        int sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
         while ((step = stmt.step()) == SqliteStatement::Step::Row) {
+            if (sinceReserve-- == 0) {
+                KXCatalogueHeapReserve::reserveBlock();
+                sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
+            }
             KXFontBaseModelPtr record = mapper.map(stmt, marks);
             if (sortAfter) {
                 const qint64 byDefault = defaultSort >= 0 ? -stmt.int64Value(defaultSort) : 0;
@@ -658,8 +688,10 @@ bool KXBaseDBManager::isUsableCatalogueFile(const QString& path, QString* why) {
 void KXBaseDBManager::replaceDatabaseFile(const QString& verifiedFile, const BoolBlock& done) {
     QString why;
     bool ok = isUsableCatalogueFile(verifiedFile, &why);
-    if (!ok) KXLogError(QStringLiteral("catalogue swap: %1 refused: %2").arg(verifiedFile, why));
-    else ok = replaceDatabaseFile(verifiedFile) && isOpen();
+    if (!ok)
+        KXLogError(QStringLiteral("catalogue swap: %1 refused: %2").arg(verifiedFile, why));
+    else
+        ok = replaceDatabaseFile(verifiedFile) && isOpen();
     if (done) done(ok);
 }
 

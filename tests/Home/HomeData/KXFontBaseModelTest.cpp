@@ -15,7 +15,7 @@ TEST(KXFontBaseModel, CopiesLeaveUserStateBehindAndShareTheProgressObserversAndC
     source.isActivedFont = true;
     source.isMemberFont = true;
     source.isPurchased = true;
-    source.show_img = "show.png";
+    source.setShow_img("show.png");
     QList<double> seen;
     int owner = 0;
     KXNotificationCenter::defaultCenter().addObserver(
@@ -32,7 +32,7 @@ TEST(KXFontBaseModel, CopiesLeaveUserStateBehindAndShareTheProgressObserversAndC
     EXPECT_FALSE(copy->isActivedFont);
     EXPECT_FALSE(copy->isMemberFont);
     EXPECT_FALSE(copy->isPurchased);
-    EXPECT_TRUE(copy->show_img.isNull());
+    EXPECT_TRUE(copy->show_img().isNull());
     EXPECT_EQ(copy->codeidArray(), codes) << "the same list object";
     copy->reportProgress(1);
     EXPECT_EQ(copy->progress, 1.0);
@@ -61,7 +61,7 @@ TEST(KXFontBaseModel, MapperFillsOnlyNamedKeysAndToleratesNumbersAsTextAndBack) 
         KXFontBaseModel::modelWithDictionary({{"fontid", "12"}, {"fontname", 345}, {"tags", ",1,vip,"}});
     EXPECT_EQ(m->fontid, 12);
     EXPECT_EQ(m->fontname, "345");
-    EXPECT_EQ(m->tags, ",1,vip,");
+    EXPECT_EQ(m->tags(), ",1,vip,");
     const KXFontBaseModel blank;
     EXPECT_TRUE(m->download_url.isNull());
     EXPECT_EQ(m->is_install, blank.is_install);
@@ -101,4 +101,40 @@ TEST(KXFontBaseModel, MapperFillsOnlyNamedKeysAndToleratesNumbersAsTextAndBack) 
     EXPECT_TRUE(sent->localTitle.isEmpty());
     EXPECT_FALSE(sent->isCollected);
     EXPECT_EQ(sent->is_family_Expand, 0);
+}
+
+TEST(KXFontBaseModel, ValuesKeptApartAreFilledByTheMapperAndCopiedWithTheRecord) {
+    const KXFontBaseModelPtr m = KXFontBaseModel::modelWithDictionary({{"ser_name_take", "Server"},
+                                                                       {"tags", ",5,"},
+                                                                       {"nav_tag", "n"},
+                                                                       {"alpha", "A"},
+                                                                       {"topicid", 9},
+                                                                       {"fName", "F"},
+                                                                       {"sName", "S"},
+                                                                       {"show_img", "[\"a.png\"]"}});
+    EXPECT_EQ(m->ser_name_take(), "Server");
+    EXPECT_EQ(m->tags(), ",5,");
+    EXPECT_EQ(m->nav_tag(), "n");
+    EXPECT_EQ(m->alpha(), "A");
+    EXPECT_EQ(m->topicid(), "9") << "a number sent for a text";
+    EXPECT_EQ(m->fName(), "F");
+    EXPECT_EQ(m->sName(), "S");
+    EXPECT_EQ(m->show_img(), "[\"a.png\"]");
+
+    // A value copy has its own values; the copy operation carries what it always carried.
+    KXFontBaseModel value = *m;
+    value.setTags(",6,");
+    EXPECT_EQ(m->tags(), ",5,");
+    EXPECT_EQ(value.alpha(), "A");
+    value = KXFontBaseModel();
+    EXPECT_TRUE(value.tags().isNull());
+    const KXFontBaseModelPtr copy = m->copy();
+    EXPECT_EQ(copy->tags(), ",5,");
+    EXPECT_EQ(copy->sName(), "S");
+    EXPECT_TRUE(copy->show_img().isNull());
+    EXPECT_TRUE(copy->ser_name_take().isNull());
+
+    const KXFontBaseModel blank;
+    EXPECT_TRUE(blank.tags().isNull());
+    EXPECT_EQ(blank.progressKey(), &blank);
 }

@@ -84,7 +84,7 @@ TEST_F(CatalogueTest, RowsMapColumnsAndMarkEveryRecordLiked) {
     EXPECT_EQ(f.language, ",1,");
     EXPECT_EQ(f.download_url, "http://127.0.0.1/archives/601.zip");
     EXPECT_EQ(f.is_like, 1);
-    EXPECT_TRUE(f.tags.isNull()) << "the row mapping does not carry tags";
+    EXPECT_TRUE(f.tags().isNull()) << "the row mapping does not carry tags";
     EXPECT_TRUE(f.night_image.isNull()) << "a NULL text column leaves the property unset";
 }
 
@@ -389,5 +389,5 @@ TEST_F(CatalogueTest, RecordTextsSharingOneBufferStayIndependent) {
     f.image.clear();
     image.append("?v=2");
     EXPECT_EQ(image, "http://127.0.0.1/images/101.png?v=2");
-    EXPECT_TRUE(f.show_img.isNull()) << "a NULL column stays unset";
+    EXPECT_TRUE(f.show_img().isNull()) << "a NULL column stays unset";
 }
