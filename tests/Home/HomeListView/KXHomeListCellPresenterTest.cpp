@@ -186,7 +186,7 @@ TEST_F(PresenterTest, OnlyABrokenPerLanguageTextIsLogged) {
                  {"{not json", true},
                  {"  {\"zh\": ", true}};
     for (const auto& c : cases) {
-        KXFontBaseModel record = font();
+        KXFontBaseModel record = presenterFont();
         record.isnew_imgage = QString::fromUtf8(c.isnew);
         sink->taken();
         KXHomeListCellPresenter::present(record, KXHomeListCellContext());

@@ -401,7 +401,7 @@ TEST_F(HomeListViewTest, ARowClickDownloadsUnpacksRecordsAndHandsTheFontOver) {
 
 TEST_F(HomeListViewTest, ASwitchedOnFontTurnsItsRowsCircleUntilItsArchiveIsInstalled) {
     const QString url = serveFont(103, "en-zh.ttf", "VelvoTestSlow.ttf", 150000);
-    auto m = record(103, "VelvoTestSlow");
+    auto m = listRecord(103, "VelvoTestSlow");
     m->download_url = url;
     setRows(1, {KXFontEntry(m)});
     spin(50);

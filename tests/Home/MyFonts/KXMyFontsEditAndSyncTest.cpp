@@ -32,9 +32,9 @@
 
 namespace {
 
-QVariantMap panelTag(const QString& id, const QString& name, int isDefault = 0,
+QVariantMap panelTag(const QString& id, const QString& name, int editIsDefault = 0,
                      const QVariantList& fonts = {}) {
-    return {{"id", id}, {"tag_name", name}, {"is_default", isDefault}, {"fonts", fonts}};
+    return {{"id", id}, {"tag_name", name}, {"is_default", editIsDefault}, {"fonts", fonts}};
 }
 
 QVariantMap panelTagsAnswer(const QVariantList& tags) {
