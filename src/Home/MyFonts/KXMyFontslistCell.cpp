@@ -211,7 +211,7 @@ void KXMyFontslistCell::setUPUI() {
 void KXMyFontslistCell::setUPData() {
     const KXFontBaseModel& r = *m_model;
     // The theme flag names the day look.
-    const QString url = theme().isNight() ? r.night_image : r.image;
+    const QString url = theme().isNight() ? r.image : r.night_image;
     if (!url.isEmpty()) {
         m_coverBtn->setToolTip(r.fontname);
         m_centerIMgView->show();

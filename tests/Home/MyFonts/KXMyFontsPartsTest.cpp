@@ -372,6 +372,20 @@ TEST_F(MyFontsRow, RowClickRoads) {
     EXPECT_EQ(recorder.logins, 3);
 }
 
+// The same address rule as the catalogue rows: the theme flag names the day look,
+// which shows `image`; the night look shows `night_image`.
+TEST_F(MyFontsRow, PreviewAddressFollowsTheLookAsInTheCatalogue) {
+    auto m = record(1002);
+    m->image = QStringLiteral("http://127.0.0.1:9/day.png");
+    m->night_image = QStringLiteral("http://127.0.0.1:9/night.png");
+    for (const bool dayLook : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(dayLook);
+        row.setModel(m);
+        EXPECT_EQ(row.urlString(), dayLook ? m->image : m->night_image) << dayLook;
+    }
+    KXThemeManager::themeManager().setIsNight(true);
+}
+
 TEST_F(MyFontsRow, NameLabelTitleFontPlacementAndHover) {
     auto m = record(2000005);
     m->image.clear();
