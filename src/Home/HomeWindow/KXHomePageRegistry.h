@@ -44,6 +44,8 @@ inline const QString commonProblem = QStringLiteral("常见问题");
 // Pages no entry names.
 inline const QString personalCenter = QStringLiteral("KXPersonalCenterMyView");
 inline const QString feedback = QStringLiteral("KXPersonalFeedBack");
+// Over the page column when the hub carries "eveType" "forgetPwd".
+inline const QString changePassword = QStringLiteral("KXPersonalChangePwd");
 inline const QString vipCard = QStringLiteral("KXVipAlertView");  // info: "userType", "content"
 inline const QString trialOffer =
     QStringLiteral("KXSelectMemberAlertView");  // info: "alertImg", "title", "subTitle"

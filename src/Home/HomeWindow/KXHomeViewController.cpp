@@ -954,6 +954,9 @@ void KXHomeViewController::uploadTablogWithType(int type) {
 // ---------------------------------------------------------------- notification hub
 
 void KXHomeViewController::receiveNotification(const QVariantMap& info) {
+    // The change-password page covers the page column, beside the navigation.
+    if (Json::toText(info.value(KXHomeNotification::eveTypeKey)) == KXHomeNotification::forgetPwdType)
+        addPage(Id::changePassword, false);
     if (info.contains(KXHomeNotification::loginMessageKey))
         loginUpDateWithUserInfo(info.value(KXHomeNotification::loginMessageKey).toMap());
     if (info.contains(KXHomeNotification::newUserKey)) {

@@ -5,6 +5,7 @@
 #include "Home/Membership/KXMembershipGatePages.h"
 #include "Home/Membership/KXVipAlertView.h"
 #include "Home/PersonalCenter/KXPersonalCenterMyView.h"
+#include "Home/PersonalCenter/KXPersonalChangePwd.h"
 #include "Home/PersonalCenter/KXPersonalFeedBack.h"
 #include "Platform/Json/Json.h"
 
@@ -17,6 +18,9 @@ void install() {
     });
     KXHomePageRegistry::registerPage(Id::feedback, [](const KXHomePageRequest& r) -> QWidget* {
         return new KXPersonalFeedBack(r.parent);
+    });
+    KXHomePageRegistry::registerPage(Id::changePassword, [](const KXHomePageRequest& r) -> QWidget* {
+        return new KXPersonalChangePwd(r.parent);
     });
     KXHomePageRegistry::registerPage(Id::vipCard, [](const KXHomePageRequest& r) -> QWidget* {
         auto* card = new KXVipAlertView(r.parent);

@@ -96,7 +96,8 @@ class HomeWindowTest : public ::testing::Test {
             KXHomePageIdentifier::feedback,     KXHomePageIdentifier::vipCard,
             KXHomePageIdentifier::trialOffer,   KXHomePageIdentifier::validUntil,
             KXHomePageIdentifier::agreement,    KXHomePageIdentifier::diversionGroup,
-            KXHomePageIdentifier::updatePrompt, KXHomePageIdentifier::myFontsFirstTip};
+            KXHomePageIdentifier::updatePrompt, KXHomePageIdentifier::myFontsFirstTip,
+            KXHomePageIdentifier::changePassword};
         return ids;
     }
     void SetUp() override {

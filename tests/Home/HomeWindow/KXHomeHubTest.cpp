@@ -84,6 +84,15 @@ TEST_F(HomeWindowTest, PayloadKeysActIndependently) {
     EXPECT_EQ(home->nickNameLabel()->text(), "登录/注册");
     EXPECT_EQ(home->subviews().size(), 2);
 
+    // The forgotten-password event: the change-password page over the page column.
+    KXHomeNotification::post({{KXHomeNotification::eveTypeKey, KXHomeNotification::forgetPwdType}});
+    ASSERT_EQ(topIdentifier(), Id::changePassword);
+    EXPECT_GT(home->topmostView()->x(), 0);
+    EXPECT_EQ(home->topmostView()->geometry().right(), home->rect().right());
+    EXPECT_FALSE(homeUser().islogin());
+    home->topmostView()->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     // Login and new user: signed in, then the valid-until notice.
     homeUser().setUserTrialActivityInfo(
         {{"new_user",
