@@ -146,9 +146,10 @@ double KXFontListController::rowHeight() const {
 void KXFontListController::setRows(KXFontEntryList rows) {
     assertMain();
     // A catalogue's worth of records takes a while to free: not on the main thread.
-    auto old = std::make_shared<KXFontEntryList>(std::move(m_rows));
-    if (old->size() > 256) Dispatch::async(Dispatch::Priority::Low, [old]() mutable { old.reset(); });
-    m_rows = std::move(rows);
+    // (The list must move into the job: a copy kept here would be freed here
+    // whenever the job ran first.)
+    KXFontEntryList old = std::exchange(m_rows, std::move(rows));
+    if (old.size() > 256) releaseFontEntryListInBackground(std::move(old));
     m_selectedRow = 0;
 }
 
