@@ -1,5 +1,7 @@
 #include "Home/Recognition/KXAIFontMatchView.h"
 
+#include "Home/Recognition/KXRecognitionTipBubble.h"
+
 #include "Home/Collections/KXCollectionServices.h"
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeListView/KXFontListController.h"
@@ -199,7 +201,7 @@ KXAIFontMatchView::KXAIFontMatchView(QWidget* parent) : KXBaseView(parent) {
 }
 
 KXAIFontMatchView::~KXAIFontMatchView() {
-    removeTipMonitor();
+    if (m_tipBubble) m_tipBubble->stopWatching();
     KXNotificationCenter::defaultCenter().removeObserver(this);
     const bool night = UserDefaults::standard().value(KXDefaultsKey::the).toString() == QLatin1String("1");
     KXThemeManager::themeManager().setIsNight(!night);
@@ -635,52 +637,18 @@ void KXAIFontMatchView::kxbasebuttonMouseExited(KXBaseButton* button) {
 }
 
 void KXAIFontMatchView::showTipsBtnClick() {
-    if (!m_tipBgView) {
-        m_tipBgView = new QWidget(this);
-        m_tipBgView->setObjectName(QStringLiteral("tipBgView"));
-        m_tipBgView->hide();
-        auto* bg = new QLabel(m_tipBgView);
-        bg->setScaledContents(true);
-        bg->setPixmap(KXImages::pixmap(QStringLiteral("remaindTipBg"), QSize(290, 175)));
-        Layout::pinEdges(bg);
-        auto* text = new QLabel(kMatchTipText, m_tipBgView);
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        text->setFont(systemFontOfSize(12));
-        text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-        Layout::pinEdges(text, QMargins(17, 24, 17, 16));
-        Layout::anchor(m_tipBgView).top(55).left(10).size(290, 175).apply();
-    }
-    m_tipBgView->setVisible(!m_tipBgView->isVisible());
-    m_tipBgView->raise();
-    m_tipBtn->setImage(KXImages::pixmap(m_tipBgView->isVisible() ? QStringLiteral("remaindTipBtnStop")
-                                                                 : QStringLiteral("remaindTipBtn")));
-    if (!m_tipMonitor) {
-        m_tipMonitor = true;
-        qApp->installEventFilter(this);
-    }
+    if (!m_tipBubble)
+        m_tipBubble = new KXRecognitionTipBubble(
+            this, m_tipBtn, kMatchTipText,
+            {QStringLiteral("remaindTipBg"), QSize(290, 175), 12, QMargins(17, 24, 17, 16)},
+            [](QWidget* bubble) { Layout::anchor(bubble).top(55).left(10).size(290, 175).apply(); },
+            [this](bool shown) {
+                m_tipBtn->setImage(KXImages::pixmap(shown ? QStringLiteral("remaindTipBtnStop")
+                                                          : QStringLiteral("remaindTipBtn")));
+            });
+    m_tipBubble->toggle();
 }
 
-bool KXAIFontMatchView::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type t = event->type();
-    const bool watchedKind =
-        t == QEvent::MouseButtonPress || t == QEvent::Wheel ||
-        (t == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton));
-    if (m_tipMonitor && watchedKind && watched->isWidgetType()) {
-        const QPoint local =
-            mapFromGlobal(static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint());
-        const bool inTip = m_tipBgView && m_tipBgView->geometry().contains(local);
-        if (!m_tipBtn->geometry().contains(local) && !inTip) {
-            removeTipMonitor();
-            if (m_tipBgView) m_tipBgView->hide();
-            m_tipBtn->setImage(KXImages::pixmap(QStringLiteral("remaindTipBtn")));
-        }
-    }
-    return KXBaseView::eventFilter(watched, event);
-}
-
-void KXAIFontMatchView::removeTipMonitor() {
-    if (!m_tipMonitor) return;
-    m_tipMonitor = false;
-    qApp->removeEventFilter(this);
+QWidget* KXAIFontMatchView::tipBgView() const {
+    return m_tipBubble ? m_tipBubble->view() : nullptr;
 }

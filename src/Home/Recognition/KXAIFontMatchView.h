@@ -31,6 +31,7 @@ class KXFontListController;
 class KXHomeListTableCellView;
 class KXHomeListTopView;
 class KXHTTPBUSINESS;
+class KXRecognitionTipBubble;
 class QLabel;
 class TableView;
 
@@ -118,11 +119,10 @@ class KXAIFontMatchView : public KXBaseView,
     KXBaseButton* tipBtn() const { return m_tipBtn; }
     KXBaseButton* reselectPictureBtn() const { return m_reselectPictureBtn; }
     KXBaseButton* backBtn() const { return m_backBtn; }
-    QWidget* tipBgView() const { return m_tipBgView; }
+    QWidget* tipBgView() const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     class RowOwner;
@@ -136,7 +136,6 @@ class KXAIFontMatchView : public KXBaseView,
     void reloadCurrentFontDataWithView(int part, bool fresh);
     void topCellPreview(int part);
     void applyTablePreviews(const QVariantList& lists);
-    void removeTipMonitor();
 
     std::vector<KXAIResultFontModel> m_parts;
     int m_selected = 0;
@@ -158,8 +157,7 @@ class KXAIFontMatchView : public KXBaseView,
     QWidget* m_lineView2 = nullptr;
     TableView* m_tableView = nullptr;
     KXHomeListBottomView* m_bottomView = nullptr;
-    QWidget* m_tipBgView = nullptr;
-    bool m_tipMonitor = false;
+    KXRecognitionTipBubble* m_tipBubble = nullptr;
 
     std::unique_ptr<KXFontListController> m_tableList;
     std::unique_ptr<RowOwner> m_tableOwner;

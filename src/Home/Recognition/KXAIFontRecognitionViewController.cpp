@@ -4,6 +4,7 @@
 #include "Home/Recognition/KXRecognitionPictureCheck.h"
 #include "Home/Recognition/KXRecognitionPictureView.h"
 #include "Home/Recognition/KXRecognitionRequest.h"
+#include "Home/Recognition/KXRecognitionTipBubble.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
@@ -54,22 +55,28 @@ KXAIFontRecognitionViewController::KXAIFontRecognitionViewController(QWidget* pa
     resize(kViewWidth, kViewHeight);
     m_picture = new KXRecognitionPictureView(this);
     m_aicropView = new KXAIFontRecognitionCropView(this);
-    m_enlargeBtn = titledButton(this, QStringLiteral("enlargeBtn"), QStringLiteral("放大"), 16, recognitionGrey(0.2));
-    m_narrowBtn = titledButton(this, QStringLiteral("narrowBtn"), QStringLiteral("缩小"), 16, recognitionGrey(0.2));
-    m_rotateBtn = titledButton(this, QStringLiteral("rotateBtn"), QStringLiteral("旋转"), 16, recognitionGrey(0.2));
-    m_resetBtn = titledButton(this, QStringLiteral("resetBtn"), QStringLiteral("重置"), 16, recognitionGrey(0.2));
-    m_closeBtn = titledButton(this, QStringLiteral("closeBtn"), QStringLiteral("×"), 20, recognitionGrey(0.4));
-    m_recognitionBtn =
-        titledButton(this, QStringLiteral("recognitionBtn"), QStringLiteral("开始识别"), 16, recognitionGrey(0.2));
-    m_reselectedBtn =
-        titledButton(this, QStringLiteral("reselectedBtn"), QStringLiteral("重新选择"), 14, recognitionGrey(0.4));
-    m_reselectedTip = titledButton(this, QStringLiteral("reselectedTip"), QStringLiteral("?"), 13, recognitionGrey(0.4));
+    m_enlargeBtn =
+        titledButton(this, QStringLiteral("enlargeBtn"), QStringLiteral("放大"), 16, recognitionGrey(0.2));
+    m_narrowBtn =
+        titledButton(this, QStringLiteral("narrowBtn"), QStringLiteral("缩小"), 16, recognitionGrey(0.2));
+    m_rotateBtn =
+        titledButton(this, QStringLiteral("rotateBtn"), QStringLiteral("旋转"), 16, recognitionGrey(0.2));
+    m_resetBtn =
+        titledButton(this, QStringLiteral("resetBtn"), QStringLiteral("重置"), 16, recognitionGrey(0.2));
+    m_closeBtn =
+        titledButton(this, QStringLiteral("closeBtn"), QStringLiteral("×"), 20, recognitionGrey(0.4));
+    m_recognitionBtn = titledButton(this, QStringLiteral("recognitionBtn"), QStringLiteral("开始识别"), 16,
+                                    recognitionGrey(0.2));
+    m_reselectedBtn = titledButton(this, QStringLiteral("reselectedBtn"), QStringLiteral("重新选择"), 14,
+                                   recognitionGrey(0.4));
+    m_reselectedTip =
+        titledButton(this, QStringLiteral("reselectedTip"), QStringLiteral("?"), 13, recognitionGrey(0.4));
     setBaseUI();
     m_imagescale = 1;
 }
 
 KXAIFontRecognitionViewController::~KXAIFontRecognitionViewController() {
-    removeTipMonitor();
+    if (m_tipBubble) m_tipBubble->stopWatching();
     if (m_otherMaskLayer) m_otherMaskLayer->deleteLater();
 }
 
@@ -195,52 +202,12 @@ void KXAIFontRecognitionViewController::imageFileWithPathArray(const QStringList
 }
 
 void KXAIFontRecognitionViewController::reselectedTipClick() {
-    if (!m_tipBgView) {
-        m_tipBgView = new QWidget(this);
-        m_tipBgView->setObjectName(QStringLiteral("tipBgView"));
-        m_tipBgView->hide();
-        auto* bg = new QLabel(m_tipBgView);
-        bg->setScaledContents(true);
-        bg->setPixmap(KXImages::pixmap(QStringLiteral("aifonttipviewbg"), QSize(274, 210)));
-        Layout::pinEdges(bg);
-        auto* text = new QLabel(kTipText, m_tipBgView);
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        text->setFont(systemFontOfSize(14));
-        text->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-        Layout::pinEdges(text, QMargins(17, 34, 17, 16));
-        Layout::anchor(m_tipBgView).top(55).right(30).size(274, 210).apply();
-    }
-    m_tipBgView->setVisible(!m_tipBgView->isVisible());
-    m_tipBgView->raise();
-    if (!m_tipMonitor) {
-        m_tipMonitor = true;
-        qApp->installEventFilter(this);
-    }
-}
-
-bool KXAIFontRecognitionViewController::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type t = event->type();
-    const bool watchedKind =
-        t == QEvent::MouseButtonPress || t == QEvent::Wheel ||
-        (t == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton));
-    if (m_tipMonitor && watchedKind && watched->isWidgetType()) {
-        const QPointF global = t == QEvent::Wheel ? static_cast<QSinglePointEvent*>(event)->globalPosition()
-                                                  : static_cast<QSinglePointEvent*>(event)->globalPosition();
-        const QPoint local = mapFromGlobal(global.toPoint());
-        const bool inTip = m_tipBgView && m_tipBgView->geometry().contains(local);
-        if (!m_reselectedTip->geometry().contains(local) && !inTip) {
-            removeTipMonitor();
-            if (m_tipBgView) m_tipBgView->hide();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void KXAIFontRecognitionViewController::removeTipMonitor() {
-    if (!m_tipMonitor) return;
-    m_tipMonitor = false;
-    qApp->removeEventFilter(this);
+    if (!m_tipBubble)
+        m_tipBubble = new KXRecognitionTipBubble(
+            this, m_reselectedTip, kTipText,
+            {QStringLiteral("aifonttipviewbg"), QSize(274, 210), 14, QMargins(17, 34, 17, 16)},
+            [](QWidget* bubble) { Layout::anchor(bubble).top(55).right(30).size(274, 210).apply(); });
+    m_tipBubble->toggle();
 }
 
 void KXAIFontRecognitionViewController::closeBtnClick() {
@@ -258,7 +225,7 @@ void KXAIFontRecognitionViewController::hideEvent(QHideEvent* event) {
     // The main window is usable again.
     if (m_otherMaskLayer) m_otherMaskLayer->deleteLater();
     m_otherMaskLayer = nullptr;
-    removeTipMonitor();
+    if (m_tipBubble) m_tipBubble->stopWatching();
     QWidget::hideEvent(event);
 }
 
@@ -423,4 +390,8 @@ void KXAIFontWindowController::orderOut() {
 void KXAIFontWindowController::closeEvent(QCloseEvent* event) {
     event->ignore();
     orderOut();
+}
+
+QWidget* KXAIFontRecognitionViewController::tipBgView() const {
+    return m_tipBubble ? m_tipBubble->view() : nullptr;
 }

@@ -20,6 +20,7 @@
 class KXLayerMaskView;
 class KXRecognitionPictureView;
 class KXRecognitionRequest;
+class KXRecognitionTipBubble;
 class QLabel;
 class QPropertyAnimation;
 
@@ -77,7 +78,7 @@ class KXAIFontRecognitionViewController : public QWidget,
     KXBaseButton* recognitionBtn() const { return m_recognitionBtn; }
     KXBaseButton* reselectedBtn() const { return m_reselectedBtn; }
     KXBaseButton* reselectedTip() const { return m_reselectedTip; }
-    QWidget* tipBgView() const { return m_tipBgView; }
+    QWidget* tipBgView() const;
     KXLayerMaskView* masklayerView() const { return m_masklayerView; }
     KXRecognitionRequest* request() const { return m_request; }
 
@@ -89,13 +90,11 @@ class KXAIFontRecognitionViewController : public QWidget,
 
   protected:
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void setBaseUI();
     void centredCrop();
     void ended(bool ok, const QString& message, const QVariantList& parts);
-    void removeTipMonitor();
 
     KXRecognitionPictureView* m_picture;
     KXAIFontRecognitionCropView* m_aicropView;
@@ -107,12 +106,11 @@ class KXAIFontRecognitionViewController : public QWidget,
     KXBaseButton* m_recognitionBtn;
     KXBaseButton* m_reselectedBtn;
     KXBaseButton* m_reselectedTip;
-    QWidget* m_tipBgView = nullptr;
+    KXRecognitionTipBubble* m_tipBubble = nullptr;
     QPointer<KXLayerMaskView> m_masklayerView;
     QPointer<QWidget> m_otherMaskLayer;
     QPointer<QLabel> m_arrowImg;
     QPointer<KXRecognitionRequest> m_request;
-    bool m_tipMonitor = false;
 
     QImage m_contentImage;
     QImage m_uploadImage;
