@@ -843,7 +843,8 @@ void KXMyFontsView::resetNilStringCurrentData() {
     done();
 }
 
-void KXMyFontsView::setUpStartImageData() {
+std::vector<KXMyFontsRow> KXMyFontsView::chosenSectionRows() const {
+    // The chosen tags' sections, the latest choice first; a folded section keeps its header only.
     std::vector<KXMyFontsRow> rows;
     for (auto it = m_seletedTagArray.crbegin(); it != m_seletedTagArray.crend(); ++it) {
         const QVariantMap chip = it->toMap();
@@ -854,7 +855,11 @@ void KXMyFontsView::setUpStartImageData() {
         if (!isFolded(tagId))
             for (const auto& f : list) rows.push_back({{}, f});
     }
-    m_dataA = std::move(rows);
+    return rows;
+}
+
+void KXMyFontsView::setUpStartImageData() {
+    m_dataA = chosenSectionRows();
     dismissLoading();
     reloadTable();
 }
@@ -917,15 +922,7 @@ void KXMyFontsView::showCurrentData() {
             for (const auto& f : list) m_dataA.push_back({{}, f});
         }
     } else {
-        for (auto it = m_seletedTagArray.crbegin(); it != m_seletedTagArray.crend(); ++it) {
-            const QVariantMap record = it->toMap();
-            const QString tagId = record.value(QStringLiteral("tag_id")).toString();
-            const Fonts& list = tagFonts(tagId);
-            if (list.empty()) continue;
-            m_dataA.push_back({record, nullptr});
-            if (!isFolded(tagId))
-                for (const auto& f : list) m_dataA.push_back({{}, f});
-        }
+        m_dataA = chosenSectionRows();
         sendTagInfoForCandidates();
     }
     if (m_dataA.empty()) {

@@ -254,6 +254,7 @@ class KXMyFontsView : public KXBaseView,
     void getNewShowData(const QVariantList& lists, quint64 request);
     void resetNilStringCurrentData();
     void setUpStartImageData();
+    std::vector<KXMyFontsRow> chosenSectionRows() const;
     void reloadTable();
     void showLoading();
     void dismissLoading();
