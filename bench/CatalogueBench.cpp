@@ -190,12 +190,20 @@ void BM_NameSearch_Cold(benchmark::State& s) {
     pairedCold(s, "search", 0.3);
 }
 
-// Every row, in the home order: exactly the catalogue's 50,000 records.
+// Every row, in the home order: exactly the catalogue's 50,000 records. Read
+// through a manager of a copy of the catalogue that nothing has read yet, so
+// the rows it keeps for later lists are counted with the first list.
 KXFontEntryList allRecords() {
+    static KXBaseDBManager& fresh = []() -> KXBaseDBManager& {
+        const QString copy = QFileInfo(g_catalogue).absolutePath() + "/memory-bench.sqlite";
+        QFile::remove(copy);
+        QFile::copy(g_catalogue, copy);
+        return KXBaseDBManager::managerForPath(copy);
+    }();
     KXSqlQuery query{QStringLiteral("SELECT %1 FROM fp_fonts").arg(KXCatalogueSql::recordColumns()), {}};
     query.order = KXSqlQuery::Order::ListedFirst;
     query.orderList = kWebOrder;
-    return KXBaseDBManager::shareDBManager().homeBaseDataArrayBySqlStr(query);
+    return fresh.homeBaseDataArrayBySqlStr(query);
 }
 
 size_t heapInUse() {

@@ -2,22 +2,167 @@
 // One entry of a catalogue result list: a single record, or a family of two or
 // more records whose first record carries the family size in familyNum.
 
+#include "Home/HomeData/KXCatalogueRow.h"
 #include "Home/HomeData/KXFontBaseModel.h"
 #include "Platform/Dispatch/Dispatch.h"
 
+#include <cstddef>
+#include <iterator>
+#include <memory>
 #include <vector>
+
+// The records of one entry. A font read from the catalogue starts as its
+// shared catalogue row and gets its full record the first time something asks
+// for it; every later ask gets the same record. So a list of tens of thousands
+// of fonts costs a few bytes per font until its rows are touched, and two lists
+// over the same fonts share the rows. A copy of an entry makes the records of
+// its source first, so a copy and its source share their records.
+class KXFontSlots {
+  public:
+    // The marks a list read a row with.
+    enum Mark : uintptr_t { Recommended = 1, Activated = 2 };
+
+    class Slot {
+      public:
+        explicit Slot(KXFontBaseModelPtr record) : m_record(std::move(record)) {}
+        Slot(KXCatalogueRowRef row, uintptr_t marks);
+        Slot(const Slot& other);
+        Slot(Slot&& other) noexcept;
+        Slot& operator=(Slot other) noexcept;
+        ~Slot();
+
+        // Made under a lock on first use; familyNum is what the record gets then.
+        const KXFontBaseModelPtr& record(quint64 familyNum) const;
+        // The catalogue row behind the slot, if it was read from the catalogue.
+        const KXCatalogueRow* row() const { return reinterpret_cast<const KXCatalogueRow*>(m_row & ~kMarks); }
+        uintptr_t marks() const { return m_row & kMarks; }
+        int fontid() const;
+
+      private:
+        static constexpr uintptr_t kMarks = 3;
+        uintptr_t m_row = 0;  // the row's address (counted) and the marks in its low bits
+        mutable KXFontBaseModelPtr m_record;
+    };
+
+    class const_iterator {
+      public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = KXFontBaseModelPtr;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const KXFontBaseModelPtr*;
+        using reference = const KXFontBaseModelPtr&;
+
+        const_iterator() = default;
+        const_iterator(const KXFontSlots* slots, size_t index) : m_slots(slots), m_index(index) {}
+        reference operator*() const { return (*m_slots)[m_index]; }
+        pointer operator->() const { return &(*m_slots)[m_index]; }
+        reference operator[](difference_type n) const {
+            return (*m_slots)[size_t(difference_type(m_index) + n)];
+        }
+        const_iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            auto t = *this;
+            ++m_index;
+            return t;
+        }
+        const_iterator& operator--() {
+            --m_index;
+            return *this;
+        }
+        const_iterator operator--(int) {
+            auto t = *this;
+            --m_index;
+            return t;
+        }
+        const_iterator& operator+=(difference_type n) {
+            m_index = size_t(difference_type(m_index) + n);
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n) { return *this += -n; }
+        friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+        friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+        friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+            return difference_type(a.m_index) - difference_type(b.m_index);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            return a.m_index == b.m_index;
+        }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
+            return a.m_index <=> b.m_index;
+        }
+        size_t index() const { return m_index; }
+
+      private:
+        const KXFontSlots* m_slots = nullptr;
+        size_t m_index = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = KXFontBaseModelPtr;
+    using size_type = size_t;
+
+    KXFontSlots() = default;
+    KXFontSlots(std::initializer_list<KXFontBaseModelPtr> records);
+    KXFontSlots(const std::vector<KXFontBaseModelPtr>& records);
+    KXFontSlots(const KXFontSlots& other);
+    KXFontSlots(KXFontSlots&&) noexcept = default;
+    KXFontSlots& operator=(const KXFontSlots& other);
+    KXFontSlots& operator=(KXFontSlots&&) noexcept = default;
+
+    size_t size() const { return m_slots.size(); }
+    bool empty() const { return m_slots.empty(); }
+    const KXFontBaseModelPtr& operator[](size_t i) const { return m_slots[i].record(familyNumAt(i)); }
+    const KXFontBaseModelPtr& front() const { return (*this)[0]; }
+    const KXFontBaseModelPtr& back() const { return (*this)[m_slots.size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_slots.size()}; }
+
+    // The id of a font without making its record.
+    int fontid(size_t i) const { return m_slots[i].fontid(); }
+    const Slot& slot(size_t i) const { return m_slots[i]; }
+
+    void push_back(KXFontBaseModelPtr record) { m_slots.emplace_back(std::move(record)); }
+    void push_back(Slot slot) { m_slots.push_back(std::move(slot)); }
+    void insert(const_iterator at, Slot slot) {
+        m_slots.insert(m_slots.begin() + std::ptrdiff_t(at.index()), std::move(slot));
+    }
+    void insert(const_iterator at, KXFontBaseModelPtr record) { insert(at, Slot(std::move(record))); }
+    // Before a font takes first place: the font there now keeps the family
+    // size it carried as first (its record gets it when it is made).
+    void keepFamilyNumOfFirst();
+    void reserve(size_t n) { m_slots.reserve(n); }
+    void shrink_to_fit() { m_slots.shrink_to_fit(); }
+    void clear() { m_slots.clear(); }
+
+    // Every record (made now where needed).
+    std::vector<KXFontBaseModelPtr> records() const { return {begin(), end()}; }
+    operator std::vector<KXFontBaseModelPtr>() const { return records(); }
+    // The same records in the same order.
+    friend bool operator==(const KXFontSlots& a, const KXFontSlots& b);
+
+  private:
+    quint64 familyNumAt(size_t i) const;
+
+    std::vector<Slot> m_slots;
+    // Fonts that lost first place, with the family size they carried (rare).
+    std::unique_ptr<std::vector<std::pair<int, quint64>>> m_formerFirsts;
+};
 
 class KXFontEntry {
   public:
     KXFontEntry() = default;
     explicit KXFontEntry(KXFontBaseModelPtr font) { fonts.push_back(std::move(font)); }
+    explicit KXFontEntry(KXFontSlots::Slot slot) { fonts.push_back(std::move(slot)); }
 
     bool isFamily() const { return fonts.size() > 1; }
     const KXFontBaseModelPtr& first() const { return fonts.front(); }
     // Number of records: a family counts its records, a single record 1.
     size_t count() const { return fonts.size(); }
 
-    std::vector<KXFontBaseModelPtr> fonts;
+    KXFontSlots fonts;
 };
 
 using KXFontEntryList = std::vector<KXFontEntry>;

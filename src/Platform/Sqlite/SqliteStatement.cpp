@@ -171,3 +171,11 @@ QVariant SqliteStatement::value(int column) const {
             return {};
     }
 }
+
+QString SqliteStatement::columnOrigin(int column) const {
+    if (!m_stmt) return {};
+    const char* table = sqlite3_column_table_name(m_stmt, column);
+    const char* name = sqlite3_column_origin_name(m_stmt, column);
+    if (!table || !name) return {};
+    return QString::fromUtf8(table) + u'.' + QString::fromUtf8(name);
+}

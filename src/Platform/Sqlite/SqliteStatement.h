@@ -43,6 +43,8 @@ class SqliteStatement {
     QString columnName(int column) const;
     // Index of a result column by name, -1 when absent.
     int columnIndex(const QString& name) const;
+    // "table.column" a result column reads unchanged, or "" for an expression.
+    QString columnOrigin(int column) const;
     bool isNull(int column) const;
     qint64 int64Value(int column) const;
     int intValue(int column) const;

@@ -8,6 +8,7 @@
 #include "Platform/Sqlite/SqliteStatement.h"
 #include "Platform/Sqlite/SqliteTransaction.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataCore/KXCatalogueRowStore.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -73,13 +74,23 @@ struct MarkSets {
     }
 };
 
-// Column positions of one result set, looked up once per statement.
+// Column positions of one result set, looked up once per statement, and the
+// catalogue row of each result row.
 class RowMapper {
   public:
     explicit RowMapper(const SqliteStatement& stmt) {
         QHash<QString, int> byName;
         for (int i = stmt.columnCount() - 1; i >= 0; --i) byName.insert(stmt.columnName(i).toLower(), i);
-        auto at = [&](const char* name) { return byName.value(QLatin1String(name), -1); };
+        // A result column counts only when it is the catalogue's own column of
+        // that name (not an expression named after it): rows of a result that
+        // has every one of them are the same whichever query read them.
+        m_complete = true;
+        auto at = [&](const char* name) {
+            const int column = byName.value(QLatin1String(name), -1);
+            if (column < 0 || stmt.columnOrigin(column) != QLatin1String("fp_fonts.") + QLatin1String(name))
+                m_complete = false;
+            return column;
+        };
         m_download_url = at("download_url");
         m_fontname = at("fontname");
         m_night_image = at("night_image");
@@ -100,103 +111,67 @@ class RowMapper {
         m_codeid = at("codeid");
         m_type = at("type");
         m_is_3d = at("is_3d");
-        m_keyword = at("keyword");
+        m_keyword = byName.value(QStringLiteral("keyword"), -1);
     }
 
-    KXFontBaseModelPtr map(const SqliteStatement& s, const MarkSets& marks) {
-        auto m = std::make_shared<KXFontBaseModel>();
-        packOwnTexts(s, *m);
-        m->language = shared(s, m_language);
-        m->marketing = shared(s, m_marketing);
-        m->sort_name = shared(s, m_sort_name);
-        m->isnew_imgage = shared(s, m_new_image);
-        m->fontid = integer(s, m_fontid);
-        m->time = integer(s, m_time);
-        m->is_sort_default = integer(s, m_is_sort_default);
-        m->heat = integer(s, m_heat);
-        m->has_info = integer(s, m_has_info);
-        m->font_weight = integer(s, m_font_weight);
-        m->is_sell = m_is_sell >= 0 ? s.int64Value(m_is_sell) : 0;
-        m->is_install = integer(s, m_is_install);
-        m->codeid = integer(s, m_codeid);
-        m->type = integer(s, m_type);
-        m->is_3d = integer(s, m_is_3d) != 0;
-        m->is_like = 1;
+    // The row of the current result row: the stored one when the store has it,
+    // else made now (and kept when the result has every catalogue column).
+    KXCatalogueRowRef row(const SqliteStatement& s, KXCatalogueRowStore::Session& store) {
+        const int fontid = integer(s, m_fontid);
+        const bool keepable = m_complete && fontid > 0;
+        if (keepable) {
+            if (KXCatalogueRowRef stored = store.find(fontid)) return stored;
+        }
+        KXCatalogueRow::Values v;
+        v.fontid = fontid;
+        v.time = integer(s, m_time);
+        v.is_sort_default = integer(s, m_is_sort_default);
+        v.heat = integer(s, m_heat);
+        v.has_info = integer(s, m_has_info);
+        v.font_weight = integer(s, m_font_weight);
+        v.is_sell = m_is_sell >= 0 ? s.int64Value(m_is_sell) : 0;
+        v.is_install = integer(s, m_is_install);
+        v.codeid = integer(s, m_codeid);
+        v.type = integer(s, m_type);
+        v.is_3d = integer(s, m_is_3d) != 0;
+        v.language = store.shared(raw(s, m_language));
+        v.marketing = store.shared(raw(s, m_marketing));
+        v.sort_name = store.shared(raw(s, m_sort_name));
+        v.new_image = store.shared(raw(s, m_new_image));
+        std::array<QByteArrayView, KXCatalogueRow::TextCount> texts = {
+            raw(s, m_fontname), raw(s, m_ps_name), raw(s, m_download_url), raw(s, m_image),
+            raw(s, m_night_image)};
         // A keyword row has no name or id of its own: it shows its keyword.
-        if (m->fontname.isEmpty() && m->fontid < 1) m->fontname = text(s, m_keyword);
-        m->isRecommend = marks.recommended.contains(m->fontid);
-        if (marks.webFamily.contains(m->fontid)) m->isActivedFont = marks.webActive.contains(m->fontid);
-        return m;
+        if (texts[KXCatalogueRow::FontName].isEmpty() && fontid < 1 && m_keyword >= 0)
+            texts[KXCatalogueRow::FontName] = raw(s, m_keyword);
+        KXCatalogueRowRef made = KXCatalogueRowRef::adopt(KXCatalogueRow::create(std::move(v), texts));
+        if (keepable) store.keep(fontid, made);
+        return made;
     }
 
   private:
-    // The texts that differ from record to record (name, PostScript name, the
-    // three addresses) share one allocation: each field points into it, ended
-    // by a 0 as a QString's text must be. A field that is changed later gets
-    // a buffer of its own, as with any shared QString.
-    void packOwnTexts(const SqliteStatement& s, KXFontBaseModel& m) {
-        const std::pair<int, QString KXFontBaseModel::*> fields[] = {
-            {m_fontname, &KXFontBaseModel::fontname},
-            {m_ps_name, &KXFontBaseModel::ps_name},
-            {m_download_url, &KXFontBaseModel::download_url},
-            {m_image, &KXFontBaseModel::image},
-            {m_night_image, &KXFontBaseModel::night_image}};
-        QByteArrayView raw[std::size(fields)];
-        qsizetype units = 0;
-        for (size_t i = 0; i < std::size(fields); ++i) {
-            if (fields[i].first < 0) continue;
-            int size = 0;
-            const char* text = s.rawText(fields[i].first, &size);
-            if (!text) continue;
-            raw[i] = QByteArrayView(text, size);
-            units += size + 1;  // UTF-16 needs no more units than UTF-8 has bytes
-        }
-        if (units == 0) return;
-        QString block(units, Qt::Uninitialized);
-        QChar* out = block.data();
-        for (size_t i = 0; i < std::size(fields); ++i) {
-            if (raw[i].data() == nullptr) continue;
-            if (raw[i].isEmpty()) {
-                m.*fields[i].second = QString(QLatin1String(""));
-                continue;
-            }
-            QChar* start = out;
-            m_decoder.resetState();
-            out = m_decoder.appendToBuffer(out, raw[i]);
-            const qsizetype length = out - start;
-            *out++ = QChar(0);
-            QString::DataPointer& shared = block.data_ptr();
-            shared.d_ptr()->ref();
-            m.*fields[i].second =
-                QString(QString::DataPointer(shared.d_ptr(), reinterpret_cast<char16_t*>(start), length));
-        }
-    }
-
-    static QString text(const SqliteStatement& s, int column) {
-        return column >= 0 ? s.textValue(column) : QString();
+    static QByteArrayView raw(const SqliteStatement& s, int column) {
+        if (column < 0) return {};
+        int size = 0;
+        const char* text = s.rawText(column, &size);
+        return text ? QByteArrayView(text, size) : QByteArrayView();
     }
     static int integer(const SqliteStatement& s, int column) { return column >= 0 ? s.intValue(column) : 0; }
 
-    // Columns with few distinct values (family names, languages, marks, badges)
-    // share one string per value, which keeps a large result small.
-    QString shared(const SqliteStatement& s, int column) {
-        if (column < 0) return {};
-        int size = 0;
-        const char* raw = s.rawText(column, &size);
-        if (!raw) return {};
-        const QByteArray key = QByteArray::fromRawData(raw, size);
-        auto it = m_pool.constFind(key);
-        if (it != m_pool.cend()) return *it;
-        const QString value = size ? QString::fromUtf8(raw, size) : QString(QLatin1String(""));
-        m_pool.insert(QByteArray(raw, size), value);
-        return value;
-    }
-
-    QHash<QByteArray, QString> m_pool;
-    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    bool m_complete = false;
     int m_download_url, m_fontname, m_night_image, m_ps_name, m_language, m_image, m_marketing, m_sort_name,
         m_new_image, m_fontid, m_time, m_is_sort_default, m_heat, m_has_info, m_font_weight, m_is_sell,
         m_is_install, m_codeid, m_type, m_is_3d, m_keyword;
+};
+
+// One font of a result: its row and the marks the read gives it.
+struct ReadFont {
+    KXCatalogueRowRef row;
+    uintptr_t marks = 0;
+
+    const KXCatalogueRow::Values& values() const { return row->values(); }
+    bool recommended() const { return marks & KXFontSlots::Recommended; }
+    KXFontSlots::Slot slot() && { return KXFontSlots::Slot(std::move(row), marks); }
 };
 
 // Folds records of one family (equal sort_name) into the entry of its first record.
@@ -204,32 +179,39 @@ class FamilyFolder {
   public:
     FamilyFolder(KXFontEntryList& out, const MarkSets& marks) : m_out(out), m_marks(marks) {}
 
-    void add(KXFontBaseModelPtr record) {
-        if (record->sort_name.isNull()) {
-            m_out.emplace_back(std::move(record));
+    void add(ReadFont font) {
+        const QString& family = font.values().sort_name;
+        if (family.isNull()) {
+            m_out.emplace_back(std::move(font).slot());
             return;
         }
-        const auto seen = m_positions.constFind(record->sort_name);
+        const auto seen = m_positions.constFind(family);
         if (seen == m_positions.cend()) {
-            m_positions.insert(record->sort_name, m_out.size());
-            m_out.emplace_back(std::move(record));
+            m_positions.insert(family, m_out.size());
+            m_out.emplace_back(std::move(font).slot());
             return;
         }
-        auto& fonts = m_out[*seen].fonts;
-        if (m_marks.webFamily.contains(record->fontid)) {
-            fonts.push_back(std::move(record));
-        } else if (record->isRecommend) {
-            fonts.insert(fonts.begin(), std::move(record));
-        } else if (record->is_sort_default != 0) {
-            const bool afterRecommended = fonts.front()->isRecommend;
-            fonts.insert(fonts.begin() + (afterRecommended ? 1 : 0), std::move(record));
+        KXFontSlots& fonts = m_out[*seen].fonts;
+        const bool recommended = font.recommended();
+        const bool sortDefault = font.values().is_sort_default != 0;
+        if (m_marks.webFamily.contains(font.values().fontid)) {
+            fonts.push_back(std::move(font).slot());
+        } else if (recommended) {
+            displaceFirst(fonts);
+            fonts.insert(fonts.begin(), std::move(font).slot());
+        } else if (sortDefault) {
+            const bool afterRecommended = fonts.slot(0).marks() & KXFontSlots::Recommended;
+            if (!afterRecommended) displaceFirst(fonts);
+            fonts.insert(fonts.begin() + (afterRecommended ? 1 : 0), std::move(font).slot());
         } else {
-            fonts.push_back(std::move(record));
+            fonts.push_back(std::move(font).slot());
         }
-        fonts.front()->familyNum = fonts.size();
     }
 
   private:
+    // A record that loses first place keeps the family size it carried.
+    static void displaceFirst(KXFontSlots& fonts) { fonts.keepFamilyNumOfFirst(); }
+
     KXFontEntryList& m_out;
     const MarkSets& m_marks;
     QHash<QString, size_t> m_positions;
@@ -354,7 +336,8 @@ KXBaseDBManager& KXBaseDBManager::managerForPath(const QString& path) {
 KXBaseDBManager::KXBaseDBManager()
     : KXBaseDBManager((installCatalogueIfMissing(), KXPaths::catalogueFile())) {}
 
-KXBaseDBManager::KXBaseDBManager(const QString& path) : m_path(path) {
+KXBaseDBManager::KXBaseDBManager(const QString& path)
+    : m_path(path), m_rows(std::make_unique<KXCatalogueRowStore>()) {
     // WAL lets readers on their own connections run beside a writer. The mode
     // is kept in the file; a file that cannot take it is still read.
     SqliteDatabase db;
@@ -410,8 +393,8 @@ void KXBaseDBManager::interruptReads(const QString& channel) {
 KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted) {
     if (interrupted) *interrupted = false;
     const MarkSets marks = MarkSets::take();
-    std::vector<KXFontBaseModelPtr> records;
-    std::vector<std::pair<qint64, qint64>> keys;  // (primary, secondary) per record
+    std::vector<ReadFont> fonts;
+    std::vector<std::pair<qint64, qint64>> keys;  // (primary, secondary) per font
     const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
     // Before the connection opens, so that its page cache is there too; once
     // a thread's heap holds the block, this costs a call and no new pages.
@@ -419,6 +402,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     {
         Reader reader(*this, query.channel);
         if (!reader.isOpen()) return {};
+        KXCatalogueRowStore::Session store(*m_rows);
         SqliteDatabase& db = reader.db();
         SqliteStatement stmt = db.prepare(query.sql);
         if (!prepared(stmt, db, query)) return {};
@@ -434,15 +418,19 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                 KXCatalogueHeapReserve::reserveBlock();
                 sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
             }
-            KXFontBaseModelPtr record = mapper.map(stmt, marks);
+            ReadFont font{mapper.row(stmt, store), 0};
+            const int fontid = font.values().fontid;
+            if (marks.recommended.contains(fontid)) font.marks |= KXFontSlots::Recommended;
+            if (marks.webFamily.contains(fontid) && marks.webActive.contains(fontid))
+                font.marks |= KXFontSlots::Activated;
             if (sortAfter) {
                 const qint64 byDefault = defaultSort >= 0 ? -stmt.int64Value(defaultSort) : 0;
                 const qint64 primary = query.order == KXSqlQuery::Order::ListedFirst
-                                           ? ranks.value(record->fontid, std::numeric_limits<int>::max())
-                                           : record->heat;
+                                           ? ranks.value(fontid, std::numeric_limits<int>::max())
+                                           : font.values().heat;
                 keys.emplace_back(primary, byDefault);
             }
-            records.push_back(std::move(record));
+            fonts.push_back(std::move(font));
             if (++sinceCheck == 512) {
                 sinceCheck = 0;
                 if (reader.superseded()) break;
@@ -457,7 +445,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             KXLogError(QStringLiteral("catalogue read failed: %1").arg(db.lastError()));
     }
 
-    std::vector<uint32_t> order(records.size());
+    std::vector<uint32_t> order(fonts.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     // Integer keys only: the rows themselves never move while sorting.
     if (sortAfter)
@@ -465,16 +453,19 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                          [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
 
     KXFontEntryList entries;
-    entries.reserve(records.size());
+    entries.reserve(fonts.size());
     FamilyFolder folder(entries, marks);
     for (uint32_t i : order) {
         if (foldFamilies) {
-            folder.add(std::move(records[i]));
+            folder.add(std::move(fonts[i]));
         } else {
-            entries.emplace_back(std::move(records[i]));
+            entries.emplace_back(std::move(fonts[i]).slot());
         }
     }
     entries.shrink_to_fit();
+    if (foldFamilies)
+        for (KXFontEntry& entry : entries)
+            if (entry.isFamily()) entry.fonts.shrink_to_fit();
     return entries;
 }
 
@@ -626,6 +617,13 @@ void KXBaseDBManager::updateDataWithdDatas(const QVariantList& records, const Bo
             KXLogError(QStringLiteral("catalogue update: %1").arg(m_db->lastError()));
             return;
         }
+        // Stored rows are forgotten before the change and again once it has
+        // ended, so no read that began meanwhile keeps a row of either side.
+        m_rows->invalidate();
+        struct AfterUpdate {
+            KXCatalogueRowStore& rows;
+            ~AfterUpdate() { rows.invalidate(); }
+        } afterUpdate{*m_rows};
         for (qsizetype n = 0; n < records.size(); ++n) {
             const QVariant& item = records.at(n);
             const QVariantMap record = item.toMap();
@@ -733,6 +731,7 @@ bool KXBaseDBManager::replaceDatabaseFile(const QString& newFile) {
         for (const char* suffix : {"-wal", "-shm", "-journal"}) QFile::remove(m_path + QLatin1String(suffix));
         // rename(2) replaces the old file in one step.
         ok = ::rename(QFile::encodeName(newFile).constData(), QFile::encodeName(m_path).constData()) == 0;
+        m_rows->invalidate();
         if (!ok) KXLogError(QStringLiteral("catalogue: cannot move %1 into place").arg(newFile));
         SqliteDatabase db;
         m_openable = true;

@@ -25,6 +25,7 @@
 namespace Dispatch {
 class SerialQueue;
 }
+class KXCatalogueRowStore;
 class SqliteDatabase;
 struct sqlite3;
 
@@ -109,6 +110,8 @@ class KXBaseDBManager {
 
     QString m_path;
     bool m_openable = false;
+    // Rows read so far, shared by the lists of every read; emptied by every change to the file.
+    std::unique_ptr<KXCatalogueRowStore> m_rows;
     mutable std::once_flag m_queueOnce;
     mutable std::unique_ptr<Dispatch::SerialQueue> m_queue;  // writes
     // Readers and writers hold it shared; the file swap holds it alone.

@@ -2,6 +2,7 @@
 // condition, the narrow lookups and the incremental update, on a small
 // purpose-built catalogue file.
 
+#include "Home/HomeData/KXCatalogueSql.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
@@ -390,4 +391,54 @@ TEST_F(CatalogueTest, RecordTextsSharingOneBufferStayIndependent) {
     image.append("?v=2");
     EXPECT_EQ(image, "http://127.0.0.1/images/101.png?v=2");
     EXPECT_TRUE(f.show_img().isNull()) << "a NULL column stays unset";
+}
+
+TEST_F(CatalogueTest, ListsShareCatalogueRowsAndEachListMakesItsOwnRecords) {
+    const KXSqlQuery all{"SELECT * FROM fp_fonts WHERE fontid IN (101, 102, 103) ORDER BY fontid", {}};
+    const KXFontEntryList a = db().dataArrayBySqlStr(all);
+    const KXFontEntryList b = db().dataArrayBySqlStr(all);
+    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(a[0].fonts.slot(0).row(), b[0].fonts.slot(0).row()) << "one catalogue row per font";
+    EXPECT_NE(a[0].fonts.slot(0).row(), nullptr);
+
+    // Copied before anything asked for its records: the copy shares them.
+    const KXFontEntryList copy = a;
+    EXPECT_EQ(copy[1].first(), a[1].first());
+    EXPECT_EQ(a[1].first(), a[1].first()) << "the same record at every ask";
+    EXPECT_NE(a[1].first(), b[1].first()) << "lists never share records";
+
+    a[2].first()->is_seleted = true;
+    a[2].first()->fontname = "changed";
+    EXPECT_FALSE(b[2].first()->is_seleted);
+    EXPECT_EQ(b[2].first()->fontname, "青柳隶书 粗") << "a list's changes stay in its records";
+    EXPECT_EQ(db().dataArrayBySqlStr(all)[2].first()->fontname, "青柳隶书 粗");
+}
+
+TEST_F(CatalogueTest, TheNextReadSeesAnUpdateAndEarlierListsKeepWhatTheyRead) {
+    const KXSqlQuery one{"SELECT * FROM fp_fonts WHERE fontid = ?", {101}};
+    const KXFontEntryList before = db().dataArrayBySqlStr(one);
+    ASSERT_EQ(before.size(), 1u);
+    bool ok = false;
+    db().updateDataWithdDatas(
+        {QVariantMap{{"fontid", 101}, {"fontname", "青柳隶书 新版"}, {"sort_name", "qingliu"}}},
+        [&](bool r) { ok = r; });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(db().dataArrayBySqlStr(one).front().first()->fontname, "青柳隶书 新版");
+    EXPECT_EQ(before.front().first()->fontname, "青柳隶书 常规") << "a list made before keeps its row";
+}
+
+TEST_F(CatalogueTest, AnExpressionNamedAfterACatalogueColumnIsReadButNotKeptForOtherLists) {
+    QString columns = KXCatalogueSql::recordColumns();
+    columns.replace(QStringLiteral(" heat,"), QStringLiteral(" 4321 AS heat,"));
+    ASSERT_TRUE(columns.contains("4321 AS heat"));
+    const KXFontEntryList odd = db().dataArrayBySqlStr(
+        {QStringLiteral("SELECT %1 FROM fp_fonts WHERE fontid = ?").arg(columns), {101}});
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_EQ(odd.front().first()->heat, 4321);
+    const KXFontEntryList plain = db().dataArrayBySqlStr(
+        {QStringLiteral("SELECT %1 FROM fp_fonts WHERE fontid = ?").arg(KXCatalogueSql::recordColumns()),
+         {101}});
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain.front().first()->heat, 50);
 }

@@ -1,0 +1,92 @@
+#include "Home/HomeData/KXCatalogueRow.h"
+
+#include <QStringDecoder>
+#include <cstring>
+#include <new>
+
+KXCatalogueRow* KXCatalogueRow::create(Values values, const std::array<QByteArrayView, TextCount>& texts) {
+    size_t bytes = 0;
+    for (const QByteArrayView& t : texts) bytes += size_t(t.size());
+    void* memory = ::operator new(sizeof(KXCatalogueRow) + bytes);
+    return new (memory) KXCatalogueRow(std::move(values), texts);
+}
+
+KXCatalogueRow::KXCatalogueRow(Values values, const std::array<QByteArrayView, TextCount>& texts)
+    : m_values(std::move(values)) {
+    char* out = reinterpret_cast<char*>(this + 1);
+    uint32_t end = 0;
+    for (int i = 0; i < TextCount; ++i) {
+        if (texts[i].data() == nullptr) m_nulls |= uint8_t(1u << i);
+        if (!texts[i].isEmpty()) std::memcpy(out + end, texts[i].data(), size_t(texts[i].size()));
+        end += uint32_t(texts[i].size());
+        m_ends[i] = end;
+    }
+}
+
+void KXCatalogueRow::deref() const noexcept {
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    const KXCatalogueRow* row = this;
+    row->~KXCatalogueRow();
+    ::operator delete(const_cast<KXCatalogueRow*>(row));
+}
+
+QByteArrayView KXCatalogueRow::text(Text which) const {
+    const uint32_t begin = which == 0 ? 0 : m_ends[which - 1];
+    return {textStart() + begin, qsizetype(m_ends[which] - begin)};
+}
+
+KXFontBaseModelPtr KXCatalogueRow::makeRecord(bool recommended, bool activated, quint64 familyNum) const {
+    auto m = std::make_shared<KXFontBaseModel>();
+    m->fontid = m_values.fontid;
+    m->time = m_values.time;
+    m->heat = m_values.heat;
+    m->is_sort_default = m_values.is_sort_default;
+    m->has_info = m_values.has_info;
+    m->font_weight = m_values.font_weight;
+    m->is_sell = m_values.is_sell;
+    m->is_install = m_values.is_install;
+    m->codeid = m_values.codeid;
+    m->type = m_values.type;
+    m->is_3d = m_values.is_3d;
+    m->language = m_values.language;
+    m->marketing = m_values.marketing;
+    m->sort_name = m_values.sort_name;
+    m->isnew_imgage = m_values.new_image;
+    m->is_like = 1;
+    m->isRecommend = recommended;
+    m->isActivedFont = activated;
+    m->familyNum = familyNum;
+
+    // The five own texts share one allocation: each field points into it,
+    // ended by a 0 as a QString's text must be. A field changed later gets a
+    // buffer of its own, as with any shared QString.
+    static constexpr QString KXFontBaseModel::*kFields[TextCount] = {
+        &KXFontBaseModel::fontname, &KXFontBaseModel::ps_name, &KXFontBaseModel::download_url,
+        &KXFontBaseModel::image, &KXFontBaseModel::night_image};
+    qsizetype units = 0;
+    for (int i = 0; i < TextCount; ++i)
+        if (!isNull(Text(i)))
+            units += text(Text(i)).size() + 1;  // UTF-16 needs no more units than UTF-8 bytes
+    if (units == 0) return m;
+    QString block(units, Qt::Uninitialized);
+    QChar* out = block.data();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    for (int i = 0; i < TextCount; ++i) {
+        if (isNull(Text(i))) continue;
+        const QByteArrayView raw = text(Text(i));
+        if (raw.isEmpty()) {
+            (*m).*kFields[i] = QString(QLatin1String(""));
+            continue;
+        }
+        QChar* start = out;
+        decoder.resetState();
+        out = decoder.appendToBuffer(out, raw);
+        const qsizetype length = out - start;
+        *out++ = QChar(0);
+        QString::DataPointer& shared = block.data_ptr();
+        shared.d_ptr()->ref();
+        (*m).*kFields[i] =
+            QString(QString::DataPointer(shared.d_ptr(), reinterpret_cast<char16_t*>(start), length));
+    }
+    return m;
+}

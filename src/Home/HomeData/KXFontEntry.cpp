@@ -1,0 +1,94 @@
+#include "Home/HomeData/KXFontEntry.h"
+
+#include <functional>
+#include <mutex>
+
+namespace {
+
+// Records are made under one of a few locks, chosen by the slot's address:
+// lists are read by one thread at a time, so the locks are almost never contended.
+std::mutex& fontSlotLock(const void* slot) {
+    static std::mutex locks[32];
+    return locks[(std::hash<const void*>{}(slot) >> 4) % 32];
+}
+
+}  // namespace
+
+KXFontSlots::Slot::Slot(KXCatalogueRowRef row, uintptr_t marks)
+    : m_row(reinterpret_cast<uintptr_t>(row.release()) | (marks & kMarks)) {}
+
+KXFontSlots::Slot::Slot(const Slot& other) : m_row(other.m_row), m_record(other.record(0)) {
+    if (const KXCatalogueRow* r = row()) r->ref();
+}
+
+KXFontSlots::Slot::Slot(Slot&& other) noexcept
+    : m_row(std::exchange(other.m_row, 0)), m_record(std::move(other.m_record)) {}
+
+KXFontSlots::Slot& KXFontSlots::Slot::operator=(Slot other) noexcept {
+    std::swap(m_row, other.m_row);
+    std::swap(m_record, other.m_record);
+    return *this;
+}
+
+KXFontSlots::Slot::~Slot() {
+    if (const KXCatalogueRow* r = row()) r->deref();
+}
+
+const KXFontBaseModelPtr& KXFontSlots::Slot::record(quint64 familyNum) const {
+    const KXCatalogueRow* r = row();
+    if (!r) return m_record;  // made outside the catalogue: never changes
+    std::lock_guard lock(fontSlotLock(this));
+    if (!m_record) m_record = r->makeRecord(marks() & Recommended, marks() & Activated, familyNum);
+    return m_record;
+}
+
+int KXFontSlots::Slot::fontid() const {
+    if (const KXCatalogueRow* r = row()) return r->values().fontid;
+    return m_record ? m_record->fontid : 0;
+}
+
+KXFontSlots::KXFontSlots(std::initializer_list<KXFontBaseModelPtr> records) {
+    m_slots.reserve(records.size());
+    for (const KXFontBaseModelPtr& r : records) m_slots.emplace_back(r);
+}
+
+KXFontSlots::KXFontSlots(const std::vector<KXFontBaseModelPtr>& records) {
+    m_slots.reserve(records.size());
+    for (const KXFontBaseModelPtr& r : records) m_slots.emplace_back(r);
+}
+
+KXFontSlots::KXFontSlots(const KXFontSlots& other) {
+    // The source's records first (with the family sizes they get).
+    for (size_t i = 0; i < other.size(); ++i) other[i];
+    m_slots = other.m_slots;
+    if (other.m_formerFirsts)
+        m_formerFirsts = std::make_unique<std::vector<std::pair<int, quint64>>>(*other.m_formerFirsts);
+}
+
+quint64 KXFontSlots::familyNumAt(size_t i) const {
+    if (i == 0) return m_slots.size() > 1 ? m_slots.size() : 0;
+    if (m_formerFirsts) {
+        const int id = m_slots[i].fontid();
+        for (const auto& [fontid, count] : *m_formerFirsts)
+            if (fontid == id) return count;
+    }
+    return 0;
+}
+
+void KXFontSlots::keepFamilyNumOfFirst() {
+    if (m_slots.size() < 2) return;
+    if (!m_formerFirsts) m_formerFirsts = std::make_unique<std::vector<std::pair<int, quint64>>>();
+    m_formerFirsts->emplace_back(m_slots.front().fontid(), m_slots.size());
+}
+
+KXFontSlots& KXFontSlots::operator=(const KXFontSlots& other) {
+    if (this != &other) *this = KXFontSlots(other);
+    return *this;
+}
+
+bool operator==(const KXFontSlots& a, const KXFontSlots& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
