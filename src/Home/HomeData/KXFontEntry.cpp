@@ -17,7 +17,7 @@ std::mutex& fontSlotLock(const void* slot) {
 KXFontSlots::Slot::Slot(KXCatalogueRowRef row, uintptr_t marks)
     : m_row(reinterpret_cast<uintptr_t>(row.release()) | (marks & kMarks)) {}
 
-KXFontSlots::Slot::Slot(const Slot& other) : m_row(other.m_row), m_record(other.record(0)) {
+KXFontSlots::Slot::Slot(const Slot& other) : m_row(other.m_row), m_record(other.madeRecord()) {
     if (const KXCatalogueRow* r = row()) r->ref();
 }
 
@@ -39,6 +39,12 @@ const KXFontBaseModelPtr& KXFontSlots::Slot::record(quint64 familyNum) const {
     if (!r) return m_record;  // made outside the catalogue: never changes
     std::lock_guard lock(fontSlotLock(this));
     if (!m_record) m_record = r->makeRecord(marks() & Recommended, marks() & Activated, familyNum);
+    return m_record;
+}
+
+KXFontBaseModelPtr KXFontSlots::Slot::madeRecord() const {
+    if (!row()) return m_record;
+    std::lock_guard lock(fontSlotLock(this));
     return m_record;
 }
 

@@ -26,6 +26,8 @@ class KXFontSlots {
       public:
         explicit Slot(KXFontBaseModelPtr record) : m_record(std::move(record)) {}
         Slot(KXCatalogueRowRef row, uintptr_t marks);
+        // A copy shares the record only if it is made already (KXFontSlots
+        // makes them before it copies its slots).
         Slot(const Slot& other);
         Slot(Slot&& other) noexcept;
         Slot& operator=(Slot other) noexcept;
@@ -33,6 +35,8 @@ class KXFontSlots {
 
         // Made under a lock on first use; familyNum is what the record gets then.
         const KXFontBaseModelPtr& record(quint64 familyNum) const;
+        // The record if something has asked for it already, else null.
+        KXFontBaseModelPtr madeRecord() const;
         // The catalogue row behind the slot, if it was read from the catalogue.
         const KXCatalogueRow* row() const { return reinterpret_cast<const KXCatalogueRow*>(m_row & ~kMarks); }
         uintptr_t marks() const { return m_row & kMarks; }
@@ -120,6 +124,9 @@ class KXFontSlots {
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_slots.size()}; }
 
+    // The record of a font if something has asked for it already, else null:
+    // a record nobody asked for holds its catalogue values only.
+    KXFontBaseModelPtr made(size_t i) const { return m_slots[i].madeRecord(); }
     // The id of a font without making its record.
     int fontid(size_t i) const { return m_slots[i].fontid(); }
     const Slot& slot(size_t i) const { return m_slots[i]; }

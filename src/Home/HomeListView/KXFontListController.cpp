@@ -78,8 +78,6 @@ QVariantMap cacheFonts() {
         path, [&files] { return files.returnDecryptDataByPathKey(kCacheFonts).value_or(QVariantMap()); });
 }
 
-
-
 void assertMain() {
     Q_ASSERT(Dispatch::isMainThread());
 }
@@ -173,7 +171,11 @@ double KXFontListController::heightOfRow(int tableRow) const {
     const double h = rowHeight();
     if (!m_familyRows || row < 0 || row >= count()) return h;
     const KXFontEntry& entry = m_rows[size_t(row)];
-    return entry.isFamily() && entry.first()->is_family_Expand ? h + 35 : h;
+    if (!entry.isFamily()) return h;
+    // The table asks for every row's height: a record nobody has asked for
+    // yet is not expanded, and is not made here.
+    const KXFontBaseModelPtr head = entry.fonts.made(0);
+    return head && head->is_family_Expand ? h + 35 : h;
 }
 
 QWidget* KXFontListController::viewForRow(int tableRow) {
@@ -573,10 +575,13 @@ QStringList KXFontListController::previewIds(int start, int length) const {
 void KXFontListController::changeFontImage(const QString& customStr) {
     assertMain();
     if (count() == 0 || customStr.isEmpty()) return;
-    // The user's own fonts found by a search draw the text themselves.
-    for (const KXFontEntry& entry : m_rows)
-        if (!entry.isFamily() && !entry.fonts.empty() && entry.first()->isMyfontsSearch)
-            entry.first()->localTitle = customStr;
+    // The user's own fonts found by a search draw the text themselves (a
+    // record nobody has asked for is a catalogue font's).
+    for (const KXFontEntry& entry : m_rows) {
+        if (entry.isFamily() || entry.fonts.empty()) continue;
+        if (const KXFontBaseModelPtr own = entry.fonts.made(0); own && own->isMyfontsSearch)
+            own->localTitle = customStr;
+    }
     int firstVisible = 0;
     if (m_table) {
         m_table->reloadData();

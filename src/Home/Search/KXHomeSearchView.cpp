@@ -28,8 +28,6 @@
 
 namespace {
 
-
-
 KXSearchCollectionSideFactory& sideFactory() {
     static KXSearchCollectionSideFactory factory;  // main thread only
     return factory;
@@ -870,9 +868,11 @@ void KXHomeSearchView::homeListBttomViewChangeStr(const QString& text) {
     m_customStr = text;
     // Rows draw the user's own fonts with the text; catalogue previews for a
     // custom text come with the list pages' preview requests.
+    // (A record nobody has asked for is a catalogue font's.)
     for (const KXFontEntry& entry : m_list.rows())
-        for (const KXFontBaseModelPtr& m : entry.fonts)
-            if (m->isMyfontsSearch) m->localTitle = text.isEmpty() ? m->fontname : text;
+        for (size_t i = 0; i < entry.fonts.size(); ++i)
+            if (const KXFontBaseModelPtr m = entry.fonts.made(i); m && m->isMyfontsSearch)
+                m->localTitle = text.isEmpty() ? m->fontname : text;
     m_table->reloadData();
     if (!isFamilyListShown()) return;
     if (!text.isEmpty()) {

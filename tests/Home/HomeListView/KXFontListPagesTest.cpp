@@ -11,6 +11,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/Workspace/Workspace.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -20,6 +21,7 @@
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
+#include "support/CatalogueFixture.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
@@ -33,7 +35,6 @@
 using namespace testing_support;
 
 namespace {
-
 
 KXFontBaseModelPtr font(int fontid, const QString& name = {}) {
     auto m = std::make_shared<KXFontBaseModel>();
@@ -467,3 +468,36 @@ TEST_F(FontListPagesTest, ATitleClickOpensTheDetailPageOverTheOwnersArea) {
 }
 
 }  // namespace
+
+TEST_F(FontListPagesTest, ACatalogueListMakesRecordsOnlyForTheRowsItShows) {
+    // 600 fonts in 200 families of three; the table shows about six rows.
+    QVariantList fonts;
+    for (int id = 1; id <= 600; ++id)
+        fonts << QVariantMap{{"fontid", id},
+                             {"fontname", QStringLiteral("目录字体%1").arg(id)},
+                             {"sort_name", QStringLiteral("家族%1").arg((id - 1) / 3)},
+                             {"default_sort", 1000 - id},
+                             {"is_show", 1},
+                             {"is_install", 1}};
+    const QString path = testHome() + "/shown-rows.sqlite";
+    ASSERT_TRUE(writeCatalogue(path, fonts));
+    KXFontEntryList rows = KXBaseDBManager::managerForPath(path).homeBaseDataArrayBySqlStr(
+        {"SELECT * FROM fp_fonts ORDER BY default_sort DESC", {}});
+    ASSERT_EQ(rows.size(), 200u);
+    list.setPolicy(KXFontListPolicy::folderPage());
+    show(std::move(rows));
+    QApplication::processEvents();
+    table->scrollRowToVisible(100);
+    QApplication::processEvents();
+
+    int made = 0;
+    for (const KXFontEntry& e : list.rows())
+        for (size_t i = 0; i < e.fonts.size(); ++i) made += e.fonts.made(i) != nullptr;
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 40) << "heights and layout of 200 rows must not make their records";
+    EXPECT_EQ(list.rows()[100].first()->familyNum, 3u);
+    EXPECT_EQ(list.rows()[100].first()->fontid, 301);
+    EXPECT_EQ(list.heightOfRow(table, 100), list.rowHeight());
+    list.rows()[100].first()->is_family_Expand = 1;
+    EXPECT_EQ(list.heightOfRow(table, 100), list.rowHeight() + 35) << "a made record's expansion counts";
+}
