@@ -413,7 +413,12 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         SqliteStatement::Step step;
         int sinceCheck = 0;
         int sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
+        bool first = true;
         while ((step = stmt.step()) == SqliteStatement::Step::Row) {
+            if (first) {
+                store.confirm();
+                first = false;
+            }
             if (sinceReserve-- == 0) {
                 KXCatalogueHeapReserve::reserveBlock();
                 sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
@@ -618,11 +623,11 @@ void KXBaseDBManager::updateDataWithdDatas(const QVariantList& records, const Bo
             return;
         }
         // Stored rows are forgotten before the change and again once it has
-        // ended, so no read that began meanwhile keeps a row of either side.
-        m_rows->invalidate();
+        // ended; reads meanwhile neither take nor keep rows.
+        m_rows->beginChange();
         struct AfterUpdate {
             KXCatalogueRowStore& rows;
-            ~AfterUpdate() { rows.invalidate(); }
+            ~AfterUpdate() { rows.endChange(); }
         } afterUpdate{*m_rows};
         for (qsizetype n = 0; n < records.size(); ++n) {
             const QVariant& item = records.at(n);

@@ -3,17 +3,21 @@
 KXCatalogueRowStore::Session::Session(KXCatalogueRowStore& store) : m_store(store) {
     std::lock_guard lock(store.m_mutex);
     m_generation = store.m_generation;
+    m_usable = store.m_changes == 0;
+    if (m_usable) m_rows = store.m_rows;
 }
 
-KXCatalogueRowRef KXCatalogueRowStore::Session::find(int fontid) {
+void KXCatalogueRowStore::Session::confirm() {
     std::lock_guard lock(m_store.m_mutex);
-    if (m_store.m_generation != m_generation) return {};
-    return m_store.m_rows.value(fontid);
+    if (m_store.m_generation == m_generation) return;
+    m_usable = false;
+    m_rows.clear();
 }
 
 void KXCatalogueRowStore::Session::keep(int fontid, const KXCatalogueRowRef& row) {
+    if (!m_usable) return;
     std::lock_guard lock(m_store.m_mutex);
-    if (m_store.m_generation == m_generation) m_store.m_rows.insert(fontid, row);
+    if (m_store.m_generation == m_generation && m_store.m_changes == 0) m_store.m_rows.insert(fontid, row);
 }
 
 QString KXCatalogueRowStore::Session::shared(QByteArrayView utf8) {
@@ -27,16 +31,34 @@ QString KXCatalogueRowStore::Session::shared(QByteArrayView utf8) {
     return value;
 }
 
+void KXCatalogueRowStore::clearLocked(QHash<int, KXCatalogueRowRef>& rows,
+                                      QHash<QByteArray, QString>& texts) {
+    ++m_generation;
+    rows.swap(m_rows);
+    texts.swap(m_texts);
+}
+
+void KXCatalogueRowStore::beginChange() {
+    QHash<int, KXCatalogueRowRef> rows;
+    QHash<QByteArray, QString> texts;
+    std::lock_guard lock(m_mutex);
+    ++m_changes;
+    clearLocked(rows, texts);
+}
+
+void KXCatalogueRowStore::endChange() {
+    QHash<int, KXCatalogueRowRef> rows;
+    QHash<QByteArray, QString> texts;
+    std::lock_guard lock(m_mutex);
+    --m_changes;
+    clearLocked(rows, texts);
+}
+
 void KXCatalogueRowStore::invalidate() {
     QHash<int, KXCatalogueRowRef> rows;
     QHash<QByteArray, QString> texts;
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_generation;
-        rows.swap(m_rows);
-        texts.swap(m_texts);
-    }
-    // The rows lists still hold stay alive with them.
+    std::lock_guard lock(m_mutex);
+    clearLocked(rows, texts);
 }
 
 qsizetype KXCatalogueRowStore::size() const {

@@ -10,6 +10,7 @@
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
+#include "ServiceCore/DataCore/KXCatalogueRowStore.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "support/CatalogueFixture.h"
 #include "support/TestSupport.h"
@@ -441,4 +442,39 @@ TEST_F(CatalogueTest, AnExpressionNamedAfterACatalogueColumnIsReadButNotKeptForO
          {101}});
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain.front().first()->heat, 50);
+}
+
+TEST(CatalogueRowStore, ReadsAroundAChangeNeitherTakeNorKeepRows) {
+    KXCatalogueRowStore store;
+    auto row = [](int fontid) {
+        KXCatalogueRow::Values v;
+        v.fontid = fontid;
+        return KXCatalogueRowRef::adopt(KXCatalogueRow::create(std::move(v), {}));
+    };
+    {
+        KXCatalogueRowStore::Session s(store);
+        s.confirm();
+        s.keep(1, row(1));
+    }
+    ASSERT_EQ(store.size(), 1);
+
+    KXCatalogueRowStore::Session before(store);  // began before the change
+    EXPECT_TRUE(before.find(1));
+    store.beginChange();
+    EXPECT_EQ(store.size(), 0);
+    before.confirm();  // its statement stepped after the change began
+    EXPECT_FALSE(before.find(1)) << "rows from before the change are not used";
+    before.keep(2, row(2));
+    KXCatalogueRowStore::Session during(store);
+    during.confirm();
+    during.keep(3, row(3));
+    store.endChange();
+    before.keep(4, row(4));
+    during.keep(5, row(5));
+    EXPECT_EQ(store.size(), 0) << "no read that overlapped the change keeps a row";
+
+    KXCatalogueRowStore::Session after(store);
+    after.confirm();
+    after.keep(6, row(6));
+    EXPECT_EQ(store.size(), 1);
 }
