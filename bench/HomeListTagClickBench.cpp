@@ -3,6 +3,11 @@
 // thread meanwhile (measured by a 1 ms timer's largest gap), beside the raw
 // time of the same query on the calling thread. Goals: rows within 100 ms,
 // no stall above 16 ms.
+//
+// The machine is shared: the raw read alone moved between 75 and 170 ms from
+// one minute to the next. Compare the list path with the raw read only where
+// both ran in the same iterations (BM_TagClickBesideRawRead), never across
+// separate benchmarks.
 
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeListView/KXHomeListView.h"
@@ -42,12 +47,33 @@ QVariantMap tagChoice(int i) {
     return {{KXFilterData::kFontTagsGroup, QVariantList{tag}}};
 }
 
+double tagClickMedian(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double tagClickWorst(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// Clicks a choice and waits for its rows; false when none arrived in 10 s.
+bool tagClickAndWait(int choice) {
+    const void* before = g_view->dataArray().data();
+    QElapsedTimer clock;
+    clock.start();
+    g_view->filterWithTags(tagChoice(choice));
+    while (g_view->dataArray().data() == before && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return g_view->dataArray().data() != before;
+}
+
 void BM_TagClickToRowsPainted(benchmark::State& state) {
     std::vector<double> stalls;
+    std::vector<double> byChoice[2];  // the tag, the whole catalogue
     double totalRows = 0;
     int i = 0;
     for (auto _ : state) {
-        const void* before = g_view->dataArray().data();
         QElapsedTimer clock;
         QElapsedTimer sinceTick;
         double stall = 0;
@@ -61,10 +87,8 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
         clock.start();
         sinceTick.start();
         ticker.start();
-        g_view->filterWithTags(tagChoice(i++));
-        while (g_view->dataArray().data() == before && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (g_view->dataArray().data() == before) {
+        const int choice = i++ % 2;
+        if (!tagClickAndWait(choice)) {
             state.SkipWithError("no rows arrived");
             break;
         }
@@ -75,6 +99,7 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
         ticker.stop();
         state.SetIterationTime(ms / 1e3);
         stalls.push_back(stall);
+        byChoice[choice].push_back(ms);
         totalRows += double(g_view->dataArray().size());
     }
     // Wall time: on a busy machine a stall includes time the thread was not scheduled.
@@ -84,8 +109,61 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
         state.counters["worst_stall_ms"] = stalls.back();
     }
     state.counters["rows"] = totalRows / double(std::max<int64_t>(1, state.iterations()));
+    // The two choices differ by a factor of three: a mean alone hides which one moved.
+    state.counters["tag_median_ms"] = tagClickMedian(byChoice[0]);
+    state.counters["all_median_ms"] = tagClickMedian(byChoice[1]);
+    state.counters["all_worst_ms"] = tagClickWorst(byChoice[1]);
 }
 BENCHMARK(BM_TagClickToRowsPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+// The list path and the raw read of the same choices in the same iterations,
+// in alternating order, so both see the same load: per choice the median of
+// each, and the median and worst of the list path's excess over the raw read
+// of the whole catalogue. The iteration time is the list path's pair. Here
+// a pair of clicks follows raw reads, not clicks as in
+// BM_TagClickToRowsPainted, which stays the one the goal is read from.
+void BM_TagClickBesideRawRead(benchmark::State& state) {
+    std::vector<double> click[2], raw[2], allExcess;
+    int iteration = 0;
+    for (auto _ : state) {
+        double clickMs[2] = {0, 0};
+        double rawMs[2] = {0, 0};
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool clickTurn = (turn + iteration) % 2 == 0;
+            for (int choice = 0; choice < 2; ++choice) {
+                QElapsedTimer clock;
+                clock.start();
+                if (clickTurn) {
+                    if (!tagClickAndWait(choice)) {
+                        state.SkipWithError("no rows arrived");
+                        return;
+                    }
+                    g_view->listTableView()->viewport()->render(g_canvas);
+                    clickMs[choice] = clock.nsecsElapsed() / 1e6;
+                } else {
+                    QVariantMap tags = tagChoice(choice);
+                    KXFontEntryList rows = KXFilterData().dataByTagsDictionaryWithWebOrder(tags, QString());
+                    benchmark::DoNotOptimize(rows.data());
+                    rawMs[choice] = clock.nsecsElapsed() / 1e6;
+                }
+            }
+        }
+        ++iteration;
+        for (int choice = 0; choice < 2; ++choice) {
+            click[choice].push_back(clickMs[choice]);
+            raw[choice].push_back(rawMs[choice]);
+        }
+        allExcess.push_back(clickMs[1] - rawMs[1]);
+        state.SetIterationTime((clickMs[0] + clickMs[1]) / 2e3);
+    }
+    state.counters["click_tag_ms"] = tagClickMedian(click[0]);
+    state.counters["click_all_ms"] = tagClickMedian(click[1]);
+    state.counters["raw_tag_ms"] = tagClickMedian(raw[0]);
+    state.counters["raw_all_ms"] = tagClickMedian(raw[1]);
+    state.counters["all_excess_median_ms"] = tagClickMedian(allExcess);
+    state.counters["all_excess_worst_ms"] = tagClickWorst(allExcess);
+}
+BENCHMARK(BM_TagClickBesideRawRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // The main thread's share: applying an answer already computed, and painting it.
 void BM_ApplyRowsAndPaint(benchmark::State& state) {
