@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -45,6 +46,12 @@ QVariantMap tagChoice(int i) {
     const QString tag = i % 2 == 0 ? QStringLiteral("5") : QString();
     if (tag.isEmpty()) return {};
     return {{KXFilterData::kFontTagsGroup, QVariantList{tag}}};
+}
+
+double tagClickThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double tagClickMedian(std::vector<double> values) {
@@ -70,6 +77,7 @@ bool tagClickAndWait(int choice) {
 
 void BM_TagClickToRowsPainted(benchmark::State& state) {
     std::vector<double> stalls;
+    double worstStall = 0, worstStallCpu = 0;
     std::vector<double> byChoice[2];  // the tag, the whole catalogue
     double totalRows = 0;
     int i = 0;
@@ -77,13 +85,22 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
         QElapsedTimer clock;
         QElapsedTimer sinceTick;
         double stall = 0;
+        double stallCpu = 0;  // the main thread's own CPU time within that stall
+        double cpuAtTick = tagClickThreadCpuMs();
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6);
+        auto tick = [&] {
+            const double gap = sinceTick.nsecsElapsed() / 1e6;
+            const double cpu = tagClickThreadCpuMs();
+            if (gap > stall) {
+                stall = gap;
+                stallCpu = cpu - cpuAtTick;
+            }
+            cpuAtTick = cpu;
             sinceTick.restart();
-        });
+        };
+        QObject::connect(&ticker, &QTimer::timeout, tick);
         clock.start();
         sinceTick.start();
         ticker.start();
@@ -93,12 +110,16 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
             break;
         }
         // The step that applies the rows is a stall too.
-        stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6);
+        tick();
         g_view->listTableView()->viewport()->render(g_canvas);
         const double ms = clock.nsecsElapsed() / 1e6;
         ticker.stop();
         state.SetIterationTime(ms / 1e3);
         stalls.push_back(stall);
+        if (stall >= worstStall) {
+            worstStall = stall;
+            worstStallCpu = stallCpu;
+        }
         byChoice[choice].push_back(ms);
         totalRows += double(g_view->dataArray().size());
     }
@@ -107,6 +128,8 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
     if (!stalls.empty()) {
         state.counters["median_stall_ms"] = stalls[stalls.size() / 2];
         state.counters["worst_stall_ms"] = stalls.back();
+        // Work the main thread did in it; the rest it waited to be scheduled.
+        state.counters["worst_stall_cpu_ms"] = worstStallCpu;
     }
     state.counters["rows"] = totalRows / double(std::max<int64_t>(1, state.iterations()));
     // The two choices differ by a factor of three: a mean alone hides which one moved.
