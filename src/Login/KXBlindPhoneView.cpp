@@ -1,8 +1,7 @@
 #include "Login/KXBlindPhoneView.h"
 
-#include "Login/KXCountDown.h"
 #include "Login/KXLoginAgreementRow.h"
-#include "Login/KXLoginRegisterView.h"
+#include "Login/KXPhoneCodeFields.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
@@ -41,19 +40,10 @@ KXBlindPhoneView::KXBlindPhoneView(QWidget* parent) : KXBaseView(parent) {
     m_activityImgV->setStyleSheet(QStringLiteral("background: rgb(255,247,222); border-radius: 8px;"));
     Layout::anchor(m_activityImgV).left(40).right(40).top(30).height(84);
 
-    m_phoneTF = new QLineEdit(m_bgView);
-    KXLoginStyle::styleField(m_phoneTF, QStringLiteral("请输入手机号"));
-    Layout::anchor(m_phoneTF).left(50).right(50).top(132).height(40);
-    m_codeTF = new QLineEdit(m_bgView);
-    KXLoginStyle::styleField(m_codeTF, QStringLiteral("请输入验证码"));
-    Layout::anchor(m_codeTF).left(50).right(50).top(184).height(40);
-    m_verificationBtn = new QPushButton(QStringLiteral("获取验证码"), m_bgView);
-    m_verificationBtn->setCursor(Qt::PointingHandCursor);
-    m_verificationBtn->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; background: transparent; color: rgb(255,150,0); font-size: 13px; }"
-        " QPushButton:disabled { color: rgb(170,170,170); }"));
-    Layout::anchor(m_verificationBtn).right(56).top(189).size(96, 30);
-    m_verificationBtn->raise();
+    const KXPhoneCodeFields fields = KXPhoneCodeFields::build(m_bgView, 132);
+    m_phoneTF = fields.phone;
+    m_codeTF = fields.code;
+    m_verificationBtn = fields.sendButton;
 
     m_blindBtn = new KXBaseButton(m_bgView);
     m_blindBtn->setTitle(QStringLiteral("立即绑定"));
@@ -92,25 +82,7 @@ void KXBlindPhoneView::setUPUI() {
 }
 
 void KXBlindPhoneView::sendPhoneCode() {
-    const QString phone = m_phoneTF->text();
-    if (phone.isEmpty()) {
-        MLHudAlert::alertWithWindow(window(), MLHudAlert::Warning, QStringLiteral("手机号不能为空"));
-        return;
-    }
-    KXHTTPBUSINESS business;
-    business.GetPhoneCodeWithPhone(
-        phone,
-        Dispatch::bound(this,
-                        [this](const QVariantMap& answer) {
-                            if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) return;
-                            QPointer<QPushButton> button = m_verificationBtn;
-                            KXCountDown::start(m_verificationBtn, KXLoginRegisterView::kCodeSeconds,
-                                               KXLoginRegisterView::resendTitle,
-                                               [button](const QString& title) {
-                                                   if (button) button->setText(title);
-                                               });
-                        }),
-        Dispatch::bound(this, [](const KXHTTPError&) {}));
+    KXPhoneCodeFields::sendCode(this, m_phoneTF, m_verificationBtn);
 }
 
 void KXBlindPhoneView::registerBtnClick() {

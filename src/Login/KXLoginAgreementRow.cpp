@@ -2,6 +2,7 @@
 
 #include "Login/KXLoginLinks.h"
 #include "Platform/UI/Fonts/SystemFont.h"
+#include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 
 #include <QCheckBox>
@@ -113,6 +114,21 @@ QLabel* titleLabel(QWidget* parent) {
     l->setFont(f);
     l->setStyleSheet(QStringLiteral("color: rgb(51,51,51);"));
     return l;
+}
+
+FormHead formHead(QWidget* parent) {
+    FormHead head;
+    head.title = titleLabel(parent);
+    Layout::anchor(head.title).left(30).right(30).top(36).height(56);
+    head.offerBox = new QWidget(parent);
+    head.offerBox->setObjectName(QStringLiteral("activityBgView"));
+    head.offerBox->setStyleSheet(
+        QStringLiteral("#activityBgView { background: rgb(255,247,222); border-radius: 8px; }"));
+    Layout::anchor(head.offerBox).left(40).right(40).top(30).height(68);
+    head.offerTitle = titleLabel(head.offerBox);
+    head.offerTitle->setStyleSheet(QStringLiteral("color: rgb(151,102,32); background: transparent;"));
+    Layout::pinEdges(head.offerTitle, QMargins(8, 4, 8, 4));
+    return head;
 }
 
 }  // namespace KXLoginStyle

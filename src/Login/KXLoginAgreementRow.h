@@ -47,6 +47,14 @@ void styleMainButton(KXBaseButton* button, const QString& title);
 KXBaseButton* textButton(const QString& title, QWidget* parent, const QColor& colour = QColor(102, 102, 102));
 // A centred two-line title.
 QLabel* titleLabel(QWidget* parent);
+// The head of a sign-in form: the plain title, and the pale yellow offer box in
+// its place with the members' title inside it (the form shows one of the two).
+struct FormHead {
+    QLabel* title = nullptr;
+    QWidget* offerBox = nullptr;
+    QLabel* offerTitle = nullptr;
+};
+FormHead formHead(QWidget* parent);
 inline const QColor mainButtonColor{255, 224, 43};
 inline const QColor mainButtonHoverColor{255, 216, 32};
 }  // namespace KXLoginStyle

@@ -43,16 +43,10 @@ KXLoginPhoneMailView::KXLoginPhoneMailView(int loginType, QWidget* parent) : QWi
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    m_titleLabel = KXLoginStyle::titleLabel(this);
-    Layout::anchor(m_titleLabel).left(30).right(30).top(36).height(56);
-    m_activityBgView = new QWidget(this);
-    m_activityBgView->setObjectName(QStringLiteral("activityBgView"));
-    m_activityBgView->setStyleSheet(
-        QStringLiteral("#activityBgView { background: rgb(255,247,222); border-radius: 8px; }"));
-    Layout::anchor(m_activityBgView).left(40).right(40).top(30).height(68);
-    m_membersTitleLabel = KXLoginStyle::titleLabel(m_activityBgView);
-    m_membersTitleLabel->setStyleSheet(QStringLiteral("color: rgb(151,102,32); background: transparent;"));
-    Layout::pinEdges(m_membersTitleLabel, QMargins(8, 4, 8, 4));
+    const KXLoginStyle::FormHead head = KXLoginStyle::formHead(this);
+    m_titleLabel = head.title;
+    m_activityBgView = head.offerBox;
+    m_membersTitleLabel = head.offerTitle;
 
     m_phoneNum = new QLineEdit(this);
     KXLoginStyle::styleField(m_phoneNum, QStringLiteral("请输入手机号/邮箱"));

@@ -1,10 +1,10 @@
 #include "Login/KXLoginRegisterView.h"
 
-#include "Login/KXCountDown.h"
 #include "Login/KXLoginAgreementRow.h"
 #include "Login/KXLoginPhoneMailView.h"
 #include "Login/KXLoginViewController.h"
 #include "Login/KXLoginWindowController.h"
+#include "Login/KXPhoneCodeFields.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
@@ -56,19 +56,10 @@ KXLoginRegisterView::KXLoginRegisterView(int loginType, QWidget* parent) : QWidg
     m_membersTitleLabel->setStyleSheet(QStringLiteral("color: rgb(151,102,32);"));
     Layout::anchor(m_membersTitleLabel).left(30).right(30).top(36).height(56);
 
-    m_phoneTF = new QLineEdit(this);
-    KXLoginStyle::styleField(m_phoneTF, QStringLiteral("请输入手机号"));
-    Layout::anchor(m_phoneTF).left(50).right(50).top(124).height(40);
-    m_codeTF = new QLineEdit(this);
-    KXLoginStyle::styleField(m_codeTF, QStringLiteral("请输入验证码"));
-    Layout::anchor(m_codeTF).left(50).right(50).top(176).height(40);
-    m_verificationBtn = new QPushButton(QStringLiteral("获取验证码"), this);
-    m_verificationBtn->setCursor(Qt::PointingHandCursor);
-    m_verificationBtn->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; background: transparent; color: rgb(255,150,0); font-size: 13px; }"
-        " QPushButton:disabled { color: rgb(170,170,170); }"));
-    Layout::anchor(m_verificationBtn).right(56).top(181).size(96, 30);
-    m_verificationBtn->raise();
+    const KXPhoneCodeFields fields = KXPhoneCodeFields::build(this, 124);
+    m_phoneTF = fields.phone;
+    m_codeTF = fields.code;
+    m_verificationBtn = fields.sendButton;
 
     m_pwdTF = new QLineEdit(this);
     m_pwdTF->setEchoMode(QLineEdit::Password);
@@ -149,24 +140,7 @@ void KXLoginRegisterView::setLoginType(int loginType) {
 }
 
 void KXLoginRegisterView::sendPhoneCode() {
-    const QString phone = m_phoneTF->text();
-    if (phone.isEmpty()) {
-        MLHudAlert::alertWithWindow(window(), MLHudAlert::Warning, QStringLiteral("手机号不能为空"));
-        return;
-    }
-    KXHTTPBUSINESS business;
-    business.GetPhoneCodeWithPhone(
-        phone,
-        Dispatch::bound(this,
-                        [this](const QVariantMap& answer) {
-                            if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) return;
-                            QPointer<QPushButton> button = m_verificationBtn;
-                            KXCountDown::start(m_verificationBtn, kCodeSeconds, resendTitle,
-                                               [button](const QString& title) {
-                                                   if (button) button->setText(title);
-                                               });
-                        }),
-        Dispatch::bound(this, [](const KXHTTPError&) {}));
+    KXPhoneCodeFields::sendCode(this, m_phoneTF, m_verificationBtn);
 }
 
 void KXLoginRegisterView::registerBtnClick() {

@@ -65,17 +65,10 @@ void KXLoginViewController::setUpViews() {
     m_bgView->setPalette(pal);
     Layout::pinEdges(m_bgView);
 
-    m_normalTitleLabel = KXLoginStyle::titleLabel(m_bgView);
-    Layout::anchor(m_normalTitleLabel).left(30).right(30).top(36).height(56);
-
-    m_activityBgView = new QWidget(m_bgView);
-    m_activityBgView->setObjectName(QStringLiteral("activityBgView"));
-    m_activityBgView->setStyleSheet(
-        QStringLiteral("#activityBgView { background: rgb(255,247,222); border-radius: 8px; }"));
-    Layout::anchor(m_activityBgView).left(40).right(40).top(30).height(68);
-    m_membersTitleLabel = KXLoginStyle::titleLabel(m_activityBgView);
-    m_membersTitleLabel->setStyleSheet(QStringLiteral("color: rgb(151,102,32); background: transparent;"));
-    Layout::pinEdges(m_membersTitleLabel, QMargins(8, 4, 8, 4));
+    const KXLoginStyle::FormHead head = KXLoginStyle::formHead(m_bgView);
+    m_normalTitleLabel = head.title;
+    m_activityBgView = head.offerBox;
+    m_membersTitleLabel = head.offerTitle;
 
     m_imgView = new QLabel(m_bgView);
     m_imgView->setAlignment(Qt::AlignCenter);

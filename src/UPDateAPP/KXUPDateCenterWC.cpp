@@ -1,11 +1,11 @@
 #include "UPDateAPP/KXUPDateCenterWC.h"
 
+#include "Platform/UI/Windows/WindowCentring.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "UPDateAPP/KXUPDateCenterVC.h"
 
 #include <QGuiApplication>
 #include <QHideEvent>
-#include <QScreen>
 
 KXUPDateCenterWC::KXUPDateCenterWC(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("KXUPDateCenterWC"));
@@ -22,14 +22,7 @@ void KXUPDateCenterWC::setInfo(const QVariantMap& info) {
 }
 
 void KXUPDateCenterWC::showCentred() {
-    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-    show();
-    raise();
-    activateWindow();
+    showWindowCentred(this, screen() ? screen() : QGuiApplication::primaryScreen());
 }
 
 void KXUPDateCenterWC::hideEvent(QHideEvent* event) {

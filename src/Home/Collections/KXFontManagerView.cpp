@@ -1,6 +1,7 @@
 #include "Home/Collections/KXFontManagerView.h"
 
 #include "Home/Collections/KXCollectionServices.h"
+#include "Home/Collections/KXCollectionsTopBar.h"
 #include "Home/Collections/KXFontManagerDetailView.h"
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeGuide/KXHomeOverlay.h"
@@ -33,17 +34,10 @@ void KXFontManagerView::setUPUI() {
     setObjectName(QStringLiteral("KXFontManagerView"));
     setLayerBackgroundColor(QColor(245, 245, 245));
 
-    auto* bar = new KXBaseView(this);
-    bar->setLayerBackgroundColor(Qt::white);
+    const KXCollectionsTopBar top = KXCollectionsTopBar::build(this, [this] { backBtnClick(); });
+    KXBaseView* bar = top.bar;
     m_topBar = bar;
-    Layout::anchor(bar).top(0).left(0).right(0).height(40);
-    m_backBtn = new KXBaseButton(bar);
-    m_backBtn->setObjectName(QStringLiteral("backBtn"));
-    m_backBtn->setImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton"), QSize(22, 22)));
-    m_backBtn->setHoverIMG(KXImages::pixmap(QStringLiteral("FamilyFontBackButtonHover"), QSize(22, 22)));
-    m_backBtn->setToolTip(QStringLiteral("返回"));
-    connect(m_backBtn, &QAbstractButton::clicked, this, [this] { backBtnClick(); });
-    Layout::anchor(m_backBtn).left(10).centerY().size(26, 26);
+    m_backBtn = top.backBtn;
     auto* title = new QLabel(QStringLiteral("收藏的字体"), bar);
     title->setFont(boldSystemFontOfSize(15));
     title->setAlignment(Qt::AlignCenter);

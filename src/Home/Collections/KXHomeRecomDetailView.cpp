@@ -1,6 +1,7 @@
 #include "Home/Collections/KXHomeRecomDetailView.h"
 
 #include "Home/Collections/KXCollectionServices.h"
+#include "Home/Collections/KXCollectionsTopBar.h"
 #include "Home/Collections/KXHomeRecomDetailTopCell.h"
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeGuide/KXHomeOverlay.h"
@@ -39,17 +40,9 @@ void KXHomeRecomDetailView::setUPUI() {
     // The catalogue lookups below give plain records, one per font.
     global.setFamilyFontState(false);
 
-    auto* bar = new KXBaseView(this);
-    bar->setLayerBackgroundColor(Qt::white);
-    Layout::anchor(bar).top(0).left(0).right(0).height(40);
-
-    m_backBtn = new KXBaseButton(bar);
-    m_backBtn->setObjectName(QStringLiteral("backBtn"));
-    m_backBtn->setImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton"), QSize(22, 22)));
-    m_backBtn->setHoverIMG(KXImages::pixmap(QStringLiteral("FamilyFontBackButtonHover"), QSize(22, 22)));
-    m_backBtn->setToolTip(QStringLiteral("返回"));
-    connect(m_backBtn, &QAbstractButton::clicked, this, [this] { backBtnClick(); });
-    Layout::anchor(m_backBtn).left(10).centerY().size(26, 26);
+    const KXCollectionsTopBar top = KXCollectionsTopBar::build(this, [this] { backBtnClick(); });
+    KXBaseView* bar = top.bar;
+    m_backBtn = top.backBtn;
 
     m_shareBtn = new KXBaseButton(bar);
     m_shareBtn->setObjectName(QStringLiteral("shareBtn"));

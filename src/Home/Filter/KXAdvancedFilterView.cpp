@@ -17,9 +17,7 @@ namespace {
 
 constexpr int kColumnWidth = 250;
 constexpr int kBarHeight = 43;
-const QString kHeadID = QStringLiteral("headcellID");
 const QString kCollectID = QStringLiteral("collectCellID");
-
 
 // The bottom bar: white with a soft shadow above it.
 class BottomBar : public QWidget {
@@ -118,17 +116,10 @@ QWidget* KXAdvancedFilterView::viewForRow(TableView* tableView, int row) {
     const int g = row / 2;
     const QVariantMap grp = group(g);
     if (row % 2 == 0) {
-        auto* header = qobject_cast<KXHomeFilterViewHeaderCell*>(tableView->makeViewWithIdentifier(kHeadID));
-        if (!header) {
-            header = new KXHomeFilterViewHeaderCell(QRect(0, 0, 100, 100));
-            TableView::setViewIdentifier(header, kHeadID);
-        }
-        header->setDelegate(this);
-        header->setTitle(m_headerA.value(g));
-        header->setGroupID(row);
+        auto* header = KXHomeFilterViewHeaderCell::dequeue(tableView, this, m_headerA.value(g), row,
+                                                           m_collapseA.contains(QString::number(row)));
         const int n = int(grp.value(QStringLiteral("data")).toList().size());
         header->setHasclikBtn(KXFilterLayout::sheetHeaderHasArrow(n, int(Json::toInt(grp.value("line")))));
-        header->setArrowFlipped(m_collapseA.contains(QString::number(row)));
         return header;
     }
     if (m_headerA.value(g) == KXFilterVocabulary::kWeightGroup) {
@@ -153,15 +144,7 @@ QWidget* KXAdvancedFilterView::viewForRow(TableView* tableView, int row) {
 }
 
 void KXAdvancedFilterView::headArrorClick(int groupID) {
-    const QString key = QString::number(groupID);
-    if (m_collapseA.contains(key))
-        m_collapseA.removeAll(key);
-    else
-        m_collapseA << key;
-    // Heights are read at a reload; the rows on screen are asked for again.
-    const int offset = m_listTableView->contentOffset();
-    m_listTableView->reloadData();
-    m_listTableView->setContentOffset(offset);
+    KXHomeFilterViewHeaderCell::toggleFold(m_collapseA, groupID, m_listTableView);
 }
 
 void KXAdvancedFilterView::tellDelegate() {
@@ -244,13 +227,18 @@ void KXAdvancedFilterView::languageClick(KXBaseButton* button, bool foreign) {
     m_selectedBtn = button;
     m_tagsDD.reset();
     global().setEnLanguage(foreign);
+    if (!dropChosenTags()) return;
+}
+
+bool KXAdvancedFilterView::dropChosenTags() {
     QPointer<KXAdvancedFilterView> self(this);
     filterViewCellTagClick({});
-    if (!self) return;
+    if (!self) return false;
     m_tagsStr.clear();
     global().setFilterD({});
     m_tagsDD.reset();
     setupTable();
+    return true;
 }
 
 void KXAdvancedFilterView::cnClick(KXBaseButton* button) {
@@ -264,13 +252,7 @@ void KXAdvancedFilterView::enClick(KXBaseButton* button) {
 void KXAdvancedFilterView::resetClick() {
     global().setEnLanguage(false);
     m_tagsDD.reset();
-    QPointer<KXAdvancedFilterView> self(this);
-    filterViewCellTagClick({});
-    if (!self) return;
-    m_tagsStr.clear();
-    global().setFilterD({});
-    m_tagsDD.reset();
-    setupTable();
+    if (!dropChosenTags()) return;
     m_collapseA.clear();
     KXThemeManager& theme = KXThemeManager::themeManager();
     if (m_selectedBtn) m_selectedBtn->setChecked(false);

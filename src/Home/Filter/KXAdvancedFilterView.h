@@ -77,6 +77,9 @@ class KXAdvancedFilterView : public QWidget,
     void setupTable();
     void tellDelegate();
     void languageClick(KXBaseButton* button, bool foreign);
+    // Tells the owner that no tag is chosen and rebuilds the table; false when
+    // the owner's answer closed this view.
+    bool dropChosenTags();
     QVariantMap group(int g) const { return m_dataArray.value(g).toMap(); }
     void report(const QString& name, const QVariant& key);
 

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kPanelWidth = 200;
-const QString kFilterHeadID = QStringLiteral("headcellID");
 const QString kFilterCollectID = QStringLiteral("collectCellID");
 
 KXBaseButton* tabButton(const QString& title, QWidget* parent, std::function<void()> action) {
@@ -152,16 +151,8 @@ QWidget* KXHomeFilterView::viewForRow(TableView* tableView, int row) {
         return topic;
     }
     if (row % 2 == 1) {
-        auto* header = qobject_cast<KXHomeFilterViewHeaderCell*>(tableView->makeViewWithIdentifier(kFilterHeadID));
-        if (!header) {
-            header = new KXHomeFilterViewHeaderCell(QRect(0, 0, 100, 100));
-            TableView::setViewIdentifier(header, kFilterHeadID);
-        }
-        header->setDelegate(this);
-        header->setTitle(m_headerA.value((row - 1) / 2));
-        header->setGroupID(row);
-        header->setArrowFlipped(m_collapseA.contains(QString::number(row)));
-        return header;
+        return KXHomeFilterViewHeaderCell::dequeue(tableView, this, m_headerA.value((row - 1) / 2), row,
+                                                   m_collapseA.contains(QString::number(row)));
     }
     auto* cell = qobject_cast<KXHomeFilterViewListCell*>(tableView->makeViewWithIdentifier(kFilterCollectID));
     if (!cell) {
@@ -194,14 +185,7 @@ void KXHomeFilterView::filterViewTopicCellClick(const QVariantMap& event) {
 }
 
 void KXHomeFilterView::headArrorClick(int row) {
-    const QString key = QString::number(row);
-    if (m_collapseA.contains(key))
-        m_collapseA.removeAll(key);
-    else
-        m_collapseA << key;
-    const int offset = m_listTableView->contentOffset();
-    m_listTableView->reloadData();
-    m_listTableView->setContentOffset(offset);
+    KXHomeFilterViewHeaderCell::toggleFold(m_collapseA, row, m_listTableView);
 }
 
 void KXHomeFilterView::languageClick(KXBaseButton* button, int language) {
@@ -211,13 +195,18 @@ void KXHomeFilterView::languageClick(KXBaseButton* button, int language) {
     showChosen(button, button == m_cnBtn ? m_enBtn : m_cnBtn);
     m_tagsDD.reset();
     global().setEnLanguage(language == 0);
+    if (!dropChosenTags()) return;
+}
+
+bool KXHomeFilterView::dropChosenTags() {
     QPointer<KXHomeFilterView> self(this);
     filterViewCellTagClick({});
-    if (!self) return;
+    if (!self) return false;
     m_tagsStr.clear();
     global().setFilterD({});
     m_tagsDD.reset();
     setupData();
+    return true;
 }
 
 void KXHomeFilterView::cnClick(KXBaseButton* button) {
@@ -232,13 +221,7 @@ void KXHomeFilterView::resetClick() {
     m_defaultLanguage = 1;
     global().setEnLanguage(false);
     m_tagsDD.reset();
-    QPointer<KXHomeFilterView> self(this);
-    filterViewCellTagClick({});
-    if (!self) return;
-    m_tagsStr.clear();
-    global().setFilterD({});
-    m_tagsDD.reset();
-    setupData();
+    if (!dropChosenTags()) return;
     m_collapseA.clear();
     m_defaultLanguage = 1;
     showChosen(m_cnBtn, m_enBtn);

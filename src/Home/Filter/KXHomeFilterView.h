@@ -85,6 +85,9 @@ class KXHomeFilterView : public KXBaseView,
     void close();
     void showChosen(KXBaseButton* chosen, KXBaseButton* other);
     void languageClick(KXBaseButton* button, int language);
+    // Tells the owner that no tag is chosen and rebuilds the list; false when
+    // the owner's answer closed this view.
+    bool dropChosenTags();
 
     KXWeakDelegate<KXHomeFilterViewDelegate> m_delegate;
     QVariantList m_dataArray;

@@ -3,6 +3,7 @@
 #include "Home/HomeData/KXFilterVocabulary.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -51,4 +52,32 @@ bool KXHomeFilterViewHeaderCell::arrowShown() const {
 
 void KXHomeFilterViewHeaderCell::arowBftnClick() {
     if (m_delegate) m_delegate->headArrorClick(m_groupID);
+}
+
+KXHomeFilterViewHeaderCell* KXHomeFilterViewHeaderCell::dequeue(TableView* table,
+                                                                KXHomeFilterViewHeaderCellDelegate* owner,
+                                                                const QString& title, int row, bool flipped) {
+    static const QString identifier = QStringLiteral("headcellID");
+    auto* header = qobject_cast<KXHomeFilterViewHeaderCell*>(table->makeViewWithIdentifier(identifier));
+    if (!header) {
+        header = new KXHomeFilterViewHeaderCell(QRect(0, 0, 100, 100));
+        TableView::setViewIdentifier(header, identifier);
+    }
+    header->setDelegate(owner);
+    header->setTitle(title);
+    header->setGroupID(row);
+    header->setArrowFlipped(flipped);
+    return header;
+}
+
+void KXHomeFilterViewHeaderCell::toggleFold(QStringList& rows, int row, TableView* table) {
+    const QString key = QString::number(row);
+    if (rows.contains(key))
+        rows.removeAll(key);
+    else
+        rows << key;
+    // Heights are read at a reload; the rows on screen are asked for again.
+    const int offset = table->contentOffset();
+    table->reloadData();
+    table->setContentOffset(offset);
 }

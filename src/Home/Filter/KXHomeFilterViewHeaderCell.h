@@ -3,10 +3,12 @@
 // a fold arrow that reports its row to the owner.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class KXBaseButton;
 class QLabel;
+class TableView;
 
 class KXHomeFilterViewHeaderCellDelegate {
   public:
@@ -41,6 +43,14 @@ class KXHomeFilterViewHeaderCell : public QWidget {
     // The arrow's state for a group shown again in a reused header.
     void setArrowFlipped(bool flipped);
     bool arrowShown() const;
+
+    // The header of row: one table's reused header (or a new one) showing
+    // title and the arrow's state, reporting to owner.
+    static KXHomeFilterViewHeaderCell* dequeue(TableView* table, KXHomeFilterViewHeaderCellDelegate* owner,
+                                               const QString& title, int row, bool flipped);
+    // Flips row in the owner's list of folded (or unfolded) header rows and
+    // reloads table, which stays where it was scrolled.
+    static void toggleFold(QStringList& rows, int row, TableView* table);
 
   private:
     void arowBftnClick();

@@ -90,6 +90,17 @@ void KXActiveFontImageView::stopOverlay(QLabel* overlay) {
     if (QMovie* movie = overlay->movie()) movie->stop();
 }
 
+void KXActiveFontImageView::hideOverlay(QLabel* overlay) {
+    stopOverlay(overlay);
+    overlay->hide();
+}
+
+void KXActiveFontImageView::showKnob(bool active) {
+    placeKnob(active);
+    m_knob->show();
+    hideOverlay(m_succeed);
+}
+
 void KXActiveFontImageView::setOverlay(QLabel* overlay, QString& stored, const QString& name, bool animate) {
     overlay->setGeometry(rect());
     if (stored != name || (animate && !overlay->movie()) || (!animate && overlay->movie())) {
@@ -125,12 +136,8 @@ void KXActiveFontImageView::setActiveImageType(quint64 type) {
     switch (type) {
         case 0:
             setTrack(set.inactive);
-            placeKnob(false);
-            m_knob->show();
-            stopOverlay(m_succeed);
-            m_succeed->hide();
-            stopOverlay(m_loading);
-            m_loading->hide();
+            showKnob(false);
+            hideOverlay(m_loading);
             break;
         case 1:
             setTrack(set.active);
@@ -138,27 +145,21 @@ void KXActiveFontImageView::setActiveImageType(quint64 type) {
                 m_knob->hide();
                 setOverlay(m_succeed, m_succeedName, kSucceedStill, false);
             } else {
-                placeKnob(true);
-                m_knob->show();
-                stopOverlay(m_succeed);
-                m_succeed->hide();
+                showKnob(true);
             }
-            stopOverlay(m_loading);
-            m_loading->hide();
+            hideOverlay(m_loading);
             break;
         case 2:
             setTrack(set.inactive);
             m_knob->hide();
-            stopOverlay(m_succeed);
-            m_succeed->hide();
+            hideOverlay(m_succeed);
             setOverlay(m_loading, m_loadingName, set.loading, true);
             break;
         case 3:
             setTrack(set.active);
             m_knob->hide();
             setOverlay(m_succeed, m_succeedName, set.succeeded, true);
-            stopOverlay(m_loading);
-            m_loading->hide();
+            hideOverlay(m_loading);
             break;
     }
 }

@@ -44,6 +44,9 @@ class KXActiveFontImageView : public QLabel {
     void placeKnob(bool active);
     void setOverlay(QLabel* overlay, QString& stored, const QString& name, bool animate);
     void stopOverlay(QLabel* overlay);
+    void hideOverlay(QLabel* overlay);
+    // The plain switch: the knob at its side, no success picture over it.
+    void showKnob(bool active);
 
     quint64 m_listType = 0;
     bool m_knobActive = false;

@@ -2,9 +2,9 @@
 
 #include "Home/HomeListView/KXActiveFontImageView.h"
 #include "Home/HomeListView/KXListCellProgressView.h"
+#include "Home/HomeListView/KXPostScriptFont.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
-#include "Platform/FontServices/FontServices.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Fonts/SystemFont.h"
@@ -22,7 +22,6 @@
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Toast/KXToast.h"
 
-#include <QFontDatabase>
 #include <QHash>
 #include <QJsonDocument>
 #include <QMouseEvent>
@@ -92,34 +91,10 @@ QString& hoverName() {
 
 KXHomeListCellTimers* installedTimers = nullptr;
 
-
 bool inPraiseList(const QString& id) {
     for (const QVariant& v : user().myPraiseArray())
         if (Json::toText(v) == id) return true;
     return false;
-}
-
-// The font of a PostScript name, added to the application once; the system font when none.
-QFont fontOfPostScriptName(const QString& psName, qreal size) {
-    static QHash<QString, QString> families;
-    QString family;
-    if (!psName.isEmpty()) {
-        auto it = families.constFind(psName);
-        if (it == families.cend()) {
-            QString found;
-            if (auto face = FontServices::shared().fontWithPostScriptName(psName)) {
-                const int id = QFontDatabase::addApplicationFont(face->path);
-                const QStringList names =
-                    id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-                if (!names.isEmpty()) found = names.first();
-            }
-            it = families.insert(psName, found);
-        }
-        family = *it;
-    }
-    QFont font = systemFontOfSize(size);
-    if (!family.isEmpty()) font.setFamily(family);
-    return font;
 }
 
 void styleField(KXBaseTextField* field, qreal fontSize) {
@@ -435,10 +410,10 @@ void KXHomeListTableCellView::setModel(const KXFontBaseModelPtr& model) {
     switch (m_look.preview) {
         case KXHomeListCellLook::Preview::MyFontsSearch:
         case KXHomeListCellLook::Preview::Name: {
-            const QFont font =
-                m_look.preview == KXHomeListCellLook::Preview::MyFontsSearch
-                    ? fontOfPostScriptName(m_look.centreFontPsName, std::max(1.0, m_look.centreFontSize))
-                    : systemFontOfSize(std::max(1.0, m_look.centreFontSize));
+            const QFont font = m_look.preview == KXHomeListCellLook::Preview::MyFontsSearch
+                                   ? KXPostScriptFont::fontOfPostScriptName(
+                                         m_look.centreFontPsName, std::max(1.0, m_look.centreFontSize))
+                                   : systemFontOfSize(std::max(1.0, m_look.centreFontSize));
             m_centerTitleLabel->setFont(font);
             m_centerTitleLabel->setText(m_look.centreText);
             QPalette pal = m_centerTitleLabel->palette();

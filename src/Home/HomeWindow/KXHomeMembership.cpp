@@ -65,11 +65,17 @@ bool KXHomeMembership::notEligible(const KXMembershipSnapshot& s) {
     return s.isReceiveTheMember && s.trialType == 4;
 }
 
-QString KXHomeMembership::giftButtonImage(const KXMembershipSnapshot& s, bool* showReceive) {
+QString KXHomeMembership::offerImage(const KXMembershipSnapshot& s, const QStringList& claimRecords,
+                                     bool* showReceive) {
     if (!s.hasActivity || !seesOffers(s.userType)) return {};
     QString image;
     const bool trialUsed = s.trialType == 3 || s.trialType == 4 || s.trialType == 5 || s.trialType == 9;
-    if (s.signedIn && !trialUsed && day(s.activity, QStringLiteral("new_user")) != 0) {
+    const auto claimable = [&] {
+        for (const QString& key : claimRecords)
+            if (day(s.activity, key) != 0) return true;
+        return false;
+    };
+    if (s.signedIn && !trialUsed && claimable()) {
         if (showReceive) *showReceive = true;
         image = QStringLiteral("homeReceiveMember");
     }
@@ -79,20 +85,12 @@ QString KXHomeMembership::giftButtonImage(const KXMembershipSnapshot& s, bool* s
     return image;
 }
 
+QString KXHomeMembership::giftButtonImage(const KXMembershipSnapshot& s, bool* showReceive) {
+    return offerImage(s, {QStringLiteral("new_user")}, showReceive);
+}
+
 QString KXHomeMembership::trialOfferImage(const KXMembershipSnapshot& s, bool* showReceive) {
-    if (!s.hasActivity || !seesOffers(s.userType)) return {};
-    QString image;
-    const bool trialUsed = s.trialType == 4 || s.trialType == 9 || s.trialType == 5 || s.trialType == 3;
-    if (s.signedIn && !trialUsed &&
-        (day(s.activity, QStringLiteral("new_user")) != 0 ||
-         day(s.activity, QStringLiteral("old_user")) != 0)) {
-        if (showReceive) *showReceive = true;
-        image = QStringLiteral("homeReceiveMember");
-    }
-    if (s.activity.contains(QStringLiteral("nav_memer_trial")) && !s.signedIn &&
-        day(s.activity, QStringLiteral("nav_memer_trial")) != 0)
-        image = QStringLiteral("homeRegisterHaveGift");
-    return image;
+    return offerImage(s, {QStringLiteral("new_user"), QStringLiteral("old_user")}, showReceive);
 }
 
 QVariantMap KXHomeMembership::trialOfferInfo(const KXMembershipSnapshot& s) {

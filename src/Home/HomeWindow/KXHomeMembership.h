@@ -6,6 +6,7 @@
 // on them.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 struct KXMembershipSnapshot {
@@ -49,4 +50,10 @@ class KXHomeMembership {
 
     // The value of activity[key]["day"] as an integer (0 when absent).
     static qint64 day(const QVariantMap& activity, const QString& key);
+
+  private:
+    // The claim image for a signed-in user whose trial is unused while one of
+    // claimRecords offers days; the register image for a visitor offered days.
+    static QString offerImage(const KXMembershipSnapshot& s, const QStringList& claimRecords,
+                              bool* showReceive);
 };

@@ -1,11 +1,11 @@
 #include "Home/Membership/KXBuyMemberWindowController.h"
 
 #include "Home/Membership/KXBuyMemberViewController.h"
+#include "Platform/UI/Windows/WindowCentring.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
 
 KXBuyMemberWindowController::KXBuyMemberWindowController(const QString& urlString, QWidget* maskView)
     : QWidget(nullptr, Qt::Window), m_urlString(urlString) {
@@ -38,12 +38,5 @@ KXBuyMemberWindowController* KXBuyMemberWindowController::openWindow() {
 }
 
 void KXBuyMemberWindowController::showCentered() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-    show();
-    raise();
-    activateWindow();
+    showWindowCentred(this, QGuiApplication::primaryScreen());
 }

@@ -596,12 +596,31 @@ void KXMyFontsView::reloadRowsOfModel(const KXFontBaseModelPtr& modelRef) {
 
 // --- section updates
 
-void KXMyFontsView::changeRecentWithDataModel(const KXFontBaseModelPtr& modelRef) {
-    // A copy: the reference may point into a list this changes.
-    const KXFontBaseModelPtr model = modelRef;
+KXFontBaseModelPtr KXMyFontsView::sectionCopy(const KXFontBaseModelPtr& model) {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    if (!model) return;
-    KXFontBaseModelPtr c = model->copy();
+    // Copied before the section changes: the reference may point into one of its lists.
+    return model ? model->copy() : nullptr;
+}
+
+KXMyFontsView::Fonts KXMyFontsView::takeOutFont(Fonts& list, int fontid) {
+    Fonts gone;
+    std::erase_if(list, [&](const KXFontBaseModelPtr& f) {
+        if (f->fontid != fontid) return false;
+        gone.push_back(f);
+        return true;
+    });
+    return gone;
+}
+
+void KXMyFontsView::dropRowsOf(const Fonts& fonts) {
+    std::erase_if(m_dataA, [&](const KXMyFontsRow& row) {
+        return row.font && std::find(fonts.begin(), fonts.end(), row.font) != fonts.end();
+    });
+}
+
+void KXMyFontsView::changeRecentWithDataModel(const KXFontBaseModelPtr& modelRef) {
+    KXFontBaseModelPtr c = sectionCopy(modelRef);
+    if (!c) return;
     c->isRecentFont = true;
     if (m_dataA.empty()) return;
     const bool folded = isFolded(kRecentTag);
@@ -609,15 +628,7 @@ void KXMyFontsView::changeRecentWithDataModel(const KXFontBaseModelPtr& modelRef
     if (h >= 0) {
         Fonts list = tagFonts(kRecentTag);
         // The same font leaves the section wherever it stood, by object.
-        std::vector<KXFontBaseModelPtr> gone;
-        std::erase_if(list, [&](const KXFontBaseModelPtr& f) {
-            if (f->fontid != c->fontid) return false;
-            gone.push_back(f);
-            return true;
-        });
-        std::erase_if(m_dataA, [&](const KXMyFontsRow& row) {
-            return row.font && std::find(gone.begin(), gone.end(), row.font) != gone.end();
-        });
+        dropRowsOf(takeOutFont(list, c->fontid));
         if (!folded) m_dataA.insert(m_dataA.begin() + h + 1, {{}, c});
         list.insert(list.begin(), c);
         if (int(list.size()) > kRecentLimit) {
@@ -636,11 +647,8 @@ void KXMyFontsView::changeRecentWithDataModel(const KXFontBaseModelPtr& modelRef
 }
 
 void KXMyFontsView::changeLocalWithDataModel(const KXFontBaseModelPtr& modelRef) {
-    // A copy: the reference may point into a list this changes.
-    const KXFontBaseModelPtr model = modelRef;
-    Q_ASSERT(QThread::currentThread() == qApp->thread());
-    if (!model) return;
-    KXFontBaseModelPtr c = model->copy();
+    KXFontBaseModelPtr c = sectionCopy(modelRef);
+    if (!c) return;
     c->isLoading = false;
     c->progress = 1.0;
     c->isLocalFontTag = true;
@@ -650,16 +658,8 @@ void KXMyFontsView::changeLocalWithDataModel(const KXFontBaseModelPtr& modelRef)
     const bool folded = isFolded(kLocalTag);
     Fonts list = tagFonts(kLocalTag);
     // Every earlier record of the font goes, by object: a font listed twice loses both rows.
-    std::vector<KXFontBaseModelPtr> gone;
-    std::erase_if(list, [&](const KXFontBaseModelPtr& f) {
-        if (f->fontid != c->fontid) return false;
-        gone.push_back(f);
-        return true;
-    });
-    if (!folded)
-        std::erase_if(m_dataA, [&](const KXMyFontsRow& row) {
-            return row.font && std::find(gone.begin(), gone.end(), row.font) != gone.end();
-        });
+    const Fonts gone = takeOutFont(list, c->fontid);
+    if (!folded) dropRowsOf(gone);
     if (!folded) m_dataA.insert(m_dataA.begin() + h + 1, {{}, c});
     list.insert(list.begin(), c);
     m_TagsInfoDic.insert(kLocalTag, list);

@@ -262,6 +262,12 @@ class KXMyFontsView : public KXBaseView,
     void setResetBorder(const QColor& colour);
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
     int headerIndexOf(const QString& tagId) const;
+    // The own record a section keeps of model (null for none); main thread only.
+    static KXFontBaseModelPtr sectionCopy(const KXFontBaseModelPtr& model);
+    // Takes the records of fontid out of a section's list; the records taken.
+    static Fonts takeOutFont(Fonts& list, int fontid);
+    // Drops the rows that show one of these records (by object).
+    void dropRowsOf(const Fonts& fonts);
     void showSyncDialog(const SyncDialog& dialog, const QVariantList& webFonts);
     void runSyncAction(SyncDialog::Action action, const QVariantList& webFonts);
     void askCloudFonts();

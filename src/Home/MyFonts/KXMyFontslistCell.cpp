@@ -1,9 +1,9 @@
 #include "Home/MyFonts/KXMyFontslistCell.h"
 
 #include "Home/HomeListView/KXActiveFontImageView.h"
+#include "Home/HomeListView/KXPostScriptFont.h"
 #include "Home/MyFonts/KXMyFontsCellCore.h"
 #include "Platform/Dispatch/Dispatch.h"
-#include "Platform/FontServices/FontServices.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
@@ -13,9 +13,7 @@
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "Widgets/Toast/KXToast.h"
 
-#include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
-#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QUrl>
@@ -31,29 +29,6 @@ QString idText(int fontid) {
 }
 bool isWebActive(int fontid) {
     return user().webActiveFontList().contains(idText(fontid));
-}
-
-// The font of a PostScript name, added to the application once; the system font when none.
-QFont fontOfPostScriptName(const QString& psName, qreal size) {
-    static QHash<QString, QString> families;
-    QString family;
-    if (!psName.isEmpty()) {
-        auto it = families.constFind(psName);
-        if (it == families.cend()) {
-            QString found;
-            if (auto face = FontServices::shared().fontWithPostScriptName(psName)) {
-                const int id = QFontDatabase::addApplicationFont(face->path);
-                const QStringList names =
-                    id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-                if (!names.isEmpty()) found = names.first();
-            }
-            it = families.insert(psName, found);
-        }
-        family = *it;
-    }
-    QFont font = systemFontOfSize(size);
-    if (!family.isEmpty()) font.setFamily(family);
-    return font;
 }
 
 // A style sheet, so that the application's own sheet does not win over it.
@@ -228,7 +203,7 @@ void KXMyFontslistCell::setUPData() {
         m_centerLabel->setText(title);
         m_coverBtn->setToolTip(title);
         const double size = r.cellHeight > 0 ? r.cellHeight / 1.2 : 12;
-        m_centerLabel->setFont(fontOfPostScriptName(r.ps_name, size));
+        m_centerLabel->setFont(KXPostScriptFont::fontOfPostScriptName(r.ps_name, size));
         m_labelOnBottom = r.ps_name.contains(QStringLiteral("STIX"));
         layoutParts();
     }

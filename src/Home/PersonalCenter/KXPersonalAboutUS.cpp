@@ -15,7 +15,7 @@
 #include <QLabel>
 
 KXPersonalAboutUS::KXPersonalAboutUS(QWidget* parent)
-    : KXPersonalShellPage(QStringLiteral("关于我们"), QColor(245, 245, 245), QColor(237, 237, 237), parent),
+    : KXPersonalShellPage(QStringLiteral("关于我们"), kGreyPage, kGreyHeader, parent),
       m_business(std::make_unique<KXHTTPBUSINESS>(this)) {
     setObjectName(QStringLiteral("KXPersonalAboutUS"));
     auto* version =
@@ -27,14 +27,8 @@ KXPersonalAboutUS::KXPersonalAboutUS(QWidget* parent)
     version->setStyleSheet(QStringLiteral("color: rgb(102, 102, 102);"));
     Layout::anchor(version).top(40).left(20).right(20).height(20);
 
-    m_checkUpdateBtn = new KXBaseButton(m_centerBg);
-    m_checkUpdateBtn->setObjectName(QStringLiteral("checkUpdateBtn"));
-    m_checkUpdateBtn->setTitle(QStringLiteral("检查更新"));
-    m_checkUpdateBtn->setNormalBgColor(QColor(255, 217, 174));
-    m_checkUpdateBtn->setLayerCornerRadius(4);
-    m_checkUpdateBtn->setTitleColor(QColor(102, 51, 0), 14);
-    connect(m_checkUpdateBtn, &QAbstractButton::clicked, this, [this] { checkUpdateBtnClick(); });
-    Layout::anchor(m_checkUpdateBtn).top(80).size(160, 36).centerX();
+    m_checkUpdateBtn = addPanelButton(QStringLiteral("checkUpdateBtn"), QStringLiteral("检查更新"), 80,
+                                      [this] { checkUpdateBtnClick(); });
 }
 
 KXPersonalAboutUS::~KXPersonalAboutUS() = default;

@@ -6,13 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-const QColor kPage(245, 245, 245);
-const QColor kHeader(237, 237, 237);
-}  // namespace
-
 KXPersonalChangePwd::KXPersonalChangePwd(QWidget* parent)
-    : KXPersonalShellPage(QStringLiteral("修改密码"), kPage, kHeader, parent) {
+    : KXPersonalShellPage(QStringLiteral("修改密码"), kGreyPage, kGreyHeader, parent) {
     setObjectName(QStringLiteral("KXPersonalChangePwd"));
     const QStringList placeholders{QStringLiteral("请输入原密码"), QStringLiteral("请输入新密码"),
                                    QStringLiteral("请再次输入新密码")};
@@ -25,14 +20,8 @@ KXPersonalChangePwd::KXPersonalChangePwd(QWidget* parent)
         Layout::anchor(field).top(top).left(24).right(24).height(34);
         top += 50;
     }
-    m_saveBtn = new KXBaseButton(m_centerBg);
-    m_saveBtn->setObjectName(QStringLiteral("saveBtn"));
-    m_saveBtn->setTitle(QStringLiteral("保存"));
-    m_saveBtn->setNormalBgColor(QColor(255, 217, 174));
-    m_saveBtn->setLayerCornerRadius(4);
-    m_saveBtn->setTitleColor(QColor(102, 51, 0), 14);
-    connect(m_saveBtn, &QAbstractButton::clicked, this, [this] { saveBtnClick(); });
-    Layout::anchor(m_saveBtn).top(top + 10).size(160, 36).centerX();
+    m_saveBtn = addPanelButton(QStringLiteral("saveBtn"), QStringLiteral("保存"), top + 10,
+                               [this] { saveBtnClick(); });
 }
 
 void KXPersonalChangePwd::saveBtnClick() {}

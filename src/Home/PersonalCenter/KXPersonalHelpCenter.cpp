@@ -6,7 +6,7 @@
 #include <QLabel>
 
 KXPersonalHelpCenter::KXPersonalHelpCenter(QWidget* parent)
-    : KXPersonalShellPage(QStringLiteral("帮助中心"), QColor(245, 245, 245), QColor(237, 237, 237), parent) {
+    : KXPersonalShellPage(QStringLiteral("帮助中心"), kGreyPage, kGreyHeader, parent) {
     setObjectName(QStringLiteral("KXPersonalHelpCenter"));
     auto* text = new QLabel(QStringLiteral("常见问题与使用帮助"), m_centerBg);
     text->setFont(systemFontOfSize(13));

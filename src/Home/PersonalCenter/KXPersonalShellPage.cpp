@@ -48,6 +48,19 @@ KXPersonalShellPage::KXPersonalShellPage(const QString& title, const QColor& pag
     Layout::anchor(m_centerBg).top(66).left(16).right(16).bottom(20);
 }
 
+KXBaseButton* KXPersonalShellPage::addPanelButton(const QString& name, const QString& title, int top,
+                                                  std::function<void()> action) {
+    auto* button = new KXBaseButton(m_centerBg);
+    button->setObjectName(name);
+    button->setTitle(title);
+    button->setNormalBgColor(QColor(255, 217, 174));
+    button->setLayerCornerRadius(4);
+    button->setTitleColor(QColor(102, 51, 0), 14);
+    connect(button, &QAbstractButton::clicked, this, std::move(action));
+    Layout::anchor(button).top(top).size(160, 36).centerX();
+    return button;
+}
+
 void KXPersonalShellPage::backClick() {
     KXHomeOverlay::removeFromSuperview(this);
 }

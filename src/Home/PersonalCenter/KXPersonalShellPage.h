@@ -6,6 +6,8 @@
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Base/KXBaseView.h"
 
+#include <functional>
+
 class QLabel;
 
 // A white panel with rounded corners and a thin border.
@@ -32,8 +34,15 @@ class KXPersonalShellPage : public KXBaseView {
     void backClick();
 
   protected:
+    // The grey page and header of most of these pages.
+    static inline const QColor kGreyPage{245, 245, 245};
+    static inline const QColor kGreyHeader{237, 237, 237};
+
     KXPersonalShellPage(const QString& title, const QColor& pageBackground, const QColor& headerColor,
                         QWidget* parent);
+    // The panel's orange button (160 x 36, centred, top at top) named name; a click calls action.
+    KXBaseButton* addPanelButton(const QString& name, const QString& title, int top,
+                                 std::function<void()> action);
 
     KXBaseView* m_headerBg = nullptr;
     KXBorderedPanel* m_centerBg = nullptr;

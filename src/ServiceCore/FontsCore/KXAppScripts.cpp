@@ -16,6 +16,24 @@ QString keynoteMenuClick(const QString& item, const QString& menu) {
         .arg(item, menu);
 }
 
+// After a lock or unlock command: notes whether any item's lock state changed
+// as changedTest says, and adds the shapes and text items among them to childItems.
+QString keynoteLockChangeScan(const QString& changedTest) {
+    return lines({
+        "set changed to false",
+        "tell application \"Keynote\"",
+        "set lockedNow to locked of every iWork item of current slide of document 1",
+        "repeat with i from 1 to count of lockedNow",
+        "if " + changedTest + " then",
+        "set changed to true",
+        "set itemClass to class of iWork item i of current slide of document 1",
+        "if itemClass is shape or itemClass is text item then set end of childItems to i",
+        "end if",
+        "end repeat",
+        "end tell",
+    });
+}
+
 // The body of a string literal: backslash, the quote and line breaks escaped;
 // JavaScript also needs the two Unicode line separators escaped.
 QString escapeLiteral(const QString& text, char16_t quote, bool unicodeLineSeparators) {
@@ -161,32 +179,12 @@ QString KXAppScripts::keynote(const QString& postScriptName) {
         keynoteMenuClick("锁定", "排列"),
         "delay 0.3",
         "set childItems to {}",
-        "set changed to false",
-        "tell application \"Keynote\"",
-        "set lockedNow to locked of every iWork item of current slide of document 1",
-        "repeat with i from 1 to count of lockedNow",
-        "if (item i of lockedNow) and not (item i of lockedBefore) then",
-        "set changed to true",
-        "set itemClass to class of iWork item i of current slide of document 1",
-        "if itemClass is shape or itemClass is text item then set end of childItems to i",
-        "end if",
-        "end repeat",
-        "end tell",
+        keynoteLockChangeScan("(item i of lockedNow) and not (item i of lockedBefore)"),
         "if changed then " + keynoteMenuClick("撤销锁定", "编辑"),
         "delay 0.3",
         keynoteMenuClick("解锁", "排列"),
         "delay 0.3",
-        "set changed to false",
-        "tell application \"Keynote\"",
-        "set lockedNow to locked of every iWork item of current slide of document 1",
-        "repeat with i from 1 to count of lockedNow",
-        "if not (item i of lockedNow) and (item i of lockedBefore) then",
-        "set changed to true",
-        "set itemClass to class of iWork item i of current slide of document 1",
-        "if itemClass is shape or itemClass is text item then set end of childItems to i",
-        "end if",
-        "end repeat",
-        "end tell",
+        keynoteLockChangeScan("not (item i of lockedNow) and (item i of lockedBefore)"),
         "delay 0.5",
         "if changed then " + keynoteMenuClick("撤销解锁", "编辑"),
         "tell application \"Keynote\"",

@@ -76,16 +76,6 @@ void guardBlocks(const QObject* context, DictBlock& success, KXHTTPFailBlock& fa
     if (fail) fail = Dispatch::bound(context, std::move(fail));
 }
 
-QByteArray formEncode(const QVariantMap& parameter) {
-    QByteArray body;
-    for (auto it = parameter.cbegin(); it != parameter.cend(); ++it) {
-        if (!body.isEmpty()) body += '&';
-        body += QUrl::toPercentEncoding(it.key()) + '=' +
-                QUrl::toPercentEncoding(KXHTTPREQUEST::formText(it.value()));
-    }
-    return body;
-}
-
 KXHTTPError makeError(int code, const QString& description, const QString& url, int status) {
     KXHTTPError e;
     e.code = code;
@@ -387,6 +377,15 @@ QString KXHTTPREQUEST::formText(const QVariant& value) {
     }
 }
 
+QByteArray KXHTTPREQUEST::formEncode(const QVariantMap& parameter) {
+    QByteArray body;
+    for (auto it = parameter.cbegin(); it != parameter.cend(); ++it) {
+        if (!body.isEmpty()) body += '&';
+        body += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(formText(it.value()));
+    }
+    return body;
+}
+
 void KXHTTPREQUEST::addCommonParameters(QVariantMap& parameter) {
     static QMutex macMutex;
     UserDefaults& defaults = UserDefaults::standard();
@@ -440,7 +439,7 @@ void KXHTTPREQUEST::PostJsonWithURLString(const QString& urlString, QVariantMap&
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
         request.setTransferTimeout(kIdleTimeoutMs);
-        QNetworkReply* reply = mainNetworkManager()->post(request, formEncode(sent));
+        QNetworkReply* reply = mainNetworkManager()->post(request, KXHTTPREQUEST::formEncode(sent));
         state->running.append(reply);
         QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply, sent, success, fail] {
             state->running.removeAll(reply);
@@ -465,7 +464,7 @@ void KXHTTPREQUEST::getJosonWithURLString(const QString& urlString, const QVaria
     std::shared_ptr<Private> state = d;
     Dispatch::runOnMain([state, urlString, parameter, success = std::move(success), fail = std::move(fail)] {
         QUrl url(urlString);
-        if (!parameter.isEmpty()) url.setQuery(QString::fromLatin1(formEncode(parameter)));
+        if (!parameter.isEmpty()) url.setQuery(QString::fromLatin1(KXHTTPREQUEST::formEncode(parameter)));
         QNetworkRequest request(url);
         request.setTransferTimeout(kIdleTimeoutMs);
         QNetworkReply* reply = mainNetworkManager()->get(request);

@@ -97,6 +97,8 @@ class KXHTTPREQUEST : public QObject {
 
     // How a parameter value is written into the form and into the signature.
     static QString formText(const QVariant& value);
+    // The parameters as a URL-encoded form ("a=1&b=2"), in key order.
+    static QByteArray formEncode(const QVariantMap& parameter);
     // A safe file name from a server-suggested one (last path component; no
     // empty, ".", ".." or control characters), else from the URL, else "download".
     static QString safeFileName(const QString& suggested, const QString& url);

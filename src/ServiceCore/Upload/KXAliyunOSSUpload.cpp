@@ -140,16 +140,6 @@ std::optional<QUrl> urlFor(const QString& endpoint, const QString& bucket, const
     return QUrl::fromEncoded(url, QUrl::StrictMode);
 }
 
-QByteArray formEncode(const QVariantMap& parameter) {
-    QByteArray body;
-    for (auto it = parameter.cbegin(); it != parameter.cend(); ++it) {
-        if (!body.isEmpty()) body += '&';
-        body += QUrl::toPercentEncoding(it.key()) + '=' +
-                QUrl::toPercentEncoding(KXHTTPREQUEST::formText(it.value()));
-    }
-    return body;
-}
-
 // A block of a caller, dropped once its context is gone (no context: always run).
 struct Guard {
     bool hasContext = false;
@@ -210,7 +200,7 @@ struct KXAliyunOSSUpload::Private {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
         request.setTransferTimeout(kRequestTimeoutMs);
-        QNetworkReply* reply = manager()->post(request, formEncode(params));
+        QNetworkReply* reply = manager()->post(request, KXHTTPREQUEST::formEncode(params));
         if (task)
             task->setAbort([guarded = QPointer<QNetworkReply>(reply)] {
                 if (guarded) guarded->abort();
