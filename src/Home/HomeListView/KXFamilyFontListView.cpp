@@ -112,6 +112,13 @@ void KXFamilyFontListView::themeClick() {
     m_table->reloadData();
 }
 
+void KXFamilyFontListView::refreshListWithFamily(const KXFontEntry& family) {
+    std::vector<KXFontBaseModelPtr> copies;
+    copies.reserve(family.count());
+    for (const KXFontBaseModelPtr& f : family.fonts) copies.push_back(f->copy());
+    refreshListWithData(copies);
+}
+
 void KXFamilyFontListView::refreshListWithData(const std::vector<KXFontBaseModelPtr>& fonts) {
     if (!fonts.empty()) {
         const KXFontBaseModelPtr& first = fonts.front();

@@ -48,6 +48,9 @@ class KXFamilyFontListView : public KXBaseView {
 
     // Shows a family (copies of the owner's records, in the family's order).
     void refreshListWithData(const std::vector<KXFontBaseModelPtr>& fonts);
+    // Shows fresh copies of the records of an owner's family entry: the family
+    // list's progress and flags stay its own, and the fonts' own images come back.
+    void refreshListWithFamily(const KXFontEntry& family);
     std::vector<KXFontBaseModelPtr> dataArray() const;
     int selectedRow() const { return m_list.selectedRow(); }
     KXFontListController& list() { return m_list; }

@@ -23,7 +23,6 @@ std::atomic<double>& rowHeightValue() {
     return value;
 }
 
-
 void paintBackground(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, colour);
@@ -299,9 +298,6 @@ void KXHomeListView::familyExpandBtnClick(KXBaseButton* button) {
     bool ok = false;
     const int i = button->objectName().toInt(&ok);
     if (!ok || i < 0 || i >= m_list.count()) return;
-    // The family list works on copies: its progress and flags stay its own.
-    std::vector<KXFontBaseModelPtr> copies;
-    for (const KXFontBaseModelPtr& f : m_list.rows()[size_t(i)].fonts) copies.push_back(f->copy());
     m_familyIndex = i;
     KXFamilyFontListView* family = familyListView();
     family->setFamilyDelegate(m_delegate.get());
@@ -309,7 +305,7 @@ void KXHomeListView::familyExpandBtnClick(KXBaseButton* button) {
     Layout::anchor(family).top(40).left(0).right(0).bottom(40);
     family->show();
     family->raise();
-    family->refreshListWithData(copies);
+    family->refreshListWithFamily(m_list.rows()[size_t(i)]);
     KXBaseButton* back = backButton();
     Layout::anchor(back).top(8).right(10).size(24, 24);
     back->show();

@@ -25,8 +25,6 @@ using namespace KXHomeListRules;
 
 namespace {
 
-
-
 std::vector<KXFontBaseModelPtr> recordsOf(const KXFontEntryList& rows, const KXHomeListRules::Window& w,
                                           bool wholeFamilies) {
     std::vector<KXFontBaseModelPtr> records;
@@ -102,12 +100,8 @@ void KXHomeListView::homeListBttomViewChangeStr(const QString& text) {
         m_familyListView->bottomViewChangeStr(text);
         return;
     }
-    // Fresh copies bring back the fonts' own images.
     if (m_familyIndex < 0 || m_familyIndex >= m_list.count()) return;
-    std::vector<KXFontBaseModelPtr> copies;
-    for (const KXFontBaseModelPtr& f : m_list.rows()[size_t(m_familyIndex)].fonts)
-        copies.push_back(f->copy());
-    m_familyListView->refreshListWithData(copies);
+    m_familyListView->refreshListWithFamily(m_list.rows()[size_t(m_familyIndex)]);
 }
 
 void KXHomeListView::confirmBtnClickWithString(const QString& text) {

@@ -44,8 +44,6 @@ const QColor kGrey(149, 152, 160);
 const QColor kOrderBg(255, 212, 130);
 const QColor kOrderHover(255, 225, 169);
 
-
-
 QString css(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
@@ -807,10 +805,7 @@ void KXMemberListView::homeListBttomViewChangeStr(const QString& text) {
     }
     // The family index may be stale after the list changed: check it first.
     if (m_familyIndex < 0 || m_familyIndex >= m_list.count()) return;
-    std::vector<KXFontBaseModelPtr> copies;
-    for (const KXFontBaseModelPtr& f : m_list.rows()[size_t(m_familyIndex)].fonts)
-        copies.push_back(f->copy());
-    m_familyListView->refreshListWithData(copies);
+    m_familyListView->refreshListWithFamily(m_list.rows()[size_t(m_familyIndex)]);
 }
 
 void KXMemberListView::textLabelClickWithText(const QString& text) {
@@ -827,8 +822,6 @@ void KXMemberListView::familyExpandBtnClick(KXBaseButton* button) {
     bool ok = false;
     const int k = button->objectName().toInt(&ok);
     if (!ok || k < 0 || k >= m_list.count()) return;
-    std::vector<KXFontBaseModelPtr> copies;
-    for (const KXFontBaseModelPtr& f : m_list.rows()[size_t(k)].fonts) copies.push_back(f->copy());
     m_familyIndex = k;
     if (!m_familyListView) {
         m_familyListView = new KXFamilyFontListView(this);
@@ -838,7 +831,7 @@ void KXMemberListView::familyExpandBtnClick(KXBaseButton* button) {
     Layout::anchor(m_familyListView).top(40).left(0).right(0).bottom(40);
     m_familyListView->show();
     m_familyListView->raise();
-    m_familyListView->refreshListWithData(copies);
+    m_familyListView->refreshListWithFamily(m_list.rows()[size_t(k)]);
     if (!m_backButton) {
         m_backButton = KXBaseButton::buttonWithImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton")),
                                                      this, [this] { backButtonClick(); });

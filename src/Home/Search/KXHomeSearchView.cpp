@@ -881,10 +881,7 @@ void KXHomeSearchView::homeListBttomViewChangeStr(const QString& text) {
     }
     Dispatch::after(this, 1000, [this] {
         if (!isFamilyListShown() || m_familyIndex >= m_list.count()) return;
-        std::vector<KXFontBaseModelPtr> copies;
-        for (const KXFontBaseModelPtr& f : m_list.rows()[size_t(m_familyIndex)].fonts)
-            copies.push_back(f->copy());
-        m_familyListView->refreshListWithData(copies);
+        m_familyListView->refreshListWithFamily(m_list.rows()[size_t(m_familyIndex)]);
     });
 }
 
@@ -967,15 +964,13 @@ void KXHomeSearchView::familyExpandBtnClick(KXBaseButton* button) {
         m_table->reloadData();
         return;
     }
-    std::vector<KXFontBaseModelPtr> copies;
-    for (const KXFontBaseModelPtr& f : rows[size_t(row)].fonts) copies.push_back(f->copy());
     m_familyIndex = row;
     KXFamilyFontListView* family = familyListView();
     family->setCellHeight(shared().searchRowHeight);
     Layout::anchor(family).top(40).left(0).right(0).bottom(40);
     family->show();
     family->raise();
-    family->refreshListWithData(copies);
+    family->refreshListWithFamily(rows[size_t(row)]);
     if (!m_backButton) {
         m_backButton = KXBaseButton::buttonWithImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton")),
                                                      this, [this] { backButtonClick(); });
