@@ -16,6 +16,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Windows/ContentView.h"
+#include "Platform/UI/Windows/WindowCentring.h"
 #include "Platform/Workspace/ProcessLaunchWatcher.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -268,16 +269,8 @@ void AppDelegate::showFirstWindow(QWidget* window, bool centre) {
         window->installEventFilter(this);
     }
     setShowWindow(window);
-    if (centre) {
-        if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    showWindowCentred(window, centre ? screen : nullptr);
     // A window this shell made and that no longer stands for the application goes.
     if (previous && previous != window && previous->property(kShellWindowProperty).toBool()) {
         previous->removeEventFilter(this);
