@@ -28,7 +28,7 @@ const QString kSignInBecomeMemberTitle = QStringLiteral("立即登录并成为�
 const QString kSignInNormalTitle = QStringLiteral("立即登录\n享万款好字一键试用");
 const QString kSignInFreeCommercialTitle = QStringLiteral("立即登录\n即可获得该字体免费商用授权");
 
-QCheckBox* box(const QString& title, QWidget* parent) {
+QCheckBox* loginCheckBox(const QString& title, QWidget* parent) {
     auto* b = new QCheckBox(title, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QCheckBox { color: rgb(102,102,102); font-size: 12px; }"));
@@ -57,9 +57,9 @@ KXLoginPhoneMailView::KXLoginPhoneMailView(int loginType, QWidget* parent) : QWi
     Layout::anchor(m_pwdTF).left(50).right(50).top(176).height(40);
     setTabOrder(m_phoneNum, m_pwdTF);
 
-    m_rememberBtn = box(QStringLiteral("记住密码"), this);
+    m_rememberBtn = loginCheckBox(QStringLiteral("记住密码"), this);
     Layout::anchor(m_rememberBtn).left(50).top(228).size(90, 20);
-    m_autoLoginBtn = box(QStringLiteral("自动登录"), this);
+    m_autoLoginBtn = loginCheckBox(QStringLiteral("自动登录"), this);
     Layout::anchor(m_autoLoginBtn).left(146).top(228).size(90, 20);
     auto* forget = KXLoginStyle::textButton(QStringLiteral("忘记密码？"), this);
     Layout::anchor(forget).right(50).top(226).size(80, 24);

@@ -6,11 +6,11 @@
 
 namespace {
 
-bool isTeam(quint32 type) {
+bool membershipIsTeam(quint32 type) {
     return type == 128 || type == 256;
 }
 
-QVariantMap record(const QVariantMap& activity, const QString& key) {
+QVariantMap membershipRecord(const QVariantMap& activity, const QString& key) {
     return activity.value(key).toMap();
 }
 
@@ -31,7 +31,7 @@ KXMembershipSnapshot KXMembershipSnapshot::current() {
 }
 
 qint64 KXHomeMembership::day(const QVariantMap& activity, const QString& key) {
-    return record(activity, key).value(QStringLiteral("day")).toLongLong();
+    return membershipRecord(activity, key).value(QStringLiteral("day")).toLongLong();
 }
 
 bool KXHomeMembership::showsMark(quint32 userType) {
@@ -56,11 +56,12 @@ QString KXHomeMembership::markImage(quint32 userType) {
 }
 
 bool KXHomeMembership::seesOffers(quint32 t) {
-    return t == 1 || t == 2 || t == 4 || t == 8 || isTeam(t);
+    return t == 1 || t == 2 || t == 4 || t == 8 || membershipIsTeam(t);
 }
 
 bool KXHomeMembership::notEligible(const KXMembershipSnapshot& s) {
-    if (!s.hasActivity || !s.signedIn || isTeam(s.userType) || isTeam(s.secondaryType)) return false;
+    if (!s.hasActivity || !s.signedIn || membershipIsTeam(s.userType) || membershipIsTeam(s.secondaryType))
+        return false;
     if (s.isRegisterTheMember) return s.trialType == 3 || s.trialType == 4 || s.trialType == 5;
     return s.isReceiveTheMember && s.trialType == 4;
 }
@@ -95,11 +96,12 @@ QString KXHomeMembership::trialOfferImage(const KXMembershipSnapshot& s, bool* s
 
 QVariantMap KXHomeMembership::trialOfferInfo(const KXMembershipSnapshot& s) {
     if (s.signedIn)
-        return {
-            {QStringLiteral("alertImg"), record(s.activity, QStringLiteral("old_user")).value("popup_url")},
-            {QStringLiteral("title"), QString()},
-            {QStringLiteral("subTitle"), QString()}};
-    return {{QStringLiteral("alertImg"), record(s.activity, QStringLiteral("new_user")).value("popup_url")},
+        return {{QStringLiteral("alertImg"),
+                 membershipRecord(s.activity, QStringLiteral("old_user")).value("popup_url")},
+                {QStringLiteral("title"), QString()},
+                {QStringLiteral("subTitle"), QString()}};
+    return {{QStringLiteral("alertImg"),
+             membershipRecord(s.activity, QStringLiteral("new_user")).value("popup_url")},
             {QStringLiteral("title"), QStringLiteral("立即注册")},
             {QStringLiteral("subTitle"), QString()}};
 }
@@ -115,7 +117,8 @@ QVariantMap KXHomeMembership::validUntilInfo(const KXMembershipSnapshot& s, cons
     if (t != 1 && t != 2 && t != 4 && t != 8) return {};
     const QString key = validUntilRecord(s.trialType);
     if (key.isEmpty()) return {};
-    const QString picture = record(s.activity, key).value(QStringLiteral("popup_result_url")).toString();
+    const QString picture =
+        membershipRecord(s.activity, key).value(QStringLiteral("popup_result_url")).toString();
     if (picture.isEmpty()) return {};
     return {{QStringLiteral("alertImg"), picture}, {QStringLiteral("showText"), expiry}};
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-QString lines(std::initializer_list<QString> list, const QString& separator = QStringLiteral("\n")) {
+QString appScriptLines(std::initializer_list<QString> list, const QString& separator = QStringLiteral("\n")) {
     return QStringList(list).join(separator);
 }
 
@@ -19,7 +19,7 @@ QString keynoteMenuClick(const QString& item, const QString& menu) {
 // After a lock or unlock command: notes whether any item's lock state changed
 // as changedTest says, and adds the shapes and text items among them to childItems.
 QString keynoteLockChangeScan(const QString& changedTest) {
-    return lines({
+    return appScriptLines({
         "set changed to false",
         "tell application \"Keynote\"",
         "set lockedNow to locked of every iWork item of current slide of document 1",
@@ -68,7 +68,7 @@ QString KXAppScripts::javaScriptSingleQuoted(const QString& text) {
 }
 
 QString KXAppScripts::word(const QString& postScriptName) {
-    return lines({
+    return appScriptLines({
         "tell application \"Microsoft Word\"",
         "set the name of font object of its text object of selection to " + appleScriptString(postScriptName),
         "end tell",
@@ -77,7 +77,7 @@ QString KXAppScripts::word(const QString& postScriptName) {
 
 QString KXAppScripts::powerPoint(const QString& postScriptName) {
     const QString name = appleScriptString(postScriptName);
-    return lines({
+    return appScriptLines({
         "tell application \"Microsoft PowerPoint\"",
         "tell active window",
         "set fontobj to font of text range of selection of it",
@@ -90,7 +90,7 @@ QString KXAppScripts::powerPoint(const QString& postScriptName) {
 
 QString KXAppScripts::photoshop(const QString& appName, const QString& postScriptName) {
     const QString app = appleScriptString(appName);
-    return lines({
+    return appScriptLines({
         "tell application " + app + " to activate",
         "tell application " + app,
         "set currentLayer to current layer of current document",
@@ -103,7 +103,7 @@ QString KXAppScripts::photoshop(const QString& appName, const QString& postScrip
 }
 
 QString KXAppScripts::illustrator(const QString& postScriptName) {
-    return lines({
+    return appScriptLines({
         "tell application \"Adobe Illustrator\" to activate",
         "tell application \"Adobe Illustrator\"",
         "set textFonts to text fonts of application \"Adobe Illustrator\"",
@@ -126,7 +126,7 @@ QString KXAppScripts::illustrator(const QString& postScriptName) {
 
 QString KXAppScripts::inDesign(const QString& appName, const QString& fontAndStyle) {
     const QString app = appleScriptString(appName);
-    return lines({
+    return appScriptLines({
         "tell application " + app,
         "activate",
         "set theSelection to selection of application " + app,
@@ -144,7 +144,7 @@ QString KXAppScripts::wps(const QString& fontName, const QString& styleName) {
         return QStringLiteral("set value of text field 1 of pop up button %1 of group 1 to ").arg(button) +
                name;
     };
-    return lines({
+    return appScriptLines({
         "tell application \"wpsoffice\"",
         "activate",
         "end tell",
@@ -171,7 +171,7 @@ QString KXAppScripts::wps(const QString& fontName, const QString& styleName) {
 // selected items, so the items whose lock state the command (or the unlock
 // command) changes are the selection; each change is undone again.
 QString KXAppScripts::keynote(const QString& postScriptName) {
-    return lines({
+    return appScriptLines({
         "tell application \"Keynote\"",
         "activate",
         "set lockedBefore to locked of every iWork item of current slide of document 1",
@@ -200,7 +200,7 @@ QString KXAppScripts::keynote(const QString& postScriptName) {
 
 QString KXAppScripts::sketchClick(bool chineseMenu) {
     if (chineseMenu)
-        return lines({
+        return appScriptLines({
             "tell application \"Sketch\" to activate",
             "tell application \"System Events\"",
             "tell menu bar item \"插件\" of menu bar 1 of process \"Sketch\"",
@@ -212,7 +212,7 @@ QString KXAppScripts::sketchClick(bool chineseMenu) {
             "end tell",
             "end tell",
         });
-    return lines({
+    return appScriptLines({
         "tell application \"Sketch\" to activate",
         "tell application \"System Events\" to tell process \"Sketch\"",
         "set FirItem to menu bar item \"Plugins\" of menu bar 1",
@@ -224,7 +224,7 @@ QString KXAppScripts::sketchClick(bool chineseMenu) {
 }
 
 QString KXAppScripts::sketchPluginScript(const QString& postScriptName) {
-    return lines(
+    return appScriptLines(
         {
             "var onRun = function(context) {",
             "var selectedLayer = context.selection;",
