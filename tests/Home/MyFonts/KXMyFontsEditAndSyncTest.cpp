@@ -15,7 +15,6 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/Upload/KXFontsUpload.h"
-#include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
@@ -77,22 +76,7 @@ struct SyncLoginRecorder : KXMyFontsViewDelegate {
 // The stand-in and a window for the panel and the page; local fonts 2600001 and 2600002 on this machine.
 class MyFontsEditAndSync : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        myfonts_test::installCatalogue();
-        KXLocalFontsAnalyzer local;
-        local.initLocalDB();
-        // The same rows as the page's other tests: they are stored once.
-        local.insertdateDataWithdDatas({QVariantMap{{"fontid", 2600001},
-                                                    {"fontname", "本机宋体"},
-                                                    {"ps_name", "LocalSong"},
-                                                    {"ttfPath", "/tmp/local-song.ttf"},
-                                                    {"isLocalFont", 1}},
-                                        QVariantMap{{"fontid", 2600002},
-                                                    {"fontname", "本机黑体"},
-                                                    {"ps_name", "LocalHei"},
-                                                    {"ttfPath", "/tmp/local-hei.ttf"},
-                                                    {"isLocalFont", 1}}});
-    }
+    static void SetUpTestSuite() { myfonts_test::installCatalogueAndLocalFonts(); }
     void SetUp() override {
         ASSERT_TRUE(standin.isRunning());
         KXMyFontsCellCore::setCurrent(core);

@@ -28,7 +28,6 @@ using namespace myfonts_test;
 
 namespace {
 
-
 struct BarRecorder : KXMyFontsTagsViewDelegate {
     void KXMyFontsTagsViewTagButtonClick(const QVariantMap& info) override { clicks << info; }
     void KXMyFontsTagsViewTagMaxHeight(double h) override { heights << h; }

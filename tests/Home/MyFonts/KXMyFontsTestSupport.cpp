@@ -3,6 +3,7 @@
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "support/CatalogueFixture.h"
 
@@ -49,6 +50,22 @@ void installCatalogue() {
         add(id, id == 1004 ? QStringLiteral(",vip,") : id == 1005 ? QStringLiteral(",m3,vip,") : QString());
     for (int id = 1101; id <= 1160; ++id) add(id, QString());
     testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts);
+}
+
+void installCatalogueAndLocalFonts() {
+    installCatalogue();
+    KXLocalFontsAnalyzer local;
+    local.initLocalDB();
+    local.insertdateDataWithdDatas({QVariantMap{{"fontid", 2600001},
+                                                {"fontname", "本机宋体"},
+                                                {"ps_name", "LocalSong"},
+                                                {"ttfPath", "/tmp/local-song.ttf"},
+                                                {"isLocalFont", 1}},
+                                    QVariantMap{{"fontid", 2600002},
+                                                {"fontname", "本机黑体"},
+                                                {"ps_name", "LocalHei"},
+                                                {"ttfPath", "/tmp/local-hei.ttf"},
+                                                {"isLocalFont", 1}}});
 }
 
 }  // namespace myfonts_test

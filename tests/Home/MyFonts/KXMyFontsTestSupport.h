@@ -14,6 +14,8 @@ namespace myfonts_test {
 void signIn(bool in);
 // Fonts 1001..1006 and 1101..1160 as the working catalogue; 1004 is marked "vip", 1005 "m3,vip".
 void installCatalogue();
+// The catalogue, and local fonts 2600001 ("本机宋体") and 2600002 ("本机黑体") on this machine.
+void installCatalogueAndLocalFonts();
 // A service font dictionary as the tag-info answer lists them.
 QVariantMap fontDict(int fontid, const QString& name = QString());
 

@@ -15,7 +15,6 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
-#include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "standin/StandinServer.h"
@@ -29,7 +28,6 @@
 using namespace myfonts_test;
 
 namespace {
-
 
 QVariantMap tag(const QString& id, const QString& name, const QVariantList& fonts, int isDefault = 0) {
     return {{"id", id}, {"tag_name", name}, {"fonts", fonts}, {"is_default", isDefault}};
@@ -103,21 +101,7 @@ KXFontBaseModelPtr font(int fontid) {
 
 class MyFontsPage : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        installCatalogue();
-        KXLocalFontsAnalyzer local;
-        local.initLocalDB();
-        local.insertdateDataWithdDatas({QVariantMap{{"fontid", 2600001},
-                                                    {"fontname", "本机宋体"},
-                                                    {"ps_name", "LocalSong"},
-                                                    {"ttfPath", "/tmp/local-song.ttf"},
-                                                    {"isLocalFont", 1}},
-                                        QVariantMap{{"fontid", 2600002},
-                                                    {"fontname", "本机黑体"},
-                                                    {"ps_name", "LocalHei"},
-                                                    {"ttfPath", "/tmp/local-hei.ttf"},
-                                                    {"isLocalFont", 1}}});
-    }
+    static void SetUpTestSuite() { installCatalogueAndLocalFonts(); }
     void SetUp() override {
         ASSERT_TRUE(standin.isRunning());
         KXMyFontsCellCore::setCurrent(core);
