@@ -7,6 +7,8 @@
 #include "Home/PersonalCenter/KXPersonalAboutUS.h"
 #include "Home/PersonalCenter/KXPersonalCenterManageCell.h"
 #include "Home/PersonalCenter/KXPersonalCenterMyView.h"
+#include "Home/PersonalCenter/KXPersonalChangePwd.h"
+#include "Home/PersonalCenter/KXPersonalSettingView.h"
 #include "Home/PersonalCenter/KXQuitTeamMemberAlertView.h"
 #include "Home/PersonalCenter/KXQuitView.h"
 #include "Home/PersonalCenter/KXTeamMemberCannotManageAlert.h"
@@ -388,6 +390,35 @@ TEST_F(PersonalCenterTest, ScreenshotsOfEachAccountKind) {
             EXPECT_TRUE(pixelIs(shot, {20, p.page->firstBgviewTop() + 140}, Qt::white));
             EXPECT_EQ(p.page->teamMemberView()->isVisible(), type == 256);
             EXPECT_EQ(p.page->firstBgviewTop(), type == 16 ? 246 : 222);
+        }
+    }
+    KXThemeManager::themeManager().setIsNight(true);
+}
+
+TEST_F(PersonalCenterTest, ShellPagesDrawTheirGreyGroundAndTheOrangePanelButtonDayAndNight) {
+    for (bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);  // true: the day look
+        std::vector<std::pair<QString, std::unique_ptr<KXPersonalShellPage>>> pages;
+        pages.emplace_back("settings", std::make_unique<KXPersonalSettingView>());
+        pages.emplace_back("change-password", std::make_unique<KXPersonalChangePwd>());
+        pages.emplace_back("about", std::make_unique<KXPersonalAboutUS>());
+        for (auto& [kind, page] : pages) {
+            page->resize(366, 600);
+            page->show();
+            QApplication::processEvents();
+            const QString name = QStringLiteral("personal-shell-%1-%2").arg(kind, day ? "day" : "night");
+            const QImage shot = testing_support::screenshot(page.get(), name);
+            ASSERT_FALSE(shot.isNull()) << name.toStdString();
+            auto* button =
+                page->centerBg()->findChild<KXBaseButton*>(kind == "about" ? "checkUpdateBtn" : "saveBtn");
+            ASSERT_NE(button, nullptr) << name.toStdString();
+            EXPECT_EQ(button->size(), QSize(160, 36));
+            const QPoint inButton = button->mapTo(page.get(), QPoint(8, 18));
+            EXPECT_TRUE(pixelIs(shot, inButton, QColor(255, 217, 174))) << name.toStdString();
+            if (kind != "about") {
+                EXPECT_TRUE(pixelIs(shot, {4, 300}, QColor(245, 245, 245))) << name.toStdString();
+                EXPECT_TRUE(pixelIs(shot, {4, 20}, QColor(237, 237, 237))) << name.toStdString();
+            }
         }
     }
     KXThemeManager::themeManager().setIsNight(true);
