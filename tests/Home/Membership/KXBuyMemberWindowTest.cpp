@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 
 namespace {
 
@@ -46,14 +47,18 @@ class BuyMemberWindowTest : public ::testing::Test {
     QString pageUrl() { return standin->downloadUrl(QStringLiteral("buymember.html")); }
 
     static QVariant runScript(QWebEngineView* view, const QString& script) {
-        QVariant result;
-        bool done = false;
-        view->page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v;
-            done = true;
+        // The page may answer after this frame ended (its destruction answers every script left).
+        struct Answer {
+            QVariant result;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        view->page()->runJavaScript(script, [answer](const QVariant& v) {
+            answer->result = v;
+            answer->done = true;
         });
-        waitUntil([&] { return done; }, 30000);
-        return result;
+        waitUntil([&] { return answer->done; }, 30000);
+        return answer->result;
     }
 
     static bool waitForLoad(QWebEngineView* view, const QString& urlEnd) {
