@@ -10,12 +10,15 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -179,6 +182,32 @@ TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(waitUntil([&] { return secondGuard.isNull() || secondGuard->isHidden(); }));
     EXPECT_EQ(KXBuyMemberWindowController::openWindow(), nullptr);
+}
+
+// A web engine that cannot start (its helper program is missing) would end the
+// program: the window says the page cannot open instead, and still closes.
+TEST(BuyMemberWindowWithoutEngine, TheWindowSaysThePageCannotOpen) {
+    qputenv("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+    ASSERT_TRUE(KXMembershipOpeners::openPurchaseWindow("http://127.0.0.1:9/buy",
+                                                        KXMembershipOpeners::OpeningLog::None));
+    KXBuyMemberWindowController* window = KXBuyMemberWindowController::openWindow();
+    ASSERT_NE(window, nullptr);
+    KXBuyMemberViewController* content = window->contentViewController();
+    EXPECT_EQ(content->webView(), nullptr);
+    auto* message = content->findChild<QLabel*>("KXWebEngineFailure");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "页面无法打开，请稍后重试");
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->geometry(),
+              QRect(0, KXBuyMemberViewController::kStripHeight, KXBuyMemberViewController::kWebWidth,
+                    KXBuyMemberViewController::kWebHeight));
+    const QImage shot = testing_support::screenshot(window, "purchase-window-without-engine");
+    EXPECT_TRUE(pixelIs(shot, {20, 200}, Qt::white));
+
+    QPointer<KXBuyMemberWindowController> guard(window);
+    content->closeBtnClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull() || guard->isHidden(); }));
 }
 
 }  // namespace
