@@ -17,14 +17,14 @@ namespace {
 
 using testing_support::RunningVelvo;
 
-void writeFile(const QString& path, const QByteArray& data) {
+void writeLeftover(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(data);
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray readLeftover(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -45,10 +45,10 @@ TEST(AppLeftovers, TheFirstStartRemovesWhatAKilledRunLeftAndASecondStartNothing)
         fonts + "/.velvo-download-Qw3rTy",
         KXPaths::kxDataDir() + "/updataData/1765700000/fonts.txt",
     };
-    for (const QString& file : leftovers) writeFile(file, QByteArray(4096, 'x'));
+    for (const QString& file : leftovers) writeLeftover(file, QByteArray(4096, 'x'));
     const QStringList own = {fonts + "/fontsPlist.plist", fonts + "/tempFonts.plist",
                              fonts + "/Package2.0.0/bin/velvo", KXPaths::kxDataDir() + "/fontsTemp"};
-    for (const QString& file : own) writeFile(file, "own " + file.toUtf8());
+    for (const QString& file : own) writeLeftover(file, "own " + file.toUtf8());
 
     QProcessEnvironment env;
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -58,16 +58,17 @@ TEST(AppLeftovers, TheFirstStartRemovesWhatAKilledRunLeftAndASecondStartNothing)
     for (const QString& file : leftovers) EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_FALSE(QFileInfo::exists(fonts + "/.unzip-k2L9pQ"));
     EXPECT_FALSE(QFileInfo::exists(KXPaths::kxDataDir() + "/updataData"));
-    for (const QString& file : own) EXPECT_EQ(readFile(file), "own " + file.toUtf8()) << file.toStdString();
+    for (const QString& file : own)
+        EXPECT_EQ(readLeftover(file), "own " + file.toUtf8()) << file.toStdString();
 
     // A download of the running program: a second start hands over and leaves it.
     const QString running = downloads + "/0123456789abcdef0123456789abcdef01234567.zip";
-    writeFile(running, "in use");
+    writeLeftover(running, "in use");
     RunningVelvo second(standin.baseUrl(), env);
     second.start();
     ASSERT_TRUE(second.waitForExit(10000));
     EXPECT_EQ(second.process.exitCode(), 0);
-    EXPECT_EQ(readFile(running), "in use");
+    EXPECT_EQ(readLeftover(running), "in use");
 
     first.process.terminate();
     ASSERT_TRUE(first.waitForExit());
