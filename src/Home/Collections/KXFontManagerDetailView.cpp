@@ -84,11 +84,6 @@ void KXFontManagerDetailView::setUPUI() {
 
     makeSubTitleView();
     themeClick();
-
-    // Posted from the font core's thread: the row ends on the main thread.
-    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { m_list.endActivityCell(info); });
-    KXNotificationCenter::defaultCenter().addObserver(
-        KXEndCellLoadingNotification, this, [ended](const KXNotification& n) { ended(n.userInfo); });
 }
 
 void KXFontManagerDetailView::makeSubTitleView() {

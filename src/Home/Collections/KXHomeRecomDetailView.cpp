@@ -71,10 +71,6 @@ void KXHomeRecomDetailView::setUPUI() {
     m_list.setRows(std::move(rows));
 
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
-    // Posted from the font core's thread: the row ends on the main thread.
-    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { m_list.endActivityCell(info); });
-    center.addObserver(KXEndCellLoadingNotification, this,
-                       [ended](const KXNotification& n) { ended(n.userInfo); });
     auto remove = Dispatch::bound(this, [this] { removeFromSuperviewWithoutNeedingDisplay(); });
     center.addObserver(QStringLiteral("removeRecomDetail"), this,
                        [remove](const KXNotification&) { remove(); });

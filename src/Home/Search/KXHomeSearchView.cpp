@@ -84,10 +84,6 @@ KXHomeSearchView::KXHomeSearchView(QWidget* parent) : KXBaseView(parent), m_list
     s.isShowCollection = false;
 
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
-    // "endcellloading" comes from the font core's thread; rows change on the main thread.
-    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { m_list.endActivityCell(info); });
-    center.addObserver(KXEndCellLoadingNotification, this,
-                       [ended](const KXNotification& n) { ended(n.userInfo); });
     auto close = Dispatch::bound(this, [this] { closePage(); });
     center.addObserver(QStringLiteral("removeRecomDetail"), this,
                        [close](const KXNotification&) { close(); });
