@@ -76,6 +76,7 @@ void KXFontManagerDetailView::setUPUI() {
     Layout::anchor(m_backBtn).right(14).top(26).size(64, 26);
 
     m_list.setTable(m_table);
+    m_list.setPolicy(KXFontListPolicy::folderPage());
     m_list.setRowDelegate(this);
     m_list.setCellIdentifier(QString::fromLatin1(kCellIdentifier));
     m_list.setFamilyRows(true);

@@ -98,6 +98,7 @@ KXHomeSearchView::KXHomeSearchView(QWidget* parent) : KXBaseView(parent), m_list
 
     setUpUI();
     m_list.setTable(m_table);
+    m_list.setPolicy(KXFontListPolicy::searchPage());
     m_list.setRowDelegate(this);
     m_list.setCellIdentifier(QString::fromLatin1(kResultCellIdentifier));
     m_list.setRowHeightSource([] { return shared().searchRowHeight; });
