@@ -329,7 +329,9 @@ void KXFontListController::download(const KXFontBaseModelPtr& m, int row) {
         [self, m, timingKey](const QVariantMap& answer) {
             const QString archive = answer.value(QStringLiteral("path")).toString();
             Dispatch::runOnMain([self, m, timingKey, archive] {
-                if (!self) return KXFontTransfers::shared().failed(m->fontid);
+                // The list that would unpack it is gone: nothing is installed,
+                // and nothing failed either.
+                if (!self) return KXFontTransfers::shared().abandon(m->fontid);
                 self->activeFontsByPath(archive, m, timingKey);
             });
         },

@@ -6,6 +6,7 @@
 #include "MainWindowListSupport.h"
 
 #include "Home/HomeListView/KXFamilyFontListView.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "Widgets/Base/KXBaseButton.h"
 
@@ -20,7 +21,14 @@ TEST_F(FontTransferRowsTest, ATagSwitchedMidDownloadLeavesTheFontsToggleEndingOn
     ASSERT_GE(indexOf(301), 0);
     click(catalogueRow(301)->aboveBtn());
     EXPECT_EQ(catalogueRow(301)->toggleState(), 2);
-    spin(300);
+    // Redrawn in either theme, the row shows the running transfer.
+    for (const bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);  // true is the light look
+        list->homeListBottomViewThemeBtnClick();
+        spin(50);
+        EXPECT_EQ(catalogueRow(301)->toggleState(), 2);
+        grabToPng(window, day ? "transfer-loading-day" : "transfer-loading-night");
+    }
 
     // 宋体: the font sits at another index among other fonts.
     KXBaseButton* serif = nullptr;
@@ -80,7 +88,6 @@ TEST_F(FontTransferRowsTest, TheSameFontClickedInTwoListsIsFetchedOnceAndEndsInB
     list->backButtonClick();
     click(catalogueRow(101)->aboveBtn());
     EXPECT_EQ(catalogueRow(101)->toggleState(), 2);
-
     ASSERT_TRUE(waitUntil([&] { return installed("VelvoQingliu.ttf"); }, 20000));
     EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(101), 1); }, 5000));
     expectOthersUntouched(list->listTableView(), 101);
