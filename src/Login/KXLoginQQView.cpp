@@ -8,25 +8,15 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
+#include "ServiceCore/NetCore/KXServicePages.h"
 #include "UserCenter/KXUserCenterConfig.h"
 
-#include <QHostAddress>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
 const QString KXLoginQQView::personLoginDataScript =
     QStringLiteral("document.getElementsByTagName('body')[0].getAttribute('PersonLoginData')");
-
-namespace {
-
-bool isLoopback(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-}  // namespace
 
 KXLoginQQView::KXLoginQQView(QWidget* parent) : QWidget(parent) {
     setUPUI();
@@ -60,14 +50,6 @@ void KXLoginQQView::setUPUI() {
     if (!m_loginUrl.isEmpty()) m_webView->load(m_loginUrl);
 }
 
-bool KXLoginQQView::isTrustedPage(const QUrl& url) const {
-    if (m_loginUrl.isEmpty() || !url.isValid()) return false;
-    if (url.host().compare(m_loginUrl.host(), Qt::CaseInsensitive) != 0) return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) return true;
-    return scheme == QLatin1String("http") && isLoopback(url.host());
-}
-
 void KXLoginQQView::pageLoaded(bool) {
     if (m_signedIn || !m_webView) return;
     const QUrl pageUrl = m_webView->page()->url();
@@ -85,7 +67,7 @@ void KXLoginQQView::takeLoginData(const QUrl& pageUrl, const QVariant& result) {
     const bool samePage = m_webView && m_webView->page()->url() == pageUrl;
     if (!m_signedIn && samePage && result.isValid() && !result.isNull() &&
         result.typeId() == QMetaType::QString) {
-        if (!isTrustedPage(pageUrl)) {
+        if (!KXServicePages::isServicePage(pageUrl)) {
             KXLogWarn(QStringLiteral("QQ login data from an untrusted page ignored: %1")
                           .arg(pageUrl.toString(QUrl::RemoveQuery | QUrl::RemoveFragment)));
         } else {

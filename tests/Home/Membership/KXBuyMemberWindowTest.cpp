@@ -64,6 +64,19 @@ class BuyMemberWindowTest : public ::testing::Test {
         return answer->result;
     }
 
+    // The objects a page's own client of the web channel is offered, joined by
+    // ","; "" when the page has no channel at all.
+    static QString bridgeObjectsSeenBy(QWebEngineView* view) {
+        runScript(view, R"JS(window.__seen = undefined;
+            if (typeof qt === 'undefined' || !qt.webChannelTransport) window.__seen = '';
+            else new QWebChannel(qt.webChannelTransport, function(c) {
+                window.__seen = Object.keys(c.objects).join(','); });)JS");
+        QVariant seen;
+        waitUntil([&] { return (seen = runScript(view, "window.__seen")).isValid() && !seen.isNull(); },
+                  10000);
+        return seen.toString();
+    }
+
     static bool waitForLoad(QWebEngineView* view, const QString& urlEnd) {
         const bool loaded = waitUntil(
             [&] { return view->url().toString().endsWith(urlEnd) && !view->page()->isLoading(); }, 30000);
@@ -96,6 +109,7 @@ TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) 
     EXPECT_EQ(view->geometry(), QRect(0, 26, 940, 650));
     ASSERT_TRUE(waitForLoad(view, QStringLiteral("buymember.html")));
     EXPECT_TRUE(runScript(view, "navigator.userAgent").toString().endsWith("Nimbra/3.2.0"));
+    EXPECT_EQ(bridgeObjectsSeenBy(view), KXBuyMemberViewController::handlerName);
     // Script panels answer at once: confirm yes, prompt the empty text.
     EXPECT_EQ(runScript(view, "confirm('buy?')"), QVariant(true));
     EXPECT_EQ(runScript(view, "prompt('name?', 'x')"), QVariant(QString("")));
@@ -140,27 +154,37 @@ TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) 
     ASSERT_TRUE(waitForLoad(view, QStringLiteral("buymember.html?next=1")));
     EXPECT_TRUE(browser.urls.isEmpty());
 
-    // The same page under another host, and a local file, are not heard.
-    QString foreign = pageUrl();
-    foreign.replace("127.0.0.1", "localhost");
+    // The same page under another host name, on another site, and in a local
+    // file: the bridge is not offered to them, and nothing they post arrives.
+    QString otherName = pageUrl();
+    otherName.replace("127.0.0.1", "localhost");
+    StandinServer otherSite;
+    ASSERT_TRUE(otherSite.start(0, QStringLiteral("127.0.0.2")));
+    StandinDownload otherPage;
+    otherPage.data = kBuyPage;
+    otherPage.contentType = "text/html; charset=utf-8";
+    otherSite.addDownload(QStringLiteral("buymember.html"), otherPage);
     QString file = testing_support::testHome() + "/buy.html";
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(kBuyPage);
     }
-    for (const QUrl& url : {QUrl(foreign), QUrl::fromLocalFile(file)}) {
+    const QUrl foreignPages[] = {QUrl(otherName),
+                                 QUrl(otherSite.downloadUrl(QStringLiteral("buymember.html"))),
+                                 QUrl::fromLocalFile(file)};
+    for (const QUrl& url : foreignPages) {
         SCOPED_TRACE(url.toString().toStdString());
         posts.clear();
+        const qsizetype before = heard.size();
         view->load(url);
         ASSERT_TRUE(waitForLoad(view, url.fileName()));
-        ASSERT_TRUE(send("'MemberPayed'"));
-        EXPECT_FALSE(heard.last().at(1).toBool());
+        EXPECT_EQ(bridgeObjectsSeenBy(view), QString());
+        runScript(view, "window.webkit.messageHandlers.MacNativeMethod.postMessage('MemberPayed')");
+        testing_support::spin(500);
+        EXPECT_EQ(heard.size(), before);
         EXPECT_EQ(posts.count("BuyMemberToMemberPayed"), 0);
     }
-    EXPECT_FALSE(KXBuyMemberViewController::isTrustedOrigin(QUrl("http://shop.velvo.app/buy")));
-    EXPECT_TRUE(KXBuyMemberViewController::isTrustedOrigin(QUrl("https://shop.velvo.app/buy")));
-    EXPECT_FALSE(KXBuyMemberViewController::isTrustedOrigin(QUrl("https://velvo.app.example.com/buy")));
 
     // "GoMemberPage" closes the window for good: the next opening opens one.
     view->load(QUrl(pageUrl()));
