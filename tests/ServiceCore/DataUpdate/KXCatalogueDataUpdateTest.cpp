@@ -1,6 +1,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Sqlite/SqliteDatabase.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -209,6 +210,29 @@ TEST(KXCatalogueDataUpdate, EveryFailureKeepsOldDataAndLeavesTheUpdatePending) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(8192, 'x'));
     }
+    // The right tables without the columns; one column gone from each of two
+    // tables; every column but no font.
+    const QString noColumns = dir.filePath("nocolumns.sqlite");
+    const QString lacksColumns = dir.filePath("lacks.sqlite");
+    const QString noFonts = dir.filePath("nofonts.sqlite");
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(noColumns, SqliteDatabase::Mode::ReadWriteCreate));
+        for (const char* sql : {"CREATE TABLE fp_fonts (x)", "CREATE TABLE fp_keyword (x)",
+                                "CREATE TABLE fp_vip_rule (x)", "INSERT INTO fp_fonts VALUES (1)"})
+            ASSERT_TRUE(db.exec(QString::fromLatin1(sql)));
+        catalogueWith(lacksColumns);
+        ASSERT_TRUE(db.open(lacksColumns));
+        ASSERT_TRUE(db.exec("ALTER TABLE fp_fonts DROP COLUMN is_3d"));
+        ASSERT_TRUE(db.exec("ALTER TABLE fp_vip_rule DROP COLUMN content"));
+        ASSERT_TRUE(testing_support::writeCatalogue(noFonts, {}));
+    }
+    // A valid record first: the bad one must take it back with it.
+    auto withId = [](const QVariant& fontid) {
+        QVariantMap bad = record(7002, "bad id");
+        bad.insert("fontid", fontid);
+        return dataPackage({record(7001, "ok"), bad});
+    };
     const struct {
         const char* what;
         bool partial;
@@ -225,6 +249,15 @@ TEST(KXCatalogueDataUpdate, EveryFailureKeepsOldDataAndLeavesTheUpdatePending) {
         {"whole package without database", false, zipBytes({{"readme.txt", "x"}})},
         {"whole package with a damaged database", false, wholePackage(garbageDb)},
         {"whole package without the tables", false, wholePackage(noTables)},
+        {"whole package whose tables have none of the columns", false, wholePackage(noColumns)},
+        {"whole package lacking a column of fp_fonts and of fp_vip_rule", false, wholePackage(lacksColumns)},
+        {"whole package without fonts", false, wholePackage(noFonts)},
+        {"font id 0", true, withId(0)},
+        {"negative font id", true, withId(-4)},
+        {"font id true", true, withId(true)},
+        {"fractional font id", true, withId(7002.5)},
+        {"font id text that is no number", true, withId("7002abc")},
+        {"font id beyond the integer range", true, withId(qint64(1) << 32)},
     };
     int n = 0;
     for (const auto& c : cases) {
