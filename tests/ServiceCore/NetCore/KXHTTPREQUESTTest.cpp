@@ -6,6 +6,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Keychain/Keychain.h"
+#include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "TransportTestSupport.h"
@@ -365,7 +366,7 @@ TEST(TransportHelpers, JsonTextAndDownloadFolder) {
     const QString json = KXHTTPREQUEST::dicToJsonString({{"a", 1}, {"b", "x"}, {"c", QVariantList{1, 2}}});
     EXPECT_EQ(json, "{\n    \"a\": \"1\",\n    \"b\": \"x\",\n    \"c\": \"[1,2]\"\n}");
     const QString folder = KXHTTPREQUEST::creatDirectoryWithSuggestName("ignored");
-    EXPECT_TRUE(folder.endsWith("/KXFonts/"));
+    EXPECT_EQ(folder, KXPaths::downloadsDir() + "/");
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
