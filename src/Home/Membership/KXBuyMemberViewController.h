@@ -33,6 +33,7 @@ class KXBuyMemberViewController : public QWidget {
     QString urlString() const { return m_urlString; }
     QWidget* maskView() const { return m_maskView; }
     void setMaskView(QWidget* mask) { m_maskView = mask; }
+    // Null when the web engine cannot start: the view then shows that the page cannot open.
     QWebEngineView* webView() const { return m_webView; }
     KXBaseButton* backBtn() const { return m_backBtn; }
     KXBaseButton* closeBtn() const { return m_closeBtn; }
