@@ -22,6 +22,7 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXMLogManager.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
@@ -103,6 +104,8 @@ void AppDelegate::setCatalogueDataSteps(VoidBlock check, VoidBlock applyPending)
 void AppDelegate::applicationWillFinishLaunching() {
     setupCrashRank();
     setUpLog();
+    // Only the first program of the user gets here, before anything is downloaded.
+    KXDownloadFolder::removeLeftovers();
     getSystemInfo();
     getMacAddress();
     setupCrashReport();
