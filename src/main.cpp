@@ -3,7 +3,9 @@
 //   velvo [darodivivur://…]
 
 #include "App/AppDelegate.h"
+#include "App/KXDesktopEntry.h"
 #include "App/KXLaunchPagesWindowFactory.h"
+#include "App/KXQuitSignals.h"
 #include "App/KXSingleInstance.h"
 #include "App/KXURLHandover.h"
 #include "Home/HomeWindow/KXHomeServicesSetup.h"
@@ -11,44 +13,22 @@
 #include "ServiceCore/DataCore/KXMLogManager.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
+#include "UPDateAPP/KXInstalledProgram.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 
-#include <pthread.h>
 #include <QApplication>
 #include <QThreadPool>
 #include <QTimer>
-#include <csignal>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
 constexpr int kPoolWorkAtQuitMs = 3000;
 
-// SIGTERM (a desktop logout), SIGINT and SIGHUP end the event loop, so the
-// quit sequence runs as it does from the menu. The signals are taken by a
-// waiting thread, not a handler; every thread started later inherits the mask.
-void quitOnSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([signals] {
-        int signal = 0;
-        sigwait(&signals, &signal);
-        // Before the application object exists there is nothing to wind down.
-        if (!QCoreApplication::instance()) std::_Exit(0);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                  Qt::QueuedConnection);
-    }).detach();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    quitOnSignals();
+    KXQuitSignals::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velvo"));
@@ -62,6 +42,9 @@ int main(int argc, char** argv) {
 
     // Another program of this user runs: it takes the link (or comes to the front).
     if (KXSingleInstance::handOver(KXSingleInstance::defaultName(), link, 1000)) return 0;
+
+    // Links in a browser open the program that runs now, through the path that outlives an update.
+    KXDesktopEntry::registerProgram(KXInstalledProgram().launcher());
 
     installCoreServiceAdapters();
     installKXHudAlertPresenter();

@@ -2,7 +2,6 @@
 
 #include "App/KXAppVersionCheck.h"
 #include "App/KXAppWindowFactory.h"
-#include "App/KXDesktopEntry.h"
 #include "App/KXErrorReports.h"
 #include "App/KXSingleInstance.h"
 #include "App/KXStartupData.h"
@@ -26,6 +25,7 @@
 #include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
+#include "UPDateAPP/KXInstallAndLaunchTask.h"
 #include "UserCenter/KXUserCenterConfig.h"
 
 #include <QAction>
@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <exception>
 
 namespace {
@@ -181,7 +182,6 @@ void AppDelegate::addWebBrowserMonitor() {
         });
     }
     if (!m_instance->listen()) KXLogWarn(QStringLiteral("links from the browser cannot reach this program"));
-    KXDesktopEntry::registerIfMissing(QCoreApplication::applicationFilePath());
     if (!m_launchLink.isEmpty()) {
         const QString link = m_launchLink;
         Dispatch::onMain(this, [this, link] { handleURLEvent(link); });
@@ -242,12 +242,17 @@ void AppDelegate::monitorOtherApp() {
 // ---------------------------------------------------------------- first window
 
 void AppDelegate::jumpToUpdateWindows() {
+    QWidget* window = m_factory->createUpdateWindow();
+    if (!window) return;
+    m_updateWindow = window;
+    // Only while the start-up update window is in use: a later update window's
+    // failure concerns that window alone.
     KXNotificationCenter::defaultCenter().removeObserver(this, kDownloadUpgradePackageFailed);
     KXNotificationCenter::defaultCenter().addObserver(
         kDownloadUpgradePackageFailed, this, [this](const KXNotification&) {
             Dispatch::runOnMain(this, [this] { downloadUpgradePackageFail(); });
         });
-    showFirstWindow(m_factory->createUpdateWindow(), true);
+    showFirstWindow(window, true);
 }
 
 void AppDelegate::jumpToKeyWindows() {
@@ -255,6 +260,10 @@ void AppDelegate::jumpToKeyWindows() {
 }
 
 void AppDelegate::downloadUpgradePackageFail() {
+    // Once only, and only while the start-up update window stands for the program.
+    if (!m_updateWindow || m_showWindow != m_updateWindow) return;
+    KXNotificationCenter::defaultCenter().removeObserver(this, kDownloadUpgradePackageFailed);
+    m_updateWindow = nullptr;
     jumpToKeyWindows();
 }
 
@@ -312,6 +321,16 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
         m_firstWindowWatched = nullptr;
         // After this first frame is on screen.
         Dispatch::onMain(this, [this] { announceFirstWindow(); });
+    }
+    if (watched == m_showWindow && watched == m_updateWindow && event->type() == QEvent::Hide) {
+        // The start-up update window ordered out (the package handed to the
+        // desktop, or closed by the user): the program goes on, not invisible.
+        // A minimised window stays visible and does not count.
+        Dispatch::onMain(this, [this] {
+            if (m_updateWindow && !m_updateWindow->isVisible() &&
+                !KXGlobalDataBase::sharedKXGlobalDataBase().isReopen())
+                downloadUpgradePackageFail();
+        });
     }
     if (watched == m_showWindow) {
         if (event->type() == QEvent::Close) {
@@ -393,6 +412,10 @@ void AppDelegate::updateAppData() {
 
 void AppDelegate::applicationDidBecomeActive() {
     if (!m_showWindow || !m_showWindow->isVisible()) return;
+    // Another window of the program took the focus (the user clicked into the
+    // login window): the keyboard stays there.
+    const QWindow* focused = QGuiApplication::focusWindow();
+    if (focused && focused != m_showWindow->windowHandle()) return;
     m_showWindow->raise();
     m_showWindow->activateWindow();
 }
@@ -424,6 +447,8 @@ QMenu* AppDelegate::applicationMenu() {
     settings->setShortcut(QKeySequence::Preferences);
     if (settings->shortcut().isEmpty()) settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QAction* clean = m_menu->addAction(QStringLiteral("清除缓存"), this, &AppDelegate::cleanCache);
+    // The main window draws no menu bar of its own: the shortcut reaches it there.
+    clean->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
     m_menu->addSeparator();
     QAction* quit =
         m_menu->addAction(QStringLiteral("退出 Velvo"), qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -512,7 +537,5 @@ void AppDelegate::signOutUnlessAutologin() {
 }
 
 void AppDelegate::relaunch() {
-    const QString program = QCoreApplication::applicationFilePath();
-    if (!QProcess::startDetached(program, {}))
-        KXLogError(QStringLiteral("cannot start the updated program %1").arg(program));
+    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().relaunchIfRequested();
 }

@@ -72,6 +72,8 @@ class AppDelegate : public QObject {
 
     void jumpToUpdateWindows();
     void jumpToKeyWindows();
+    // The start-up update window cannot go on or was ordered out: the launch
+    // window takes its place (once; later update windows do not reach here).
     void downloadUpgradePackageFail();
 
     // --- design applications ---
@@ -122,6 +124,7 @@ class AppDelegate : public QObject {
 
     QPointer<QWidget> m_showWindow;
     QPointer<QWidget> m_firstWindowWatched;
+    QPointer<QWidget> m_updateWindow;  // the start-up update window while it is in use
     std::shared_ptr<KXAppWindowFactory> m_factory;
     std::shared_ptr<KXLocalFontsAnalyzer> m_localFonts;
     std::unique_ptr<ProcessLaunchWatcher> m_launchWatcher;

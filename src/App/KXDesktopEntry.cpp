@@ -3,6 +3,7 @@
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
@@ -52,12 +53,16 @@ QString KXDesktopEntry::userEntryPath() {
     return KXPaths::dataHome() + QStringLiteral("/applications/") + kFileName;
 }
 
-bool KXDesktopEntry::registerIfMissing(const QString& executable) {
+bool KXDesktopEntry::registerProgram(const QString& executable) {
     const QString path = userEntryPath();
-    if (QFileInfo::exists(path)) return false;
+    const QByteArray wanted = text(executable).toUtf8();
+    QFile current(path);
+    // An entry of an earlier start from elsewhere (a build folder) would open that program for good.
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == wanted) return false;
+    current.close();
     KXPaths::ensureDir(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text(executable).toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(wanted) < 0 || !file.commit()) {
         KXLogWarn(QStringLiteral("cannot write the desktop entry %1").arg(path));
         return false;
     }

@@ -22,6 +22,11 @@ bool KXSingleInstance::handOver(const QString& name, const QString& message, int
     QLocalSocket socket;
     socket.connectToServer(name, QIODevice::ReadWrite);
     if (!socket.waitForConnected(timeoutMs)) return false;
+    // The link is a credential: it goes only to a program of this user.
+    if (!peerIsSameUser(&socket)) {
+        KXLogWarn(QStringLiteral("single-instance socket held by another user: nothing handed over"));
+        return false;
+    }
     QByteArray bytes = message.toUtf8();
     if (bytes.size() > kMaxMessageBytes) bytes.clear();
     bytes.append('\n');

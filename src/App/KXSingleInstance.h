@@ -1,8 +1,8 @@
 #pragma once
 // One running program per user: the first start listens on a local socket in
 // the user's private runtime folder; a later start hands its command-line
-// link (or an empty message: "come to the front") to it and exits. Only
-// connections from processes of the same user are accepted. The messages are
+// link (or an empty message: "come to the front") to it and exits. Both
+// ends check the other's credentials: only processes of the same user talk. The messages are
 // hand-over texts and are never logged.
 
 #include <QObject>

@@ -135,7 +135,9 @@ void KXLoginViewController::loadWechatCode() {
     m_expired = false;
     const quint64 id = ++m_codeRequests;
     KXWechatLoginPoll::shared().requestCode(this, id);
-    KXLoginScheduler::current().after(this, kFirstCheckMs, [this] { checkLoginState(); });
+    // A new code starts the one chain of checks; a chain of an earlier code ends at its next step.
+    const quint64 chain = ++m_pollChain;
+    KXLoginScheduler::current().after(this, kFirstCheckMs, [this, chain] { checkLoginState(chain); });
 }
 
 void KXLoginViewController::applyCode(quint64 requestId, const QVariantMap& data) {
@@ -145,7 +147,8 @@ void KXLoginViewController::applyCode(quint64 requestId, const QVariantMap& data
     if (!m_expired) showCodeImage();
 }
 
-void KXLoginViewController::checkLoginState() {
+void KXLoginViewController::checkLoginState(quint64 chain) {
+    if (chain != m_pollChain) return;
     KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
     global.setCurrentModule(QStringLiteral("二维码轮询异常"));
     global.setError_tag(QStringLiteral("微信二维码"));
@@ -159,7 +162,7 @@ void KXLoginViewController::checkLoginState() {
         showNamedImage(QStringLiteral("wechatCodeTimeOut"));
         return;
     }
-    KXLoginScheduler::current().after(this, kCheckIntervalMs, [this] { checkLoginState(); });
+    KXLoginScheduler::current().after(this, kCheckIntervalMs, [this, chain] { checkLoginState(chain); });
     poll.requestStatus(this);
 }
 

@@ -47,7 +47,8 @@ class KXLoginViewController : public QWidget {
     QString shownImageName() const { return m_shownImageName; }
 
     void loadWechatCode();
-    void checkLoginState();
+    // One step of the status checks of the code that started chain.
+    void checkLoginState(quint64 chain);
     void wechatCodeTimeOut();
     void checkAgreementBtnClick();
     void phoneLogin();
@@ -76,6 +77,7 @@ class KXLoginViewController : public QWidget {
     bool m_expired = false;
     QString m_shownImageName;
     quint64 m_codeRequests = 0;
+    quint64 m_pollChain = 0;
 
     QWidget* m_bgView = nullptr;
     QLabel* m_imgView = nullptr;

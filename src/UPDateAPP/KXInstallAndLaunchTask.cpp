@@ -2,6 +2,7 @@
 
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
@@ -9,7 +10,9 @@
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "UPDateAPP/KXInstalledProgram.h"
 #include "UPDateAPP/KXUpdateSignature.h"
+#include "UPDateAPP/KXUpdateVersionCheck.h"
 #include "UserCenter/KXUserCenterConfig.h"
 
 #include <QCoreApplication>
@@ -20,6 +23,7 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <unistd.h>
 #include <cstdio>
 
 namespace {
@@ -50,15 +54,6 @@ KXInstallAndLaunchTask& KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask() {
     return instance;
 }
 
-QString KXInstallAndLaunchTask::runningBundlePath() const {
-    if (!m_bundlePath.isEmpty()) return m_bundlePath;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/..");
-}
-
-QString KXInstallAndLaunchTask::backupPath() const {
-    return KXPaths::kxDataDir() + "/" + QFileInfo(runningBundlePath()).fileName();
-}
-
 QString KXInstallAndLaunchTask::handOverFile() {
     return KXPaths::kxDataDir() + "/user.json";
 }
@@ -84,43 +79,57 @@ bool KXInstallAndLaunchTask::copyTree(const QString& from, const QString& to) {
     return true;
 }
 
-// Copies the tree beside its destination and renames it into place; a tree
-// already at the destination is moved aside first and put back on failure.
-// Each step that fails is tried once more.
-bool KXInstallAndLaunchTask::copyIntoPlace(const QString& from, const QString& to, const char* what) {
-    const QString staging = to + ".velvo-new";
-    const QString aside = to + ".velvo-old";
+// Copies the tree to a hidden sibling of its destination and renames it into
+// place; each step that fails is tried once more.
+bool KXInstallAndLaunchTask::copyBeside(const QString& from, const QString& to) {
+    const QFileInfo destination(to);
+    const QString staging = destination.absolutePath() + "/." + destination.fileName() + ".velvo-new";
     for (int attempt = 0; attempt < 2; ++attempt) {
         QDir(staging).removeRecursively();
         if (copyTree(from, staging)) break;
         QDir(staging).removeRecursively();
         if (attempt == 0) {
-            KXLogWarn(QStringLiteral("%1,拷贝%2不成功，需要重试。。。")
-                          .arg(QLatin1String(Q_FUNC_INFO), QLatin1String(what)));
+            KXLogWarn(QStringLiteral("%1,拷贝新app不成功，需要重试。。。").arg(QLatin1String(Q_FUNC_INFO)));
         } else {
-            KXLogWarn(QStringLiteral("%1,拷贝%2不成功，不在重试。。。")
-                          .arg(QLatin1String(Q_FUNC_INFO), QLatin1String(what)));
+            KXLogWarn(QStringLiteral("%1,拷贝新app不成功，中断重试。。。").arg(QLatin1String(Q_FUNC_INFO)));
             return false;
         }
     }
-    QDir(aside).removeRecursively();
-    const bool hadOld = QFileInfo::exists(to);
-    if (hadOld && !renamePath(to, aside) && !renamePath(to, aside)) {
-        QDir(staging).removeRecursively();
-        return false;
-    }
-    if (!renamePath(staging, to) && !renamePath(staging, to)) {
-        if (hadOld) renamePath(aside, to);
-        QDir(staging).removeRecursively();
-        return false;
-    }
-    QDir(aside).removeRecursively();
-    return true;
+    if (renamePath(staging, to) || renamePath(staging, to)) return true;
+    QDir(staging).removeRecursively();
+    return false;
 }
 
-bool KXInstallAndLaunchTask::loadNewApplicationWithPath(const QString& path, bool isRemoveoldApplication) {
+// Points link at target in one step: a new link is made beside it and renamed over it.
+bool KXInstallAndLaunchTask::switchLink(const QString& link, const QString& target) {
+    const QFileInfo info(link);
+    const QString fresh = info.absolutePath() + "/." + info.fileName() + ".velvo-new";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QFile::remove(fresh);
+        if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(fresh).constData()) == 0 &&
+            renamePath(fresh, link))
+            return true;
+    }
+    QFile::remove(fresh);
+    return false;
+}
+
+bool KXInstallAndLaunchTask::loadNewApplicationWithPath(const QString& path, const QString& version,
+                                                        bool isRemoveoldApplication) {
     if (!QFileInfo::exists(path)) {
         KXLogWarn(QStringLiteral("%1,更新app文件不存在").arg(QLatin1String(Q_FUNC_INFO)));
+        return false;
+    }
+    const KXInstalledProgram running(m_program);
+    if (!running.isInstalled()) {
+        KXLogWarn(QStringLiteral("%1 is not an installed copy of the program (it runs from %2): it does not "
+                                 "replace itself")
+                      .arg(running.executable(), QFileInfo(running.executable()).absolutePath()));
+        return false;
+    }
+    if (!KXUpdateVersionCheck::isSafeVersionText(version) ||
+        version == QLatin1String(KXInstalledProgram::kCurrentLink) || version.startsWith('.')) {
+        KXLogError(QStringLiteral("update refused: unusable version text"));
         return false;
     }
     QString why;
@@ -128,21 +137,36 @@ bool KXInstallAndLaunchTask::loadNewApplicationWithPath(const QString& path, boo
         KXLogError(QStringLiteral("update refused: %1").arg(why));
         return false;
     }
-    const QString bundle = runningBundlePath();
-    const QString backup = backupPath();
-    KXPaths::ensureDir(KXPaths::kxDataDir());
-    if (QFileInfo::exists(backup) && !QDir(backup).removeRecursively()) QDir(backup).removeRecursively();
-    // Without a backup the running program is never touched.
-    if (!copyIntoPlace(bundle, backup, "app到临时目录")) return false;
-    if (!copyIntoPlace(path, bundle, "新app")) {
-        KXLogWarn(QStringLiteral("%1,拷贝新app不成功，中断重试。。。").arg(QLatin1String(Q_FUNC_INFO)));
-        // The running tree is still in place; when it is not, it comes back from the backup.
-        if (!QFileInfo(bundle + "/bin/" + kProgramName).isFile()) copyIntoPlace(backup, bundle, "备份app");
+    const QString folder = running.programsFolder() + "/" + version;
+    if (folder == running.versionFolder()) {
+        KXLogWarn(QStringLiteral("update refused: version %1 is the running one").arg(version));
         return false;
     }
-    if (isRemoveoldApplication) QDir(backup).removeRecursively();
+    // A folder of this version left by an earlier attempt is not in use: it goes.
+    if (QFileInfo::exists(folder) && !QDir(folder).removeRecursively()) QDir(folder).removeRecursively();
+    if (!copyBeside(path, folder)) return false;
+    if (!QFileInfo(folder + "/bin/" + kProgramName).isExecutable() ||
+        !switchLink(running.programsFolder() + "/" + KXInstalledProgram::kCurrentLink, version)) {
+        KXLogWarn(QStringLiteral("%1,拷贝新app不成功，中断重试。。。").arg(QLatin1String(Q_FUNC_INFO)));
+        // The running version stays in use.
+        QDir(folder).removeRecursively();
+        return false;
+    }
+    m_relaunchProgram = running.launcher();
+    if (isRemoveoldApplication) QDir(running.versionFolder()).removeRecursively();
     QDir(path).removeRecursively();
     return true;
+}
+
+void KXInstallAndLaunchTask::loadNewApplicationInBackground(const QString& path, const QString& version,
+                                                            bool isRemoveoldApplication,
+                                                            const QObject* context,
+                                                            std::function<void(bool installed)> done) {
+    // Copying a program takes seconds: the windows keep drawing meanwhile.
+    auto back = Dispatch::bound(context, std::move(done));
+    Dispatch::async(Dispatch::Priority::High, [this, path, version, isRemoveoldApplication, back] {
+        back(loadNewApplicationWithPath(path, version, isRemoveoldApplication));
+    });
 }
 
 bool KXInstallAndLaunchTask::writeBaseInfoToFile() {
@@ -186,5 +210,10 @@ void KXInstallAndLaunchTask::reopenApplication() {
 
 bool KXInstallAndLaunchTask::relaunchIfRequested() {
     if (!KXGlobalDataBase::sharedKXGlobalDataBase().isReopen()) return false;
-    return QProcess::startDetached(runningBundlePath() + "/bin/" + kProgramName, {});
+    // Through the link of the version in use: the folder of this one may be gone.
+    const QString program =
+        m_relaunchProgram.isEmpty() ? KXInstalledProgram(m_program).launcher() : m_relaunchProgram;
+    if (QProcess::startDetached(program, {})) return true;
+    KXLogError(QStringLiteral("cannot start the updated program %1").arg(program));
+    return false;
 }

@@ -1,15 +1,19 @@
 #pragma once
-// Puts an unpacked, signed program tree in the place of the running one (the
-// install prefix holding bin/ and share/velvo), keeping a backup until the new
-// tree is in place; writes the hand-over file "user.json" for the version that
-// replaces this one, and marks the process for relaunch.
+// Puts an unpacked, signed program tree in the place of the running one,
+// writes the hand-over file "user.json" for the version that replaces this
+// one, and marks the process for relaunch.
 //
-// Nothing is ever half replaced: trees are copied to a sibling temporary
-// folder and renamed into place, so the prefix holds either the old or the new
-// tree. A tree without a valid signature (KXUpdateSignature) is not installed.
+// Only the program's own folder is ever written (KXInstalledProgram): the new
+// tree is copied to <prefix>/lib/velvo/<version>/ beside the running one, and
+// the link "current" is switched to it in one rename, so the program is either
+// wholly the old or wholly the new one. A program that is not installed (run
+// from its build folder) does not replace itself. A tree without a valid
+// signature (KXUpdateSignature) is not installed.
 
 #include <QString>
 #include <functional>
+
+class QObject;
 
 class KXInstallAndLaunchTask {
   public:
@@ -17,22 +21,25 @@ class KXInstallAndLaunchTask {
     KXInstallAndLaunchTask(const KXInstallAndLaunchTask&) = delete;
     KXInstallAndLaunchTask& operator=(const KXInstallAndLaunchTask&) = delete;
 
-    // Replaces the running bundle with the tree at path. True when the new
-    // tree is in place; with isRemoveoldApplication the backup is then deleted.
-    bool loadNewApplicationWithPath(const QString& path, bool isRemoveoldApplication);
+    // Installs the tree at path as version, on the calling thread. True when
+    // the new version is in use; with isRemoveoldApplication the folder of the
+    // running version is then deleted, and the unpacked tree always is.
+    bool loadNewApplicationWithPath(const QString& path, const QString& version, bool isRemoveoldApplication);
+    // The same on a worker; done runs on the main thread while context lives.
+    void loadNewApplicationInBackground(const QString& path, const QString& version,
+                                        bool isRemoveoldApplication, const QObject* context,
+                                        std::function<void(bool installed)> done);
     // Writes user.json, marks the process for relaunch and asks it to quit.
     void reopenApplication();
     // True when the JSON text could be made (the write itself is not reported).
     bool writeBaseInfoToFile();
-    // At the end of the quit: starts the program of the running bundle as a new
-    // process when a relaunch was asked for. True when it was started.
+    // At the end of the quit: starts the version in use as a new process
+    // when a relaunch was asked for. True when it was started.
     bool relaunchIfRequested();
 
-    // The running bundle: the install prefix of this program (tests move it).
-    QString runningBundlePath() const;
-    void setRunningBundlePath(const QString& path) { m_bundlePath = path; }
-    // kxData/<last component of the running bundle>.
-    QString backupPath() const;
+    // The executable this process runs (tests move it); empty for its own.
+    QString runningProgram() const { return m_program; }
+    void setRunningProgram(const QString& executable) { m_program = executable; }
     static QString handOverFile();
 
     // Tests: a copy of one file fails when this answers false for its source.
@@ -42,8 +49,10 @@ class KXInstallAndLaunchTask {
   private:
     KXInstallAndLaunchTask() = default;
     bool copyTree(const QString& from, const QString& to);
-    bool copyIntoPlace(const QString& from, const QString& to, const char* what);
+    bool copyBeside(const QString& from, const QString& to);
+    static bool switchLink(const QString& link, const QString& target);
 
-    QString m_bundlePath;
+    QString m_program;
+    QString m_relaunchProgram;  // set by an install
     CopyFilter m_copyFilter;
 };

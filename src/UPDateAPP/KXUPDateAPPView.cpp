@@ -12,6 +12,7 @@
 #include "UPDateAPP/KXUpdateVersionCheck.h"
 #include "Widgets/Images/KXImages.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
@@ -102,12 +103,15 @@ void KXUPDateAPPView::updateClick() {
                                               : KXDefaultsKey::downLoadPackageString);
     if (zip && !ready.isEmpty() && QFileInfo::exists(ready)) {
         // A failed install says nothing here; the next check tries again.
-        if (KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().loadNewApplicationWithPath(ready, true))
-            KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().reopenApplication();
+        KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().loadNewApplicationInBackground(
+            ready, KXUpdateVersionCheck::offeredVersion(), true, QCoreApplication::instance(),
+            [](bool installed) {
+                if (installed) KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().reopenApplication();
+            });
     } else if (!zip && !ready.isEmpty() && QFileInfo(ready).isFile()) {
         if (!KXUpdateVersionCheck::openDownloadedPackage())
             KXLogError(QStringLiteral("the downloaded package could not be opened"));
-        if (QWidget* host = window(); host && host != this) host->close();
+        // The prompt lies over the main window: it goes below, its host stays.
     } else {
         KXNotificationCenter::defaultCenter().post(
             KXUpdateAppNotification,

@@ -241,10 +241,12 @@ void KXUPDateCenterVC::unzipPackage() {
 }
 
 void KXUPDateCenterVC::openNewApp() {
-    if (KXUpdateVersionCheck::openNewApp() == KXUpdateVersionCheck::Install::Installed)
-        relaunch();
-    else
-        downloadDMGPackage();
+    KXUpdateVersionCheck::openNewApp(this, [this](KXUpdateVersionCheck::Install outcome) {
+        if (outcome == KXUpdateVersionCheck::Install::Installed)
+            relaunch();
+        else
+            downloadDMGPackage();
+    });
 }
 
 void KXUPDateCenterVC::downloadDMGPackage() {
@@ -266,11 +268,14 @@ void KXUPDateCenterVC::showOpenButton() {
 void KXUPDateCenterVC::openBtnClick() {
     const QString url = setting(KXDefaultsKey::downLoadUrl);
     if (QFileInfo(QUrl(url).path()).suffix().toLower() == QLatin1String("zip")) {
-        if (KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().loadNewApplicationWithPath(
-                setting(KXDefaultsKey::downLoadunzipPackageString), true))
-            relaunch();
-        else
-            failAndOrderOut();
+        KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().loadNewApplicationInBackground(
+            setting(KXDefaultsKey::downLoadunzipPackageString), KXUpdateVersionCheck::offeredVersion(), true,
+            this, [this](bool installed) {
+                if (installed)
+                    relaunch();
+                else
+                    failAndOrderOut();
+            });
         return;
     }
     if (!KXUpdateVersionCheck::openDownloadedPackage())

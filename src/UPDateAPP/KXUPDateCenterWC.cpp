@@ -17,6 +17,26 @@ KXUPDateCenterWC::KXUPDateCenterWC(QWidget* parent) : QWidget(parent) {
     KXGlobalDataBase::sharedKXGlobalDataBase().setCurrentModule(QStringLiteral("更新错误"));
 }
 
+KXUPDateCenterWC* KXUPDateCenterWC::showShared(QWidget* windowToHide, const QVariantMap& info) {
+    static QPointer<KXUPDateCenterWC> shared;
+    if (!shared) {
+        auto* update = new KXUPDateCenterWC;
+        connect(update, &KXUPDateCenterWC::orderedOut, update, [update] {
+            if (update->m_hidden && !KXGlobalDataBase::sharedKXGlobalDataBase().isReopen())
+                update->m_hidden->show();
+            update->deleteLater();
+        });
+        shared = update;
+    }
+    if (!info.isEmpty()) shared->setInfo(info);
+    if (windowToHide && windowToHide != shared && windowToHide->isVisible()) {
+        shared->m_hidden = windowToHide;
+        windowToHide->hide();
+    }
+    shared->showCentred();
+    return shared;
+}
+
 void KXUPDateCenterWC::setInfo(const QVariantMap& info) {
     m_content->setInfo(info);
 }

@@ -14,8 +14,9 @@
 
 namespace {
 
-// The release signing key. Packages signed by anything else are not installed.
-const char* const kBuiltInPublicKey = "bRuh7Vn4DHoH89bWd8CF40uy3w0Zo+075VCbh6IpTKA=";
+// The release signing key, set when the program is built. Packages signed by
+// anything else are not installed.
+const char* const kBuiltInPublicKey = VELVO_UPDATE_PUBLIC_KEY;
 
 bool fail(QString* why, const QString& text) {
     if (why) *why = text;

@@ -7,7 +7,8 @@
 // other special file anywhere in the tree is refused outright.
 //
 // The public key is the setting "update_public_key" (Base64 of the raw 32
-// bytes), with the release key built in as its default.
+// bytes), with the release key given to the build (VELVO_UPDATE_PUBLIC_KEY)
+// as its default; without either, nothing installs.
 
 #include <QByteArray>
 #include <QString>

@@ -138,23 +138,30 @@ QString KXUpdateVersionCheck::unpack(const QString& zipPath, const QString& vers
 
 bool KXUpdateVersionCheck::unzipPackage(QString* why) {
     UserDefaults& defaults = UserDefaults::standard();
-    const QString version = Json::toText(
-        KXGlobalDataBase::sharedKXGlobalDataBase().versionInfoDic().value(QStringLiteral("version")));
-    const QString tree = unpack(defaults.string(kPackage), version, why);
+    const QString tree = unpack(defaults.string(kPackage), offeredVersion(), why);
     if (tree.isEmpty()) return false;
     defaults.setValue(kUnzipped, tree);
     defaults.synchronize();
     return true;
 }
 
-KXUpdateVersionCheck::Install KXUpdateVersionCheck::openNewApp() {
+QString KXUpdateVersionCheck::offeredVersion() {
+    return Json::toText(
+        KXGlobalDataBase::sharedKXGlobalDataBase().versionInfoDic().value(QStringLiteral("version")));
+}
+
+void KXUpdateVersionCheck::openNewApp(const QObject* context, std::function<void(Install)> done) {
     KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
-    if (global.isLoadNewApplicationFail()) return Install::UseDiskImage;
+    if (global.isLoadNewApplicationFail()) {
+        done(Install::UseDiskImage);
+        return;
+    }
     const QString tree = UserDefaults::standard().string(kUnzipped);
-    if (KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().loadNewApplicationWithPath(tree, true))
-        return Install::Installed;
-    global.setIsLoadNewApplicationFail(true);
-    return Install::UseDiskImage;
+    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().loadNewApplicationInBackground(
+        tree, offeredVersion(), true, context, [done](bool installed) {
+            if (!installed) KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(true);
+            done(installed ? Install::Installed : Install::UseDiskImage);
+        });
 }
 
 bool KXUpdateVersionCheck::openDownloadedPackage() {

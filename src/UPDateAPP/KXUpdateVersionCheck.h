@@ -4,11 +4,13 @@
 // and finding the program tree in it, and the install decision with its
 // disk-image fallback. The update window and the main window's hourly check
 // drive these steps; everything here runs on the main thread except unpack(),
-// which may run on any.
+// which may run on any, and the install, which openNewApp hands to a worker.
 
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+
+class QObject;
 
 class KXUpdateVersionCheck {
   public:
@@ -38,11 +40,16 @@ class KXUpdateVersionCheck {
     // the version of versionInfoDic; stores the tree as "downLoadunzipPackageString".
     static bool unzipPackage(QString* why = nullptr);
 
+    // The "version" of versionInfoDic.
+    static QString offeredVersion();
+
     enum class Install { Installed, UseDiskImage };
-    // Installs the tree at "downLoadunzipPackageString" unless an install
-    // failed earlier in this process; a failure sets isLoadNewApplicationFail.
-    // On Installed the caller relaunches (KXInstallAndLaunchTask::reopenApplication).
-    static Install openNewApp();
+    // Installs the tree at "downLoadunzipPackageString" as the offered version
+    // on a worker, unless an install failed earlier in this process; a failure
+    // sets isLoadNewApplicationFail. done runs on the main thread while
+    // context lives; on Installed the caller relaunches
+    // (KXInstallAndLaunchTask::reopenApplication).
+    static void openNewApp(const QObject* context, std::function<void(Install)> done);
     // The disk-image route: hands the downloaded file to the desktop.
     static bool openDownloadedPackage();
 };

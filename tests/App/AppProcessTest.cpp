@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -32,7 +33,8 @@ class Velvo : public RunningVelvo {
 class AppProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(QFileInfo(RunningVelvo::executable()).isExecutable()) << RunningVelvo::executable().toStdString();
+        ASSERT_TRUE(QFileInfo(RunningVelvo::executable()).isExecutable())
+            << RunningVelvo::executable().toStdString();
         ASSERT_TRUE(standin.isRunning());
     }
     // The start-up reached the service and the window; SIGTERM ends it cleanly
@@ -125,6 +127,40 @@ TEST_F(AppProcessTest, UnderXvfbItsWindowsShowOnTheAccessibilityBus) {
     const QRect where = bus->extents(*window);
     EXPECT_GT(where.width(), 0);
     EXPECT_TRUE(QRect(0, 0, 1024, 768).intersects(where)) << "on the screen";
+}
+
+TEST_F(AppProcessTest, ProgramsItStartsBlockNoSignal) {
+    // The program registers its desktop entry with xdg-mime at start: this one
+    // notes the signals blocked in it.
+    QTemporaryDir bin;
+    const QString noted = bin.filePath("blocked");
+    QFile tool(bin.filePath("xdg-mime"));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    // Perl, not a shell: a shell clears the blocked set it inherits.
+    const QByteArray file = QFile::encodeName(noted);
+    tool.write(
+        "#!/usr/bin/perl\nopen(my $in, '<', '/proc/self/status');\n"
+        "my @blocked = grep { /^SigBlk/ } <$in>;\nopen(my $out, '>', '" +
+        file + ".part');\nprint $out @blocked;\nclose($out);\nrename('" + file + ".part', '" + file +
+        "');\n");
+    tool.close();
+    tool.setPermissions(tool.permissions() | QFile::ExeOwner);
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("PATH", bin.path() + ":" + qEnvironmentVariable("PATH"));
+    Velvo velvo(standin.server(), env);
+    velvo.start();
+    ASSERT_TRUE(velvo.waitForFirstWindow());
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(noted); }));
+    QFile blocked(noted);
+    ASSERT_TRUE(blocked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blocked.readAll().simplified(), "SigBlk: 0000000000000000");
+
+    // The program itself still ends cleanly on SIGTERM.
+    velvo.process.terminate();
+    ASSERT_TRUE(velvo.waitForExit());
+    EXPECT_EQ(velvo.process.exitCode(), 0);
+    EXPECT_EQ(standin->requests("brioDuration").size(), 1) << "the quit sequence ran";
 }
 
 TEST_F(AppProcessTest, ASecondStartHandsItsLinkToTheFirst) {

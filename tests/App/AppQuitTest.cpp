@@ -9,8 +9,11 @@
 #include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "UPDateAPP/KXInstallAndLaunchTask.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
+#include "support/InstalledPrefix.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <stdexcept>
 
@@ -111,6 +115,34 @@ TEST_F(AppQuitTest, QuitFromTheMenuRunsTheSequence) {
     EXPECT_FALSE(QFile::exists(designFile));
     EXPECT_EQ(standin->requests("brioDuration").size(), 1);
     EXPECT_EQ(delegate.relaunches, 1);
+}
+
+TEST_F(AppQuitTest, AfterAnInstalledUpdateTheQuitStartsTheNewVersion) {
+    testing_support::InstalledPrefix prefix;
+    QTemporaryDir work;
+    const QString marker = work.filePath("started");
+    const QString tree = work.filePath("tree");
+    const QByteArray script = "#!/bin/sh\necho \"$0\" > '" + QFile::encodeName(marker) + "'\n";
+    for (const StandinPackages::PackageFile& f :
+         StandinPackages::signedTree({{"bin/velvo", script}}, prefix.seed(), {})) {
+        QDir().mkpath(QFileInfo(tree + "/" + f.name).absolutePath());
+        QFile file(tree + "/" + f.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.data);
+    }
+    QFile::setPermissions(tree + "/bin/velvo", QFile::permissions(tree + "/bin/velvo") | QFile::ExeOwner);
+    ASSERT_TRUE(KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().loadNewApplicationWithPath(
+        tree, "2.0.0", true));
+    ASSERT_FALSE(QFileInfo::exists(prefix.versionFolder())) << "the old version's folder is gone";
+
+    AppDelegate delegate;
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(true);
+    KXGlobalDataBase::sharedKXGlobalDataBase().setIsReopen(true);
+    delegate.applicationWillTerminate();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(marker).size() > 0; }));
+    QFile started(marker);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll().trimmed(), QFile::encodeName(prefix.root() + "/lib/velvo/current/bin/velvo"));
 }
 
 }  // namespace

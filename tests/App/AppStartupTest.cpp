@@ -28,11 +28,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
 namespace {
-
 
 void writeFile(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -390,8 +390,8 @@ TEST(ErrorScrub, BlanksSecretValuesAtEveryDepth) {
 TEST_F(ErrorRecordTest, CrashGuardReportsAMisuse) {
     AppDelegate delegate;
     delegate.setupCrashRank();
-    const QVariantList list{1, 2};
-    EXPECT_EQ(CrashGuard::at(list, 5, "KXHomeListView::rowAt"), QVariant());
+    CrashGuard::report("NSRangeException", "index 5 beyond bounds [0 .. 1]", "KXHomeListView::rowAt",
+                       "returned an empty value");
     ASSERT_TRUE(waitUntil([&] { return !standin->requests("clientError").isEmpty(); }));
     const StandinRequest sent = standin->requests("clientError").at(0);
     EXPECT_EQ(sent.form.value("error_tag"), "拦截到的异常");
@@ -452,14 +452,27 @@ TEST(AppDesktopEntry, InstalledAndUserEntriesAreTheSameText) {
     EXPECT_EQ(QString::fromUtf8(installed.readAll()), KXDesktopEntry::text("velvo"));
 
     const QString program = testing_support::testHome() + "/my apps/velvo $1";
-    EXPECT_TRUE(KXDesktopEntry::registerIfMissing(program));
+    EXPECT_TRUE(KXDesktopEntry::registerProgram(program));
     QFile user(KXDesktopEntry::userEntryPath());
     ASSERT_TRUE(user.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(user.readAll());
     EXPECT_TRUE(text.contains("MimeType=x-scheme-handler/darodivivur;"));
     EXPECT_TRUE(text.contains("Exec=\"" + testing_support::testHome() + "/my apps/velvo \\\\$1\" %u"))
         << text.toStdString();
-    EXPECT_FALSE(KXDesktopEntry::registerIfMissing(program)) << "kept when present";
+    EXPECT_FALSE(KXDesktopEntry::registerProgram(program)) << "kept while it names this program";
+    user.close();
+
+    // Started from elsewhere (an installed copy after a run from a build folder): rewritten.
+    const QString installed2 = testing_support::testHome() + "/prefix/lib/velvo/current/bin/velvo";
+    EXPECT_TRUE(KXDesktopEntry::registerProgram(installed2));
+    ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(user.readAll()).contains("Exec=" + installed2 + " %u"));
+
+    // The shell itself writes none: a test's own program never lands there.
+    QFile::remove(KXDesktopEntry::userEntryPath());
+    AppDelegate delegate;
+    delegate.addWebBrowserMonitor();
+    EXPECT_FALSE(QFileInfo::exists(KXDesktopEntry::userEntryPath()));
 }
 
 }  // namespace

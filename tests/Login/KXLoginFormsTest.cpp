@@ -160,7 +160,10 @@ TEST_F(LoginFormsTest, TheRememberedPasswordLivesInTheKeychainOnly) {
     EXPECT_EQ(Keychain::shared().string(KXRememberedAccount::keychainItem("13800138000")), "s3cret-pw");
     QFile raw(
         KXFileManager::sharedKXFileManager().pathForDocumentWithComponent(KXRememberedAccount::archiveKey));
-    if (raw.open(QIODevice::ReadOnly)) EXPECT_FALSE(raw.readAll().contains("s3cret-pw"));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly)) << raw.fileName().toStdString();
+    const QByteArray stored = raw.readAll();
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(stored.contains("s3cret-pw"));
 
     // A new view fills both fields from there.
     {

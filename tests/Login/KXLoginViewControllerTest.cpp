@@ -99,6 +99,25 @@ TEST_F(QrLoginTest, SwitchingAwayStopsPollingAndGoingBackStartsAFreshCode) {
     EXPECT_EQ(statusRequests(), before + 1);
 }
 
+TEST_F(QrLoginTest, GoingBackWithinASecondKeepsOneChainOfChecks) {
+    KXLoginViewController view(0);
+    ASSERT_TRUE(waitUntil([&] { return !view.ticket().isEmpty(); }));
+    tick(5);
+    view.phoneLogin();
+    scheduler.advance(300);  // back before the next check of the old code was due
+    auto* account = view.findChild<KXLoginPhoneMailView*>();
+    ASSERT_NE(account, nullptr);
+    account->wechatClick();
+    ASSERT_TRUE(waitUntil([&] { return codeRequests() == 2; }));
+    const int before = statusRequests();
+    tick(3 + 10);
+    EXPECT_LE(statusRequests() - before, 11) << "one check a second";
+    tick(280);
+    EXPECT_FALSE(view.isCodeExpired()) << "the fresh code keeps its full time";
+    tick(10);
+    EXPECT_TRUE(view.isCodeExpired());
+}
+
 TEST_F(QrLoginTest, ClosingTheWindowEndsPolling) {
     auto* window = new KXLoginWindowController(0);
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
@@ -15,20 +16,22 @@
 #include "standin/StandinServer.h"
 #include "support/TestSupport.h"
 
+#include "support/InstalledPrefix.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 
 using namespace StandinPackages;
 using namespace update_test;
+using testing_support::InstalledPrefix;
 
 namespace {
-
-const QByteArray kOtherSeed =
-    QByteArray::fromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
 
 KXInstallAndLaunchTask& task() {
     return KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask();
@@ -40,43 +43,20 @@ QList<PackageFile> newTree() {
             {"share/velvo/images/a.png", "png-new"}};
 }
 
-// A temporary prefix holding the "running" program, and the test key as the trusted one.
-struct Prefix {
-    QTemporaryDir dir;
-    QString bundle;
-    Prefix() {
-        bundle = dir.filePath("opt/velvo");
-        writeFile(bundle + "/bin/velvo", "old");
-        writeFile(bundle + "/share/velvo/config.plist", "<plist>old</plist>");
-        writeFile(bundle + "/share/velvo/old-only.txt", "old");
-        task().setRunningBundlePath(bundle);
-        task().setCopyFilterForTesting({});
-        AppConfig::setOverride("update_public_key", publicKeyOf(kTestSeed));
-    }
-    ~Prefix() {
-        task().setRunningBundlePath({});
-        task().setCopyFilterForTesting({});
-        AppConfig::setOverride("update_public_key", {});
-    }
-    bool isOld() const {
-        return readFile(bundle + "/bin/velvo") == "old" &&
-               QFileInfo::exists(bundle + "/share/velvo/old-only.txt");
-    }
-    bool isNew() const {
-        return readFile(bundle + "/bin/velvo") == "#!/bin/sh\necho new\n" &&
-               !QFileInfo::exists(bundle + "/share/velvo/old-only.txt") &&
-               readFile(bundle + "/share/velvo/images/a.png") == "png-new";
-    }
-    // No staging or set-aside folders left beside the prefix.
-    QStringList leftovers() const {
-        return QDir(dir.filePath("opt")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
-};
+// An installed prefix whose program is still the old one.
+bool isOld(const InstalledPrefix& prefix) {
+    return prefix.program() == "old" &&
+           QFileInfo::exists(prefix.root() + "/lib/velvo/current/share/velvo/old-only.txt") &&
+           prefix.programFolders() == QStringList{"1.0.0", "current"};
+}
 
-// Writes files as an unpacked tree at root.
-QString unpackedTree(const QString& root, const QList<PackageFile>& files) {
-    for (const PackageFile& f : files) writeFile(root + "/" + f.name, f.data);
-    return root;
+// Installs on the worker, as the update window does, and waits for the answer.
+std::optional<KXUpdateVersionCheck::Install> openNewApp() {
+    QObject context;
+    std::optional<KXUpdateVersionCheck::Install> outcome;
+    KXUpdateVersionCheck::openNewApp(&context, [&](KXUpdateVersionCheck::Install o) { outcome = o; });
+    waitUntil([&] { return outcome.has_value(); });
+    return outcome;
 }
 
 }  // namespace
@@ -167,13 +147,14 @@ TEST(KXUpdateVersionCheck, UnpackFindsTheProgramByNameAndRefusesHostileArchives)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(KXPaths::fontsDownloadDir()).absolutePath() + "/../evil"));
 }
 
-TEST(KXInstallAndLaunchTask, SignedPackageFromTheServiceIsInstalledIntoThePrefix) {
+TEST(KXInstallAndLaunchTask, SignedPackageReplacesOnlyTheProgramsOwnFolderOffTheMainThread) {
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
-    Prefix prefix;
+    InstalledPrefix prefix;
+    const QMap<QString, QByteArray> foreign = prefix.foreignFiles();
     const QString url =
         publish(standin.server(), "update/velvo-2.0.0.zip",
-                zipBytes(signedTree(newTree(), kTestSeed, "velvo-2.0.0", {{"__MACOSX/._x", "m"}})));
+                zipBytes(signedTree(newTree(), prefix.seed(), "velvo-2.0.0", {{"__MACOSX/._x", "m"}})));
     std::optional<QString> downloaded;
     KXHTTPREQUEST().downloadWithUrl(
         url, {}, [&](const QVariantMap& r) { downloaded = r.value("path").toString(); },
@@ -182,26 +163,38 @@ TEST(KXInstallAndLaunchTask, SignedPackageFromTheServiceIsInstalledIntoThePrefix
     ASSERT_FALSE(downloaded->isEmpty());
     UserDefaults::standard().setValue("downLoadPackageString", *downloaded);
     KXGlobalDataBase::sharedKXGlobalDataBase().setVersionInfoDic({{"version", "2.0.0"}});
-    // A backup left by an earlier attempt is replaced.
-    writeFile(task().backupPath() + "/stale.txt", "stale");
+    // A folder of the new version left by an earlier attempt is replaced.
+    writeFile(prefix.root() + "/lib/velvo/2.0.0/stale.txt", "stale");
 
     QString why;
     ASSERT_TRUE(KXUpdateVersionCheck::unzipPackage(&why)) << why.toStdString();
     const QString tree = UserDefaults::standard().string("downLoadunzipPackageString");
-    EXPECT_EQ(KXUpdateVersionCheck::openNewApp(), KXUpdateVersionCheck::Install::Installed);
-    EXPECT_TRUE(prefix.isNew());
-    EXPECT_TRUE(QFileInfo(prefix.bundle + "/bin/velvo").isExecutable());
-    EXPECT_FALSE(QFileInfo::exists(task().backupPath())) << "the backup goes after success";
+    bool copiedOnMain = false;
+    task().setCopyFilterForTesting([&](const QString&) {
+        if (Dispatch::isMainThread()) copiedOnMain = true;
+        return true;
+    });
+    EXPECT_EQ(openNewApp(), KXUpdateVersionCheck::Install::Installed);
+    task().setCopyFilterForTesting({});
+    EXPECT_FALSE(copiedOnMain) << "the program is copied on a worker";
+
+    EXPECT_EQ(prefix.foreignFiles(), foreign) << "nothing outside lib/velvo changes";
+    EXPECT_EQ(prefix.programFolders(), (QStringList{"2.0.0", "current"}));
+    EXPECT_FALSE(QFileInfo::exists(prefix.root() + "/lib/velvo/2.0.0/stale.txt"));
     EXPECT_FALSE(QFileInfo::exists(tree)) << "the unpacked copy is gone";
-    EXPECT_EQ(prefix.leftovers(), QStringList{"velvo"});
+    QProcess run;
+    run.start(prefix.root() + "/bin/velvo", {});
+    ASSERT_TRUE(run.waitForFinished(5000));
+    EXPECT_EQ(run.readAllStandardOutput(), "new\n") << "the new version runs through bin/velvo";
 }
 
 TEST(KXInstallAndLaunchTask, UnsignedOrWronglySignedTreesInstallNothing) {
-    Prefix prefix;
+    InstalledPrefix prefix;
+    const QMap<QString, QByteArray> foreign = prefix.foreignFiles();
     QTemporaryDir dir;
-    QList<PackageFile> tampered = signedTree(newTree(), kTestSeed, {});
+    QList<PackageFile> tampered = signedTree(newTree(), prefix.seed(), {});
     tampered[1].data = "<plist>changed</plist>";
-    QList<PackageFile> extra = signedTree(newTree(), kTestSeed, {});
+    QList<PackageFile> extra = signedTree(newTree(), prefix.seed(), {});
     extra.append(PackageFile{"bin/helper", "added after signing"});
     QList<PackageFile> garbage = newTree();
     garbage.append(PackageFile{"velvo.sig", "not base64 at all!"});
@@ -210,7 +203,7 @@ TEST(KXInstallAndLaunchTask, UnsignedOrWronglySignedTreesInstallNothing) {
         QList<PackageFile> files;
     } cases[] = {
         {"unsigned", newTree()},
-        {"signed by another key", signedTree(newTree(), kOtherSeed, {})},
+        {"signed by another key", signedTree(newTree(), newSeed(), {})},
         {"a file changed after signing", tampered},
         {"a file added after signing", extra},
         {"a malformed signature", garbage},
@@ -219,69 +212,67 @@ TEST(KXInstallAndLaunchTask, UnsignedOrWronglySignedTreesInstallNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString tree = unpackedTree(dir.filePath(QString::number(n++)), c.files);
-        EXPECT_FALSE(task().loadNewApplicationWithPath(tree, true));
-        EXPECT_TRUE(prefix.isOld());
+        EXPECT_FALSE(task().loadNewApplicationWithPath(tree, "2.0.0", true));
+        EXPECT_TRUE(isOld(prefix));
         EXPECT_TRUE(QFileInfo::exists(tree + "/bin/velvo"));
-        EXPECT_EQ(prefix.leftovers(), QStringList{"velvo"});
     }
     // A link inside a signed tree is refused too.
-    const QString linked = unpackedTree(dir.filePath("linked"), signedTree(newTree(), kTestSeed, {}));
+    const QString linked = unpackedTree(dir.filePath("linked"), signedTree(newTree(), prefix.seed(), {}));
     ASSERT_TRUE(QFile::link("/etc/passwd", linked + "/share/velvo/passwd"));
-    EXPECT_FALSE(task().loadNewApplicationWithPath(linked, true));
-    EXPECT_TRUE(prefix.isOld());
+    EXPECT_FALSE(task().loadNewApplicationWithPath(linked, "2.0.0", true));
+    EXPECT_TRUE(isOld(prefix));
+    // So is a version text that is no folder name of its own.
+    const QString good = unpackedTree(dir.filePath("good"), signedTree(newTree(), prefix.seed(), {}));
+    for (const char* version : {"", "current", "../../share", ".hidden", "1.0.0"}) {
+        EXPECT_FALSE(task().loadNewApplicationWithPath(good, version, true)) << version;
+        EXPECT_TRUE(isOld(prefix)) << version;
+    }
+    EXPECT_EQ(prefix.foreignFiles(), foreign);
 
     // Through the install decision: the failure lasts for the process.
+    KXGlobalDataBase::sharedKXGlobalDataBase().setVersionInfoDic({{"version", "2.0.0"}});
     UserDefaults::standard().setValue("downLoadunzipPackageString", dir.filePath("0"));
-    EXPECT_EQ(KXUpdateVersionCheck::openNewApp(), KXUpdateVersionCheck::Install::UseDiskImage);
+    EXPECT_EQ(openNewApp(), KXUpdateVersionCheck::Install::UseDiskImage);
     EXPECT_TRUE(KXGlobalDataBase::sharedKXGlobalDataBase().isLoadNewApplicationFail());
-    const QString good = unpackedTree(dir.filePath("good"), signedTree(newTree(), kTestSeed, {}));
     UserDefaults::standard().setValue("downLoadunzipPackageString", good);
-    EXPECT_EQ(KXUpdateVersionCheck::openNewApp(), KXUpdateVersionCheck::Install::UseDiskImage);
-    EXPECT_TRUE(prefix.isOld());
+    EXPECT_EQ(openNewApp(), KXUpdateVersionCheck::Install::UseDiskImage);
+    EXPECT_TRUE(isOld(prefix));
 }
 
-TEST(KXInstallAndLaunchTask, FailedCopiesLeaveTheRunningTreeWhole) {
-    Prefix prefix;
+TEST(KXInstallAndLaunchTask, AProgramOutsideItsInstallFolderOrAFailedCopyChangesNothing) {
+    InstalledPrefix prefix;
     QTemporaryDir dir;
     // Nothing at the path: nothing changes on disk.
-    EXPECT_FALSE(task().loadNewApplicationWithPath(dir.filePath("missing"), true));
-    EXPECT_TRUE(prefix.isOld());
-    EXPECT_FALSE(QFileInfo::exists(task().backupPath()));
+    EXPECT_FALSE(task().loadNewApplicationWithPath(dir.filePath("missing"), "2.0.0", true));
+    EXPECT_TRUE(isOld(prefix));
 
-    const struct {
-        const char* what;
-        const char* failingSource;  // part of the source path whose copy fails (both attempts)
-    } cases[] = {
-        {"the new tree cannot be copied", "/new/share/velvo/images/a.png"},
-        {"no backup can be made", "/opt/velvo/share/velvo/old-only.txt"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString tree = unpackedTree(dir.filePath("new"), signedTree(newTree(), kTestSeed, {}));
-        int attempts = 0;
-        task().setCopyFilterForTesting([&](const QString& source) {
-            if (!source.endsWith(QLatin1String(c.failingSource))) return true;
-            ++attempts;
-            return false;
-        });
-        EXPECT_FALSE(task().loadNewApplicationWithPath(tree, true));
-        EXPECT_EQ(attempts, 2) << "a failed copy is tried once more";
-        EXPECT_TRUE(prefix.isOld());
-        EXPECT_EQ(prefix.leftovers(), QStringList{"velvo"});
-        task().setCopyFilterForTesting({});
-    }
-
-    // The backup is restored when the running tree is gone after a failed copy.
-    const QString tree = unpackedTree(dir.filePath("new2"), signedTree(newTree(), kTestSeed, {}));
+    // The new tree cannot be copied, twice.
+    const QString tree = unpackedTree(dir.filePath("new"), signedTree(newTree(), prefix.seed(), {}));
+    int attempts = 0;
     task().setCopyFilterForTesting([&](const QString& source) {
-        if (source.endsWith("/new2/bin/velvo")) {
-            QDir(prefix.bundle).removeRecursively();  // the running tree vanishes meanwhile
-            return false;
-        }
-        return true;
+        if (!source.endsWith(QLatin1String("/new/share/velvo/images/a.png"))) return true;
+        ++attempts;
+        return false;
     });
-    EXPECT_FALSE(task().loadNewApplicationWithPath(tree, false));
-    EXPECT_TRUE(prefix.isOld());
+    EXPECT_FALSE(task().loadNewApplicationWithPath(tree, "2.0.0", true));
+    task().setCopyFilterForTesting({});
+    EXPECT_EQ(attempts, 2) << "a failed copy is tried once more";
+    EXPECT_TRUE(isOld(prefix));
+
+    // Run from a build folder (or a prefix without the program's own folder):
+    // the program does not replace itself, whatever lies around it.
+    for (const QString& program :
+         {dir.filePath("build/velvo"), dir.filePath("usr/bin/velvo"), prefix.root() + "/bin/other-tool"}) {
+        SCOPED_TRACE(program.toStdString());
+        writeFile(program, "running");
+        const QMap<QString, QByteArray> before = prefix.foreignFiles();
+        task().setRunningProgram(program);
+        EXPECT_FALSE(task().loadNewApplicationWithPath(tree, "2.0.0", true));
+        EXPECT_EQ(readFile(program), "running");
+        EXPECT_EQ(prefix.foreignFiles(), before);
+        EXPECT_TRUE(QFileInfo::exists(tree + "/bin/velvo"));
+    }
+    EXPECT_TRUE(isOld(prefix));
 }
 
 TEST(KXInstallAndLaunchTask, HandOverFileFollowsTheSettings) {

@@ -14,6 +14,7 @@
 #include "UPDateAPP/KXUPDateCenterWC.h"
 #include "UPDateAPP/KXUpdateCenterWindows.h"
 #include "UPDateAPP/KXUpdateGradientView.h"
+#include "UPDateAPP/KXUpdateVersionCheck.h"
 #include "UpdateTestSupport.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
@@ -25,7 +26,9 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTextEdit>
+#include <optional>
 
 using namespace update_test;
 using namespace StandinPackages;
@@ -121,10 +124,31 @@ TEST_F(UpdateWindowTest, ZipFreshFollowsTheTransferThenUnpacksInstallsAndRelaunc
     EXPECT_EQ(failed.count, 0);
 }
 
+TEST_F(UpdateWindowTest, TheStandinsSignedOfferOfAnInstalledTreeIsInstalledEndToEnd) {
+    // What a tester does by hand: a key file, a program tree, the stand-in's offer.
+    QTemporaryDir dir;
+    const QString pem = dir.filePath("update-test.pem");
+    writeFile(pem, privateKeyPem(kTestSeed));
+    const QString tree = dir.filePath("lib/velvo/2.0.0");
+    unpackedTree(tree, programTree());
+    QString error;
+    ASSERT_TRUE(offerSignedUpdate(server(), tree, pem, "2.0.0", &error)) << error.toStdString();
+
+    UserDefaults::standard().setValue(KXDefaultsKey::appVersion, "1.0.0");
+    std::optional<KXUpdateVersionCheck::Outcome> outcome;
+    KXUpdateVersionCheck::check([&](KXUpdateVersionCheck::Outcome o) { outcome = o; });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_EQ(*outcome, KXUpdateVersionCheck::Outcome::Newer);
+    KXUpdateCenterWindows window;
+    window.show();
+    ASSERT_TRUE(waitUntil(isReopen, 30000));
+    EXPECT_TRUE(program.isNew());
+    EXPECT_EQ(failed.count, 0);
+}
+
 TEST_F(UpdateWindowTest, ZipOnDiskRunsTheSimulatedProgressAndInstallsWithoutDownloading) {
     const QString tree = KXPaths::fontsDownloadDir() + "/Package2.0.0/velvo-2.0.0";
-    for (const PackageFile& f : signedTree(programTree(), kTestSeed, {}))
-        writeFile(tree + "/" + f.name, f.data);
+    unpackedTree(tree, signedTree(programTree(), kTestSeed, {}));
     UserDefaults::standard().setValue(kUnzipped, tree);
     offer(true, server().downloadUrl("velvo-2.0.0.zip"), debUrl());
     KXUpdateCenterWindows window;
@@ -206,8 +230,7 @@ TEST_F(UpdateWindowTest, FailedInstallFallsBackToThePackageForTheRestOfTheProces
     }
     // Later in the process a program ready on disk is not tried again.
     const QString tree = KXPaths::fontsDownloadDir() + "/Package2.0.0/signed";
-    for (const PackageFile& f : signedTree(programTree(), kTestSeed, {}))
-        writeFile(tree + "/" + f.name, f.data);
+    unpackedTree(tree, signedTree(programTree(), kTestSeed, {}));
     UserDefaults::standard().setValue(kUnzipped, tree);
     offer(true, zipUrl, deb);
     KXUpdateCenterWindows again;
@@ -299,7 +322,8 @@ TEST(KXUPDateAPPView, ShowsTheVersionAndHandsTheOfferOnOrUsesAPackageOnDisk) {
     ASSERT_TRUE(isRemoved(prompt));
     EXPECT_EQ(asked.count, 1);
 
-    // A package on disk is handed to the desktop and the prompt's window closes.
+    // A package on disk is handed to the desktop and the prompt closes; the
+    // window it lies over (the main window) stays.
     const QString package = KXPaths::fontsDownloadDir() + "/velvo.deb";
     writeFile(package, "deb");
     UserDefaults::standard().setValue(kPackage, package);
@@ -307,8 +331,23 @@ TEST(KXUPDateAPPView, ShowsTheVersionAndHandsTheOfferOnOrUsesAPackageOnDisk) {
     prompt = make();
     prompt->updateClick();
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(package)});
-    EXPECT_FALSE(host.isVisible());
+    ASSERT_TRUE(isRemoved(prompt));
+    EXPECT_TRUE(host.isVisible());
     EXPECT_EQ(asked.count, 1);
+
+    // A signed program unpacked on disk is installed (off the main thread) and relaunched.
+    RunningProgram program;
+    const QString tree = KXPaths::fontsDownloadDir() + "/Package2.0.0/velvo-2.0.0";
+    unpackedTree(tree, signedTree(programTree(), kTestSeed, {}));
+    offer(true, "http://127.0.0.1:9/x.zip", "http://127.0.0.1:9/x.deb");
+    UserDefaults::standard().setValue(kUnzipped, tree);
+    prompt = make();
+    prompt->updateClick();
+    ASSERT_TRUE(isRemoved(prompt));
+    ASSERT_TRUE(waitUntil(isReopen));
+    EXPECT_TRUE(program.isNew());
+    EXPECT_TRUE(host.isVisible());
+    KXGlobalDataBase::sharedKXGlobalDataBase().setIsReopen(false);
 }
 
 // ------------------------------------------------------------ screenshots

@@ -24,12 +24,14 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "support/InstalledPrefix.h"
+#include "support/OpenedFiles.h"
 #include "support/TestSupport.h"
 
 namespace update_test {
 
-inline const QByteArray kTestSeed =
-    QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
+// The private half of the key these tests sign with, made for this run.
+inline const QByteArray kTestSeed = StandinPackages::newSeed();
 
 inline void writeFile(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -42,6 +44,17 @@ inline QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Writes files as an unpacked tree at root, program files executable as unpacking makes them.
+inline QString unpackedTree(const QString& root, const QList<StandinPackages::PackageFile>& files) {
+    for (const StandinPackages::PackageFile& f : files) {
+        writeFile(root + "/" + f.name, f.data);
+        if (f.unixMode & 0111)
+            QFile::setPermissions(root + "/" + f.name,
+                                  QFile::permissions(root + "/" + f.name) | QFile::ExeOwner);
+    }
+    return root;
+}
+
 // A program tree; ballast makes its archive large enough to arrive in steps.
 inline QList<StandinPackages::PackageFile> programTree(int ballastBytes = 0) {
     QByteArray ballast(ballastBytes, Qt::Uninitialized);
@@ -52,21 +65,10 @@ inline QList<StandinPackages::PackageFile> programTree(int ballastBytes = 0) {
     return files;
 }
 
-// The program this process "runs": a tree in a temporary prefix.
-struct RunningProgram {
-    QTemporaryDir dir;
-    QString bundle;
-    RunningProgram() {
-        bundle = dir.filePath("opt/velvo");
-        writeFile(bundle + "/bin/velvo", "old");
-        KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningBundlePath(bundle);
-        AppConfig::setOverride("update_public_key", StandinPackages::publicKeyOf(kTestSeed));
-    }
-    ~RunningProgram() {
-        KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningBundlePath({});
-        AppConfig::setOverride("update_public_key", {});
-    }
-    bool isNew() const { return readFile(bundle + "/bin/velvo") == "#!/bin/sh\necho new\n"; }
+// The program this process "runs": installed in a temporary prefix, trusting kTestSeed.
+struct RunningProgram : testing_support::InstalledPrefix {
+    RunningProgram() : InstalledPrefix(kTestSeed) {}
+    bool isNew() const { return program() == "#!/bin/sh\necho new\n"; }
 };
 
 // Serves bytes under name, at a limited rate when bytesPerSecond > 0.
@@ -119,15 +121,3 @@ bool isRemoved(const QPointer<T>& object) {
 }
 
 }  // namespace update_test
-
-// Takes the place of the desktop's handler of file addresses while it lives.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-  public:
-    OpenedFiles() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> urls;
-
-  public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
-};

@@ -4,9 +4,14 @@
 
 #include <minizip/zip.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -35,9 +40,10 @@ QByteArray zipBytes(const QList<PackageFile>& files) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString publish(StandinServer& server, const QString& name, const QByteArray& bytes) {
+QString publish(StandinServer& server, const QString& name, const QByteArray& bytes, int bytesPerSecond) {
     StandinDownload download;
     download.data = bytes;
+    download.bytesPerSecond = bytesPerSecond;
     server.addDownload(name, download);
     return server.downloadUrl(name);
 }
@@ -51,6 +57,28 @@ QByteArray wholePackage(const QString& databaseFile, const QString& folder) {
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QString name = folder.isEmpty() ? QStringLiteral("fonts.sqlite") : folder + "/fonts.sqlite";
     return zipBytes({{name, file.readAll()}});
+}
+
+QByteArray newSeed() {
+    QByteArray seed(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(seed.data()), seed.size() / 4);
+    return seed;
+}
+
+QByteArray privateKeyPem(const QByteArray& seed) {
+    EVP_PKEY* key = EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr,
+                                                 reinterpret_cast<const unsigned char*>(seed.constData()),
+                                                 size_t(seed.size()));
+    BIO* bio = BIO_new(BIO_s_mem());
+    QByteArray pem;
+    if (key && bio && PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr) == 1) {
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        pem = QByteArray(data, int(size));
+    }
+    BIO_free(bio);
+    EVP_PKEY_free(key);
+    return pem;
 }
 
 QString publicKeyOf(const QByteArray& seed) {
@@ -103,6 +131,45 @@ QList<PackageFile> signedTree(const QList<PackageFile>& tree, const QByteArray& 
     }
     out.append({prefix + "velvo.sig", signature.toBase64()});
     return out;
+}
+
+bool offerSignedUpdate(StandinServer& server, const QString& treeDir, const QString& keyFile,
+                       const QString& version, QString* error) {
+    QFile pem(keyFile);
+    if (!pem.open(QIODevice::ReadOnly)) return *error = "cannot read " + keyFile, false;
+    const QByteArray text = pem.readAll();
+    BIO* bio = BIO_new_mem_buf(text.constData(), int(text.size()));
+    EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    QByteArray seed(32, '\0');
+    size_t size = size_t(seed.size());
+    const bool ok =
+        key && EVP_PKEY_get_raw_private_key(key, reinterpret_cast<unsigned char*>(seed.data()), &size) == 1 &&
+        size == 32;
+    EVP_PKEY_free(key);
+    if (!ok) return *error = keyFile + " holds no Ed25519 private key", false;
+
+    QList<PackageFile> tree;
+    const QDir base(treeDir);
+    QDirIterator it(treeDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) return *error = "cannot read " + info.filePath(), false;
+        const quint32 mode = info.isExecutable() ? 0100755 : 0100644;
+        tree.append({base.relativeFilePath(info.filePath()), file.readAll(), mode});
+    }
+    if (!QFileInfo(treeDir + "/bin/velvo").isFile()) return *error = treeDir + " holds no bin/velvo", false;
+    const QString name = "update/velvo-" + version + ".zip";
+    const QString url = publish(server, name, zipBytes(signedTree(tree, seed, "velvo-" + version)));
+    StandinReply reply;
+    reply.data = QVariantMap{{"version", version},
+                             {"switch_type", 1},
+                             {"content", QStringLiteral("本地测试更新。")},
+                             {"upgrade_url", url},
+                             {"download", url}};
+    server.scriptAnswer("version", reply, StandinServer::Times::Always);
+    return true;
 }
 
 }  // namespace StandinPackages

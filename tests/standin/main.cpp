@@ -1,8 +1,10 @@
 // velvo-standin: the local stand-in service as a program.
 //   velvo-standin [--port N] [--files DIR] [--demo DIR] [--confirm-qr-after N]
 //                 [--slow-first-archive FONTID]...
+//                 [--update-tree DIR --update-key PEM [--update-version V]]
 
 #include "standin/StandinDemoCatalogue.h"
+#include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
 #include "standin/StandinSignIn.h"
 
@@ -26,6 +28,13 @@ int main(int argc, char** argv) {
     QCommandLineOption qrOption("confirm-qr-after", "Confirm a QR sign-in at its Nth status poll.", "N", "1");
     QCommandLineOption slowOption("slow-first-archive",
                                   "Serve this font's archive slowly the first time (repeatable).", "FONTID");
+    QCommandLineOption updateTreeOption("update-tree", "Offer this program tree as a signed update.", "DIR");
+    QCommandLineOption updateKeyOption("update-key", "Ed25519 private key (PEM) that signs the update.",
+                                       "PEM");
+    QCommandLineOption updateVersionOption("update-version", "Version of the offered update.", "V", "99.0.0");
+    parser.addOption(updateTreeOption);
+    parser.addOption(updateKeyOption);
+    parser.addOption(updateVersionOption);
     parser.addOption(portOption);
     parser.addOption(qrOption);
     parser.addOption(slowOption);
@@ -66,6 +75,15 @@ int main(int argc, char** argv) {
     }
     if (!server.start(port)) {
         QTextStream(stderr) << "velvo-standin: cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    QString updateError;
+    if (parser.isSet(updateTreeOption) &&
+        !StandinPackages::offerSignedUpdate(server, parser.value(updateTreeOption),
+                                            parser.value(updateKeyOption), parser.value(updateVersionOption),
+                                            &updateError)) {
+        QTextStream(stderr) << "velvo-standin: " << updateError << "\n";
+        server.stop();
         return 1;
     }
     QTextStream(stdout) << "velvo-standin listening; service_base_url=" << server.baseUrl() << Qt::endl;

@@ -25,7 +25,6 @@ const QString kPackage = QStringLiteral("downLoadPackageString");
 const QString kUnzipped = QStringLiteral("downLoadunzipPackageString");
 constexpr qint64 kServiceOffsetSecs = 8 * 3600;
 
-
 }  // namespace
 
 KXHourlyUpdateCheck::KXHourlyUpdateCheck(KXHomeBackgroundHost& host, QObject* parent)
@@ -138,14 +137,16 @@ void KXHourlyUpdateCheck::unzipPackage() {
 void KXHourlyUpdateCheck::openNewApp() {
     if (global().isLoadNewApplicationFail()) return;
     // The engine installs only a tree whose signature verifies; a refusal lasts for the process.
-    if (KXUpdateVersionCheck::openNewApp() != KXUpdateVersionCheck::Install::Installed) {
-        KXLogWarn(QStringLiteral("update package not installed"));
-        return;
-    }
-    if (m_relaunch)
-        m_relaunch();
-    else
-        KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().reopenApplication();
+    KXUpdateVersionCheck::openNewApp(this, [this](KXUpdateVersionCheck::Install outcome) {
+        if (outcome != KXUpdateVersionCheck::Install::Installed) {
+            KXLogWarn(QStringLiteral("update package not installed"));
+            return;
+        }
+        if (m_relaunch)
+            m_relaunch();
+        else
+            KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().reopenApplication();
+    });
 }
 
 void KXHourlyUpdateCheck::showUpdateAlertView() {

@@ -7,44 +7,13 @@
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/Preferences/KXSettingUpadateView.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
-#include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "UPDateAPP/KXUPDateCenterWC.h"
-
-#include <QPointer>
 
 namespace {
 
 KXHomeBackground* background(KXHomeViewController* home) {
     KXHomeBackgroundAdapter* adapter = KXHomeBackgroundAdapter::of(home);
     return adapter ? &adapter->background() : nullptr;
-}
-
-// One update window at a time: a second notification brings the same one forward.
-QPointer<KXUPDateCenterWC>& keptUpdateWindow() {
-    static QPointer<KXUPDateCenterWC> window;
-    return window;
-}
-
-// The main window hidden while the update window is up.
-QPointer<QWidget>& hiddenMainWindow() {
-    static QPointer<QWidget> window;
-    return window;
-}
-
-KXUPDateCenterWC* updateWindow() {
-    QPointer<KXUPDateCenterWC>& kept = keptUpdateWindow();
-    if (kept) return kept;
-    auto* update = new KXUPDateCenterWC;
-    // An update that ends without a relaunch brings the main window back;
-    // otherwise nothing would be left on screen.
-    QObject::connect(update, &KXUPDateCenterWC::orderedOut, update, [update] {
-        QPointer<QWidget> hidden = hiddenMainWindow();
-        hiddenMainWindow() = nullptr;
-        if (hidden && !KXGlobalDataBase::sharedKXGlobalDataBase().isReopen()) hidden->show();
-        update->deleteLater();
-    });
-    kept = update;
-    return update;
 }
 
 void installBackgroundHooks(KXHomeWindowHooks& hooks) {
@@ -82,19 +51,12 @@ void installBackgroundHooks(KXHomeWindowHooks& hooks) {
 
 void installUpdateHooks(KXHomeWindowHooks& hooks) {
     hooks.upDateAppNoti = [](KXHomeViewController*, const KXNotification& notification) {
-        KXUPDateCenterWC* update = updateWindow();
-        update->setInfo(notification.userInfo);
-        update->showCentred();
+        KXUPDateCenterWC::showShared(nullptr, notification.userInfo);
     };
     // The main window gives way to the update window and comes back when the
     // update ends without a relaunch.
     hooks.showAppUpdateWindow = [](KXHomeViewController* home) {
-        KXUPDateCenterWC* update = updateWindow();
-        if (home && home->window()->isVisible()) {
-            hiddenMainWindow() = home->window();
-            home->window()->hide();
-        }
-        update->showCentred();
+        KXUPDateCenterWC::showShared(home ? home->window() : nullptr);
     };
 }
 

@@ -281,16 +281,8 @@ void KXSettingUpadateView::checkUpdataBtnClick() {
 }
 
 void KXSettingUpadateView::showAppUpdateWindow() {
-    QPointer<QWidget> hidden = AppDelegate::sharedAppDelegate()->showWindow();
-    if (hidden) hidden->hide();
-    auto* update = new KXUPDateCenterWC;
-    // When the update ends without a relaunch the program's window comes back;
-    // otherwise nothing would be left on screen.
-    connect(update, &KXUPDateCenterWC::orderedOut, update, [update, hidden] {
-        if (hidden && !KXGlobalDataBase::sharedKXGlobalDataBase().isReopen()) hidden->show();
-        update->deleteLater();
-    });
-    update->showCentred();
+    // The program's window gives way and comes back when the update ends without a relaunch.
+    KXUPDateCenterWC::showShared(AppDelegate::sharedAppDelegate()->showWindow());
 }
 
 void KXSettingUpadateView::backHomeBtnClick() {

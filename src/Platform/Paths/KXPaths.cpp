@@ -1,9 +1,12 @@
 #include "Platform/Paths/KXPaths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace {
 
@@ -34,7 +37,26 @@ QString KXPaths::stateHome() {
 }
 
 QString KXPaths::runtimeDir() {
-    return envOr("XDG_RUNTIME_DIR", QDir::tempPath() + "/velvo-runtime-" + QString::number(getuid()));
+    const QString fromEnv = envOr("XDG_RUNTIME_DIR", QString());
+    if (!fromEnv.isEmpty()) return fromEnv;
+    // Anyone may make a folder of this name in /tmp first: it is used only when
+    // it is this user's alone, else a folder in the user's own cache serves.
+    const QString shared = QDir::tempPath() + "/velvo-runtime-" + QString::number(getuid());
+    if (isPrivateFolder(shared)) return shared;
+    qWarning("velvo: %s is not this user's private folder; using one in the cache folder",
+             qPrintable(shared));
+    const QString own = cacheHome() + "/velvo/runtime";
+    QDir().mkpath(QFileInfo(own).absolutePath());
+    isPrivateFolder(own);
+    return own;
+}
+
+bool KXPaths::isPrivateFolder(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
 QString KXPaths::cacheDir() {

@@ -11,7 +11,12 @@ class KXPaths {
     static QString dataHome();    // $XDG_DATA_HOME or ~/.local/share
     static QString cacheHome();   // $XDG_CACHE_HOME or ~/.cache
     static QString stateHome();   // $XDG_STATE_HOME or ~/.local/state
-    static QString runtimeDir();  // $XDG_RUNTIME_DIR or a private folder under /tmp
+    // $XDG_RUNTIME_DIR, else /tmp/velvo-runtime-<uid> when it is this user's
+    // private folder, else a private folder in the cache home.
+    static QString runtimeDir();
+    // Makes path 0700 when missing; true when it is a folder (not a link) of
+    // this user that nobody else may enter.
+    static bool isPrivateFolder(const QString& path);
 
     static QString cacheDir();          // velvo's cache folder
     static QString fontsDownloadDir();  // KXFonts: the font lists and update packages

@@ -10,6 +10,7 @@
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
+#include "support/InstalledPrefix.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,9 @@ using namespace StandinPackages;
 
 namespace {
 
-const QByteArray kTestSeed =
-    QByteArray::fromHex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60");
-const QByteArray kOtherSeed =
-    QByteArray::fromHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
-
-
+// Key pairs made for this run: the trusted one and another.
+const QByteArray kTestSeed = newSeed();
+const QByteArray kOtherSeed = newSeed();
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -49,19 +47,9 @@ QList<PackageFile> newTree() {
 }
 
 // A temporary install prefix holding the running program; the test key is the trusted one.
-struct Prefix {
-    QTemporaryDir dir;
-    QString bundle = dir.filePath("opt/velvo");
-    Prefix() {
-        writeFile(bundle + "/bin/velvo", "old");
-        KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningBundlePath(bundle);
-        AppConfig::setOverride("update_public_key", publicKeyOf(kTestSeed));
-    }
-    ~Prefix() {
-        KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningBundlePath({});
-        AppConfig::setOverride("update_public_key", {});
-    }
-    bool isNew() const { return readFile(bundle + "/bin/velvo") == "#!/bin/sh\necho new\n"; }
+struct Prefix : testing_support::InstalledPrefix {
+    Prefix() : InstalledPrefix(kTestSeed) {}
+    bool isNew() const { return program() == "#!/bin/sh\necho new\n"; }
 };
 
 QVariantMap versionAnswer(const QString& version, int switchType, const QString& url) {
@@ -197,7 +185,7 @@ TEST(KXHourlyUpdateCheck, BadSignatureInstallsNothingAndIsNotFetchedAgain) {
 
     check.checkIfNeedUpdateVersion();
     ASSERT_TRUE(waitUntil([&] { return global().isLoadNewApplicationFail(); }));
-    EXPECT_EQ(readFile(prefix.bundle + "/bin/velvo"), "old");
+    EXPECT_EQ(prefix.program(), "old");
     EXPECT_EQ(relaunches, 0);
     EXPECT_EQ(standin->downloadCount("update/velvo-2.0.0.zip"), 1);
 
@@ -212,7 +200,7 @@ TEST(KXHourlyUpdateCheck, BadSignatureInstallsNothingAndIsNotFetchedAgain) {
         testing_support::spin(100);
     }
     EXPECT_EQ(standin->downloadCount("update/velvo-2.0.0.zip"), 1);
-    EXPECT_EQ(readFile(prefix.bundle + "/bin/velvo"), "old");
+    EXPECT_EQ(prefix.program(), "old");
     EXPECT_EQ(relaunches, 0);
 }
 
@@ -235,7 +223,7 @@ TEST(KXHourlyUpdateCheck, PreparedPackagesAreOfferedOnceByTheNotice) {
     ASSERT_TRUE(waitUntil([&] { return !defaults().string("downLoadunzipPackageString").isEmpty(); }));
     testing_support::spin(100);
     EXPECT_EQ(relaunches, 0);
-    EXPECT_EQ(readFile(prefix.bundle + "/bin/velvo"), "old");
+    EXPECT_EQ(prefix.program(), "old");
     EXPECT_TRUE(host.content.findChildren<KXBaseAlertCheckView*>().isEmpty());
 
     // Shown again: the notice, once; confirming opens the update window.

@@ -14,6 +14,7 @@
 #include "ServiceCore/DataMove/KXDataMover.h"
 #include "UPDateAPP/KXUPDateCenterVC.h"
 #include "UPDateAPP/KXUPDateCenterWC.h"
+#include "standin/StandinPackages.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,18 +126,26 @@ TEST_F(HomeServicesTest, TheCartClickIsHandledOnce) {
 }
 
 TEST_F(HomeServicesTest, TheUpdateNotificationOpensOneUpdateWindowWithTheRecord) {
+    // A slow package keeps the first window's update going while the second notice comes.
+    const QString url =
+        StandinPackages::publish(standin.server(), "velvo_9.9.9_amd64.deb", QByteArray(400000, 'd'), 40000);
+    KXGlobalDataBase::sharedKXGlobalDataBase().setVersionInfoDic({{"version", "9.9.9"}, {"download", url}});
+    KXGlobalDataBase::sharedKXGlobalDataBase().setSwitch_type(0);
+    UserDefaults::standard().setValue(KXDefaultsKey::downLoadUrl, url);
+    UserDefaults::standard().remove(KXDefaultsKey::downLoadPackageString);
     openWindow();
     const QVariantMap record{{"version", "9.9.9"}, {"content", "新版本"}};
     KXNotificationCenter::defaultCenter().post(QStringLiteral("updateappnoti"), nullptr, record);
     ASSERT_TRUE(
         waitUntil([] { return updateWindows().size() == 1 && updateWindows().first()->isVisible(); }));
     EXPECT_EQ(updateWindows().first()->contentViewController()->info().value("version").toString(), "9.9.9");
-    // A second notice brings the same window forward (the first may have ended its update meanwhile).
+    // A second notice brings the same window forward.
     QPointer<KXUPDateCenterWC> first = updateWindows().first();
     KXNotificationCenter::defaultCenter().post(QStringLiteral("updateappnoti"), nullptr, record);
     testing_support::spin(100);
-    ASSERT_LE(updateWindows().size(), 1);
-    if (first) EXPECT_EQ(updateWindows().value(0), first.data());
+    ASSERT_TRUE(first) << "the first window is still at its download";
+    EXPECT_EQ(updateWindows(), QList<KXUPDateCenterWC*>{first.data()});
+    EXPECT_TRUE(first->isVisible());
 }
 
 TEST_F(HomeServicesTest, TheUpdateWindowTakesThePlaceOfTheMainWindowUntilItCloses) {
@@ -168,10 +177,12 @@ TEST_F(HomeServicesTest, TheMigrationOverlayComesUpOnceWithTheWindow) {
     const QString old = KXDataMover::oldUserFile();
     QDir().mkpath(QFileInfo(old).absolutePath());
     {
+        // A previous client's user: the overlay stays while its slow sign-in runs.
         QFile f(old);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray("{}").toBase64());
+        f.write(QByteArray(R"({"user": "demo", "pass": "demo1234"})").toBase64());
     }
+    standin->scriptAnswer("login", StandinReply::delayed(8000), StandinServer::Times::Always);
     openWindow();
     ASSERT_TRUE(waitUntil([this] { return home->findChildren<KXDataMoveView*>().size() == 1; }));
     EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::datemove), QStringLiteral("YES"));
@@ -179,6 +190,6 @@ TEST_F(HomeServicesTest, TheMigrationOverlayComesUpOnceWithTheWindow) {
     window->showMinimized();
     window->showNormal();
     testing_support::spin(100);
-    EXPECT_LE(home->findChildren<KXDataMoveView*>().size(), 1);
+    EXPECT_EQ(home->findChildren<KXDataMoveView*>().size(), 1);
     QFile::remove(old);
 }

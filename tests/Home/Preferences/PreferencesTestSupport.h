@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <QVariantMap>
+#include "support/OpenedFiles.h"
 #include "support/TestSupport.h"
 
 // Counts a notification while it lives (from any thread).
@@ -31,16 +32,7 @@ struct NoteCounter {
     int value() const { return count.loadAcquire(); }
 };
 
-class FolderOpener : public QObject {
-    Q_OBJECT
-  public:
-    FolderOpener() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~FolderOpener() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> urls;
-
-  public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
-};
+using FolderOpener = OpenedFiles;
 
 // Runs the loop until the object is gone; objects removed outside any event
 // loop are deleted here.

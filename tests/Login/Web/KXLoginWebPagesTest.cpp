@@ -108,12 +108,12 @@ TEST_F(WebPagesTest, LoginDataFromAnotherHostIsRefusedAndOnlyTheFirstSignInCount
     ASSERT_TRUE(waitForCheckOf(checks, StandinSignIn::kQQDonePage, &signedIn));
     EXPECT_TRUE(signedIn);
     EXPECT_EQ(home.loginMessages(), 1);
-    if (qq->webView()) {
-        checks.clear();
-        qq->webView()->reload();
-        testing_support::spin(1500);
-        EXPECT_EQ(home.loginMessages(), 1);
-    }
+    ASSERT_NE(qq->webView(), nullptr);
+    QSignalSpy loaded(qq->webView(), &QWebEngineView::loadFinished);
+    qq->webView()->reload();
+    ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 30000)) << "the page was loaded again";
+    testing_support::spin(500);  // time for a check of the reloaded page
+    EXPECT_EQ(home.loginMessages(), 1);
 }
 
 TEST_F(WebPagesTest, AForeignPageTheServiceAnswerNamesCannotSignIn) {

@@ -291,20 +291,27 @@ TEST(KXCatalogueDataUpdate, WholePackageSwapsTheDatabaseWhileAReaderRuns) {
         publish(standin.server(), "data/whole.zip", wholePackage(replacement, QStringLiteral("pack")));
 
     std::atomic<bool> stop{false};
-    std::atomic<int> reads{0}, bad{0};
+    std::atomic<int> sawOld{0}, sawNew{0}, bad{0};
     std::thread reader([&] {
         while (!stop) {
             const qint64 n = rowCount(db);
-            if (n != oldRows && n != 1) ++bad;
-            ++reads;
+            if (n == oldRows)
+                ++sawOld;
+            else if (n == 1)
+                ++sawNew;
+            else
+                ++bad;
         }
     });
+    // The reader runs before the swap starts and is still reading when it ends.
+    const bool readingBefore = waitUntil([&] { return sawOld > 0; });
     answerBaseData(standin, payload(2, "3", url));
     const bool checked = runCheck();
-    waitUntil([&] { return reads > 10; });
+    const bool readingAfter = waitUntil([&] { return sawNew > 0; });
     stop = true;
     reader.join();
     ASSERT_TRUE(checked);
+    ASSERT_TRUE(readingBefore && readingAfter) << "the reads did not span the swap";
     EXPECT_EQ(bad, 0) << "a reader saw a broken catalogue";
     EXPECT_EQ(rowCount(db), 1);
     EXPECT_EQ(fontName(db, 950), QStringLiteral("整库"));

@@ -1,0 +1,136 @@
+// One program per user: the socket lives in a folder only this user may
+// enter, and a link (a credential of the web page) goes only to a program of
+// the same user.
+
+#include "App/KXSingleInstance.h"
+#include "Platform/Paths/KXPaths.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;
+
+// Points the temporary folder at a fresh one and drops XDG_RUNTIME_DIR while it lives.
+struct NoRuntimeDir {
+    QTemporaryDir tmp;
+    QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QByteArray savedTmp = qgetenv("TMPDIR");
+    NoRuntimeDir() {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    }
+    ~NoRuntimeDir() {
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        if (savedTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
+    }
+    QString shared() const { return tmp.path() + "/velvo-runtime-" + QString::number(getuid()); }
+};
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+TEST(KXSingleInstance, TheFallbackRuntimeFolderIsPrivateOrNotUsed) {
+    {
+        NoRuntimeDir env;
+        EXPECT_EQ(KXPaths::runtimeDir(), env.shared());
+        EXPECT_EQ(modeOf(env.shared()), 0700u);
+        KXSingleInstance instance;
+        EXPECT_TRUE(instance.listen());
+        EXPECT_TRUE(instance.name().startsWith(env.shared() + "/"));
+    }
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> makeFirst;
+    } taken[] = {
+        {"open to others",
+         [](const QString& p) {
+             QDir().mkdir(p);
+             ::chmod(QFile::encodeName(p), 0777);
+         }},
+        {"a link to an open folder",
+         [](const QString& p) {
+             QDir().mkdir(p + ".real");
+             ::chmod(QFile::encodeName(p + ".real"), 0700);
+             QFile::link(p + ".real", p);
+         }},
+        {"another user's",
+         [](const QString& p) {
+             QDir().mkdir(p);
+             ::chmod(QFile::encodeName(p), 0700);
+             if (::chown(QFile::encodeName(p), kOtherUser, kOtherUser) != 0) std::perror("chown");
+         }},
+    };
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.what);
+        if (getuid() != 0 && QByteArray(t.what) == "another user's") continue;  // cannot give it away
+        NoRuntimeDir env;
+        t.makeFirst(env.shared());
+        const QString used = KXPaths::runtimeDir();
+        EXPECT_NE(used, env.shared());
+        EXPECT_TRUE(used.startsWith(KXPaths::cacheHome() + "/")) << used.toStdString();
+        EXPECT_EQ(modeOf(used), 0700u);
+        EXPECT_FALSE(KXSingleInstance::defaultName().startsWith(env.shared()));
+    }
+}
+
+TEST(KXSingleInstance, ALinkGoesOnlyToAProgramOfTheSameUser) {
+    if (getuid() != 0) GTEST_SKIP() << "needs a listener of another user";
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()), 0777);
+    const QByteArray path = QFile::encodeName(dir.filePath("velvo.instance"));
+    int received[2];
+    ASSERT_EQ(::pipe(received), 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another user listens where the program's socket would be, answering "ok".
+        if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(1);
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+        if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(server, 1) != 0)
+            ::_exit(2);
+        ::chmod(path.constData(), 0777);
+        [[maybe_unused]] ssize_t n = ::write(ready[1], "r", 1);
+        const int peer = ::accept(server, nullptr, nullptr);
+        [[maybe_unused]] ssize_t w = ::write(peer, "ok\n", 3);
+        char buffer[256];
+        const ssize_t got = ::read(peer, buffer, sizeof buffer);
+        const char count = char(got > 0 ? 1 : 0);
+        n = ::write(received[1], &count, 1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_FALSE(KXSingleInstance::handOver(QString::fromLocal8Bit(path), "darodivivur://secret", 2000));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(::read(received[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 0) << "the link reached another user's program";
+}
