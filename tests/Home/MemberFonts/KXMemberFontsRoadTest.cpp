@@ -41,8 +41,6 @@ using namespace testing_support;
 
 namespace {
 
-
-
 // The page side of the road: what it was asked to do.
 class Owner : public KXMemberFontsRoadOwner {
   public:
@@ -451,6 +449,26 @@ TEST_F(MemberFontsRoadTest, TheTwoListsDifferWhereTheirPolicySays) {
     // The member list fetched the font into the store and dropped the installed entry.
     EXPECT_TRUE(KXFontPathsFile::fontsPlist().value("Differ").isEmpty());
     EXPECT_TRUE(QFileInfo(KXMemberFontsCore().memberFontpathWithFontid(102)).isFile());
+}
+
+TEST_F(MemberFontsRoadTest, AFetchThatOutlivesItsRecordsInstallsTheFontAsItWas) {
+    const QString url = serve(103, "en-zh.ttf", "VelvoTestSong.ttf", true);
+    auto font = record(103, "Outlived");  // an ordinary font, installed for good
+    font->download_url = url;
+    KXMemberFontsRoad road(KXMemberFontsRoadPolicy::myFonts(), &owner);
+    road.click(font);
+    ASSERT_TRUE(road.transferringIds().contains(103));
+    font.reset();  // the page was rebuilt: no row holds the record any more
+    ASSERT_TRUE(waitUntil([&] { return !road.transferringIds().contains(103); }, 20000));
+    ASSERT_TRUE(waitUntil([] { return !KXFontPathsFile::fontsPlist().value("Outlived").isEmpty(); }, 10000));
+    EXPECT_TRUE(KXFontPathsFile::fontsPlist().value("Outlived").startsWith(KXPaths::userFontsDir()));
+    EXPECT_FALSE(KXMemberFontsCore().isMemberFontExistsAtPathWithFontid(103));
+    const QVariantList rows = KXLocalFontsAnalyzer().localFontsDetailInfoWithFontIDs("103");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_NE(rows.first().toMap().value("ttfPath"), "KXMemberFont:103");
+    // The font folder as it was for the next test.
+    QFile::remove(KXFontPathsFile::fontsPlist().value("Outlived"));
+    KXFontPathsFile::fontsPlist().setValue("Outlived", QString());
 }
 
 TEST_F(MemberFontsRoadTest, AMemberFontIsNeverInstalledForGoodWhateverItsFlags) {
