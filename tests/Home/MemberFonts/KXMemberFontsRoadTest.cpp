@@ -240,6 +240,11 @@ TEST_F(MemberFontsRoadTest, AClickGoesWhereTheMachineAndTheUserSay) {
         const int before = reports();
         KXMemberFontsRoad road(c.policy, &owner);
         road.click(c.font);
+        // Checked at once: a transfer of another case may end with a toast of its own later.
+        if (c.font->isOtherPcFont && c.policy.otherPcAndThrottle)
+            EXPECT_TRUE(waitUntil([] {
+                return KXToast::shared() && KXToast::shared()->centerLabel()->text() == "此电脑未安装该字体";
+            }));
         // As vectors: QList compares two empty lists by handing memcmp a null pointer.
         EXPECT_EQ(std::vector<int>(owner.logins.cbegin(), owner.logins.cend()),
                   std::vector<int>(c.logins.cbegin(), c.logins.cend()));
@@ -261,8 +266,6 @@ TEST_F(MemberFontsRoadTest, AClickGoesWhereTheMachineAndTheUserSay) {
             EXPECT_TRUE(road.busyPaths().isEmpty());
         }
     }
-    ASSERT_TRUE(KXToast::shared());
-    EXPECT_EQ(KXToast::shared()->centerLabel()->text(), "此电脑未安装该字体");
     // The installed-fonts hit leaves the list as it was.
     EXPECT_EQ(KXFontPathsFile::fontsPlist().value("PlistHit"), file);
 }
