@@ -18,18 +18,44 @@ void notYet(const char* what) {
     KXLogInfo(QStringLiteral("%1 is not available in this build").arg(QLatin1String(what)));
 }
 
-// Hands the popover's refresh to the opener's row.
+// Hands the popover's refreshes to the opener: its row, or the tags of its record.
 class KXRowRefresher : public QObject, public KXFontGroupAddViewDelegate {
   public:
-    KXRowRefresher(std::function<void(int)> refresh, QObject* parent)
-        : QObject(parent), m_refresh(std::move(refresh)) {}
+    KXRowRefresher(std::function<void(int)> refresh, std::function<void(const QString&)> tags,
+                   QObject* parent)
+        : QObject(parent), m_refresh(std::move(refresh)), m_tags(std::move(tags)) {}
     void refreshowCell(int rowNum) override {
         if (m_refresh) m_refresh(rowNum);
+    }
+    void refreshTags(const QString& collectIds, int, int, const KXFontBaseModelPtr&) override {
+        if (m_tags) m_tags(collectIds);
     }
 
   private:
     std::function<void(int)> m_refresh;
+    std::function<void(const QString&)> m_tags;
 };
+
+// One popover per list; none for a signed-out user, who gets the login window.
+KXFontGroupAddView* openFontGroupAdd(KXCollectionServices& services, QWidget* anchor, int fontid,
+                                     int rowNum) {
+    if (!anchor) return nullptr;
+    if (!KXUserCenterConfig::sharedKXUserCenterConfig().islogin()) {
+        services.showLoginWindow();
+        return nullptr;
+    }
+    const QObjectList& children = anchor->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto* w = qobject_cast<QWidget*>(*it);
+        if (!w) continue;
+        if (qobject_cast<KXFontGroupAddView*>(w) && !w->isHidden()) return nullptr;
+        break;
+    }
+    auto* popover = new KXFontGroupAddView(anchor);
+    popover->setFontid(QString::number(fontid));
+    popover->setRowNum(rowNum);
+    return popover;
+}
 
 // Dialogs cover their host.
 void pinOver(QWidget* view) {
@@ -55,20 +81,20 @@ void KXCollectionServices::showSearchPage(QWidget*, int, const KXFontEntryList&)
 
 void KXCollectionServices::showFontGroupAdd(QWidget* anchor, int fontid, int rowNum,
                                             std::function<void(int)> refreshRow) {
-    if (!anchor) return;
-    if (!KXUserCenterConfig::sharedKXUserCenterConfig().islogin()) return showLoginWindow();
-    // One popover per list.
-    const QObjectList& children = anchor->children();
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        auto* w = qobject_cast<QWidget*>(*it);
-        if (!w) continue;
-        if (qobject_cast<KXFontGroupAddView*>(w) && !w->isHidden()) return;
-        break;
-    }
-    auto* popover = new KXFontGroupAddView(anchor);
-    popover->setFontid(QString::number(fontid));
-    popover->setRowNum(rowNum);
-    popover->setDelegate(new KXRowRefresher(std::move(refreshRow), anchor));
+    KXFontGroupAddView* popover = openFontGroupAdd(*this, anchor, fontid, rowNum);
+    if (!popover) return;
+    popover->setDelegate(new KXRowRefresher(std::move(refreshRow), {}, anchor));
+    pinOver(popover);
+}
+
+void KXCollectionServices::showFontGroupAddForRecord(QWidget* anchor, const KXFontBaseModelPtr& model,
+                                                     int rowNum,
+                                                     std::function<void(const QString&)> tagsChanged) {
+    if (!model) return;
+    KXFontGroupAddView* popover = openFontGroupAdd(*this, anchor, model->fontid, rowNum);
+    if (!popover) return;
+    popover->setModel(model);
+    popover->setDelegate(new KXRowRefresher({}, std::move(tagsChanged), anchor));
     pinOver(popover);
 }
 

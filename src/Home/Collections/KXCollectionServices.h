@@ -31,6 +31,10 @@ class KXCollectionServices {
     // The add-to-folders pop-over for a font row; refreshRow(rowNum) after an add.
     virtual void showFontGroupAdd(QWidget* anchor, int fontid, int rowNum,
                                   std::function<void(int)> refreshRow);
+    // The same pop-over for a record of the My fonts page: tagsChanged gets the
+    // ids of the collections that hold the font after a confirmed change.
+    virtual void showFontGroupAddForRecord(QWidget* anchor, const KXFontBaseModelPtr& model, int rowNum,
+                                           std::function<void(const QString& collectIds)> tagsChanged);
     // The font detail page for a record, laid over host.
     virtual void showFontDetail(QWidget* host, const KXFontBaseModelPtr& model);
     // The create (groupid empty) or rename dialog of a folder over host;

@@ -197,7 +197,7 @@ void KXMemberFontsRoad::download(const KXFontBaseModelPtr& m) {
     m->isLoading = true;
     if (m_owner) m_owner->reloadRecord(m);
     global().setActivationRecord(timingKey, {{QStringLiteral("startTime"), global().getNowTimeTimestamp()}});
-    m_transfers.insert(fontid, Transfer{{m}, url, timingKey});
+    m_transfers.insert(fontid, Transfer{{m}, url, timingKey, m->copy()});
     // The font's state drawn by every row; false: another list fetches it now.
     const bool tracked = KXFontTransfers::shared().startDownload(fontid);
 
@@ -242,11 +242,8 @@ void KXMemberFontsRoad::unpack(int fontid, const QString& archive) {
     forEachLive(t.records, [&m](const KXFontBaseModelPtr& r) {
         if (!m) m = r;
     });
-    if (!m) {
-        // Every record went away: the archive is unpacked and recorded all the same.
-        m = std::make_shared<KXFontBaseModel>();
-        m->fontid = fontid;
-    }
+    // Every record went away: the archive is unpacked and recorded all the same, as the font it was.
+    if (!m) m = t.font;
     if (m_policy.recentsUsed && fontid != 0) KXRecentFonts::addRecentUsedFonts(QString::number(fontid));
     const bool storeFont = m_policy.everyDownloadIsMember || sessionFont(*m);
     const bool member = m_policy.everyDownloadIsMember || m->isMemberFont || isMemberMarked(m->marketing);

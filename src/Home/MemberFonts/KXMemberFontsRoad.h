@@ -139,6 +139,9 @@ class KXMemberFontsRoad : public QObject {
         Records records;
         QString url;
         QString timingKey;
+        // What the unpack needs of the font (name, install and member flags), kept from the start:
+        // the records may all be gone when the file arrives.
+        KXFontBaseModelPtr font;
     };
 
     bool sessionFont(const KXFontBaseModel& m) const;

@@ -188,10 +188,9 @@ void KXMemberListView::setupUI() {
     m_list.setOwner(owner);
 
     // The banner decision.
-    if (user().isMembership() && !user().isMemberRemindDay())
-        placeList(kHeaderLine, 0, 44);
-    else if (!m_isShowPublicTransferTitleView)
-        placeListBelowBanner();
+    if (!(user().isMembership() && !user().isMemberRemindDay()) && !m_isShowPublicTransferTitleView)
+        buildNoticeTitleView();
+    placeBannersAndList();
 
     const int titleRight = 10 + m_titleLabel->width();
     if (!user().isMembership()) {
@@ -246,9 +245,21 @@ int KXMemberListView::listTop() const {
     return anchors && anchors->top ? *anchors->top : m_table->y();
 }
 
-void KXMemberListView::placeListBelowBanner() {
-    buildNoticeTitleView();
-    placeList(kBannerTop + kBannerHeight + 5, 0, 44);
+void KXMemberListView::placeBannersAndList() {
+    // The banners stack under the header line, the public-transfer one first; the list starts below them.
+    int top = kHeaderLine;
+    if (m_publicTransferTitleView) {
+        Layout::anchor(m_publicTransferTitleView).top(top).left(0).right(0).height(kBannerHeight);
+        top += kBannerHeight;
+    }
+    if (m_noticeTitleView) {
+        top += kBannerTop - kHeaderLine;
+        // The expiry banner spans the page; the promotion banner keeps 10 from each side.
+        const int side = m_deadlineLabel ? 0 : 10;
+        Layout::anchor(m_noticeTitleView).top(top).left(side).right(side).height(kBannerHeight);
+        top += kBannerHeight;
+    }
+    placeList(top == kHeaderLine ? kHeaderLine : top + 5, 0, 44);
 }
 
 void KXMemberListView::placeManageTeamBtn() {
@@ -278,7 +289,6 @@ void KXMemberListView::buildNoticeTitleView() {
     m_noticeTitleView = banner;
     const QVariantMap open = user().userTrialActivityInfo().value(QStringLiteral("open_member")).toMap();
     if (user().isMemberRemindDay()) {
-        Layout::anchor(banner).top(kBannerTop).left(0).right(0).height(kBannerHeight);
         auto* horn = new QLabel(banner);
         horn->setScaledContents(true);
         horn->setPixmap(KXImages::pixmap(QStringLiteral("littleHornImage")));
@@ -296,7 +306,6 @@ void KXMemberListView::buildNoticeTitleView() {
     } else {
         m_deadlineLabel = nullptr;
         m_renewBtn = nullptr;
-        Layout::anchor(banner).top(kBannerTop).left(10).right(10).height(kBannerHeight);
         banner->setLayerCornerRadius(4);
         m_showImageView = new QLabel(banner);
         m_showImageView->setObjectName(QStringLiteral("showImageView"));
@@ -326,7 +335,6 @@ void KXMemberListView::buildPublicTransferTitleView() {
     banner->setObjectName(QStringLiteral("publicTransferTitleView"));
     banner->setLayerBackgroundColor(QColor(255, 250, 245));
     banner->stackUnder(m_table);
-    Layout::anchor(banner).top(kHeaderLine).left(0).right(0).height(kBannerHeight);
     auto* horn = new QLabel(banner);
     horn->setScaledContents(true);
     horn->setPixmap(KXImages::pixmap(QStringLiteral("littleHornImage")));
@@ -431,10 +439,9 @@ void KXMemberListView::refreshMemberlistNoticeTitleView() {
     }
     refreshMemberPublicTransfer();
     placeManageTeamBtn();
-    if (user().isMembership() && !user().isMemberRemindDay())
-        placeList(kHeaderLine, 0, 44);
-    else if (!m_isShowPublicTransferTitleView)
-        placeListBelowBanner();
+    if (!(user().isMembership() && !user().isMemberRemindDay()) && !m_isShowPublicTransferTitleView)
+        buildNoticeTitleView();
+    placeBannersAndList();
     if (user().isMembership() && m_memberBtn) {
         Layout::anchor(m_tipBtn).left(10 + m_titleLabel->width() - 2).top(53).size(20, 20);
         m_memberBtn->hide();
@@ -464,14 +471,14 @@ void KXMemberListView::applyPublicTransferCount(int orders) {
             m_publicTransferTitleView->hide();
             m_publicTransferTitleView->deleteLater();
             m_publicTransferTitleView = nullptr;
+            placeBannersAndList();
         }
         return;
     }
     m_isShowPublicTransferTitleView = true;
     buildPublicTransferTitleView();
     m_publicTransferTitleView->show();
-    // The list starts under the banner while it shows.
-    if (!m_noticeTitleView) placeList(kHeaderLine + kBannerHeight + 5, 0, 44);
+    placeBannersAndList();
 }
 
 void KXMemberListView::openPurchase() {

@@ -177,7 +177,7 @@ class KXMemberListView : public KXBaseView,
   private:
     void setupUI();
     void placeList(int top, int side, int bottom);
-    void placeListBelowBanner();
+    void placeBannersAndList();
     void buildNoticeTitleView();
     void buildPublicTransferTitleView();
     void placeManageTeamBtn();

@@ -7,6 +7,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
+#include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -48,7 +49,8 @@ void KXSelectMemberAlertView::setupUI() {
     m_getNowBtn->setLayerCornerRadius(18);
     Layout::anchor(m_getNowBtn).top(230).centerX().size(180, 36);
 
-    m_openMemberBtn = KXBaseButton::buttonWithTitle(QStringLiteral("开通会员"), this, [] {});
+    m_openMemberBtn =
+        KXBaseButton::buttonWithTitle(QStringLiteral("开通会员"), this, [this] { openMemberBtnClick(); });
     m_openMemberBtn->setParent(m_card);
     m_openMemberBtn->setObjectName(QStringLiteral("OpenMemberBtn"));
     m_openMemberBtn->setNormalColor(QColor(255, 215, 99));
@@ -112,6 +114,14 @@ void KXSelectMemberAlertView::GotNowBtnClick() {
         user.setIsRegisterTheMember(true);
     else
         user.setIsReceiveTheMember(true);
+    dismiss();
+}
+
+void KXSelectMemberAlertView::openMemberBtnClick() {
+    // Membership instead of the trial: the purchase window takes over from the offer.
+    auto pages = KXMemberGatePages::current();
+    if (!pages->isPurchasePageOpen())
+        pages->openPurchaseWindow(UserDefaults::standard().string(KXDefaultsKey::vqk_user_buy));
     dismiss();
 }
 

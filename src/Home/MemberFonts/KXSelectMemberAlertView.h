@@ -32,6 +32,8 @@ class KXSelectMemberAlertView : public KXBaseView, public KXBaseButtonDelegate {
 
     void GotNowBtnClick();
     void closeBtnClick();
+    // Opens the membership purchase window in place of the offer.
+    void openMemberBtnClick();
     // Opens the membership agreement ("member_server") in the browser.
     void seeAgreementBtnClick();
 

@@ -76,7 +76,9 @@ void KXSidebarCollections::MouseOnMyFocus() {
     KXHTTPBUSINESS(this).GetFocusGroupsListSuceess(
         [self](const QVariantMap& answer) {
             if (!self) return;
-            const QVariantList rows = sidebarListOf(answer, "follow");
+            // A refused answer holds no list: the stored follows stay and show.
+            const QVariantList rows =
+                sidebarSucceeded(answer) ? sidebarListOf(answer, "follow") : user().followsArray();
             user().setFollowsArray(rows);
             self->m_followArray = rows;
             self->present(true, rows);
@@ -90,7 +92,8 @@ void KXSidebarCollections::MouseOnMyCollection() {
     KXHTTPBUSINESS(this).GetCollectGroupsListSuceess(
         [self](const QVariantMap& answer) {
             if (!self) return;
-            const QVariantList rows = sidebarListOf(answer, "tag");
+            const QVariantList rows =
+                sidebarSucceeded(answer) ? sidebarListOf(answer, "tag") : user().groupsInfo();
             user().setGroupsInfo(rows);
             self->m_groupArray = rows;
             self->present(false, rows);
@@ -338,5 +341,8 @@ void KXSidebarCollections::newTagID(const QString& collectIds, const QString& fo
 
 void KXSidebarCollections::focusExpandNoti() {
     KXHTTPBUSINESS(this).GetFocusGroupsListSuceess(
-        [](const QVariantMap& answer) { user().setFollowsArray(sidebarListOf(answer, "follow")); }, {});
+        [](const QVariantMap& answer) {
+            if (sidebarSucceeded(answer)) user().setFollowsArray(sidebarListOf(answer, "follow"));
+        },
+        {});
 }

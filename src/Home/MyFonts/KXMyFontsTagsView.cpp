@@ -103,6 +103,11 @@ void KXMyFontsTagsView::addTagButton(const QVariantMap& record) {
     layoutTags(width());
 }
 
+void KXMyFontsTagsView::markChosen(const QStringList& identifiers) {
+    for (KXMyFontsTag* chip : std::as_const(m_tagsArray))
+        if (!chip->isCreateChip()) chip->setState(identifiers.contains(chip->identifier()) ? 1 : 0);
+}
+
 void KXMyFontsTagsView::renameTagButton(const QVariantMap& record) {
     const QString id = Json::toText(record.value(QStringLiteral("id")));
     for (KXMyFontsTag* chip : std::as_const(m_tagsArray))

@@ -11,6 +11,7 @@
 #include "Widgets/Base/KXWeakDelegate.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariantMap>
 
 class KXMyFontsTag;
@@ -41,6 +42,8 @@ class KXMyFontsTagsView : public KXBaseView {
     void setupData(const QVariantList& records);
     // The chip of a new tag, after the create-tag chip and the three fixed chips.
     void addTagButton(const QVariantMap& record);
+    // Turns on the chips of these identifiers and off the others.
+    void markChosen(const QStringList& identifiers);
     // {"id", "tag_name"}: renames the chips of that identifier.
     void renameTagButton(const QVariantMap& record);
     // Applies the theme's colours again.

@@ -107,13 +107,7 @@ KXMyFontsView::~KXMyFontsView() {
 }
 
 void KXMyFontsView::registerObservers() {
-    KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
-    // Posted on the font core's thread: hop to the page first.
-    auto ended = Dispatch::bound(this, [this](const QString& path) { endActivityCell(path); });
-    center.addObserver(KXEndCellLoadingNotification, this, [ended](const KXNotification& n) {
-        const QString path = n.userInfo.value(QStringLiteral("ttfPath")).toString();
-        Dispatch::onMain([ended, path] { ended(path); });
-    });
+    // The end of an activation ("endcellloading") is the row road's: it ends the busy rows it started.
     auto onMain = [this](const QString& name, std::function<void(const KXNotification&)> fn) {
         auto hop = Dispatch::bound(this, fn);
         KXNotificationCenter::defaultCenter().addObserver(
@@ -143,7 +137,7 @@ void KXMyFontsView::registerObservers() {
 void KXMyFontsView::setUPUI() {
     m_rowHeight = 45;
     m_topView = new KXHomeListTopView(this);
-    m_topView->searchBlock = [] {};
+    m_topView->searchBlock = [this] { searchBtnClick(); };
 
     m_myTopicLabel = new QLabel(QStringLiteral("我的标签"), this);
     m_myTopicLabel->setObjectName(QStringLiteral("myTopicLabel"));
@@ -166,6 +160,7 @@ void KXMyFontsView::setUPUI() {
         return b;
     };
     m_searchBtn = imageButton(QStringLiteral("searchBtn"), QStringLiteral("搜索"));
+    connect(m_searchBtn, &QAbstractButton::clicked, this, [this] { searchBtnClick(); });
     m_editBtn = imageButton(QStringLiteral("editBtn"), QStringLiteral("标签管理"));
     m_uploadBtn = imageButton(QStringLiteral("uploadBtn"), QStringLiteral("同步字体至云端"));
     connect(m_uploadBtn, &QAbstractButton::clicked, this, [this] { upLoadBtnClick(); });
@@ -248,13 +243,30 @@ void KXMyFontsView::reloadTable() {
 
 // --- loading
 
+quint64 KXMyFontsView::newGeneration() {
+    m_pendingLoads = 0;
+    return ++m_generation;
+}
+
+void KXMyFontsView::loadStarted() {
+    if (m_pendingLoads++ == 0) showLoading();
+}
+
+void KXMyFontsView::loadEnded() {
+    if (m_pendingLoads > 0 && --m_pendingLoads > 0) return;
+    dismissLoading();
+    // Sections that arrived while tags were chosen went to their lists only.
+    if (!m_seletedTagArray.isEmpty()) showCurrentData();
+}
+
 void KXMyFontsView::updateMyTags() {
-    const quint64 generation = ++m_generation;
+    const quint64 generation = newGeneration();
     m_dataA.clear();
     reloadTable();
+    loadStarted();
     if (!user().islogin()) {
         setUPTagAndlistData({});
-        dismissLoading();
+        loadEnded();
         return;
     }
     KXHTTPBUSINESS(this).getMyTopicWithTagversion(
@@ -262,7 +274,7 @@ void KXMyFontsView::updateMyTags() {
         [this, generation](const QVariantMap& answer) {
             if (!isCurrent(generation)) return;
             if (!isOk(answer)) {
-                dismissLoading();
+                loadEnded();
                 return;
             }
             QVariantList tags = payload(answer).value(QStringLiteral("tag")).toList();
@@ -276,10 +288,11 @@ void KXMyFontsView::updateMyTags() {
             }
             setUPTagAndlistData(tags);
             user().setGroupsInfo(tags);
+            loadEnded();
         },
         [this, generation](const KXHTTPError&) {
             if (!isCurrent(generation)) return;
-            dismissLoading();
+            loadEnded();
             if (m_errorView) return;  // one retry view, however often the list fails
             auto* error = new KXNetErrorView(this);
             error->setDelegate(this);
@@ -340,16 +353,30 @@ void KXMyFontsView::setUPTagAndlistData(const QVariantList& tags) {
     else
         m_headerData.insert(2, pseudoChip(kLocalTag));
     m_topicsbgView->setupData(m_headerData);
+    keepChoiceOfChips();
     m_tagViewHeight = 40;
     layoutViews();
     m_topicsbgView->layoutTags(m_topicsbgView->width());
     updateRecentFonts();
-    if (tags.isEmpty()) {
-        dismissLoading();
+    if (tags.isEmpty())
         updateLocalFonts();
-    } else {
+    else
         initTopicStartImg(tags);
-    }
+}
+
+void KXMyFontsView::keepChoiceOfChips() {
+    // A reload keeps the chosen tags that still exist, and their chips show it.
+    QStringList chipIds;
+    for (const QVariant& chip : std::as_const(m_headerData))
+        chipIds << chip.toMap().value(QStringLiteral("tag_id")).toString();
+    m_seletedTagArray.removeIf([&](const QVariant& v) {
+        return !chipIds.contains(v.toMap().value(QStringLiteral("tag_id")).toString());
+    });
+    QStringList chosen;
+    for (const QVariant& v : std::as_const(m_seletedTagArray))
+        chosen << v.toMap().value(QStringLiteral("tag_id")).toString();
+    m_topicsbgView->markChosen(chosen);
+    setResetBorder(chosen.isEmpty() ? theme().myFontsResetBtnNorColor() : theme().myFontsResetButtonColor());
 }
 
 void KXMyFontsView::initTopicStartImg(const QVariantList& tags) {
@@ -361,46 +388,52 @@ void KXMyFontsView::initTopicStartImg(const QVariantList& tags) {
     }
     if (ids.isEmpty()) {
         updateLocalFonts();
-        dismissLoading();
         return;
     }
     const quint64 generation = m_generation;
+    loadStarted();
     KXHTTPBUSINESS(this).getTopicInfoWithTagid(
         ids, QString(),
         [this, generation, tags](const QVariantMap& answer) {
             if (!isCurrent(generation)) return;
             if (!isOk(answer)) {
                 updateLocalFonts();
-                dismissLoading();
+                loadEnded();
                 return;
             }
             const QVariantList entries = payload(answer).value(QStringLiteral("tag_info")).toList();
             postUploadFontsWithTagDatas(entries);
-            // Records are made and prepared off the main thread; the rows change on it.
-            auto apply =
-                Dispatch::bound(this, [this, generation, entries, tags](QHash<QString, Fonts> fonts) {
-                    if (!isCurrent(generation)) return;
-                    initTopicNetFontsNameImg(entries, tags, fonts);
-                    updateLocalFonts();
-                    dismissLoading();
-                });
-            Dispatch::async(Dispatch::Priority::Default, [entries, apply] {
-                QHash<QString, Fonts> fonts;
-                for (const QVariant& e : entries) {
-                    const QVariantMap entry = e.toMap();
-                    Fonts list =
-                        KXFontBaseModel::modelsWithList(entry.value(QStringLiteral("fonts")).toList());
-                    prepareRecords(list);
-                    fonts.insert(Json::toText(entry.value(QStringLiteral("tag_id"))), std::move(list));
-                }
-                Dispatch::onMain([apply, fonts] { apply(fonts); });
-            });
+            prepareThen<TagFonts>([entries] { return tagFontsOf(entries); },
+                                  [this, generation, entries, tags](TagFonts fonts) {
+                                      if (!isCurrent(generation)) return;
+                                      initTopicNetFontsNameImg(entries, tags, fonts);
+                                      updateLocalFonts();
+                                      loadEnded();
+                                  });
         },
         [this, generation](const KXHTTPError&) {
             if (!isCurrent(generation)) return;
             updateLocalFonts();
-            dismissLoading();
+            loadEnded();
         });
+}
+
+KXMyFontsView::TagFonts KXMyFontsView::tagFontsOf(const QVariantList& entries) {
+    TagFonts fonts;
+    for (const QVariant& e : entries) {
+        const QVariantMap entry = e.toMap();
+        Fonts list = KXFontBaseModel::modelsWithList(entry.value(QStringLiteral("fonts")).toList());
+        prepareRecords(list);
+        fonts.insert(Json::toText(entry.value(QStringLiteral("tag_id"))), std::move(list));
+    }
+    return fonts;
+}
+
+template <typename T>
+void KXMyFontsView::prepareThen(std::function<T()> make, std::function<void(T)> apply) {
+    // Records are made and prepared off the main thread; the page changes on it.
+    auto back = Dispatch::bound(this, std::move(apply));
+    Dispatch::async(Dispatch::Priority::Default, [make = std::move(make), back] { back(make()); });
 }
 
 void KXMyFontsView::initTopicNetFontsNameImg(const QVariantList& entries, const QVariantList& tags,
@@ -441,6 +474,7 @@ void KXMyFontsView::initTopicNetFontsNameImg(const QVariantList& entries, const 
         }
         m_TagsInfoDic.insert(tagId, list);
     }
+    if (!m_seletedTagArray.isEmpty()) return;  // the chosen sections are built when every load ended
     const auto at = localAt >= 0 ? m_dataA.begin() + localAt : m_dataA.end();
     m_dataA.insert(at, rows.begin(), rows.end());
     if (!m_customStr.isEmpty())
@@ -449,66 +483,70 @@ void KXMyFontsView::initTopicNetFontsNameImg(const QVariantList& entries, const 
         reloadTable();
 }
 
+KXMyFontsView::Fonts KXMyFontsView::localFonts() {
+    Fonts records = KXFontBaseModel::modelsWithList(KXLocalFontsAnalyzer().getLocalFontInfoArray());
+    prepareRecords(records);
+    for (const auto& f : records) f->isLocalFontTag = true;
+    return records;
+}
+
 void KXMyFontsView::updateLocalFonts() {
-    showLoading();
     const quint64 generation = m_generation;
-    auto apply = Dispatch::bound(this, [this, generation](Fonts records) {
+    loadStarted();
+    prepareThen<Fonts>(&KXMyFontsView::localFonts, [this, generation](Fonts records) {
         if (!isCurrent(generation)) return;
-        if (!records.empty() && headerIndexOf(kLocalTag) < 0) {
+        if (!m_customStr.isEmpty())
+            for (const auto& f : records) f->localTitle = m_customStr;
+        m_TagsInfoDic.insert(kLocalTag, records);
+        if (m_seletedTagArray.isEmpty() && !records.empty() && headerIndexOf(kLocalTag) < 0) {
             QVariantMap header = pseudoChip(kLocalTag);
             header.insert(QStringLiteral("fontscount"), quint64(records.size()));
             m_dataA.push_back({header, nullptr});
-            for (const auto& f : records) {
-                if (!m_customStr.isEmpty()) f->localTitle = m_customStr;
-                f->isLocalFontTag = true;
-                m_dataA.push_back({{}, f});
-            }
-            m_TagsInfoDic.insert(kLocalTag, records);
+            for (const auto& f : records) m_dataA.push_back({{}, f});
             reloadTable();
         }
-        dismissLoading();
+        loadEnded();
     });
-    Dispatch::async(Dispatch::Priority::Default, [apply] {
-        Fonts records = KXFontBaseModel::modelsWithList(KXLocalFontsAnalyzer().getLocalFontInfoArray());
-        prepareRecords(records);
-        Dispatch::onMain([apply, records] { apply(records); });
+}
+
+void KXMyFontsView::withRecentFonts(std::function<void(Fonts)> apply) {
+    auto prepare = Dispatch::bound(this, [this, apply](Fonts fonts) {
+        prepareThen<Fonts>(
+            [fonts] {
+                prepareRecords(fonts);
+                for (const auto& f : fonts) f->isRecentFont = true;
+                return fonts;
+            },
+            apply);
     });
+    KXRecentFonts::GetRecentFontsData([prepare](std::vector<KXFontBaseModelPtr> fonts) { prepare(fonts); });
 }
 
 void KXMyFontsView::updateRecentFonts() {
     if (!user().islogin()) return;
-    showLoading();
     const quint64 generation = m_generation;
-    auto apply = Dispatch::bound(this, [this, generation](Fonts fonts) {
+    loadStarted();
+    withRecentFonts([this, generation](Fonts fonts) {
         if (!isCurrent(generation)) return;
-        if (fonts.empty()) {
-            dismissLoading();
-            return;
-        }
-        for (const auto& f : fonts) {
-            f->isRecentFont = true;
-            if (!m_customStr.isEmpty()) f->image = f->night_image = QStringLiteral("kx");
-        }
-        if (m_dataA.empty() ||
-            m_dataA.front().header.value(QStringLiteral("tag_name")).toString() != kRecentTag) {
-            QVariantMap header = pseudoChip(kRecentTag);
-            header.insert(QStringLiteral("fontscount"), quint64(fonts.size()));
-            std::vector<KXMyFontsRow> rows{{header, nullptr}};
-            for (const auto& f : fonts) rows.push_back({{}, f});
-            m_dataA.insert(m_dataA.begin(), rows.begin(), rows.end());
-        }
-        m_TagsInfoDic.insert(kRecentTag, fonts);
+        if (fonts.empty()) return loadEnded();
         if (!m_customStr.isEmpty())
-            changePreimageFontsImage();
-        else
-            reloadTable();
-        dismissLoading();
-    });
-    KXRecentFonts::GetRecentFontsData([apply](std::vector<KXFontBaseModelPtr> fonts) {
-        Dispatch::async(Dispatch::Priority::Default, [apply, fonts] {
-            prepareRecords(fonts);
-            Dispatch::onMain([apply, fonts] { apply(fonts); });
-        });
+            for (const auto& f : fonts) f->image = f->night_image = QStringLiteral("kx");
+        m_TagsInfoDic.insert(kRecentTag, fonts);
+        if (m_seletedTagArray.isEmpty()) {
+            if (m_dataA.empty() ||
+                m_dataA.front().header.value(QStringLiteral("tag_name")).toString() != kRecentTag) {
+                QVariantMap header = pseudoChip(kRecentTag);
+                header.insert(QStringLiteral("fontscount"), quint64(fonts.size()));
+                std::vector<KXMyFontsRow> rows{{header, nullptr}};
+                for (const auto& f : fonts) rows.push_back({{}, f});
+                m_dataA.insert(m_dataA.begin(), rows.begin(), rows.end());
+            }
+            if (!m_customStr.isEmpty())
+                changePreimageFontsImage();
+            else
+                reloadTable();
+        }
+        loadEnded();
     });
 }
 
@@ -666,19 +704,6 @@ void KXMyFontsView::changeLocalWithDataModel(const KXFontBaseModelPtr& modelRef)
     reloadTable();
 }
 
-void KXMyFontsView::endActivityCell(const QString& ttfPath) {
-    if (ttfPath.isEmpty()) return;
-    KXFontBaseModelPtr ended;
-    for (const KXMyFontsRow& row : m_dataA) {
-        if (!row.font || row.font->ttfPath != ttfPath || !row.font->isLoading) continue;
-        row.font->isLoading = false;
-        row.font->progress = 0;
-        if (!ended) ended = row.font;
-    }
-    if (!ended) return;
-    changeRecentWithDataModel(ended);
-}
-
 void KXMyFontsView::newTagAddFontid(const QVariant& fontidValue) {
     const int fontid = int(Json::toInt(fontidValue));
     if (m_seletedTagArray.isEmpty()) {
@@ -784,12 +809,12 @@ void KXMyFontsView::resetNilStringCurrentData() {
         updateMyTags();
         return;
     }
-    const quint64 generation = ++m_generation;
+    const quint64 generation = newGeneration();
     auto pending = std::make_shared<int>(1);
-    auto done = Dispatch::bound(this, [this, generation, pending] {
+    auto done = [this, generation, pending] {
         if (--*pending > 0 || !isCurrent(generation)) return;
         setUpStartImageData();
-    });
+    };
     QStringList ids;
     for (const QVariant& v : std::as_const(m_seletedTagArray)) {
         if (v.typeId() != QMetaType::QVariantMap) continue;
@@ -797,25 +822,20 @@ void KXMyFontsView::resetNilStringCurrentData() {
         const QString id =
             Json::toText(chip.contains(QStringLiteral("id")) ? chip.value(QStringLiteral("id"))
                                                              : chip.value(QStringLiteral("tag_id")));
+        // The records are prepared as a full load prepares them (paths, marks, other computers' fonts).
         if (id == kRecentTag) {
             ++*pending;
-            KXRecentFonts::GetRecentFontsData(
-                Dispatch::bound(this, [this, done](std::vector<KXFontBaseModelPtr> fonts) {
-                    for (const auto& f : fonts) f->isRecentFont = true;
-                    m_TagsInfoDic.insert(kRecentTag, fonts);
-                    done();
-                }));
-        } else if (id == kLocalTag) {
-            ++*pending;
-            auto apply = Dispatch::bound(this, [this, done](Fonts fonts) {
-                for (const auto& f : fonts) f->isLocalFontTag = true;
-                m_TagsInfoDic.insert(kLocalTag, fonts);
+            withRecentFonts([this, done](Fonts fonts) {
+                if (!m_customStr.isEmpty())
+                    for (const auto& f : fonts) f->image = f->night_image = QStringLiteral("kx");
+                m_TagsInfoDic.insert(kRecentTag, fonts);
                 done();
             });
-            Dispatch::async(Dispatch::Priority::Default, [apply] {
-                Fonts fonts = KXFontBaseModel::modelsWithList(KXLocalFontsAnalyzer().getLocalFontInfoArray());
-                prepareRecords(fonts);
-                Dispatch::onMain([apply, fonts] { apply(fonts); });
+        } else if (id == kLocalTag) {
+            ++*pending;
+            prepareThen<Fonts>(&KXMyFontsView::localFonts, [this, done](Fonts fonts) {
+                m_TagsInfoDic.insert(kLocalTag, fonts);
+                done();
             });
         } else {
             ids << id;
@@ -826,17 +846,15 @@ void KXMyFontsView::resetNilStringCurrentData() {
         KXHTTPBUSINESS(this).getTopicInfoWithTagid(
             ids, QString(),
             [this, done](const QVariantMap& answer) {
-                if (isOk(answer)) {
-                    const QVariantList entries = payload(answer).value(QStringLiteral("tag_info")).toList();
-                    postUploadFontsWithTagDatas(entries);
-                    for (const QVariant& e : entries) {
-                        const QVariantMap entry = e.toMap();
-                        m_TagsInfoDic.insert(
-                            Json::toText(entry.value(QStringLiteral("tag_id"))),
-                            KXFontBaseModel::modelsWithList(entry.value(QStringLiteral("fonts")).toList()));
-                    }
-                }
-                done();
+                if (!isOk(answer)) return done();
+                const QVariantList entries = payload(answer).value(QStringLiteral("tag_info")).toList();
+                postUploadFontsWithTagDatas(entries);
+                prepareThen<TagFonts>([entries] { return tagFontsOf(entries); },
+                                      [this, done](TagFonts fonts) {
+                                          for (auto it = fonts.cbegin(); it != fonts.cend(); ++it)
+                                              m_TagsInfoDic.insert(it.key(), it.value());
+                                          done();
+                                      });
             },
             [done](const KXHTTPError&) { done(); });
     }
@@ -925,7 +943,7 @@ void KXMyFontsView::showCurrentData() {
         m_dataA = chosenSectionRows();
         sendTagInfoForCandidates();
     }
-    if (m_dataA.empty()) {
+    if (m_dataA.empty() && m_pendingLoads == 0) {
         showEmptyText();
         m_listView->hide();
     } else {
@@ -1090,6 +1108,14 @@ void KXMyFontsView::KXMyFontsEditViewPushNewTagsOrder() {
     updateMyTags();
 }
 
+void KXMyFontsView::searchBtnClick() {
+    // The search looks through the fonts the page shows, in row order.
+    KXFontEntryList fonts;
+    for (const KXMyFontsRow& row : m_dataA)
+        if (row.font) fonts.emplace_back(row.font);
+    KXCollectionServices::current().showSearchPage(this, kSearchScope, fonts);
+}
+
 void KXMyFontsView::addFontsWithTagClick() {
     KXNotificationCenter::defaultCenter().post(QStringLiteral("myfontToCloudView"));
 }
@@ -1107,8 +1133,10 @@ void KXMyFontsView::showloginWindows() {
 }
 
 void KXMyFontsView::activeOrCancelSucceedState(bool activated, int fontid) {
-    if (KXMyFontsRowClickHandler* handler = rowClickHandler())
-        handler->myFontsActivationChanged(this, activated, fontid);
+    // Every row of the font shows the new state, not only the row that was toggled.
+    for (const KXMyFontsRow& row : m_dataA)
+        if (row.font && row.font->fontid == fontid) row.font->isActivedFont = activated;
+    reloadTable();
 }
 
 // --- bottom bar
@@ -1188,7 +1216,9 @@ KXMyFontsView::MenuFlags KXMyFontsView::menuFlags(const KXFontBaseModel& r, bool
     flags.hasInfo = r.has_info != 0;
     flags.hasTag = hasTag;
     flags.hasWebFont = r.status == 2 || inCloud;
-    flags.uploadFont = !inCloud && r.ttfPath.size() >= 8 && r.status <= 1 && hasTag && !r.isOtherPcFont;
+    // Only a font file on this machine can be synced (not a pseudo path of the store or a PostScript name).
+    flags.uploadFont = !inCloud && r.ttfPath.size() >= 8 && KXFontsUpload::isUploadableFile(r.ttfPath) &&
+                       r.status <= 1 && hasTag && !r.isOtherPcFont;
     flags.hasActive = !r.isLocalFontTag && r.fontid < KXMyFontslistCell::kFirstLocalFontId + 1;
     flags.isActived = webActive.contains(id);
     return flags;
@@ -1205,19 +1235,27 @@ QString KXMyFontsView::sectionTagOfRow(int row) const {
 }
 
 namespace {
-// The record and row of the open menu; the handlers act on them.
+// The record and row of the open menu, and the row view it opened on; the handlers act on them.
 struct MenuTarget {
     KXFontBaseModelPtr model;
     int row = -1;
+    QPointer<KXMyFontslistCell> cell;
 };
 MenuTarget& menuTarget() {
     static MenuTarget target;
     return target;
 }
 
-class KXMyFontsMenuReceiver : public KXRightMenuAlertViewDelegate {
+class KXMyFontsMenuReceiver : public KXRightMenuAlertViewDelegate, public KXRightMenuActiveAlertViewDelegate {
   public:
     explicit KXMyFontsMenuReceiver(KXMyFontsView* page) : m_page(page) {}
+    // The activation entries act on the font the menu opened for, whatever its row view shows by then.
+    void KXRightMenuAlertViewActiveFont() override {
+        if (menuTarget().cell) menuTarget().cell->activateRecord(menuTarget().model, true);
+    }
+    void KXRightMenuAlertViewCancelActiveFont() override {
+        if (menuTarget().cell) menuTarget().cell->activateRecord(menuTarget().model, false);
+    }
     void KXRightMenuAlertViewEditCurrentFontTags() override {
         if (m_page) m_page->KXMyFontslistCellEditFontFromTag(menuTarget().model);
     }
@@ -1263,7 +1301,7 @@ void KXMyFontsView::KXMyFontslistCellRightMouseDown(const KXFontBaseModelPtr& mo
             row = int(i);
             break;
         }
-    menuTarget() = {model, row};
+    menuTarget() = {model, row, cell};
     if (model->ttfPath.isEmpty() || model->ttfPath == QStringLiteral("(null)")) {
         const QVariantList rows =
             KXLocalFontsAnalyzer().localFontsDetailInfoWithFontIDs(QString::number(model->fontid));
@@ -1279,7 +1317,7 @@ void KXMyFontsView::KXMyFontslistCellRightMouseDown(const KXFontBaseModelPtr& mo
     receiver = new KXMyFontsMenuReceiver(this);
     KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
     menu->setDelegate(receiver);
-    menu->setActiveDelegate(cell);
+    menu->setActiveDelegate(receiver);
     KXRightMenuAlertView::popMenuWithEvent(event, this, f.hasInfo, f.hasTag, f.hasWebFont, f.uploadFont,
                                            f.hasActive, f.isActived);
 }
@@ -1296,10 +1334,12 @@ void KXMyFontsView::KXMyFontslistCellEditFontFromTag(const KXFontBaseModelPtr& m
     for (size_t i = 0; i < m_dataA.size(); ++i)
         if (m_dataA[i].font == model) row = int(i);
     QPointer<KXMyFontsView> page(this);
-    // The pop-over reports no tag list: the page reloads its tags after a change.
-    KXCollectionServices::current().showFontGroupAdd(this, model->fontid, row, [page](int) {
-        if (page) page->updateMyTags();
-    });
+    // The sections follow the font's new tags; the choice of tags stays.
+    KXCollectionServices::current().showFontGroupAddForRecord(this, model, row,
+                                                              [page, model](const QString& collectIds) {
+                                                                  if (page)
+                                                                      page->refreshTags(collectIds, model);
+                                                              });
 }
 
 void KXMyFontsView::KXMyFontslistCellDeleteFontFromTag(const KXFontBaseModelPtr& modelRef) {

@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,7 @@ class KXMyFontsViewDelegate {
 };
 
 // What happens after a font row was clicked (download, unpack, set the font),
-// and the row's requests for sign-in and its activation reports. Installed
+// and the row's requests for sign-in. Installed
 // once for the process; without one a click only starts the row's activation.
 class KXMyFontsRowClickHandler {
   public:
@@ -52,11 +53,6 @@ class KXMyFontsRowClickHandler {
     virtual bool myFontsLoginRequested(KXMyFontsView* page) {
         Q_UNUSED(page);
         return false;
-    }
-    virtual void myFontsActivationChanged(KXMyFontsView* page, bool activated, int fontid) {
-        Q_UNUSED(page);
-        Q_UNUSED(activated);
-        Q_UNUSED(fontid);
     }
 };
 
@@ -114,8 +110,6 @@ class KXMyFontsView : public KXBaseView,
     // --- section updates (main thread)
     void changeRecentWithDataModel(const KXFontBaseModelPtr& model);
     void changeLocalWithDataModel(const KXFontBaseModelPtr& model);
-    // Ends the busy state of the rows of a font path and lists the font first among the recent ones.
-    void endActivityCell(const QString& ttfPath);
     void newTagAddFontid(const QVariant& fontid);
     // Shows the current state of these records' rows again.
     void reloadRowsOfModel(const KXFontBaseModelPtr& model);
@@ -135,6 +129,9 @@ class KXMyFontsView : public KXBaseView,
     KXMyFontsEditView* editView() const { return m_editView.data(); }
     void KXMyFontsEditViewPushNewTagsOrder() override;
     void addFontsWithTagClick();
+    // Opens the search page over the page, searching the fonts of its rows.
+    void searchBtnClick();
+    static constexpr int kSearchScope = 2;  // the search page's kind for My fonts
     // A font's tags changed: tags are the ids of the tags that hold it now, joined by ",".
     void refreshTags(const QString& tags, const KXFontBaseModelPtr& model);
 
@@ -241,6 +238,7 @@ class KXMyFontsView : public KXBaseView,
 
   private:
     using Fonts = std::vector<KXFontBaseModelPtr>;
+    using TagFonts = QHash<QString, Fonts>;
 
     void setUPUI();
     void layoutViews();
@@ -251,6 +249,19 @@ class KXMyFontsView : public KXBaseView,
                                   const QHash<QString, Fonts>& fonts);
     void updateLocalFonts();
     void updateRecentFonts();
+    // A reload starts a generation; its loads hold the loading overlay until the last one ends.
+    quint64 newGeneration();
+    void loadStarted();
+    void loadEnded();
+    void keepChoiceOfChips();
+    // Makes records off the main thread, then hands them to apply on the main thread while the page lives.
+    template <typename T>
+    void prepareThen(std::function<T()> make, std::function<void(T)> apply);
+    // The user's recently used fonts, prepared.
+    void withRecentFonts(std::function<void(Fonts)> apply);
+    // Blocking: the local-fonts table's fonts, prepared, and the tag-info entries' fonts, prepared.
+    static Fonts localFonts();
+    static TagFonts tagFontsOf(const QVariantList& entries);
     void getNewShowData(const QVariantList& lists, quint64 request);
     void resetNilStringCurrentData();
     void setUpStartImageData();
@@ -286,6 +297,7 @@ class KXMyFontsView : public KXBaseView,
     QString m_customStr;
     double m_rowHeight = 45;
     quint64 m_generation = 0;
+    int m_pendingLoads = 0;
     quint64 m_previewRequest = 0;
     int m_tagViewHeight = 40;
 

@@ -137,20 +137,12 @@ void KXMyFontslistCell::setToggle(int state) {
 void KXMyFontslistCell::setModel(const KXFontBaseModelPtr& model) {
     m_model = model;
     if (!model) return;
-    // Marks: the free mark wins over the members' mark.
-    if (!model->marketing.isEmpty()) {
-        const QStringList words = KXMyFontsCellCore::marketingWords(model->marketing);
-        if (words.contains(QStringLiteral("m3"))) {
-            m_isHiddenFree = false;
-            m_isHiddenMember = true;
-        } else if (words.contains(QStringLiteral("vip"))) {
-            m_isHiddenMember = false;
-            m_isHiddenFree = true;
-        } else {
-            m_isHiddenFree = m_isHiddenMember = true;
-        }
-        applyMarks();
-    }
+    // Marks follow the record shown, also when it has none (a reused row keeps nothing of the last
+    // record): the free mark wins over the members' mark.
+    const QStringList words = KXMyFontsCellCore::marketingWords(model->marketing);
+    m_isHiddenFree = !words.contains(QStringLiteral("m3"));
+    m_isHiddenMember = !m_isHiddenFree || !words.contains(QStringLiteral("vip"));
+    applyMarks();
     const bool localFont = model->isLocalFontTag || model->fontid > kFirstLocalFontId;
     m_activeImageView->setVisible(!localFont);
     m_localFontImageView->setVisible(localFont);
@@ -341,26 +333,29 @@ void KXMyFontslistCell::activeBtnClicked() {
 }
 
 void KXMyFontslistCell::KXRightMenuAlertViewActiveFont() {
-    if (!m_model) return;
-    if (!user().islogin()) {
-        if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->showloginWindows();
-        return;
-    }
-    startActivation(m_model, false);
+    activateRecord(m_model, true);
 }
 
 void KXMyFontslistCell::KXRightMenuAlertViewCancelActiveFont() {
-    if (!m_model) return;
+    activateRecord(m_model, false);
+}
+
+void KXMyFontslistCell::activateRecord(const KXFontBaseModelPtr& record, bool activate) {
+    if (!record) return;
     if (!user().islogin()) {
         if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->showloginWindows();
         return;
     }
-    startDeactivation(m_model);
+    if (activate)
+        startActivation(record, false);
+    else
+        startDeactivation(record);
 }
 
 void KXMyFontslistCell::startActivation(const KXFontBaseModelPtr& model, bool) {
     m_toggleEnabled = false;
-    setToggle(2);
+    // Only a row that shows the record spins; the endings set the toggle of the row showing it then.
+    if (model == m_model) setToggle(2);
     // The endings run on the main thread, and not at all once the row is gone.
     auto ok = Dispatch::bound(this, [this, model](const QVariantMap&) { activationSucceeded(model); });
     auto bad = Dispatch::bound(this, [this, model](const QVariantMap&) { activationFailed(model); });

@@ -78,6 +78,8 @@ class KXMyFontslistCell : public KXBaseView,
     // KXRightMenuActiveAlertViewDelegate: the menu's activation items.
     void KXRightMenuAlertViewActiveFont() override;
     void KXRightMenuAlertViewCancelActiveFont() override;
+    // Activates (or deactivates) a record that the row may no longer show (the context menu's entries).
+    void activateRecord(const KXFontBaseModelPtr& record, bool activate);
     void mouseEntered();
     void mouseExited();
 

@@ -65,6 +65,11 @@ bool KXFontsUpload::isPathKey(const QString& key) {
     return key.contains('/');
 }
 
+bool KXFontsUpload::isUploadableFile(const QString& key) {
+    const QFileInfo file(key);
+    return file.isAbsolute() && file.isFile() && file.isReadable();
+}
+
 QVariantMap KXFontsUpload::entryFor(const QString& ttfPath, const QString& fontname, int fontid) {
     return {{isPathKey(ttfPath) ? ttfPath : fontname, QString::number(fontid)}};
 }
@@ -184,7 +189,7 @@ void KXFontsUpload::startUpdataBussiness() {
 
 void KXFontsUpload::startOnMain() {
     QString key;
-    QStringList pathIds;
+    QVariantList queued;
     quint64 cycle = 0;
     {
         QMutexLocker lock(&m_lock);
@@ -192,15 +197,19 @@ void KXFontsUpload::startOnMain() {
         m_processing = true;
         cycle = ++m_cycle;
         key = keyOf(m_queue.first());
-        for (const QVariant& e : std::as_const(m_queue))
-            if (isPathKey(keyOf(e))) pathIds.append(idOf(e));
+        queued = m_queue;
     }
+    QStringList fileIds;
+    for (const QVariant& e : std::as_const(queued))
+        if (isUploadableFile(keyOf(e))) fileIds.append(idOf(e));
     KXNotificationCenter::defaultCenter().post(KXFontsUploadNotification::begin);
-    if (!pathIds.isEmpty()) KXHTTPBUSINESS().postUploadingFontslistWithFontIDs(pathIds, {}, {});
-    if (isPathKey(key))
+    if (!fileIds.isEmpty()) KXHTTPBUSINESS().postUploadingFontslistWithFontIDs(fileIds, {}, {});
+    if (isUploadableFile(key)) {
         transfer(key, cycle);
-    else
-        uploadCompletionHandlerWithState(true, key, cycle);
+    } else {
+        KXLogError(QStringLiteral("font not uploaded, its key names no readable file: %1").arg(key));
+        uploadCompletionHandlerWithState(false, key, cycle);
+    }
 }
 
 void KXFontsUpload::transfer(const QString& key, quint64 cycle) {
@@ -342,10 +351,6 @@ void KXFontsUpload::uploadCompletionHandlerWithState(bool success, const QString
     }
     KXNotificationCenter::defaultCenter().post(KXFontsUploadNotification::done, nullptr,
                                                {{QStringLiteral("fontid"), id}});
-    if (!isPathKey(key)) {
-        updateCompletionStateWithID(key, true, cycle);
-        return;
-    }
     KXHTTPBUSINESS(this).postAlreadyUploadFontWithFontIDs(
         id,
         [this, key, cycle](const QVariantMap& answer) {

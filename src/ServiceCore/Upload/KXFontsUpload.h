@@ -9,7 +9,8 @@
 // storage under the settings' ossPath followed by the archive's name, and
 // reported to the service (isUpload). A font that cannot be read, digested,
 // zipped or put is a failed upload: not registered, no "upLoadfontDone", the
-// delegate gets false. A name key has no file and is finished as uploaded.
+// delegate gets false. So is a key that names no readable file (a font's name,
+// a pseudo path): nothing of it reaches the cloud.
 //
 // Threads: every operation may be called from any thread. One lock guards
 // the queue and the transfer state. Zipping runs on a pool thread; the rest
@@ -54,6 +55,8 @@ class KXFontsUpload : public QObject {
 
     // A key names a file when it holds "/".
     static bool isPathKey(const QString& key);
+    // A key the engine can upload: the absolute path of a readable file.
+    static bool isUploadableFile(const QString& key);
     // The queue entry of a font: its path when it has one, else its name.
     static QVariantMap entryFor(const QString& ttfPath, const QString& fontname, int fontid);
 

@@ -240,6 +240,11 @@ TEST_F(MemberFontsRoadTest, AClickGoesWhereTheMachineAndTheUserSay) {
         const int before = reports();
         KXMemberFontsRoad road(c.policy, &owner);
         road.click(c.font);
+        // Checked at once: a transfer of another case may end with a toast of its own later.
+        if (c.font->isOtherPcFont && c.policy.otherPcAndThrottle)
+            EXPECT_TRUE(waitUntil([] {
+                return KXToast::shared() && KXToast::shared()->centerLabel()->text() == "此电脑未安装该字体";
+            }));
         // As vectors: QList compares two empty lists by handing memcmp a null pointer.
         EXPECT_EQ(std::vector<int>(owner.logins.cbegin(), owner.logins.cend()),
                   std::vector<int>(c.logins.cbegin(), c.logins.cend()));
@@ -261,8 +266,6 @@ TEST_F(MemberFontsRoadTest, AClickGoesWhereTheMachineAndTheUserSay) {
             EXPECT_TRUE(road.busyPaths().isEmpty());
         }
     }
-    ASSERT_TRUE(KXToast::shared());
-    EXPECT_EQ(KXToast::shared()->centerLabel()->text(), "此电脑未安装该字体");
     // The installed-fonts hit leaves the list as it was.
     EXPECT_EQ(KXFontPathsFile::fontsPlist().value("PlistHit"), file);
 }
@@ -452,6 +455,26 @@ TEST_F(MemberFontsRoadTest, TheTwoListsDifferWhereTheirPolicySays) {
     // The member list fetched the font into the store and dropped the installed entry.
     EXPECT_TRUE(KXFontPathsFile::fontsPlist().value("Differ").isEmpty());
     EXPECT_TRUE(QFileInfo(KXMemberFontsCore().memberFontpathWithFontid(102)).isFile());
+}
+
+TEST_F(MemberFontsRoadTest, AFetchThatOutlivesItsRecordsInstallsTheFontAsItWas) {
+    const QString url = serve(103, "en-zh.ttf", "VelvoTestSong.ttf", true);
+    auto font = record(103, "Outlived");  // an ordinary font, installed for good
+    font->download_url = url;
+    KXMemberFontsRoad road(KXMemberFontsRoadPolicy::myFonts(), &owner);
+    road.click(font);
+    ASSERT_TRUE(road.transferringIds().contains(103));
+    font.reset();  // the page was rebuilt: no row holds the record any more
+    ASSERT_TRUE(waitUntil([&] { return !road.transferringIds().contains(103); }, 20000));
+    ASSERT_TRUE(waitUntil([] { return !KXFontPathsFile::fontsPlist().value("Outlived").isEmpty(); }, 10000));
+    EXPECT_TRUE(KXFontPathsFile::fontsPlist().value("Outlived").startsWith(KXPaths::userFontsDir()));
+    EXPECT_FALSE(KXMemberFontsCore().isMemberFontExistsAtPathWithFontid(103));
+    const QVariantList rows = KXLocalFontsAnalyzer().localFontsDetailInfoWithFontIDs("103");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_NE(rows.first().toMap().value("ttfPath"), "KXMemberFont:103");
+    // The font folder as it was for the next test.
+    QFile::remove(KXFontPathsFile::fontsPlist().value("Outlived"));
+    KXFontPathsFile::fontsPlist().setValue("Outlived", QString());
 }
 
 TEST_F(MemberFontsRoadTest, AMemberFontIsNeverInstalledForGoodWhateverItsFlags) {

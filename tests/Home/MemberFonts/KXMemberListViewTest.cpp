@@ -189,6 +189,7 @@ TEST_F(MemberListViewTest, TheBannerFollowsTheMembershipAndPlacesTheList) {
                       QStringLiteral("您的会员服务还剩%1天即将到期").arg(user().membershipRemainingDay()));
     }
     // Becoming a member takes the mark and the promotion away; no order removes the transfer banner.
+    offlineOrders(0);
     signIn(KXUserCenterConfig::NoMembership);
     makePage();
     ASSERT_TRUE(page->memberBtn());
@@ -199,7 +200,9 @@ TEST_F(MemberListViewTest, TheBannerFollowsTheMembershipAndPlacesTheList) {
     EXPECT_EQ(page->listTop(), 81);
     page->applyPublicTransferCount(2);
     EXPECT_TRUE(page->publicTransferTitleView());
+    EXPECT_EQ(page->listTop(), 81 + 32 + 5);
     page->applyPublicTransferCount(0);
+    EXPECT_EQ(page->listTop(), 81);
     EXPECT_FALSE(page->publicTransferTitleView());
     EXPECT_FALSE(page->isShowPublicTransferTitleView());
 }

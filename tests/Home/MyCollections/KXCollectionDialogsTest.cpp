@@ -29,7 +29,6 @@ namespace Rules = KXCollectionRules;
 
 namespace {
 
-
 class Opener : public QObject, public KXFontGroupAddViewDelegate {
   public:
     void refreshowCell(int row) override { calls << QStringLiteral("row:%1").arg(row); }
@@ -130,14 +129,25 @@ TEST_F(DialogsTest, ConfirmNamesExactlyTheCollectionsThatAreToHoldTheFont) {
     EXPECT_FALSE(opener.calls.join(' ').contains("tags:"));  // only the My fonts page gives a model
 }
 
-TEST_F(DialogsTest, TheMyFontsPageHearsTheNewTagsBeforeTheRow) {
+TEST_F(DialogsTest, TheOpenerOfARecordHearsTheCollectionsThatHoldTheFont) {
     serveTags(kTags);
-    KXFontGroupAddView* popover = openPopover("1001", 2);
-    popover->setModel(std::make_shared<KXFontBaseModel>());
+    QWidget list(&window);
+    list.setGeometry(window.rect());
+    list.show();
+    auto record = std::make_shared<KXFontBaseModel>();
+    record->fontid = 1001;
+    QStringList heard;
+    KXCollectionServices::current().showFontGroupAddForRecord(
+        &list, record, 2, [&](const QString& collectIds) { heard << collectIds; });
+    auto* popover = list.findChild<KXFontGroupAddView*>();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->fontid(), "1001");
+    EXPECT_EQ(popover->model(), record);
     tick(popover, 9);
     popover->sureBtnClick();
-    ASSERT_TRUE(waitUntil([&] { return opener.calls.size() == 2; }));
-    EXPECT_EQ(opener.calls, QStringList({"tags:9,3,7:1001:2", "row:2"}));
+    ASSERT_TRUE(waitUntil([&] { return !heard.isEmpty(); }));
+    spin(100);
+    EXPECT_EQ(heard, QStringList{"9,3,7"});
 }
 
 TEST_F(DialogsTest, NewCollectionHandsTheTicksToTheWindowAndSendsNothing) {

@@ -560,7 +560,9 @@ TEST_F(MyFontsEditAndSync, UploadNoticesKeepTheCandidatesAndTagsInStep) {
 namespace {
 struct SyncEngineRecorder : KXFontsUploadDelegate {
     void KXFontsUploadWithID(const QString&, double) override {}
-    void KXUploadCompletionHandlerWithState(bool, const QString& key) override { keys << key; }
+    void KXUploadCompletionHandlerWithState(bool success, const QString& key) override {
+        keys << (success ? "YES " : "NO ") + key;
+    }
     QStringList keys;
 };
 }  // namespace
@@ -572,14 +574,16 @@ TEST_F(MyFontsEditAndSync, MenuSyncGoesToTheEngineOrToTheOpenWindow) {
     KXNotificationCenter::defaultCenter().addObserver(
         "upLoadfontDone", &observer,
         [&](const KXNotification& n) { done << n.userInfo.value("fontid").toString(); });
-    // No window, a font without a path: the engine gets the font's name.
+    // No window, a font without a path: the engine gets the font's name, which names no file to
+    // upload: a failure, and the font is not counted as in the cloud.
     SyncEngineRecorder engine;
     KXFontsUpload::shareupLoader().setDelegate(&engine);
     auto unplaced = KXFontBaseModel::modelWithDictionary(myfonts_test::fontDict(1102, "无路径"));
     unplaced->ttfPath.clear();
     page->uploadCurrentFont(unplaced);
-    ASSERT_TRUE(waitUntil([&] { return engine.keys == QStringList{"无路径"}; }));
-    EXPECT_EQ(done, QStringList{"1102"});
+    ASSERT_TRUE(waitUntil([&] { return engine.keys == QStringList{"NO 无路径"}; }));
+    EXPECT_TRUE(done.isEmpty());
+    EXPECT_FALSE(KXUserCenterConfig::sharedKXUserCenterConfig().alredyUploadCloudFontA().contains("1102"));
     ASSERT_TRUE(page->currentUploadTip());
     EXPECT_EQ(page->currentUploadTip()->findChild<QLabel*>("uploadTipLabel")->text(),
               "字体正在同步，点击查看进度");
@@ -590,7 +594,7 @@ TEST_F(MyFontsEditAndSync, MenuSyncGoesToTheEngineOrToTheOpenWindow) {
     KXFontUploadWindowController::openUploadWindow({}, KXUploadOpenMode::NewUpload);
     page->uploadCurrentFont(unplaced);
     EXPECT_TRUE(waitUntil([&] { return page->currentUploadTip() == nullptr; }, 6000));
-    EXPECT_EQ(done, QStringList{"1102"});
+    EXPECT_TRUE(done.isEmpty());
     EXPECT_TRUE(
         KXFontUploadWindowController::existingWindow()->contentViewController()->upLoadDataA().isEmpty());
     KXNotificationCenter::defaultCenter().removeObserver(&observer);

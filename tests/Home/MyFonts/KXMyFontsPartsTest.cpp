@@ -145,7 +145,11 @@ TEST(MyFontsTagBar, ChipsToggleReportAndKeepTheirIdentity) {
     bar.renameTagButton({{"id", "302"}, {"tag_name", "标题"}});
     EXPECT_EQ(poster->title(), "标题");
     EXPECT_EQ(poster->toolTip(), "标题");
+    // An id that matches no chip renames nothing.
+    QStringList titles;
+    for (KXMyFontsTag* chip : bar.tagsArray()) titles << chip->title();
     bar.renameTagButton({{"id", "999"}, {"tag_name", "无"}});
+    for (int i = 0; i < bar.tagsArray().size(); ++i) EXPECT_EQ(bar.tagsArray().at(i)->title(), titles.at(i));
 
     // A theme change keeps a chosen chip chosen, with the new normal background.
     poster->click();

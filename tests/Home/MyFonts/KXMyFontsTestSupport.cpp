@@ -1,5 +1,8 @@
 #include "KXMyFontsTestSupport.h"
 
+#include "Home/MyFonts/KXMyFontsView.h"
+#include "standin/StandinServer.h"
+
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
@@ -29,6 +32,25 @@ QVariantMap fontDict(int fontid, const QString& name) {
             {"is_install", 1},
             {"image", QStringLiteral("http://127.0.0.1:9/img/%1.png").arg(fontid)},
             {"night_image", QStringLiteral("http://127.0.0.1:9/img/%1_n.png").arg(fontid)}};
+}
+
+QVariantMap tag(const QString& id, const QString& name, const QVariantList& fonts, int isDefault) {
+    return {{"id", id}, {"tag_name", name}, {"fonts", fonts}, {"is_default", isDefault}};
+}
+
+QVariantMap recentAnswer(const QList<int>& ids) {
+    QVariantList fonts;
+    for (int id : ids)
+        fonts << QVariantMap{
+            {"fontid", id}, {"fontname", QStringLiteral("字体%1").arg(id)}, {"is_install", 1}};
+    return StandinServer::envelope(QVariantMap{{"active_info", fonts}});
+}
+
+QStringList headerIds(const KXMyFontsView& page) {
+    QStringList ids;
+    for (const KXMyFontsRow& row : page.dataA())
+        if (row.isHeader()) ids << row.tagId();
+    return ids;
 }
 
 void installCatalogue() {

@@ -4,6 +4,8 @@
 
 #include "Home/MyFonts/KXMyFontsCellCore.h"
 
+class KXMyFontsView;
+
 #include <QStringList>
 #include <QVariantMap>
 #include <vector>
@@ -18,6 +20,12 @@ void installCatalogue();
 void installCatalogueAndLocalFonts();
 // A service font dictionary as the tag-info answer lists them.
 QVariantMap fontDict(int fontid, const QString& name = QString());
+// A tag record of the getMyTag answer.
+QVariantMap tag(const QString& id, const QString& name, const QVariantList& fonts, int isDefault = 0);
+// The getUseFonts answer listing these fonts, installed for good.
+QVariantMap recentAnswer(const QList<int>& ids);
+// The tag ids of the page's section headers, in row order.
+QStringList headerIds(const KXMyFontsView& page);
 
 // Answers the row's activation requests as a test scripts them.
 class CellCoreDouble : public KXMyFontsCellCore {

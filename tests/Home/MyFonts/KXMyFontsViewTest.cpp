@@ -23,15 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 using namespace myfonts_test;
 
 namespace {
-
-QVariantMap tag(const QString& id, const QString& name, const QVariantList& fonts, int isDefault = 0) {
-    return {{"id", id}, {"tag_name", name}, {"fonts", fonts}, {"is_default", isDefault}};
-}
 
 // Tags A (401), B (402, the default) and C (403, empty), in that order.
 QVariantMap tagsAnswer() {
@@ -47,14 +46,6 @@ QVariantMap tagInfoAnswer() {
                       QVariantMap{{"tag_id", "401"}, {"fonts", QVariantList{fontDict(1101)}}}}}});
 }
 
-QVariantMap recentAnswer(const QList<int>& ids) {
-    QVariantList fonts;
-    for (int id : ids)
-        fonts << QVariantMap{
-            {"fontid", id}, {"fontname", QStringLiteral("字体%1").arg(id)}, {"is_install", 1}};
-    return StandinServer::envelope(QVariantMap{{"active_info", fonts}});
-}
-
 // One preview per requested id: "<base>img/<id>-<text>.png".
 QVariantMap previewsFor(const StandinRequest& request) {
     QVariantList lists;
@@ -66,13 +57,6 @@ QVariantMap previewsFor(const StandinRequest& request) {
                                                  .arg(id, request.form.value("str").toString())},
                              {"status", 2}};
     return StandinServer::envelope(QVariantMap{{"lists", lists}});
-}
-
-QStringList headerIds(const KXMyFontsView& page) {
-    QStringList ids;
-    for (const KXMyFontsRow& row : page.dataA())
-        if (row.isHeader()) ids << row.tagId();
-    return ids;
 }
 
 QStringList chipIds(const KXMyFontsView& page) {
@@ -291,25 +275,13 @@ TEST_F(MyFontsPage, FirstActivationCreatesTheRecentSectionOnlyWithoutAChoice) {
     EXPECT_EQ(headerIds(*page), QStringList{"401"});
 }
 
-TEST_F(MyFontsPage, LocalSectionAndTheEndOfABusyRow) {
+TEST_F(MyFontsPage, AnUnpackedFontGoesToTheTopOfTheLocalSection) {
     open(kAllSections);
     auto moved = font(2600002);
     page->changeLocalWithDataModel(moved);
     EXPECT_EQ(sectionRows(*page, "本地字体"), (QList<int>{2600002, 2600001}));
     EXPECT_EQ(page->tagFonts("本地字体").size(), 2u);
     EXPECT_EQ(headerIds(*page).last(), "本地字体");
-
-    // The end of an activation for a path ends exactly that path's busy rows.
-    auto busy = page->tagFonts("402").front();
-    auto other = page->tagFonts("402").back();
-    busy->ttfPath = "/tmp/a.ttf";
-    busy->isLoading = true;
-    other->ttfPath = "/tmp/b.ttf";
-    other->isLoading = true;
-    KXNotificationCenter::defaultCenter().post("endcellloading", {{"ttfPath", "/tmp/a.ttf"}});
-    ASSERT_TRUE(waitUntil([&] { return !busy->isLoading; }));
-    EXPECT_TRUE(other->isLoading);
-    EXPECT_EQ(sectionRows(*page, "最近常用").first(), busy->fontid);
 }
 
 TEST_F(MyFontsPage, ChoosingAndFoldingSections) {
@@ -476,6 +448,12 @@ TEST_F(MyFontsPage, RegisteredForTheNavigationEntryAndTheFirstRunTip) {
 }
 
 TEST(MyFontsMenu, ItemsFollowTheFontAndItsSection) {
+    // Sync is offered for a font file on this machine only.
+    QTemporaryDir dir;
+    const QByteArray file = dir.filePath("fonts/a.ttf").toUtf8();
+    QDir().mkpath(dir.filePath("fonts"));
+    QFile(QString::fromUtf8(file)).open(QIODevice::WriteOnly);
+    const char* a = file.constData();
     const struct {
         const char* name;
         int fontid, status;
@@ -486,7 +464,7 @@ TEST(MyFontsMenu, ItemsFollowTheFontAndItsSection) {
         {"cloud font of a tag",
          1001,
          2,
-         "/fonts/a.ttf",
+         a,
          true,
          false,
          false,
@@ -495,7 +473,7 @@ TEST(MyFontsMenu, ItemsFollowTheFontAndItsSection) {
         {"synced font of a tag",
          1001,
          1,
-         "/fonts/a.ttf",
+         a,
          true,
          true,
          false,
@@ -504,32 +482,51 @@ TEST(MyFontsMenu, ItemsFollowTheFontAndItsSection) {
         {"unsynced font of a tag",
          1001,
          1,
-         "/fonts/a.ttf",
+         a,
          true,
          false,
          false,
          false,
          {.hasTag = true, .uploadFont = true, .hasActive = true}},
         {"short path", 1001, 1, "/a.ttf", true, false, false, false, {.hasTag = true, .hasActive = true}},
+        {"no such file",
+         1001,
+         1,
+         "/fonts/gone.ttf",
+         true,
+         false,
+         false,
+         false,
+         {.hasTag = true, .hasActive = true}},
+        {"a store font",
+         1001,
+         1,
+         "KXMemberFont:1001",
+         true,
+         false,
+         false,
+         false,
+         {.hasTag = true, .hasActive = true}},
+        {"known by its PostScript name",
+         1001,
+         1,
+         "KXPSName:Font1001-Regular",
+         true,
+         false,
+         false,
+         false,
+         {.hasTag = true, .hasActive = true}},
         {"another computer's font",
          1001,
          1,
-         "/fonts/a.ttf",
+         a,
          true,
          false,
          false,
          true,
          {.hasTag = true, .hasActive = true}},
-        {"local section", 2600001, 1, "/fonts/a.ttf", false, true, true, false, {}},
-        {"local section, in the cloud",
-         2600001,
-         2,
-         "/fonts/a.ttf",
-         false,
-         false,
-         true,
-         false,
-         {.hasWebFont = true}},
+        {"local section", 2600001, 1, a, false, true, true, false, {}},
+        {"local section, in the cloud", 2600001, 2, a, false, false, true, false, {.hasWebFont = true}},
         {"id 2000000", 2000000, 0, "", false, false, false, false, {.hasActive = true}},
         {"id 2000001", 2000001, 0, "", false, false, false, false, {}},
     };

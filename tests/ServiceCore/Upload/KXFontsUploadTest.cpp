@@ -146,7 +146,7 @@ TEST_F(KXFontsUploadTest, NewFontsGoBehindTheRunningOneInReverseAndDuplicatesAre
     Recorder recorder;
     UploadStorage::setDelayMs(standin.server(), 400);
     const QString a = font("zh-en.ttf");
-    // Name keys have no file: they finish at once as uploaded, without a transfer.
+    // Name keys have no file: they fail at once, without a transfer.
     engine().uploadAllFontsWithPathAndFontIDDictionarys({entry(a, "1"), entry("字体B", "2")});
     ASSERT_TRUE(waitUntil([&] { return engine().uploadState(); }));
     engine().uploadAllFontsWithPathAndFontIDDictionarys(
@@ -157,8 +157,10 @@ TEST_F(KXFontsUploadTest, NewFontsGoBehindTheRunningOneInReverseAndDuplicatesAre
     engine().uploadAllFontsWithPathAndFontIDDictionarys({});
 
     ASSERT_TRUE(waitUntil([&] { return recorder.completions.size() == 4; }));
+    EXPECT_EQ(recorder.completions, (QStringList{"YES " + a, "NO 字体D", "NO 字体C", "NO 字体B"}));
     const QString done = KXFontsUploadNotification::done + ":";
-    EXPECT_EQ(recorder.dones(), (QStringList{done + "1", done + "4", done + "3", done + "2"}));
+    EXPECT_EQ(recorder.dones(), (QStringList{done + "1"}));
+    EXPECT_EQ(KXUserCenterConfig::sharedKXUserCenterConfig().alredyUploadCloudFontA(), QVariantList{"1"});
     EXPECT_EQ(recorder.events.count(KXFontsUploadNotification::begin), 4);
     EXPECT_EQ(recorder.events.count(KXFontsUploadNotification::end), 1);
     EXPECT_EQ(recorder.events.last(), KXFontsUploadNotification::end);
@@ -178,6 +180,8 @@ TEST_F(KXFontsUploadTest, AFontThatIsNotUploadedFailsAndTheNextStarts) {
         {.what = "storage refuses", .path = font("en-zh.ttf"), .storageRefuses = true},
         {.what = "no font", .path = fonts + "/broken.ttf", .storageRefuses = false},
         {.what = "missing file", .path = fonts + "/gone.ttf", .storageRefuses = false},
+        {.what = "a store font's pseudo path", .path = "KXMemberFont:7", .storageRefuses = false},
+        {.what = "a folder", .path = fonts, .storageRefuses = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,277 @@
+// The My fonts page as the program composes it: the real main window with the
+// program's pages installed, the page opened from its navigation entry, and the
+// row road that the program links to it. The search, the tag choice while the
+// sections load, clearing the preview text, editing a font's tags, the toggle
+// and the menu of a row, the marks of reused rows and the end of an activation.
+
+#include "Home/HomeWindow/KXHomePageRegistry.h"
+#include "Home/HomeWindow/KXHomeViewController.h"
+#include "Home/HomeWindow/KXHomeWindow.h"
+#include "Home/MemberFonts/KXMemberFontsRoad.h"
+#include "Home/MyCollections/KXFontGroupAddView.h"
+#include "Home/MyFonts/KXMyFontsTag.h"
+#include "Home/MyFonts/KXMyFontsView.h"
+#include "Home/Search/KXHomeSearchView.h"
+#include "KXMyFontsTestSupport.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/FontsCore/KXFontsCore.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/HomeList/KXHomeListTopView.h"
+#include "Widgets/Menu/KXRightMenuAlertView.h"
+#include "standin/StandinServer.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+
+using namespace myfonts_test;
+
+namespace {
+
+// A font of the user that this computer neither has nor can fetch.
+QVariantMap otherComputersFont() {
+    QVariantMap font = fontDict(1190, QStringLiteral("别处的字体"));
+    font["download_url"] = QString();
+    font["ps_name"] = QStringLiteral("NowhereHere-Regular");
+    return font;
+}
+
+class MyFontsInProgram : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { installCatalogueAndLocalFonts(); }
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
+        signIn(true);
+        user().setWebActiveFontList({});
+        // Tags A (401) and B (402, the default); A also holds a font of another computer.
+        standin->setDefaultAnswer(
+            "getMyTag",
+            StandinServer::envelope(QVariantMap{
+                {"tag", QVariantList{tag("401", "A", {1101, 1190}), tag("402", "B", {1102}, 1)}}}));
+        standin->setDefaultAnswer(
+            "getTagInfo",
+            StandinServer::envelope(QVariantMap{
+                {"tag_info",
+                 QVariantList{QVariantMap{{"tag_id", "402"}, {"fonts", QVariantList{fontDict(1102)}}},
+                              QVariantMap{{"tag_id", "401"},
+                                          {"fonts", QVariantList{fontDict(1101), otherComputersFont()}}}}}}));
+        standin->setDefaultAnswer("getUseFonts", recentAnswer({1004, 1102}));
+        window = KXHomeWindow::openMainWindow();
+        ASSERT_TRUE(window);
+        window->resize(1000, 760);
+        window->show();
+    }
+    void TearDown() override {
+        delete window;
+        for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        testing_support::spin(50);
+    }
+
+    KXHomeViewController* home() const { return window->contentViewController(); }
+    // The page from its navigation entry, once the sections are in.
+    KXMyFontsView* openMyFonts(const QStringList& sections = {"最近常用", "402", "401", "本地字体"}) {
+        home()->tabViewTouched(home()->entry(KXHomePageIdentifier::myFonts));
+        page = qobject_cast<KXMyFontsView*>(home()->topmostView());
+        EXPECT_TRUE(page);
+        if (!page) return nullptr;
+        EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == sections; }, 8000))
+            << headerIds(*page).join(",").toStdString();
+        return page;
+    }
+    KXFontBaseModelPtr record(const QString& tagId, int fontid) const {
+        for (const auto& f : page->tagFonts(tagId))
+            if (f->fontid == fontid) return f;
+        return nullptr;
+    }
+    int rowOf(const KXFontBaseModelPtr& font) const {
+        for (size_t i = 0; i < page->dataA().size(); ++i)
+            if (page->dataA()[i].font == font) return int(i);
+        return -1;
+    }
+    KXMyFontslistCell* cellAt(int row) const {
+        return qobject_cast<KXMyFontslistCell*>(page->listView()->viewAtRow(row));
+    }
+    void choose(const QString& tagId) {
+        for (KXMyFontsTag* chip : page->topicsbgView()->tagsArray())
+            if (chip->identifier() == tagId) return chip->click();
+        ADD_FAILURE() << "no chip " << tagId.toStdString();
+    }
+    bool chipOn(const QString& tagId) const {
+        for (KXMyFontsTag* chip : page->topicsbgView()->tagsArray())
+            if (chip->identifier() == tagId) return chip->state() != 0;
+        return false;
+    }
+
+    ScopedStandin standin;
+    QPointer<KXHomeWindow> window;
+    QPointer<KXMyFontsView> page;
+};
+
+}  // namespace
+
+TEST_F(MyFontsInProgram, SearchOpensOverThePageWithTheFontsOfItsRows) {
+    openMyFonts();
+    QList<int> rows;
+    for (const KXMyFontsRow& row : page->dataA())
+        if (row.font) rows << row.font->fontid;
+    const auto searchPages = [&] { return page->findChildren<KXHomeSearchView*>(); };
+
+    // The search button and the search field of the header open the same search.
+    for (const std::function<void()>& open : std::initializer_list<std::function<void()>>{
+             [&] { page->searchBtn()->click(); }, [&] { page->topView()->searchBlock(); }}) {
+        open();
+        ASSERT_EQ(searchPages().size(), 1);
+        KXHomeSearchView* search = searchPages().first();
+        EXPECT_EQ(search->tabTypeNum(), 2);  // the My fonts scope
+        EXPECT_EQ(search->geometry(), page->rect());
+        QList<int> handed;
+        for (const KXFontEntry& e : search->dataA()) handed << e.first()->fontid;
+        EXPECT_EQ(handed, rows);
+        delete search;
+    }
+}
+
+TEST_F(MyFontsInProgram, ClearingThePreviewTextWithATagChosenKeepsAnotherComputersFontThere) {
+    openMyFonts();
+    const auto loaded = record("401", 1190);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->isOtherPcFont);
+    choose("401");
+    page->homeListBttomViewChangeStr(QStringLiteral("永"));
+    page->homeListBttomViewChangeStr(QString());
+    // The chosen section is rebuilt from fresh records, prepared as a load prepares them.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto font = record("401", 1190);
+        return font && font != loaded && rowOf(font) >= 0;
+    }));
+    EXPECT_EQ(headerIds(*page), QStringList{"401"});
+    EXPECT_TRUE(record("401", 1190)->isOtherPcFont);
+}
+
+TEST_F(MyFontsInProgram, AChipChosenWhileTheSectionsLoadShowsItsFontsWhenTheyArrive) {
+    StandinReply slow = StandinReply::delayed(1500);
+    standin->scriptAnswer("getTagInfo", slow);
+    home()->tabViewTouched(home()->entry(KXHomePageIdentifier::myFonts));
+    page = qobject_cast<KXMyFontsView*>(home()->topmostView());
+    ASSERT_TRUE(page);
+    // The recently used fonts are in; the tags' fonts are not.
+    ASSERT_TRUE(waitUntil([&] { return !page->tagFonts("最近常用").empty(); }));
+    ASSERT_TRUE(page->tagFonts("401").empty());
+    choose("401");
+    EXPECT_FALSE(page->addFontsButton()->isVisible()) << "no fonts claimed before the tag's fonts came";
+
+    ASSERT_TRUE(waitUntil([&] { return !page->tagFonts("401").empty(); }, 8000));
+    testing_support::spin(300);  // the local fonts come after the tags' fonts
+    EXPECT_EQ(headerIds(*page), QStringList{"401"});
+    EXPECT_FALSE(page->addFontsButton()->isVisible());
+    EXPECT_TRUE(chipOn("401"));
+
+    // A reload of the page (the window's refresh) keeps the choice, its chip and its rows.
+    page->refreshListData();
+    const quint64 before = page->generation();
+    ASSERT_TRUE(waitUntil([&] { return page->generation() > before; }));
+    testing_support::spin(600);
+    EXPECT_EQ(headerIds(*page), QStringList{"401"});
+    EXPECT_TRUE(chipOn("401"));
+    EXPECT_EQ(page->seletedTagArray().size(), 1);
+}
+
+TEST_F(MyFontsInProgram, EditingAFontsTagsMovesItAndKeepsTheChoice) {
+    openMyFonts();
+    choose("402");
+    ASSERT_EQ(headerIds(*page), QStringList{"402"});
+    const auto font = record("402", 1102);
+    ASSERT_TRUE(font);
+    // The service's tags for the pop-over: 1102 in B; A gets it too.
+    user().setGroupsInfo({tag("402", "B", {1102}, 1), tag("401", "A", {1101, 1190})});
+    page->KXMyFontslistCellEditFontFromTag(font);
+    auto* popover = page->findChild<KXFontGroupAddView*>();
+    ASSERT_TRUE(popover);
+    for (const QVariant& g : user().groupsInfo())
+        if (g.toMap().value("id") == "401") popover->groupsItemButtonClick(g.toMap());
+    popover->sureBtnClick();
+    ASSERT_TRUE(waitUntil([&] { return record("401", 1102) != nullptr; }));
+    EXPECT_TRUE(record("402", 1102));
+    EXPECT_EQ(headerIds(*page), QStringList{"402"});
+    EXPECT_TRUE(chipOn("402"));
+}
+
+TEST_F(MyFontsInProgram, AToggleShowsOnEveryRowOfTheFont) {
+    openMyFonts();
+    const auto recent = record("最近常用", 1102);
+    const auto tagged = record("402", 1102);
+    ASSERT_TRUE(recent && tagged);
+    KXMyFontslistCell* cell = cellAt(rowOf(recent));
+    ASSERT_TRUE(cell);
+    cell->activeBtnClicked();
+    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1102"); }));
+    ASSERT_TRUE(waitUntil([&] { return tagged->isActivedFont; }));
+    KXMyFontslistCell* other = cellAt(rowOf(tagged));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->toggleState(), 1);
+}
+
+TEST_F(MyFontsInProgram, TheMenuActsOnTheFontItOpenedFor) {
+    standin->setDefaultAnswer("getUseFonts", recentAnswer({1003, 1102}));
+    openMyFonts();
+    const auto font = record("最近常用", 1003);
+    ASSERT_TRUE(font);
+    const int row = rowOf(font);
+    KXMyFontslistCell* cell = cellAt(row);
+    ASSERT_TRUE(cell);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 10), cell->mapToGlobal(QPointF(20, 10)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(cell, &click);
+    KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
+    ASSERT_TRUE(menu->isShown());
+    // While the menu is open the list is rebuilt and the row view is handed another font.
+    cell->setModel(record("最近常用", 1102));
+    standin->clearRequests();
+    ASSERT_TRUE(menu->activeDelegate());
+    menu->activeDelegate()->KXRightMenuAlertViewActiveFont();
+    ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("fontActivate").has_value(); }));
+    EXPECT_EQ(standin->lastRequest("fontActivate")->form.value("add_fonts"), "1003");
+    EXPECT_NE(cell->toggleState(), 2) << "the row view shows another font: it does not spin";
+    menu->removeAlertView();
+}
+
+TEST_F(MyFontsInProgram, AReusedRowShowsTheMarksOfItsOwnFont) {
+    openMyFonts();
+    const auto member = record("最近常用", 1004);  // marked "vip" in the catalogue
+    ASSERT_TRUE(member);
+    KXMyFontslistCell* cell = cellAt(rowOf(member));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->isHiddenMember());
+    // The table hands the row view to a font of this machine, which has no marks.
+    const auto local = record("本地字体", 2600001);
+    ASSERT_TRUE(local);
+    cell->setModel(local);
+    EXPECT_TRUE(cell->isHiddenMember());
+    EXPECT_TRUE(cell->isHiddenFree());
+    EXPECT_FALSE(cell->memberFlagImageView()->isVisibleTo(cell));
+}
+
+TEST_F(MyFontsInProgram, TheEndOfAnActivationIsHandledOnceByTheRoad) {
+    KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
+    const int before = center.observerCount(KXEndCellLoadingNotification);
+    openMyFonts();
+    // A font on this machine without a file path: activated by its PostScript name.
+    const auto font = record("401", 1101);
+    ASSERT_TRUE(font);
+    font->download_url.clear();
+    KXGlobalDataBase::sharedKXGlobalDataBase().setLastActivationTime(QString());  // no click just before
+    KXMyFontsView::rowClickHandler()->myFontsRowClicked(page, font);
+    EXPECT_EQ(center.observerCount(KXEndCellLoadingNotification), before + 1) << "one ending for the page";
+    ASSERT_TRUE(font->isLoading);
+    center.post(KXEndCellLoadingNotification, {{"ttfPath", font->ttfPath}});
+    ASSERT_TRUE(waitUntil([&] { return !font->isLoading; }));
+    ASSERT_TRUE(waitUntil([&] { return page->tagFonts("最近常用").front()->fontid == 1101; }));
+}
