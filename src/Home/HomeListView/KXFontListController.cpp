@@ -1,6 +1,7 @@
 #include "Home/HomeListView/KXFontListController.h"
 
 #include "Home/FontDetail/KXFontDetailView.h"
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/HomeData/KXRecentFonts.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -278,7 +279,7 @@ void KXFontListController::tableViewAction(const KXFontBaseModelPtr& m) {
     reloadRow(r);
 
     const bool fileExists = !m->ttfPath.isEmpty() && QFileInfo::exists(m->ttfPath);
-    const bool privateFont = m->isMemberFont || m->is_install == 0;
+    const bool privateFont = KXMarketingMarks::isMemberFont(*m) || m->is_install == 0;
     if (privateFont && m_policy.memberStoreCheck &&
         KXMemberFontsCore().isMemberFontExistsAtPathWithFontid(m->fontid)) {
         m->ttfPath = memberFontPath(m->fontid);
@@ -345,8 +346,8 @@ void KXFontListController::activeFontsByPath(const QString& archivePath, const K
                                              const QList<int>& rows, const QString& timingKey) {
     assertMain();
     if (m->fontid != 0) addRecentUsed(QString::number(m->fontid));
-    const bool privateFont = m->isMemberFont || m->is_install == 0;
-    const bool member = m->isMemberFont;
+    const bool member = KXMarketingMarks::isMemberFont(*m);
+    const bool privateFont = member || m->is_install == 0;
     const int fontid = m->fontid;
     const QString fontname = m->fontname;
     const int isLike = m->is_like;

@@ -1,5 +1,6 @@
 #include "Home/MyFonts/KXMyFontslistCell.h"
 
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/HomeListView/KXActiveFontImageView.h"
 #include "Home/HomeListView/KXPostScriptFont.h"
 #include "Home/MyFonts/KXMyFontsCellCore.h"
@@ -139,11 +140,10 @@ void KXMyFontslistCell::setModel(const KXFontBaseModelPtr& model) {
     if (!model) return;
     // Marks: the free mark wins over the members' mark.
     if (!model->marketing.isEmpty()) {
-        const QStringList words = KXMyFontsCellCore::marketingWords(model->marketing);
-        if (words.contains(QStringLiteral("m3"))) {
+        if (KXMarketingMarks::isFreeMarked(model->marketing)) {
             m_isHiddenFree = false;
             m_isHiddenMember = true;
-        } else if (words.contains(QStringLiteral("vip"))) {
+        } else if (KXMarketingMarks::isMemberMarked(model->marketing)) {
             m_isHiddenMember = false;
             m_isHiddenFree = true;
         } else {
@@ -310,8 +310,7 @@ void KXMyFontslistCell::mousePressEvent(QMouseEvent* event) {
 
 void KXMyFontslistCell::rereadMemberMark() {
     m_model->isMemberFont =
-        KXMyFontsCellCore::marketingWords(KXMyFontsCellCore::current().marketingOf(m_model->fontid))
-            .contains(QStringLiteral("vip"));
+        KXMarketingMarks::isMemberMarked(KXMyFontsCellCore::current().marketingOf(m_model->fontid));
 }
 
 void KXMyFontslistCell::coverBtnClick() {
