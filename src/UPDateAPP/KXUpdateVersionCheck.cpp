@@ -160,5 +160,5 @@ KXUpdateVersionCheck::Install KXUpdateVersionCheck::openNewApp() {
 bool KXUpdateVersionCheck::openDownloadedPackage() {
     const QString file = UserDefaults::standard().string(kPackage);
     if (file.isEmpty() || !QFileInfo(file).isFile()) return false;
-    return Workspace::openURL(QUrl::fromLocalFile(file));
+    return Workspace::openLocalPath(file);
 }
