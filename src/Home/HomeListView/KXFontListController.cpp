@@ -405,8 +405,10 @@ QString KXFontListController::recordUnpackedFont(const UnpackedFont& font, const
 void KXFontListController::unpacked(const KXFontBaseModelPtr& m, const QList<int>& rows,
                                     const QString& timingKey, const QString& usable, bool privateFont) {
     if (m_tabTypeNum == 10 && m->is_like == 0 && !privateFont) {
-        // The analyser reports the font and stores it under the id the service gives.
-        KXLocalFontsAnalyzer().insertFontToLocalDBWithPath(usable);
+        // The analyser reads the file, reports the font and stores it under the id the
+        // service gives: off the main thread.
+        Dispatch::async(Dispatch::Priority::Default,
+                        [usable] { KXLocalFontsAnalyzer().insertFontToLocalDBWithPath(usable); });
     }
     fileCache().forget(KXFontPathsFile::fontsPlist().path());
     m->ttfPath = usable;

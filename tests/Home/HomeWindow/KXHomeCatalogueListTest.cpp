@@ -135,3 +135,212 @@ TEST_F(HomeCatalogueListTest, AMembersFontMarkedForTheFontFolderStaysInThePrivat
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HomeCatalogueListTest, EnterpriseListsShowTheCompanysFontsAndFilterThem) {
+    companyFonts("101,301", "403");
+    signIn(KXUserCenterConfig::Enterprise);
+    // A company account starts on its fonts.
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(waitUntil([&] { return list->tabTypeNum() == 10 && !list->dataArray().empty(); }));
+    EXPECT_EQ(selected(), Id::enterprise);
+    EXPECT_EQ(shownIds(list), (std::set<int>{101, 301}));
+    ASSERT_TRUE(list->enterTopView());
+    // The company's own tags were asked for as a whole: with an empty version.
+    ASSERT_TRUE(waitUntil([this] { return !standin->requests("getMyTag").isEmpty(); }));
+    for (const StandinRequest& r : standin->requests("getMyTag")) {
+        EXPECT_TRUE(r.form.contains("tag_version"));
+        EXPECT_TRUE(r.form.value("tag_version").toString().isEmpty());
+    }
+
+    // The pending fonts: real rows, no blank ones.
+    list->enterTopView()->topButtonClick(list->enterTopView()->waitEffectiveFontBtn());
+    EXPECT_TRUE(list->isEnterpriseWait());
+    EXPECT_EQ(shownIds(list), (std::set<int>{403}));
+    for (const KXFontEntry& e : list->dataArray()) EXPECT_FALSE(e.first()->fontname.isEmpty());
+
+    // A filter narrows the fonts in force to those of the tag (once the start's
+    // own requests have settled: the folders' answer switches to the entry again).
+    spin(1500);
+    list->enterTopView()->topButtonClick(list->enterTopView()->companyBtn());
+    ASSERT_EQ(shownIds(list), (std::set<int>{101, 301}));
+    list->filterViewTagsClick({{KXFilterData::kFontTagsGroup, QVariantList{"3"}}});
+    EXPECT_TRUE(waitUntil([&] { return shownIds(list) == std::set<int>{301}; }));
+    EXPECT_FALSE(list->enterPrisenodataView());
+}
+
+TEST_F(HomeCatalogueListTest, ALateEnterpriseAnswerLeavesTheEntryTheUserWentTo) {
+    companyFonts("101,301", "", 600);
+    signIn(KXUserCenterConfig::Enterprise);
+    KXHomeListView* list = openWindow();  // starts on the company's fonts: asked once
+    home->tabViewTouched(home->entry(Id::enterprise));
+    EXPECT_EQ(KXHomeViewController::currentPageCode(), 11);
+    home->tabViewTouched(home->entry(Id::cloud));
+    ASSERT_TRUE(waitUntil([this] { return !standin->requests("eVipInfoV2").isEmpty(); }));
+    spin(1500);
+    EXPECT_EQ(list->tabTypeNum(), 1);
+    EXPECT_FALSE(list->enterTopView());
+    EXPECT_GT(list->dataArray().size(), 2u);
+
+    // Asked twice: only the second answer counts.
+    home->tabViewTouched(home->entry(Id::enterprise));
+    companyFonts("403", "", 0);
+    home->tabViewTouched(home->entry(Id::enterprise));
+    ASSERT_TRUE(waitUntil([&] { return shownIds(list) == std::set<int>{403}; }));
+    spin(1000);
+    EXPECT_EQ(shownIds(list), (std::set<int>{403}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeCatalogueListTest, BackOnTheCatalogueTheTagRowStartsOverWithoutDotOrNotice) {
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(waitUntil([list] { return list->otherTagBtnA().size() >= 2; }));
+    KXBaseButton* second = list->otherTagBtnA().at(1);
+    QTest::mouseClick(second, Qt::LeftButton);
+    ASSERT_EQ(list->selectedTagBtn(), second);
+    list->filterViewTagsClick({{KXHomeListRules::kLicenceGroup, QVariantList{"11"}}});
+    ASSERT_TRUE(waitUntil([list] { return list->isNoticeShown(); }));
+    ASSERT_TRUE(list->isFilterPointShown());
+
+    home->tabViewTouched(home->entry(Id::recommend));
+    home->tabViewTouched(home->entry(Id::cloud));
+    KXBaseButton* first = list->otherTagBtnA().first();
+    EXPECT_EQ(list->selectedTagBtn(), first);
+    EXPECT_TRUE(first->selected());
+    EXPECT_FALSE(second->selected());
+    EXPECT_EQ(list->selectedTagTitle(), first->title());
+    EXPECT_FALSE(list->isFilterPointShown());
+    EXPECT_FALSE(list->isNoticeShown());
+    // The tag chosen before answers a click again.
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_EQ(list->selectedTagBtn(), second);
+    EXPECT_EQ(list->selectedTagTitle(), second->title());
+}
+
+TEST_F(HomeCatalogueListTest, TheCatalogueListKeepsItsRecordsApartFromTheKeptCatalogue) {
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(waitUntil([] { return KXCloudFonts::get() != nullptr; }));
+    home->tabViewTouched(home->entry(Id::recommend));
+    home->tabViewTouched(home->entry(Id::cloud));
+    ASSERT_TRUE(waitUntil([list] { return list->dataArray().size() > 2; }));
+    const KXCloudFonts::Shared kept = KXCloudFonts::get();
+    ASSERT_TRUE(kept);
+    // Showing the kept catalogue makes none of its records.
+    for (const KXFontEntry& e : *kept)
+        for (size_t i = 0; i < e.fonts.size(); ++i)
+            EXPECT_FALSE(e.fonts.made(i)) << "font " << e.fonts.fontid(i);
+    // A row's state belongs to the list.
+    KXHomeListTableCellView* row = rowOf(list, list->dataArray().front().fonts.fontid(0));
+    ASSERT_TRUE(row);
+    row->model()->is_seleted = true;
+    EXPECT_FALSE(kept->front().first()->is_seleted);
+    EXPECT_NE(kept->front().first(), row->model());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeCatalogueListTest, TheWindowsRefreshesFollowTheSelectedTag) {
+    KXHomeWindowHooks& hooks = KXHomeWindowHooks::shared();
+    ASSERT_TRUE(hooks.refreshHomeListData && hooks.refreshLatestWordView && hooks.refreshMemberUIData);
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(waitUntil([list] { return list->otherTagBtnA().size() >= 2; }));
+    // "宋体" is no named tag: a refresh leaves its rows as they are.
+    KXBaseButton* serif = nullptr;
+    for (KXBaseButton* b : list->otherTagBtnA())
+        if (b->title() == "宋体") serif = b;
+    ASSERT_TRUE(serif);
+    QTest::mouseClick(serif, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 301, 403}; }));
+    home->refreshCurrentPage(false, false);
+    spin(800);
+    EXPECT_EQ(shownIds(list), (std::set<int>{201, 301, 403}));
+
+    // The membership bar belongs to "会员商用" only.
+    home->refeshMemberMarkViewWithData(nullptr);
+    EXPECT_FALSE(list->isMemberBarShown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeCatalogueListTest, RenewingOpensThePurchaseWindowNotTheBrowser) {
+    QStringList purchases;
+    KXMembershipOpeners::setPurchaseWindowFactory([&](const QString& url) { purchases << url; });
+    UserDefaults::standard().setValue("vqk_user_buy", "https://example.test/buy?x=1");
+    UserDefaults::standard().setValue(KXDefaultsKey::user_expire,
+                                      QDate::currentDate().addDays(2).toString("yyyy-MM-dd"));
+    signIn(KXUserCenterConfig::Member);
+    KXHomeListView* list = openWindow();
+    list->refreshMemberlistNoticeTitleView();
+    ASSERT_TRUE(list->renewBtn() && list->renewBtn()->isVisibleTo(list));
+    QTest::mouseClick(list->renewBtn(), Qt::LeftButton);
+    EXPECT_EQ(purchases, QStringList{"https://example.test/buy?x=1"});
+    EXPECT_TRUE(opened.isEmpty());
+    KXMembershipOpeners::setPurchaseWindowFactory({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeCatalogueListTest, TheLastFontLeavingACollectionShowsItsEmptyState) {
+    signIn(KXUserCenterConfig::NoMembership);
+    KXHomeListView* list = openWindow();
+    // A collection with one font, which the user has just taken out of it.
+    homeUser().setGroupsInfo({QVariantMap{{"id", "g1"}, {"fonts", QVariantList{}}}});
+    list->setTabTypeNum(4);
+    list->setGroupID("g1");
+    auto font = std::make_shared<KXFontBaseModel>();
+    font->fontid = 301;
+    font->fontname = "独体黑";
+    list->setDataArray({KXFontEntry(font)});
+    ASSERT_FALSE(list->groupNoDataLabel() && list->groupNoDataLabel()->isVisibleTo(list));
+
+    list->refreshowCell(0);
+    EXPECT_TRUE(list->dataArray().empty());
+    ASSERT_TRUE(list->groupNoDataLabel());
+    EXPECT_TRUE(list->groupNoDataLabel()->isVisibleTo(list));
+    EXPECT_EQ(list->groupNoDataLabel()->text(), "还未收藏字体，赶紧去收藏吧");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeCatalogueListTest, ASearchFromTheRecommendedCollectionsAsksASignedOutUserToSignIn) {
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(list);
+    home->tabViewTouched(home->entry(Id::recommend));
+    auto* recommend = qobject_cast<KXHomeRecommendView*>(home->topmostView());
+    ASSERT_TRUE(recommend);
+    recommend->searchingClick();
+    auto* search = recommend->findChild<KXHomeSearchView*>();
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(search->delegate());
+    search->loginClick();
+    EXPECT_TRUE(home->loginWindow() && home->loginWindow()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeCatalogueListTest, TheCatalogueEntryAgainClosesTheOpenFilterPanel) {
+    KXHomeListView* list = openWindow();
+    QTest::mouseClick(list->advancedBtn(), Qt::LeftButton);
+    QPointer<KXHomeListFilterPanel> panel = list->currentFilterView();
+    ASSERT_TRUE(panel);
+    home->tabViewTouched(home->entry(Id::cloud));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(panel);
+    EXPECT_FALSE(list->currentFilterView());
+}
+
+}  // namespace
