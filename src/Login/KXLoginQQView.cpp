@@ -1,5 +1,6 @@
 #include "Login/KXLoginQQView.h"
 
+#include "App/KXWebEngineStart.h"
 #include "Login/KXLoginLinks.h"
 #include "Login/KXLoginWindowController.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -44,6 +45,7 @@ void KXLoginQQView::setUPUI() {
     pal.setColor(QPalette::Window, Qt::red);  // seen until the page draws
     setPalette(pal);
 
+    if (!KXWebEngineStart::ready()) return KXWebEngineStart::showFailure(this);
     // Its own configuration: nothing of this flow is kept on disk.
     m_profile = new QWebEngineProfile(this);
     m_webView = new QWebEngineView(this);
@@ -52,6 +54,7 @@ void KXLoginQQView::setUPUI() {
     m_webView->setPage(page);
     m_webView->setGeometry(0, 0, KXLoginWindowController::kQQWidth, KXLoginWindowController::kQQHeight);
     connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) { pageLoaded(ok); });
+    KXWebEngineStart::watch(m_webView);
 
     m_loginUrl = KXLoginLinks::serviceAddress(KXDefaultsKey::qqloginUrl);
     if (!m_loginUrl.isEmpty()) m_webView->load(m_loginUrl);

@@ -1,5 +1,6 @@
 #include "Home/Membership/KXBuyMemberViewController.h"
 
+#include "App/KXWebEngineStart.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
@@ -130,6 +131,10 @@ void KXBuyMemberViewController::setUPUI() {
     connect(m_closeBtn, &QAbstractButton::clicked, this, [this] { closeBtnClick(); });
     Layout::anchor(m_closeBtn).right(8).top(3).size(20, 20);
 
+    if (!KXWebEngineStart::ready()) {
+        KXWebEngineStart::showFailure(this, QMargins(0, kStripHeight, 0, 0));
+        return;
+    }
     // Its own off-the-record profile: the purchase flow keeps nothing on disk.
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpUserAgent(
@@ -158,6 +163,7 @@ void KXBuyMemberViewController::setUPUI() {
     });
     m_webView->setGeometry(0, kStripHeight, kWebWidth, kWebHeight);
     Layout::anchor(m_webView).left(0).right(0).bottom(0).top(kStripHeight);
+    KXWebEngineStart::watch(m_webView);
 
     const QUrl url(m_urlString);
     if (url.isValid() && !m_urlString.isEmpty()) m_webView->load(url);

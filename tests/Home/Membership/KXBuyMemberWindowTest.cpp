@@ -10,15 +10,19 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 
 namespace {
 
@@ -46,14 +50,18 @@ class BuyMemberWindowTest : public ::testing::Test {
     QString pageUrl() { return standin->downloadUrl(QStringLiteral("buymember.html")); }
 
     static QVariant runScript(QWebEngineView* view, const QString& script) {
-        QVariant result;
-        bool done = false;
-        view->page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v;
-            done = true;
+        // The page may answer after this frame ended (its destruction answers every script left).
+        struct Answer {
+            QVariant result;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        view->page()->runJavaScript(script, [answer](const QVariant& v) {
+            answer->result = v;
+            answer->done = true;
         });
-        waitUntil([&] { return done; }, 30000);
-        return result;
+        waitUntil([&] { return answer->done; }, 30000);
+        return answer->result;
     }
 
     static bool waitForLoad(QWebEngineView* view, const QString& urlEnd) {
@@ -174,6 +182,32 @@ TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(waitUntil([&] { return secondGuard.isNull() || secondGuard->isHidden(); }));
     EXPECT_EQ(KXBuyMemberWindowController::openWindow(), nullptr);
+}
+
+// A web engine that cannot start (its helper program is missing) would end the
+// program: the window says the page cannot open instead, and still closes.
+TEST(BuyMemberWindowWithoutEngine, TheWindowSaysThePageCannotOpen) {
+    qputenv("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+    ASSERT_TRUE(KXMembershipOpeners::openPurchaseWindow("http://127.0.0.1:9/buy",
+                                                        KXMembershipOpeners::OpeningLog::None));
+    KXBuyMemberWindowController* window = KXBuyMemberWindowController::openWindow();
+    ASSERT_NE(window, nullptr);
+    KXBuyMemberViewController* content = window->contentViewController();
+    EXPECT_EQ(content->webView(), nullptr);
+    auto* message = content->findChild<QLabel*>("KXWebEngineFailure");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "页面无法打开，请稍后重试");
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->geometry(),
+              QRect(0, KXBuyMemberViewController::kStripHeight, KXBuyMemberViewController::kWebWidth,
+                    KXBuyMemberViewController::kWebHeight));
+    const QImage shot = testing_support::screenshot(window, "purchase-window-without-engine");
+    EXPECT_TRUE(pixelIs(shot, {20, 200}, Qt::white));
+
+    QPointer<KXBuyMemberWindowController> guard(window);
+    content->closeBtnClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull() || guard->isHidden(); }));
 }
 
 }  // namespace

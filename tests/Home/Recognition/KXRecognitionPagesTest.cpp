@@ -22,6 +22,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXLayerMaskView.h"
 #include "Widgets/Toast/KXToast.h"
@@ -153,11 +154,11 @@ class RecognitionPagesTest : public ::testing::Test {
                                                    {"ai_image", fontid ? "http://127.0.0.1/ai.png" : ""}}}},
                 {"recommend_data", recommended}};
     }
-    // Activated: the list saw the font core end it, the file is in place. (The
-    // row itself puts progress back to 0 once it has drawn the end.)
+    // Activated: the font core ended the font's transfer, the file is in place.
     static bool ready(const KXFontBaseModelPtr& m, KXFontListController* list) {
-        return m && list && !m->isLoading && list->loadingCellD().isEmpty() && !m->ttfPath.isEmpty() &&
-               QFileInfo::exists(m->ttfPath);
+        return m && list &&
+               KXFontTransfers::shared().state(m->fontid).phase == KXFontTransfers::Phase::Done &&
+               !m->ttfPath.isEmpty() && QFileInfo::exists(m->ttfPath);
     }
 
     ScopedStandin standin;
