@@ -76,7 +76,12 @@ void KXFontManagerDetailView::setUPUI() {
     m_list.setCellIdentifier(QString::fromLatin1(kCellIdentifier));
     m_list.setFamilyRows(true);
     m_list.setRowHeightSource([] { return kRowHeight; });
-    m_list.setOwner({.loginClick = [] { KXCollectionServices::current().showLoginWindow(); }});
+    m_list.setOwner({.loginClick = [] { KXCollectionServices::current().showLoginWindow(); },
+                     // After a family opened in place: new previews once a preview text was set.
+                     .endScroll =
+                         [this] {
+                             if (previewTextChanged()) changeFontImage();
+                         }});
 
     makeSubTitleView();
     themeClick();
@@ -241,7 +246,11 @@ void KXFontManagerDetailView::customStrEntered() {
 }
 
 void KXFontManagerDetailView::changeFontImage() {
-    m_list.changeFontImage(m_customStr);
+    // No text: the rows show the catalogue's pictures again.
+    if (m_customStr.isEmpty())
+        m_list.restoreCataloguePictures();
+    else
+        m_list.changeFontImage(m_customStr);
 }
 
 void KXFontManagerDetailView::refreshowCell(int row) {

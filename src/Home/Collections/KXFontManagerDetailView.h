@@ -75,7 +75,7 @@ class KXFontManagerDetailView : public KXBaseView,
     void collectionBtnClick(const KXFontBaseModelPtr& model) override;
     void cellMouseDown(const KXFontBaseModelPtr& model) override;
     void fontTitleClick(const KXFontBaseModelPtr& model) override;
-    void familyExpandBtnClick(KXBaseButton* button) override { Q_UNUSED(button); }
+    void familyExpandBtnClick(KXBaseButton* button) override { m_list.familyExpandBtnClick(button); }
     void seeFontDemoClick(const KXFontBaseModelPtr& model) override { fontTitleClick(model); }
     void cellMemberBtnClick() override {}
 

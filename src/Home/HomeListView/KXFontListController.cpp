@@ -573,6 +573,29 @@ void KXFontListController::changeFontImage(const QString& customStr) {
         [](const KXHTTPError&) {});
 }
 
+void KXFontListController::restoreCataloguePictures() {
+    assertMain();
+    auto text = [](const KXCatalogueRow& row, KXCatalogueRow::Text which) {
+        return row.isNull(which) ? QString() : QString::fromUtf8(row.text(which));
+    };
+    QList<int> rows;
+    for (int r = 0; r < count(); ++r) {
+        const KXFontSlots& fonts = m_rows[size_t(r)].fonts;
+        bool changed = false;
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            const KXCatalogueRow* row = fonts.slot(i).row();
+            const KXFontBaseModelPtr m = fonts.made(i);
+            if (!row || !m) continue;
+            m->image = text(*row, KXCatalogueRow::Image);
+            m->night_image = text(*row, KXCatalogueRow::NightImage);
+            m->isnew_imgage = row->values().new_image;
+            changed = true;
+        }
+        if (changed) rows << r;
+    }
+    reloadRows(rows);
+}
+
 void KXFontListController::getNewShowData(const QVariantList& lists, int start, int length) {
     assertMain();
     struct Match {
