@@ -167,5 +167,5 @@ void KXUpdateVersionCheck::openNewApp(const QObject* context, std::function<void
 bool KXUpdateVersionCheck::openDownloadedPackage() {
     const QString file = UserDefaults::standard().string(kPackage);
     if (file.isEmpty() || !QFileInfo(file).isFile()) return false;
-    return Workspace::openURL(QUrl::fromLocalFile(file));
+    return Workspace::openLocalPath(file);
 }

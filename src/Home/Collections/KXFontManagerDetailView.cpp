@@ -10,7 +10,6 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
-#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/HomeList/THSearchField.h"
@@ -30,10 +29,6 @@ void paintBackground(QWidget* w, const QColor& colour) {
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
-
-// The rows whose preview images are asked for at once, and how far before the first visible row.
-constexpr int kImageWindow = 100;
-constexpr int kImageLead = 40;
 
 }  // namespace
 
@@ -81,7 +76,12 @@ void KXFontManagerDetailView::setUPUI() {
     m_list.setCellIdentifier(QString::fromLatin1(kCellIdentifier));
     m_list.setFamilyRows(true);
     m_list.setRowHeightSource([] { return kRowHeight; });
-    m_list.setOwner({.loginClick = [] { KXCollectionServices::current().showLoginWindow(); }});
+    m_list.setOwner({.loginClick = [] { KXCollectionServices::current().showLoginWindow(); },
+                     // After a family opened in place: new previews once a preview text was set.
+                     .endScroll =
+                         [this] {
+                             if (previewTextChanged()) changeFontImage();
+                         }});
 
     makeSubTitleView();
     themeClick();
@@ -246,46 +246,11 @@ void KXFontManagerDetailView::customStrEntered() {
 }
 
 void KXFontManagerDetailView::changeFontImage() {
-    if (m_list.count() == 0 || m_customStr.isEmpty()) return;
-    const int first = m_table->rowsInVisibleRect().location;
-    const int start = first < kImageLead ? 0 : first - kImageLead;
-    const int length = std::min(kImageWindow, m_list.count() - start);
-    if (length <= 0) return;
-    QStringList ids;
-    for (int r = start; r < start + length; ++r)
-        if (KXFontBaseModelPtr m = m_list.recordAt(r)) ids << QString::number(m->fontid);
-    if (!m_business) m_business = std::make_unique<KXHTTPBUSINESS>(this);
-    const int request = ++m_imageRequest;
-    m_business->GetFontImgsByString(
-        m_customStr, ids,
-        [this, request, start, length](const QVariantMap& answer) {
-            // Only the answer of the latest text counts.
-            if (request != m_imageRequest || answer.value(QStringLiteral("errcode")).toInt() != 0) return;
-            applyImages(
-                answer.value(QStringLiteral("quorvel_data")).toMap().value(QStringLiteral("lists")).toList(),
-                start, length);
-        },
-        {});
-}
-
-void KXFontManagerDetailView::applyImages(const QVariantList& lists, int start, int length) {
-    QHash<int, QVariantMap> byId;
-    for (const QVariant& v : lists) {
-        const QVariantMap item = v.toMap();
-        const int id = item.value(QStringLiteral("fontid")).toInt();
-        if (!byId.contains(id)) byId.insert(id, item);
-    }
-    QList<int> rows;
-    for (int r = start; r < start + length && r < m_list.count(); ++r) {
-        const KXFontBaseModelPtr m = m_list.recordAt(r);
-        auto it = m ? byId.constFind(m->fontid) : byId.cend();
-        if (it == byId.cend()) continue;
-        m->image = it->value(QStringLiteral("image")).toString();
-        m->night_image = it->value(QStringLiteral("night_image")).toString();
-        m->isnew_imgage = QString();
-        rows << r;
-    }
-    m_list.reloadRows(rows);
+    // No text: the rows show the catalogue's pictures again.
+    if (m_customStr.isEmpty())
+        m_list.restoreCataloguePictures();
+    else
+        m_list.changeFontImage(m_customStr);
 }
 
 void KXFontManagerDetailView::refreshowCell(int row) {

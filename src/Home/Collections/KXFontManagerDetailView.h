@@ -75,7 +75,7 @@ class KXFontManagerDetailView : public KXBaseView,
     void collectionBtnClick(const KXFontBaseModelPtr& model) override;
     void cellMouseDown(const KXFontBaseModelPtr& model) override;
     void fontTitleClick(const KXFontBaseModelPtr& model) override;
-    void familyExpandBtnClick(KXBaseButton* button) override { Q_UNUSED(button); }
+    void familyExpandBtnClick(KXBaseButton* button) override { m_list.familyExpandBtnClick(button); }
     void seeFontDemoClick(const KXFontBaseModelPtr& model) override { fontTitleClick(model); }
     void cellMemberBtnClick() override {}
 
@@ -90,7 +90,6 @@ class KXFontManagerDetailView : public KXBaseView,
     void makeSubTitleView();
     void themeClick();
     QWidget* noDataView();
-    void applyImages(const QVariantList& lists, int start, int length);
 
     KXFontListController m_list;
     std::function<void(const QString&)> m_returnBlock;
@@ -104,6 +103,4 @@ class KXFontManagerDetailView : public KXBaseView,
     THSearchField* m_customStrTF = nullptr;
     KXBaseButton* m_preImgBtn = nullptr;
     QWidget* m_groupNoDataView = nullptr;
-    std::unique_ptr<KXHTTPBUSINESS> m_business;
-    int m_imageRequest = 0;
 };

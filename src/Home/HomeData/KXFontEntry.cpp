@@ -71,6 +71,34 @@ KXFontSlots::KXFontSlots(const KXFontSlots& other) {
         m_formerFirsts = std::make_unique<std::vector<std::pair<int, quint64>>>(*other.m_formerFirsts);
 }
 
+KXFontSlots KXFontSlots::withOwnRecords() const {
+    KXFontSlots out;
+    out.m_slots.reserve(m_slots.size());
+    for (const Slot& s : m_slots) {
+        if (const KXCatalogueRow* r = s.row()) {
+            r->ref();
+            out.m_slots.emplace_back(KXCatalogueRowRef::adopt(const_cast<KXCatalogueRow*>(r)), s.marks());
+        } else {
+            const KXFontBaseModelPtr record = s.madeRecord();
+            out.m_slots.emplace_back(record ? record->copy() : KXFontBaseModelPtr());
+        }
+    }
+    if (m_formerFirsts)
+        out.m_formerFirsts = std::make_unique<std::vector<std::pair<int, quint64>>>(*m_formerFirsts);
+    return out;
+}
+
+KXFontEntryList withOwnRecords(const KXFontEntryList& rows) {
+    KXFontEntryList out;
+    out.reserve(rows.size());
+    for (const KXFontEntry& e : rows) {
+        KXFontEntry copy;
+        copy.fonts = e.fonts.withOwnRecords();
+        out.push_back(std::move(copy));
+    }
+    return out;
+}
+
 quint64 KXFontSlots::familyNumAt(size_t i) const {
     if (i == 0) return m_slots.size() > 1 ? m_slots.size() : 0;
     if (m_formerFirsts) {

@@ -144,6 +144,11 @@ class KXFontSlots {
     void shrink_to_fit() { m_slots.shrink_to_fit(); }
     void clear() { m_slots.clear(); }
 
+    // A copy over the same catalogue rows whose records are its own, made when
+    // first asked for (a record made outside the catalogue is copied). Makes
+    // no record of this list.
+    KXFontSlots withOwnRecords() const;
+
     // Every record (made now where needed).
     std::vector<KXFontBaseModelPtr> records() const { return {begin(), end()}; }
     operator std::vector<KXFontBaseModelPtr>() const { return records(); }
@@ -173,6 +178,10 @@ class KXFontEntry {
 };
 
 using KXFontEntryList = std::vector<KXFontEntry>;
+
+// Another list's rows for a list of its own: the same catalogue rows, records
+// and their view state (selection, expansion, progress) apart.
+KXFontEntryList withOwnRecords(const KXFontEntryList& rows);
 
 // Frees a list that a newer one replaced on a pool thread: tens of thousands
 // of records take tens of milliseconds to free, too long for the main thread.

@@ -1,10 +1,8 @@
 #include "Home/HomeGuide/KXNewHomeUserGuideView.h"
 
 #include "Home/HomeGuide/KXHomeOverlay.h"
-#include "Platform/Defaults/UserDefaults.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
-#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -22,15 +20,6 @@ KXNewHomeUserGuideView* KXNewHomeUserGuideView::showOver(QWidget* host) {
     auto* guide = new KXNewHomeUserGuideView;
     KXHomeOverlay::layOver(host, guide);
     return guide;
-}
-
-KXNewHomeUserGuideView* KXNewHomeUserGuideView::showAtFirstStart(QWidget* host) {
-    UserDefaults& defaults = UserDefaults::standard();
-    if (defaults.string(KXDefaultsKey::install) == QLatin1String("yes")) return nullptr;
-    defaults.setValue(KXDefaultsKey::bigFontsSet, QStringLiteral("1"));
-    defaults.setValue(KXDefaultsKey::install, QStringLiteral("yes"));
-    defaults.synchronize();
-    return showOver(host);
 }
 
 void KXNewHomeUserGuideView::setUpUI() {

@@ -23,11 +23,6 @@ class KXNewHomeUserGuideView : public KXBaseView {
 
     // A new guide laid over host's whole area.
     static KXNewHomeUserGuideView* showOver(QWidget* host);
-    // The first start of the main window: unless "install" holds "yes", turns
-    // on the GBK fonts ("bigFontsSet" "1"), marks the start ("install" "yes"),
-    // writes the defaults out and lays a guide over host. Returns the guide, or
-    // nullptr when it was shown at an earlier start.
-    static KXNewHomeUserGuideView* showAtFirstStart(QWidget* host);
 
     QLabel* imgV() const { return m_imgV; }
     KXBaseButton* sureBtn() const { return m_sureBtn; }

@@ -1,5 +1,8 @@
 #include "Home/HomeListView/KXEnterpriseLists.h"
 
+#include "Home/HomeData/KXSearchData.h"
+#include "Platform/Dispatch/Dispatch.h"
+
 #include <QVariantList>
 
 namespace KXEnterpriseLists {
@@ -32,6 +35,41 @@ bool isEmpty(const QVariantMap& info, const QString& key) {
 
 QVariant toVariant(const KXFontEntryList& rows) {
     return QVariant::fromValue(rows);
+}
+
+namespace {
+
+// One list of the answer: its rows and its ids.
+KXFontEntryList listOf(const QString& ids, const QVariantList& own) {
+    KXFontEntryList rows;
+    if (!ids.trimmed().isEmpty()) rows = KXSearchData().searchDataByword(ids);
+    for (const KXFontBaseModelPtr& m : KXFontBaseModel::modelsWithList(own)) rows.emplace_back(m);
+    return rows;
+}
+
+QVariantList idsOf(const QString& ids) {
+    QVariantList out;
+    if (ids.trimmed().isEmpty()) return out;
+    for (const QString& id : ids.split(QLatin1Char(','))) out << id;
+    return out;
+}
+
+}  // namespace
+
+Prepared prepare(const QVariantMap& q) {
+    Q_ASSERT(!Dispatch::isMainThread());
+    const QString fontIds = q.value(QStringLiteral("font_ids")).toString();
+    const QString unfontIds = q.value(QStringLiteral("unfont_ids")).toString();
+    KXFontEntryList fonts = listOf(fontIds, q.value(kFonts).toList());
+    KXFontEntryList unfonts = listOf(unfontIds, q.value(kPendingFonts).toList());
+    Prepared p;
+    p.info = q;
+    p.info.insert(kFonts, toVariant(fonts));
+    p.info.insert(kPendingFonts, toVariant(unfonts));
+    p.info.insert(QStringLiteral("evipFonts"), idsOf(fontIds));
+    p.info.insert(QStringLiteral("unevipFonts"), idsOf(unfontIds));
+    p.shown = fonts.empty() ? std::move(unfonts) : std::move(fonts);
+    return p;
 }
 
 }  // namespace KXEnterpriseLists

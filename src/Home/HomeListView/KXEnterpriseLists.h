@@ -21,4 +21,15 @@ KXFontEntryList rows(const QVariantMap& info, const QString& key);
 bool isEmpty(const QVariantMap& info, const QString& key);
 QVariant toVariant(const KXFontEntryList& rows);
 
+// The enterprise answer's data made ready for the list: info is the data with
+// "fonts"/"unfonts" as rows (the catalogue's records of "font_ids"/"unfont_ids",
+// then the answer's own records) and "evipFonts"/"unevipFonts" as id texts;
+// shown is "fonts", or "unfonts" when no font is in force. Queries the
+// catalogue: never on the main thread.
+struct Prepared {
+    QVariantMap info;
+    KXFontEntryList shown;
+};
+Prepared prepare(const QVariantMap& quorvelData);
+
 }  // namespace KXEnterpriseLists

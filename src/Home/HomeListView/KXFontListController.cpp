@@ -1,6 +1,7 @@
 #include "Home/HomeListView/KXFontListController.h"
 
 #include "Home/FontDetail/KXFontDetailView.h"
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/HomeData/KXRecentFonts.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -270,7 +271,7 @@ void KXFontListController::tableViewAction(const KXFontBaseModelPtr& m) {
     reloadRow(r);
 
     const bool fileExists = !m->ttfPath.isEmpty() && QFileInfo::exists(m->ttfPath);
-    const bool privateFont = m->isMemberFont || m->is_install == 0;
+    const bool privateFont = KXMarketingMarks::isMemberFont(*m) || m->is_install == 0;
     if (privateFont && m_policy.memberStoreCheck &&
         KXMemberFontsCore().isMemberFontExistsAtPathWithFontid(m->fontid)) {
         m->ttfPath = memberFontPath(m->fontid);
@@ -353,8 +354,8 @@ void KXFontListController::activeFontsByPath(const QString& archivePath, const K
                                              const QString& timingKey) {
     assertMain();
     if (m->fontid != 0) addRecentUsed(QString::number(m->fontid));
-    const bool privateFont = m->isMemberFont || m->is_install == 0;
-    const bool member = m->isMemberFont;
+    const bool member = KXMarketingMarks::isMemberFont(*m);
+    const bool privateFont = member || m->is_install == 0;
     const int fontid = m->fontid;
     const QString fontname = m->fontname;
     const int isLike = m->is_like;
@@ -417,8 +418,10 @@ QString KXFontListController::recordUnpackedFont(const UnpackedFont& font, const
 void KXFontListController::unpacked(const KXFontBaseModelPtr& m, const QString& timingKey,
                                     const QString& usable, bool privateFont) {
     if (m_tabTypeNum == 10 && m->is_like == 0 && !privateFont) {
-        // The analyser reports the font and stores it under the id the service gives.
-        KXLocalFontsAnalyzer().insertFontToLocalDBWithPath(usable);
+        // The analyser reads the file, reports the font and stores it under the id the
+        // service gives: off the main thread.
+        Dispatch::async(Dispatch::Priority::Default,
+                        [usable] { KXLocalFontsAnalyzer().insertFontToLocalDBWithPath(usable); });
     }
     fileCache().forget(KXFontPathsFile::fontsPlist().path());
     m->ttfPath = usable;
@@ -570,6 +573,29 @@ void KXFontListController::changeFontImage(const QString& customStr) {
                             getNewShowData(lists, window->first, window->second);
                         }),
         [](const KXHTTPError&) {});
+}
+
+void KXFontListController::restoreCataloguePictures() {
+    assertMain();
+    auto text = [](const KXCatalogueRow& row, KXCatalogueRow::Text which) {
+        return row.isNull(which) ? QString() : QString::fromUtf8(row.text(which));
+    };
+    QList<int> rows;
+    for (int r = 0; r < count(); ++r) {
+        const KXFontSlots& fonts = m_rows[size_t(r)].fonts;
+        bool changed = false;
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            const KXCatalogueRow* row = fonts.slot(i).row();
+            const KXFontBaseModelPtr m = fonts.made(i);
+            if (!row || !m) continue;
+            m->image = text(*row, KXCatalogueRow::Image);
+            m->night_image = text(*row, KXCatalogueRow::NightImage);
+            m->isnew_imgage = row->values().new_image;
+            changed = true;
+        }
+        if (changed) rows << r;
+    }
+    reloadRows(rows);
 }
 
 void KXFontListController::getNewShowData(const QVariantList& lists, int start, int length) {

@@ -130,6 +130,9 @@ class KXFontListController : public QObject,
     QStringList previewIds(int start, int length) const;
     // Asks the service for pictures of the text for the window of visible rows.
     void changeFontImage(const QString& customStr);
+    // The catalogue's own pictures again on the records read from the catalogue
+    // (a preview text's pictures replaced them).
+    void restoreCataloguePictures();
     // Puts an answer's pictures on the window's records: matched off the main
     // thread, written on it, then the window's rows redraw.
     void getNewShowData(const QVariantList& lists, int start, int length);

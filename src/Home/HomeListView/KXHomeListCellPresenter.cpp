@@ -1,5 +1,6 @@
 #include "Home/HomeListView/KXHomeListCellPresenter.h"
 
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -177,9 +178,9 @@ KXHomeListCellLook KXHomeListCellPresenter::present(const KXFontBaseModel& recor
         count = 2;
     }
     if (!marketing.isEmpty()) {
-        const QStringList codes = marketing.split(QLatin1Char(','));
+        const QStringList codes = KXMarketingMarks::words(marketing);
         if (look.boughtShown || record.isRecommend) count = 1;
-        bool member = codes.contains(QStringLiteral("vip"));
+        bool member = codes.contains(KXMarketingMarks::kMember);
         const bool memberShown = member && record.cellType != 10;
         place(b[KXHomeListCellLook::Member], memberShown, 38, 2);
         b[KXHomeListCellLook::Member].image = theme.memberImgStr();
@@ -191,7 +192,7 @@ KXHomeListCellLook KXHomeListCellPresenter::present(const KXFontBaseModel& recor
         }
         look.isMemberFont = member;
 
-        const bool freeShown = codes.contains(QStringLiteral("m3")) && count <= 1;
+        const bool freeShown = codes.contains(KXMarketingMarks::kFree) && count <= 1;
         place(b[KXHomeListCellLook::Free], freeShown, 38, 2);
         b[KXHomeListCellLook::Free].image = theme.freeTopicImgStr();
         if (freeShown) {
@@ -208,7 +209,7 @@ KXHomeListCellLook KXHomeListCellPresenter::present(const KXFontBaseModel& recor
             width += 24;
             ++count;
         }
-        const bool newShown = codes.contains(QStringLiteral("m5")) && count <= 1;
+        const bool newShown = codes.contains(KXMarketingMarks::kNew) && count <= 1;
         place(b[KXHomeListCellLook::New], newShown, 22, 2);
         b[KXHomeListCellLook::New].image = theme.rNewTopicImgStr();
         if (newShown) {

@@ -15,6 +15,8 @@ namespace KXHomeListRules {
 inline const QString kAllTitle = QStringLiteral("全部");
 inline const QString kMemberTitle = QStringLiteral("会员商用");
 inline const QString kNewFontsWord = QStringLiteral("新字");
+inline const QString kNewFontsTagTitle = QStringLiteral("新字推荐");
+inline const QString kFreeTitle = QStringLiteral("免费商用");
 inline const QString kFontTagsGroup = QStringLiteral("字体标签");
 inline const QString kLicenceGroup = QStringLiteral("授权范围");
 

@@ -1,5 +1,6 @@
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/HomeListView/KXActiveFontImageView.h"
 #include "Home/HomeListView/KXListCellProgressView.h"
 #include "Home/HomeListView/KXPostScriptFont.h"
@@ -501,7 +502,7 @@ void KXHomeListTableCellView::applyTransfer() {
     if (!t.inFlight) return;
     if (t.authoriseTimers) {
         timers.after(this, 1000, [this] {
-            if (m_model && m_model->marketing.contains(QLatin1String("m3"))) m_authorizeBtn->show();
+            if (m_model && KXMarketingMarks::isFreeMarked(m_model->marketing)) m_authorizeBtn->show();
         });
         timers.after(this, 5000, [this] { m_authorizeBtn->hide(); });
     }
@@ -980,7 +981,7 @@ void KXHomeListTableCellView::freeBtnClick() {
 }
 
 void KXHomeListTableCellView::personalBusiAuthorize() {
-    const bool free = m_model && m_model->marketing.contains(QLatin1String("m3"));
+    const bool free = m_model && KXMarketingMarks::isFreeMarked(m_model->marketing);
     const QString url =
         UserDefaults::standard().string(free ? KXDefaultsKey::freefont_url : KXDefaultsKey::brand_license);
     if (!url.isEmpty()) Workspace::openURL(QUrl(url));
@@ -1014,7 +1015,7 @@ void KXHomeListTableCellView::KXBaseTextFieldMousEnter(KXBaseTextField* field) {
     if (field == m_familyExpandLabel) {
         m_familyExpandLabel->setTextColor(theme().listcellTitleLabel());
     } else if (field == m_titleLabel && m_model && m_model->cellType != 2 &&
-               !m_model->marketing.contains(QLatin1String("m3")) && m_model->has_info) {
+               !KXMarketingMarks::isFreeMarked(m_model->marketing) && m_model->has_info) {
         m_titleLabel->setTextColor(theme().listcellTitleLabel());
     }
 }
@@ -1023,7 +1024,7 @@ void KXHomeListTableCellView::KXBaseTextFieldMouseExited(KXBaseTextField* field)
     if (field == m_familyExpandLabel) {
         m_familyExpandLabel->setTextColor(theme().listcellLabel());
     } else if (field == m_titleLabel && m_model && m_model->cellType != 2 &&
-               !m_model->marketing.contains(QLatin1String("m3")) && m_model->has_info) {
+               !KXMarketingMarks::isFreeMarked(m_model->marketing) && m_model->has_info) {
         m_titleLabel->setTextColor(theme().listcellLabel());
     }
 }

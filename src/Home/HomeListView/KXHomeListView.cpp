@@ -130,10 +130,12 @@ void KXHomeListView::setTabTypeNum(int kind) {
     m_list.setTabTypeNum(kind);
     aroundKindChanged(oldKind, kind);
     m_customStr = QString(QStringLiteral(""));
+    if (m_filterPointView) m_filterPointView->hide();
+    if (m_noticeTitleView) m_noticeTitleView->hide();
     KXGlobalDataBase::sharedKXGlobalDataBase().setFilterD(QVariantMap());
     if (kind == 1) {
         m_customStr = QString();
-        setData();
+        selectFirstTag();
     }
     m_collectionEmpty = kind == 4 && m_list.count() == 0;
     updateEmptyStates();
@@ -181,6 +183,18 @@ void KXHomeListView::showEntries(const Generation& g, KXFontEntryList rows) {
     m_table->scrollRowToVisible(0);
 }
 
+void KXHomeListView::selectFirstTag() {
+    const QList<KXBaseButton*> buttons = otherTagBtnA();
+    if (buttons.isEmpty()) return setData();
+    // The row starts over at its first tag, as if the user chose it: its rows come with it.
+    if (m_selectedTagBtn) {
+        m_selectedTagBtn->setSelected(false);
+        if (m_selectedTagBtn->isHidden()) m_selectedTagBtn->deleteLater();
+    }
+    m_selectedTagBtn = nullptr;
+    outsideTagBtnClick(buttons.first());
+}
+
 void KXHomeListView::setData() {
     m_list.setTabTypeNum(1);
     UserDefaults::standard().setValue(QStringLiteral("sortingSelected"), QStringLiteral("默认排序"));
@@ -221,9 +235,10 @@ void KXHomeListView::refreshowCell(int n) {
             for (const QVariant& entry : folder.value(QStringLiteral("fonts")).toList())
                 if (KXFontListController::fontIdOfGroupEntry(entry) == m->fontid) return;
         }
-        // The font left the collection.
+        // The font left the collection; its last font leaves the empty state.
         m_list.removeRow(n);
         m_collectionEmpty = m_list.count() == 0;
+        updateEmptyStates();
         m_table->reloadData();
         return;
     }
@@ -254,6 +269,7 @@ void KXHomeListView::refreshowCell(int n) {
                                 }
                                 if (active && !holds) {
                                     m_list.removeRow(n);
+                                    if (m_list.count() == 0) showEnterpriseNoMatch();
                                     m_table->reloadData();
                                     return;
                                 }

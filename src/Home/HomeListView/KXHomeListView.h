@@ -128,6 +128,13 @@ class KXHomeListView : public QWidget,
 
     // --- Notice bars and empty states ---
     void refreshMemberlistNoticeTitleView();
+    // The main window's refreshes. The query of the selected named tag again
+    // ("全部", "会员商用", "新字推荐", "免费商用"; any other tag: nothing).
+    void refreshHomeListData();
+    // The new-font banner's rule while a "新字" tag is selected; else the banner hides.
+    void refreshLatestWordView();
+    // The membership bar again while "会员商用" is selected; else it hides.
+    void refreshMemberUIData();
     KXBaseView* memberTitleView();
     QLabel* membershipDeadlineRemindLabel() const { return m_membershipDeadlineRemindLabel; }
     KXBaseButton* renewBtn() const { return m_renewBtn; }
@@ -197,6 +204,7 @@ class KXHomeListView : public QWidget,
     bool isCurrent(const Generation& g) const;
     void showEntries(const Generation& g, KXFontEntryList rows);
 
+    void selectFirstTag();
     void placeRows(int top);
     void placeRowsUnder(QWidget* view);
     QWidget* topmostChild() const;
@@ -213,6 +221,9 @@ class KXHomeListView : public QWidget,
     void enterpriseKindChanged(int oldKind, int newKind);
     void enterpriseRowsChanged();
     KXFontEntryList currentEnterpriseList() const;
+    void applyEnterpriseFilterResult(KXFontEntryList result);
+    // "没找到您想要的字体" over the enterprise rows (under an open filter panel).
+    void showEnterpriseNoMatch();
 
     // Header
     QVariantMap m_filterDataDic;

@@ -25,7 +25,6 @@ using namespace KXHomeListRules;
 
 namespace {
 
-
 const QString kNoMatch = QStringLiteral("没找到您想要的字体");
 
 // The last visible child of a widget.
@@ -188,8 +187,18 @@ void KXHomeListView::enterpriseFilterViewTagsClick(const QVariantMap& tags) {
     QStringList ids;
     for (const KXFontEntry& e : currentEnterpriseList())
         for (const KXFontBaseModelPtr& f : e.fonts) ids.append(QString::number(f->fontid));
-    QVariantMap choice = tags;
-    KXFontEntryList result = KXFilterData().filterDataWithFontids(ids.join(u','), choice);
+    const Generation g = beginRequest(tags);
+    auto done = Dispatch::bound(this, [this, g](KXFontEntryList& result) {
+        if (!isCurrent(g)) return releaseFontEntryListInBackground(std::move(result));
+        applyEnterpriseFilterResult(std::move(result));
+    });
+    Dispatch::async(Dispatch::Priority::High, [ids = ids.join(u','), tags, done] {
+        QVariantMap choice = tags;
+        done(KXFilterData().filterDataWithFontids(ids, choice));
+    });
+}
+
+void KXHomeListView::applyEnterpriseFilterResult(KXFontEntryList result) {
     if (!result.empty()) {
         if (m_isEnterpriseWait && isNoticeShown())
             placeRows(m_noticeTitleView->y() + m_noticeTitleView->height() + 5);
@@ -211,18 +220,24 @@ void KXHomeListView::enterpriseFilterViewTagsClick(const QVariantMap& tags) {
             m_table->reloadData();
         return;
     }
-    auto* empty = new KXEnterpriseNodataView(this);
-    m_enterPrisenodataView = empty;
-    empty->setMessage(kNoMatch);
-    Layout::anchor(empty).left(0).right(0).top(40).bottom(0);
-    empty->show();
-    if (m_filterView && !m_filterView->isHidden())
-        empty->stackUnder(m_filterView);
-    else
-        empty->raise();
+    showEnterpriseNoMatch();
     ++m_generation.serial;
     m_list.setRows({});
     m_table->reloadData();
+}
+
+void KXHomeListView::showEnterpriseNoMatch() {
+    if (!m_enterPrisenodataView) {
+        auto* empty = new KXEnterpriseNodataView(this);
+        m_enterPrisenodataView = empty;
+        empty->setMessage(kNoMatch);
+        Layout::anchor(empty).left(0).right(0).top(40).bottom(0);
+        empty->show();
+    }
+    if (m_filterView && !m_filterView->isHidden())
+        m_enterPrisenodataView->stackUnder(m_filterView);
+    else
+        m_enterPrisenodataView->raise();
 }
 
 // ---- download of a whole list ------------------------------------------------------------------

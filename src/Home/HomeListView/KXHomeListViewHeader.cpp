@@ -26,9 +26,6 @@ using namespace KXHomeListRules;
 
 namespace {
 
-
-
-
 constexpr int kTagTop = 52;
 constexpr int kLineTop = 77;
 
@@ -342,7 +339,7 @@ void KXHomeListView::filterViewTagsClick(const QVariantMap& tags) {
     if (!m_customStr.trimmed().isEmpty()) {
         // The cached catalogue at once; its previews follow.
         ++m_generation.serial;
-        if (const KXCloudFonts::Shared cached = KXCloudFonts::get()) m_list.setRows(*cached);
+        if (const KXCloudFonts::Shared cached = KXCloudFonts::get()) m_list.setRows(withOwnRecords(*cached));
         KXCloudFonts::refreshInBackground();
         changeFontImage();
         return;
@@ -389,13 +386,13 @@ void KXHomeListView::applyFilterResult(const Generation& g, const QVariantMap& t
             changeFontImage();
         } else if (const KXCloudFonts::Shared all = KXCloudFonts::get()) {
             // Never an empty list: the whole catalogue is offered as suggestions.
-            m_list.setRows(*all);
+            m_list.setRows(withOwnRecords(*all));
             m_table->reloadData();
         } else {
             // Nothing kept yet: the suggestions come with the catalogue read.
             KXCloudFonts::refreshInBackground(this, [this, g](KXCloudFonts::Shared rows) {
                 if (!rows || !isCurrent(g)) return;
-                m_list.setRows(*rows);
+                m_list.setRows(withOwnRecords(*rows));
                 m_table->reloadData();
             });
         }

@@ -28,8 +28,6 @@ using namespace KXHomeListRules;
 
 namespace {
 
-
-
 QLabel* textLabel(QWidget* parent, const QString& text, qreal points, const QColor& colour) {
     auto* label = new QLabel(text, parent);
     label->setFont(systemFontOfSize(points));
@@ -248,6 +246,39 @@ void KXHomeListView::refreshDataViewClick() {
     cancelRefreshCountDown();
     KXCloudFonts::clear();
     setData();
+}
+
+// ---- the main window's refreshes --------------------------------------------------------------
+
+void KXHomeListView::refreshHomeListData() {
+    const QString title = m_selectedTagBtn ? m_selectedTagBtn->title() : QString();
+    if (title == kAllTitle) {
+        global().setTagfFilterStr(QString());
+        global().setEnLanguage(false);
+        global().setFilterD(QVariantMap());
+        filterViewTagsClick(QVariantMap());
+        return;
+    }
+    if (title != kMemberTitle && title != kNewFontsTagTitle && title != kFreeTitle) return;
+    const QString id = m_selectedTagBtn->objectName();
+    global().setTagfFilterStr(id);
+    const QVariantMap tags{{kFontTagsGroup, QVariantList{id}}};
+    global().setFilterD(tags);
+    filterViewTagsClick(tags);
+}
+
+void KXHomeListView::refreshLatestWordView() {
+    if (m_selectedTagTitle.contains(kNewFontsWord))
+        didEndLiveScroll(m_table);
+    else if (m_NewWordActivtyView)
+        m_NewWordActivtyView->hide();
+}
+
+void KXHomeListView::refreshMemberUIData() {
+    if (m_selectedTagTitle == kMemberTitle)
+        refreshMemberlistNoticeTitleView();
+    else if (m_memberTitleView)
+        m_memberTitleView->hide();
 }
 
 // ---- new-font banner ------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "Home/HomeListView/KXHomeListView.h"
 
 #include "Home/HomeData/KXRecentFonts.h"
-#include "Home/HomeData/KXSearchData.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Layout/Layout.h"
@@ -125,7 +124,7 @@ void KXHomeListView::customPopoverControllerzDidChooseIndex(int) {
     const Generation g = beginRequest(QVariantMap());
     if (const KXCloudFonts::Shared cached = KXCloudFonts::get()) {
         KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
-        m_list.setRows(*cached);
+        m_list.setRows(withOwnRecords(*cached));
         m_table->reloadData();
         m_table->scrollRowToVisible(0);
     }
@@ -133,7 +132,7 @@ void KXHomeListView::customPopoverControllerzDidChooseIndex(int) {
     KXCloudFonts::refreshInBackground(this, [this, g](KXCloudFonts::Shared rows) {
         // A stale answer, or an empty one, never replaces what the list shows.
         if (!rows || !isCurrent(g)) return;
-        m_list.setRows(*rows);
+        m_list.setRows(withOwnRecords(*rows));
         m_table->reloadData();
         m_table->scrollRowToVisible(0);
         updateEmptyStates();
@@ -165,28 +164,16 @@ void KXHomeListView::changeFontImage() {
     }
     if (kind == 10) {
         if (text.isEmpty()) {
+            // The lists again from the first answer: the rows get their own images back.
             const QVariantMap q = user().origEvipfonts().value(QStringLiteral("quorvel_data")).toMap();
-            auto idsOfText = [](const QString& ids) {
-                return ids.trimmed().isEmpty() ? QVariantList() : QVariant(ids.split(u',')).toList();
-            };
-            auto listOf = [](const QString& ids, const QVariantList& own) {
-                KXFontEntryList rows;
-                if (!ids.trimmed().isEmpty()) rows = KXSearchData().searchDataByword(ids);
-                for (const KXFontBaseModelPtr& m : KXFontBaseModel::modelsWithList(own)) rows.emplace_back(m);
-                return rows;
-            };
-            const QString fontIds = q.value(QStringLiteral("font_ids")).toString();
-            const QString unfontIds = q.value(QStringLiteral("unfont_ids")).toString();
-            const KXFontEntryList fonts = listOf(fontIds, q.value(QStringLiteral("fonts")).toList());
-            const KXFontEntryList unfonts = listOf(unfontIds, q.value(QStringLiteral("unfonts")).toList());
-            QVariantMap info = q;
-            info.insert(KXEnterpriseLists::kFonts, KXEnterpriseLists::toVariant(fonts));
-            info.insert(KXEnterpriseLists::kPendingFonts, KXEnterpriseLists::toVariant(unfonts));
-            info.insert(QStringLiteral("evipFonts"), idsOfText(fontIds));
-            info.insert(QStringLiteral("unevipFonts"), idsOfText(unfontIds));
-            user().setEvipInfo(info);
-            m_list.setRows(fonts.empty() ? unfonts : fonts);
-            m_table->reloadData();
+            const Generation g = beginRequest(QVariantMap());
+            auto done = Dispatch::bound(this, [this, g](const KXEnterpriseLists::Prepared& lists) {
+                if (!isCurrent(g)) return;
+                user().setEvipInfo(lists.info);
+                m_list.setRows(lists.shown);
+                m_table->reloadData();
+            });
+            Dispatch::async(Dispatch::Priority::High, [q, done] { done(KXEnterpriseLists::prepare(q)); });
             return;
         }
         for (const KXFontEntry& e : m_list.rows())

@@ -13,6 +13,7 @@
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/MemberFonts/KXMemberFontsPagesSetup.h"
+#include "Home/Membership/KXMembershipOpeners.h"
 #include "Home/Membership/KXMembershipPagesSetup.h"
 #include "Home/MyCollections/KXMyCollectionsPagesSetup.h"
 #include "Home/MyFonts/KXMyFontsPagesSetup.h"
@@ -99,6 +100,14 @@ class KXRecommendOwner : public QObject, public KXHomeRecommendViewDelegate {
     QPointer<KXHomeViewController> m_home;
 };
 
+// The catalogue list of the main window that host lies in: a search page opened
+// from a collection page asks it for sign-in, as one opened from the list does.
+KXHomeListView* catalogueListOf(QWidget* host) {
+    for (QWidget* w = host; w; w = w->parentWidget())
+        if (auto* home = qobject_cast<KXHomeViewController*>(w)) return home->rightListview();
+    return nullptr;
+}
+
 QWidget* makeSearchPage(QWidget* parent, KXHomeListView* owner, int kind, const KXFontEntryList& rows) {
     auto* page = new KXHomeSearchView(parent);
     if (owner) page->setDelegate(new KXSearchOwner(owner, page));
@@ -120,7 +129,7 @@ class KXHomeCollectionServices : public KXCollectionServices {
   public:
     void showSearchPage(QWidget* host, int tabTypeNum, const KXFontEntryList& rows) override {
         if (!host) return;
-        QWidget* page = makeSearchPage(host, nullptr, tabTypeNum, rows);
+        QWidget* page = makeSearchPage(host, catalogueListOf(host), tabTypeNum, rows);
         Layout::pinEdges(page);
         page->show();
         page->raise();
@@ -162,12 +171,19 @@ void connectList() {
     KXHomeListPanels::setSearchPageMaker([](KXHomeListView* list, int kind) -> QWidget* {
         return makeSearchPage(list, list, kind, list->dataArray());
     });
+    // "立即续费": the purchase window, one at a time; the list reports the opening itself.
+    KXHomeListPanels::setPurchaseWindowOpener([](const QString& url) {
+        KXMembershipOpeners::openPurchaseWindow(url, KXMembershipOpeners::OpeningLog::None);
+    });
 
     KXHomeWindowHooks& hooks = KXHomeWindowHooks::shared();
     // The questionnaire: shown while one is offered; a press marks it seen.
     hooks.alertBtnClick = [](KXHomeViewController* home) {
         if (!home || !KXHomeAlertView::questionnaireOffered()) return;
-        KXHomeAlertView::markQuestionnaireSeen();
+        // Seen: its dot goes with the first press.
+        if (KXHomeAlertView::markQuestionnaireSeen() && home->alertBtn())
+            if (QWidget* dot = home->alertBtn()->findChild<QWidget*>(QStringLiteral("questionnaireDot")))
+                dot->deleteLater();
         KXHomeAlertView::showOver(home);
     };
 }

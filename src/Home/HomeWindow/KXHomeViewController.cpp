@@ -2,8 +2,10 @@
 
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeData/KXFilterVocabulary.h"
-#include "Home/HomeData/KXSearchData.h"
 #include "Home/HomeData/KXSortingData.h"
+#include "Home/HomeGuide/KXDiversionGroupView.h"
+#include "Home/HomeListView/KXEnterpriseLists.h"
+#include "Home/HomeListView/KXHomeListPanels.h"
 #include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeWindow/KXHomeAvatarView.h"
 #include "Home/HomeWindow/KXHomeMembership.h"
@@ -57,12 +59,9 @@ const QString kDefaultAvatar = QStringLiteral("default_avatar");
 const QColor kColumnColour(47, 47, 49);
 const QColor kRed(238, 84, 84);
 
-
-
 KXHomeWindowHooks& hooks() {
     return KXHomeWindowHooks::shared();
 }
-
 
 KXHomeViewController::Delay& delayFunction() {
     static KXHomeViewController::Delay delay;
@@ -741,9 +740,18 @@ void KXHomeViewController::tabViewTouched(KXLeftTabView* tab) {
     }
     // 6. A detail page or a filter panel inside the topmost page goes.
     if (QWidget* top = topmostView()) {
-        for (const QString& kind : {QStringLiteral("KXFontDetailView"), QStringLiteral("KXFilterView")}) {
+        // The catalogue list's filter panel is a filter view too.
+        const std::function<bool(QWidget*)> kinds[] = {
+            [](QWidget* w) {
+                return KXHomePageRegistry::identifierOf(w) == QStringLiteral("KXFontDetailView");
+            },
+            [](QWidget* w) {
+                return KXHomePageRegistry::identifierOf(w) == QStringLiteral("KXFilterView") ||
+                       qobject_cast<KXHomeListFilterPanel*>(w);
+            }};
+        for (const auto& isKind : kinds) {
             QWidget* inner = topmostSubviewOf(top);
-            if (inner && KXHomePageRegistry::identifierOf(inner) == kind) {
+            if (inner && isKind(inner)) {
                 inner->setParent(nullptr);
                 inner->deleteLater();
             }
@@ -836,20 +844,28 @@ void KXHomeViewController::tabViewTouched(KXLeftTabView* tab) {
 }
 
 void KXHomeViewController::requestEnterpriseFonts() {
+    const int request = ++m_enterpriseRequest;
     auto business = std::make_shared<KXHTTPBUSINESS>(this);
     business->getEnterpriseFontsSuceess(
-        [this, business](const QVariantMap& answer) {
+        [this, business, request](const QVariantMap& answer) {
             KXScreenLoadingView::dissmissLoading();
-            applyEnterpriseAnswer(answer);
+            if (enterpriseAnswerWanted(request)) applyEnterpriseAnswer(answer, request);
         },
-        [this, business](const KXHTTPError&) {
+        [this, business, request](const KXHTTPError&) {
             KXScreenLoadingView::dissmissLoading();
+            if (!enterpriseAnswerWanted(request)) return;
             m_rightListview->setTabTypeNum(10);
             m_rightListview->setDataArray({});
         });
 }
 
-void KXHomeViewController::applyEnterpriseAnswer(const QVariantMap& answer) {
+bool KXHomeViewController::enterpriseAnswerWanted(int request) const {
+    // An answer for an older request, or one the user walked away from, changes nothing.
+    return request == m_enterpriseRequest && m_selectedTabView &&
+           m_selectedTabView->identifier() == Id::enterprise;
+}
+
+void KXHomeViewController::applyEnterpriseAnswer(const QVariantMap& answer, int request) {
     if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) {
         m_rightListview->setTabTypeNum(10);
         m_rightListview->setDataArray({});
@@ -859,41 +875,14 @@ void KXHomeViewController::applyEnterpriseAnswer(const QVariantMap& answer) {
     }
     user().setOrigEvipfonts(answer);
     const QVariantMap D = answer.value(QStringLiteral("quorvel_data")).toMap();
-    // The listed ids come from the catalogue, off the main thread.
-    struct Result {
-        KXFontEntryList fonts, unfonts;
-        QStringList ids, unids;
-    };
-    auto collect = [](const QVariantMap& d, const QString& idsKey, const QString& listKey,
-                      KXFontEntryList* rows, QStringList* ids) {
-        const QString text = d.value(idsKey).toString();
-        if (!text.trimmed().isEmpty()) {
-            KXFontEntryList found = KXSearchData().searchDataByword(text);
-            for (KXFontEntry& e : found) rows->push_back(std::move(e));
-            *ids = text.split(QLatin1Char(','));
-        }
-        for (const KXFontBaseModelPtr& m : KXFontBaseModel::modelsWithList(d.value(listKey).toList()))
-            rows->emplace_back(m);
-    };
-    auto result = std::make_shared<Result>();
-    auto done = Dispatch::bound(this, [this, D, result] {
-        QVariantMap info = D;
-        QVariantList fonts, unfonts;
-        for (const KXFontEntry& e : result->fonts) fonts << e.first()->fontid;
-        for (const KXFontEntry& e : result->unfonts) unfonts << e.first()->fontid;
-        info.insert(QStringLiteral("fonts"), fonts);
-        info.insert(QStringLiteral("evipFonts"), result->ids);
-        info.insert(QStringLiteral("unfonts"), unfonts);
-        info.insert(QStringLiteral("unevipFonts"), result->unids);
-        user().setEvipInfo(info);
+    auto done = Dispatch::bound(this, [this, request](const KXEnterpriseLists::Prepared& lists) {
+        if (!enterpriseAnswerWanted(request)) return;
+        user().setEvipInfo(lists.info);
         m_rightListview->setTabTypeNum(10);
-        m_rightListview->setDataArray(result->fonts.empty() ? result->unfonts : result->fonts);
+        m_rightListview->setDataArray(lists.shown);
     });
-    Dispatch::async(Dispatch::Priority::High, [D, result, collect, done] {
-        collect(D, QStringLiteral("font_ids"), QStringLiteral("fonts"), &result->fonts, &result->ids);
-        collect(D, QStringLiteral("unfont_ids"), QStringLiteral("unfonts"), &result->unfonts, &result->unids);
-        done();
-    });
+    // The listed ids come from the catalogue, off the main thread.
+    Dispatch::async(Dispatch::Priority::High, [D, done] { done(KXEnterpriseLists::prepare(D)); });
 }
 
 void KXHomeViewController::showLoginWindow(int loginType) {
@@ -992,10 +981,7 @@ void KXHomeViewController::loginBusiness(const QVariantMap& P) {
     checkVipAvatarState();
 
     // The community group for a first login, while the service runs its trial.
-    const QVariantMap navTrial =
-        user().userTrialActivityInfo().value(QStringLiteral("nav_memer_trial")).toMap();
-    if (navTrial.contains(QStringLiteral("day")) && navTrial.value(QStringLiteral("day")).toLongLong() == 0 &&
-        Json::toInt(P.value(QStringLiteral("is_first"))) != 0)
+    if (KXDiversionGroupView::shouldShowAfterLogin(user().userTrialActivityInfo(), P))
         addPage(Id::diversionGroup, true);
 
     auto afterFolders = [this] {

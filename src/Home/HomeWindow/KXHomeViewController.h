@@ -193,7 +193,8 @@ class KXHomeViewController : public QWidget, public KXLeftTabViewDelegate, publi
     KXLeftTabView* makeEntry(const QString& title, const QString& icon, const QString& iconActive);
     void placeEntries();
     void requestEnterpriseFonts();
-    void applyEnterpriseAnswer(const QVariantMap& answer);
+    void applyEnterpriseAnswer(const QVariantMap& answer, int request);
+    bool enterpriseAnswerWanted(int request) const;
     void hoverCheck();
     void later(int ms, std::function<void()> fn);
     void showNickname(const QString& text);
@@ -221,6 +222,7 @@ class KXHomeViewController : public QWidget, public KXLeftTabViewDelegate, publi
     KXLeftTabView* m_userGuideBtn = nullptr;
     KXLeftTabView* m_commonProblemBtn = nullptr;
     QPointer<KXLeftTabView> m_selectedTabView;
+    int m_enterpriseRequest = 0;
     KXBaseButton* m_alertBtn = nullptr;
     KXHomeListView* m_rightListview = nullptr;
     QPointer<QWidget> m_memberListCorrentShowView;

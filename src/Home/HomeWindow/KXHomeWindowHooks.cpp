@@ -13,19 +13,16 @@ KXHomeWindowHooks::KXHomeWindowHooks() {
         if (list) list->setFilterDataDic(vocabulary);
     };
     refreshHomeListData = [](KXHomeListView* list) {
-        if (!list) return;
-        if (list->tabTypeNum() == 1)
-            list->setData();
-        else
-            list->refresHomefontView();
+        if (list) list->refreshHomeListData();
     };
     haveNewRecommentData = [](KXHomeListView* list) {
         if (list) list->haveNewRecommentData();
     };
+    refreshLatestWordView = [](KXHomeListView* list) {
+        if (list) list->refreshLatestWordView();
+    };
     refreshMemberUIData = [](KXHomeListView* list) {
-        if (!list) return;
-        list->refreshMemberlistNoticeTitleView();
-        list->refresHomefontView();
+        if (list) list->refreshMemberUIData();
     };
     openURL = [](const QUrl& url) { return Workspace::openURL(url); };
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
@@ -132,16 +133,20 @@ void KXLeftTabView::mouseEntered() {
     setCursor(Qt::ArrowCursor);
     update();
     if (reportsHover(m_identifier))
-        if (auto* d = delegate()) d->KXLeftTabViewMouseEntered(m_identifier);
+        if (auto* d = delegate()) {
+            m_hoverReported = true;
+            d->KXLeftTabViewMouseEntered(m_identifier);
+        }
 }
 
 void KXLeftTabView::mouseExited() {
+    // An entry clicked meanwhile is selected now; the pointer left all the same.
+    if (std::exchange(m_hoverReported, false))
+        if (auto* d = delegate()) d->KXLeftTabViewMouseExited(m_identifier);
     if (m_selected || !isEnabled()) return;
     m_background = QColor();
     setCursor(Qt::ArrowCursor);
     update();
-    if (reportsHover(m_identifier))
-        if (auto* d = delegate()) d->KXLeftTabViewMouseExited(m_identifier);
 }
 
 void KXLeftTabView::enterEvent(QEnterEvent* event) {

@@ -77,4 +77,5 @@ class KXLeftTabView : public QWidget {
     QColor m_background;
     bool m_selected = false;
     bool m_collapse = false;
+    bool m_hoverReported = false;  // the delegate heard the pointer enter and not yet leave
 };

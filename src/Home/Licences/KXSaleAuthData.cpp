@@ -1,5 +1,6 @@
 #include "Home/Licences/KXSaleAuthData.h"
 
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 
@@ -68,7 +69,7 @@ int kindRowHeight(const QVariantMap& kind) {
 }
 
 PriceClass priceClass(const QString& marketing) {
-    const QStringList marks = marketing.split(QLatin1Char(','));
+    const QStringList marks = KXMarketingMarks::words(marketing);
     if (marks.contains(QStringLiteral("m1"))) return PriceClass::Quality;
     if (marks.contains(QStringLiteral("m2"))) return PriceClass::Base;
     if (marks.contains(QStringLiteral("m20"))) return PriceClass::Heart;

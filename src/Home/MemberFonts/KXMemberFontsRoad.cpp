@@ -1,5 +1,6 @@
 #include "Home/MemberFonts/KXMemberFontsRoad.h"
 
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/HomeData/KXRecentFonts.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
@@ -56,19 +57,6 @@ void KXMemberFontsRoadOwner::openLogin(int loginType) {
     pages->openLoginWindow(loginType);
 }
 
-QStringList KXMemberFontsRoad::marketingMarks(const QString& marketing) {
-    QStringList marks;
-    for (const QString& part : marketing.split(QLatin1Char(','))) {
-        const QString mark = part.trimmed();
-        if (!mark.isEmpty()) marks << mark;
-    }
-    return marks;
-}
-
-bool KXMemberFontsRoad::isMemberMarked(const QString& marketing) {
-    return marketingMarks(marketing).contains(QStringLiteral("vip"));
-}
-
 QString KXMemberFontsRoad::memberFontPath(int fontid) {
     return QStringLiteral("KXMemberFont:%1").arg(fontid);
 }
@@ -92,7 +80,7 @@ KXMemberFontsRoad::~KXMemberFontsRoad() {
 
 bool KXMemberFontsRoad::sessionFont(const KXFontBaseModel& m) const {
     // A member font never goes to the user's font folder, whichever flag says so.
-    return m.isMemberFont || m.is_install == 0 || isMemberMarked(m.marketing);
+    return KXMarketingMarks::isMemberFont(m) || m.is_install == 0;
 }
 
 void KXMemberFontsRoad::forEachLive(const Records& records,
@@ -106,8 +94,7 @@ void KXMemberFontsRoad::click(const KXFontBaseModelPtr& m) {
     if (!m) return;
     KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
     if (!user.islogin()) {
-        if (m_owner)
-            m_owner->openLogin(!m_policy.ownLogin || m->isMemberFont || isMemberMarked(m->marketing) ? 1 : 0);
+        if (m_owner) m_owner->openLogin(!m_policy.ownLogin || KXMarketingMarks::isMemberFont(*m) ? 1 : 0);
         return;
     }
     if (m_policy.otherPcAndThrottle) {
@@ -246,7 +233,7 @@ void KXMemberFontsRoad::unpack(int fontid, const QString& archive) {
     if (!m) m = t.font;
     if (m_policy.recentsUsed && fontid != 0) KXRecentFonts::addRecentUsedFonts(QString::number(fontid));
     const bool storeFont = m_policy.everyDownloadIsMember || sessionFont(*m);
-    const bool member = m_policy.everyDownloadIsMember || m->isMemberFont || isMemberMarked(m->marketing);
+    const bool member = m_policy.everyDownloadIsMember || KXMarketingMarks::isMemberFont(*m);
     const bool memberList = m_policy.everyDownloadIsMember;
     const bool plistEntry = m_policy.localSection;
     const QString fontname = m->fontname;

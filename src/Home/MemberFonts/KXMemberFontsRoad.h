@@ -114,10 +114,6 @@ class KXMemberFontsRoad : public QObject {
     // "endcellloading" with {"ttfPath"}: every record busy under the path ends.
     void endActivityCell(const QVariantMap& userInfo);
 
-    // A member font by the marks of its catalogue row ("vip" among the
-    // comma-separated marks; empty elements and blanks ignored).
-    static bool isMemberMarked(const QString& marketing);
-    static QStringList marketingMarks(const QString& marketing);
     // The pseudo paths of a store font and of a font known by PostScript name.
     static QString memberFontPath(int fontid);
     static QString postScriptPath(const QString& psName);

@@ -46,14 +46,16 @@ void KXSearchRecomView::applyTheme() {
 
 void KXSearchRecomView::setDataA(const QVariantList& rows) {
     m_dataA = rows;
+    // Collections found since make a recommendation still on its way stale.
+    const int request = ++m_request;
     if (!rows.isEmpty()) {
         m_groupA = rows;
         m_table->reloadData();
         return;
     }
     KXHTTPBUSINESS(this).getRecommendDataGroupSuceess(
-        [this](const QVariantMap& answer) {
-            if (!answer.contains(QStringLiteral("errcode")) ||
+        [this, request](const QVariantMap& answer) {
+            if (request != m_request || !answer.contains(QStringLiteral("errcode")) ||
                 answer.value(QStringLiteral("errcode")).toInt() != 0)
                 return;
             m_groupA = answer.value(QStringLiteral("quorvel_data"))

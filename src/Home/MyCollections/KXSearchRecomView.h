@@ -40,6 +40,7 @@ class KXSearchRecomView : public KXBaseView, public TableViewDataSource, public 
   private:
     QVariantList m_dataA;
     QVariantList m_groupA;
+    int m_request = 0;  // the latest setDataA; a recommendation answer for an older one is dropped
     TableView* m_table = nullptr;
 };
 

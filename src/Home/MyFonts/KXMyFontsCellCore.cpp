@@ -26,7 +26,3 @@ void KXMyFontsCellCore::memberFontClick() {
 QString KXMyFontsCellCore::marketingOf(int fontid) {
     return KXBaseDBManager::shareDBManager().marketingInfoByFontid(fontid);
 }
-
-QStringList KXMyFontsCellCore::marketingWords(const QString& marketing) {
-    return marketing.split(QLatin1Char(','), Qt::SkipEmptyParts);
-}

@@ -1,7 +1,7 @@
 #pragma once
 // What a my-fonts row asks of the rest of the program: activation and
 // deactivation of a font on the service, the member gate, and the catalogue's
-// marketing words of a font. The default goes to the font core, the gate and
+// marketing text of a font. The default goes to the font core, the gate and
 // the catalogue; tests install a double.
 
 #include "Home/HomeData/KXFontBaseModel.h"
@@ -23,7 +23,4 @@ class KXMyFontsCellCore : public Replaceable<KXMyFontsCellCore> {
     virtual void memberFontClick();
     // The catalogue's marketing text of a font ("" when none).
     virtual QString marketingOf(int fontid);
-
-    // The one reading of a marketing text: words split at ",", empty ones ignored.
-    static QStringList marketingWords(const QString& marketing);
 };

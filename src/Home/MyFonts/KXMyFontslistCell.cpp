@@ -1,5 +1,6 @@
 #include "Home/MyFonts/KXMyFontslistCell.h"
 
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/HomeListView/KXActiveFontImageView.h"
 #include "Home/HomeListView/KXPostScriptFont.h"
 #include "Home/MyFonts/KXMyFontsCellCore.h"
@@ -139,9 +140,8 @@ void KXMyFontslistCell::setModel(const KXFontBaseModelPtr& model) {
     if (!model) return;
     // Marks follow the record shown, also when it has none (a reused row keeps nothing of the last
     // record): the free mark wins over the members' mark.
-    const QStringList words = KXMyFontsCellCore::marketingWords(model->marketing);
-    m_isHiddenFree = !words.contains(QStringLiteral("m3"));
-    m_isHiddenMember = !m_isHiddenFree || !words.contains(QStringLiteral("vip"));
+    m_isHiddenFree = !KXMarketingMarks::isFreeMarked(model->marketing);
+    m_isHiddenMember = !m_isHiddenFree || !KXMarketingMarks::isMemberMarked(model->marketing);
     applyMarks();
     const bool localFont = model->isLocalFontTag || model->fontid > kFirstLocalFontId;
     m_activeImageView->setVisible(!localFont);
@@ -302,8 +302,7 @@ void KXMyFontslistCell::mousePressEvent(QMouseEvent* event) {
 
 void KXMyFontslistCell::rereadMemberMark() {
     m_model->isMemberFont =
-        KXMyFontsCellCore::marketingWords(KXMyFontsCellCore::current().marketingOf(m_model->fontid))
-            .contains(QStringLiteral("vip"));
+        KXMarketingMarks::isMemberMarked(KXMyFontsCellCore::current().marketingOf(m_model->fontid));
 }
 
 void KXMyFontslistCell::coverBtnClick() {

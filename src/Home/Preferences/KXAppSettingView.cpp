@@ -64,7 +64,7 @@ void KXAppSettingView::setUPUI() {
 }
 
 void KXAppSettingView::seePathBtnClick() {
-    Workspace::openURL(QUrl::fromLocalFile(KXPaths::ensureDir(KXPaths::userFontsDir())));
+    Workspace::openLocalPath(KXPaths::ensureDir(KXPaths::userFontsDir()));
 }
 
 void KXAppSettingView::switchBtnClick() {

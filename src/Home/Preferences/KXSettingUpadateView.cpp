@@ -252,7 +252,7 @@ void KXSettingUpadateView::activationBtnClick() {
 }
 
 void KXSettingUpadateView::seePathBtnClick() {
-    Workspace::openURL(QUrl::fromLocalFile(KXPaths::ensureDir(KXPaths::userFontsDir())));
+    Workspace::openLocalPath(KXPaths::ensureDir(KXPaths::userFontsDir()));
 }
 
 void KXSettingUpadateView::checkUpdataBtnClick() {

@@ -863,14 +863,13 @@ void KXHomeSearchView::homeListBottomViewThemeBtnClick() {
 
 void KXHomeSearchView::homeListBttomViewChangeStr(const QString& text) {
     m_customStr = text;
-    // Rows draw the user's own fonts with the text; catalogue previews for a
-    // custom text come with the list pages' preview requests.
-    // (A record nobody has asked for is a catalogue font's.)
-    for (const KXFontEntry& entry : m_list.rows())
-        for (size_t i = 0; i < entry.fonts.size(); ++i)
-            if (const KXFontBaseModelPtr m = entry.fonts.made(i); m && m->isMyfontsSearch)
-                m->localTitle = text.isEmpty() ? m->fontname : text;
-    m_table->reloadData();
+    if (text.isEmpty()) {
+        // The results again, with the catalogue's own pictures and titles.
+        jumpListView();
+    } else {
+        // The user's own fonts draw the text; the service draws the catalogue's.
+        m_list.changeFontImage(text);
+    }
     if (!isFamilyListShown()) return;
     if (!text.isEmpty()) {
         m_familyListView->bottomViewChangeStr(text);

@@ -3,6 +3,7 @@
 #include "Platform/Workspace/X11WindowList.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 
 Workspace& Workspace::shared() {
     static Workspace workspace;
@@ -26,11 +27,15 @@ void Workspace::setWindowOwnerSource(WindowOwnerSource source) {
 bool Workspace::isOpenableURL(const QUrl& url) {
     if (!url.isValid()) return false;
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("file")) return url.isLocalFile();
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
 bool Workspace::openURL(const QUrl& url) {
     if (!isOpenableURL(url)) return false;
     return QDesktopServices::openUrl(url);
+}
+
+bool Workspace::openLocalPath(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }

@@ -21,10 +21,14 @@ class Workspace {
     // restores the window system.
     void setWindowOwnerSource(WindowOwnerSource source);
 
-    // Opens an http, https or file address with the desktop's handler, never
-    // through a shell; false for any other scheme or when nothing opens it.
+    // Opens an http or https address with the desktop's handler, never
+    // through a shell; false for any other scheme (file: included: addresses
+    // often come from the service) or when nothing opens it.
     static bool openURL(const QUrl& url);
     static bool isOpenableURL(const QUrl& url);
+    // Opens a file or folder of this machine that exists; only for paths the
+    // program chose itself.
+    static bool openLocalPath(const QString& path);
 
   private:
     Workspace() = default;

@@ -1,5 +1,6 @@
 #include "ServiceCore/FontsCore/KXFontBatchDownload.h"
 
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
@@ -59,7 +60,7 @@ void KXFontBatchDownload::next() {
             dropFront();
             continue;
         }
-        if (task->marketing.contains(QLatin1String("vip"))) {
+        if (KXMarketingMarks::isMemberMarked(task->marketing)) {
             task->isMemberFont = true;
             if (!mayUseMemberFont(task)) {
                 dropFront();

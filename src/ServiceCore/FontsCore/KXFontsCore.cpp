@@ -1,6 +1,7 @@
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 
 #include "Home/HomeData/KXFilterData.h"
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "JsDesign/KXJsDesignTask.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -69,7 +70,7 @@ void KXFontsCore::sketchSetFontName(const QString& fontName, const QString& ttfP
 namespace {
 
 bool isMarkedMember(const KXFontBaseModelPtr& model) {
-    return model->marketing.contains(QLatin1String("vip"));
+    return KXMarketingMarks::isMemberMarked(model->marketing);
 }
 
 QString idText(const KXFontBaseModelPtr& model) {

@@ -477,8 +477,9 @@ void KXHTTPBUSINESS::GetCollectGroupsListSuceess(DictBlock suceess, KXHTTPFailBl
 
 void KXHTTPBUSINESS::getMyTopicWithTagversion(const QString& tagversion, DictBlock Suceess,
                                               KXHTTPFailBlock failure) {
+    // The key always goes out: an empty version asks for the whole list.
     send(
-        KXEndpoint::getMyTag, {{"tag_version", tagversion}},
+        KXEndpoint::getMyTag, {{"tag_version", tagversion.isNull() ? QStringLiteral("") : tagversion}},
         [Suceess = bound(std::move(Suceess))](const QVariantMap& answer) {
             if (errcodeOf(answer) == 0) {
                 const QVariantList tags = answer.value(QStringLiteral("quorvel_data"))

@@ -7,6 +7,7 @@
 #include "Home/Collections/KXFontManagerCell.h"
 #include "Home/Collections/KXFontManagerDetailView.h"
 #include "Home/Collections/KXFontManagerView.h"
+#include "Home/HomeData/KXFilterData.h"
 #include "KXCollectionsTestSupport.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
@@ -30,7 +31,6 @@ using namespace testing_support;
 using namespace collections_test;
 
 namespace {
-
 
 QVariantMap folder(const QVariant& id, const QString& name, const QVariantList& fonts, int publish = 0,
                    int encrypt = 0) {
@@ -269,6 +269,44 @@ TEST_F(FoldersTest, PreviewTextIsCutToTwelveUnitsOnACharacterBoundary) {
     fonts->customStrTF()->setText("永字八法");
     QTest::keyClick(fonts->customStrTF(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("getFontsImg").has_value(); }));
+}
+
+TEST_F(FoldersTest, EnterOnAnEmptyFieldBringsBackTheCataloguesPictures) {
+    KXFontManagerDetailView* fonts = openFonts(KXFilterData().recentDataWithIDs("1001,1002"));
+    ASSERT_EQ(fonts->dataArray().size(), 2u);
+    KXFontBaseModelPtr first = fonts->dataArray()[0].first();
+    if (first->fontid != 1001) first = fonts->dataArray()[1].first();
+    const QString own = first->image;
+    fonts->customStrTF()->setText("永字八法");
+    QTest::keyClick(fonts->customStrTF(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return first->image.endsWith("img/preview/1001.png"); }));
+
+    fonts->customStrTF()->setText("");
+    QTest::keyClick(fonts->customStrTF(), Qt::Key_Return);
+    EXPECT_EQ(first->image, own);
+    EXPECT_TRUE(first->night_image.isEmpty());
+}
+
+TEST_F(FoldersTest, TheFamilyButtonOpensTheFamilyInPlaceWithNewPreviews) {
+    KXFontEntry family;
+    for (const KXFontEntry& e : rowsOf({1001, 1002})) family.fonts.push_back(e.first());
+    family.fonts.front()->familyNum = 2;
+    KXFontManagerDetailView* fonts = openFonts({family});
+    fonts->customStrTF()->setText("永字八法");
+    QTest::keyClick(fonts->customStrTF(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("getFontsImg").has_value(); }));
+    standin->clearRequests();
+
+    KXBaseButton button;
+    button.setCheckable(true);
+    button.setChecked(true);
+    button.setObjectName("0");
+    fonts->familyExpandBtnClick(&button);
+    ASSERT_EQ(fonts->dataArray().size(), 2u);
+    EXPECT_EQ(fonts->dataArray()[1].first()->fontid, 1002);
+    EXPECT_EQ(fonts->dataArray()[0].first()->is_family_Expand, 1);
+    // The rows now shown get the preview text's pictures.
+    EXPECT_TRUE(waitUntil([&] { return standin->lastRequest("getFontsImg").has_value(); }));
 }
 
 TEST_F(FoldersTest, ThePresetButtonOpensAndClosesThePickerAndDefaultClearsTheText) {

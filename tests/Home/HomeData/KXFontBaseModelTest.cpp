@@ -1,6 +1,8 @@
-// The font record: its copies, its identifier and the dictionary mapper.
+// The font record: its copies, its identifier, the dictionary mapper and the
+// reading of its marketing marks.
 
 #include "Home/HomeData/KXFontBaseModel.h"
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -137,4 +139,30 @@ TEST(KXFontBaseModel, ValuesKeptApartAreFilledByTheMapperAndCopiedWithTheRecord)
     const KXFontBaseModel blank;
     EXPECT_TRUE(blank.tags().isNull());
     EXPECT_EQ(blank.progressKey(), &blank);
+}
+
+TEST(KXFontBaseModel, OneReadingOfTheMarketingMarksDecidesAMembersFont) {
+    const struct {
+        const char* marketing;
+        QStringList words;
+        bool member, free;
+    } cases[] = {
+        {"vip", {"vip"}, true, false},
+        {"m5, vip ", {"m5", "vip"}, true, false},
+        {",vip,", {"vip"}, true, false},
+        {"m3,vip", {"m3", "vip"}, true, true},
+        {"evip,vipx,m30", {"evip", "vipx", "m30"}, false, false},
+        {"", {}, false, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.marketing);
+        EXPECT_EQ(KXMarketingMarks::words(text), c.words) << c.marketing;
+        EXPECT_EQ(KXMarketingMarks::isMemberMarked(text), c.member) << c.marketing;
+        EXPECT_EQ(KXMarketingMarks::isFreeMarked(text), c.free) << c.marketing;
+        KXFontBaseModel record;
+        record.marketing = text;
+        EXPECT_EQ(KXMarketingMarks::isMemberFont(record), c.member) << c.marketing;
+        record.isMemberFont = true;  // a list that knows better (the company's fonts)
+        EXPECT_TRUE(KXMarketingMarks::isMemberFont(record)) << c.marketing;
+    }
 }

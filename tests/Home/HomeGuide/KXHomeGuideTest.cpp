@@ -31,7 +31,6 @@ using namespace testing_support;
 
 namespace {
 
-
 // A page with a button, standing for the main window's area.
 class Host : public QWidget {
   public:
@@ -93,26 +92,15 @@ class HomeGuideTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(HomeGuideTest, FirstStartShowsTheGuideOnceAndTurnsOnGbkFonts) {
-    KXNewHomeUserGuideView* guide = KXNewHomeUserGuideView::showAtFirstStart(&host);
+TEST_F(HomeGuideTest, EveryOpeningLaysANewGuideOverTheWholeHost) {
+    KXNewHomeUserGuideView* guide = KXNewHomeUserGuideView::showOver(&host);
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ(guide->parentWidget(), &host);
     EXPECT_EQ(guide->geometry(), host.rect());
     EXPECT_TRUE(guide->isVisible());
     EXPECT_EQ(host.children().last(), guide);  // above the page
 
-    // Written out at once: a new run reads the same.
-    defaults().reload();
-    EXPECT_EQ(defaults().string(KXDefaultsKey::install), "yes");
-    EXPECT_EQ(defaults().string(KXDefaultsKey::bigFontsSet), "1");
-
-    // The next start shows nothing and leaves the character-set choice alone.
-    defaults().setValue(KXDefaultsKey::bigFontsSet, QStringLiteral("0"));
-    EXPECT_EQ(KXNewHomeUserGuideView::showAtFirstStart(&host), nullptr);
-    EXPECT_EQ(overlaysOf<KXNewHomeUserGuideView>(&host).size(), 1);
-    EXPECT_EQ(defaults().string(KXDefaultsKey::bigFontsSet), "0");
-
-    // The navigation entry still opens a new guide every time, following the host's size.
+    // The navigation entry opens a new guide every time, following the host's size.
     KXNewHomeUserGuideView* second = KXNewHomeUserGuideView::showOver(&host);
     EXPECT_NE(second, guide);
     host.resize(500, 700);
@@ -283,20 +271,6 @@ TEST_F(HomeGuideTest, CommunityDialogFollowsOnlyANewUsersFirstLogin) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(KXDiversionGroupView::shouldShowAfterLogin(c.trial, c.login), c.shown) << c.name;
-}
-
-TEST_F(HomeGuideTest, QuestionnaireDotShowsUntilTheCurrentOneIsOpened) {
-    EXPECT_FALSE(KXHomeAlertView::questionnaireOffered());  // no questionnaire: no button
-    defaults().setValue(KXDefaultsKey::questionnaire, QStringLiteral("https://example.com/q1.png"));
-    EXPECT_TRUE(KXHomeAlertView::questionnaireOffered());
-    EXPECT_TRUE(KXHomeAlertView::questionnaireIsNew());
-    EXPECT_TRUE(KXHomeAlertView::markQuestionnaireSeen());  // first press clears the dot
-    defaults().reload();
-    EXPECT_EQ(defaults().string(KXDefaultsKey::questionnaireIcon), "https://example.com/q1.png");
-    EXPECT_FALSE(KXHomeAlertView::questionnaireIsNew());
-    EXPECT_FALSE(KXHomeAlertView::markQuestionnaireSeen());  // later presses: no dot
-    defaults().setValue(KXDefaultsKey::questionnaire, QStringLiteral("https://example.com/q2.png"));
-    EXPECT_TRUE(KXHomeAlertView::questionnaireIsNew());  // a new address brings it back
 }
 
 TEST_F(HomeGuideTest, ScreenshotsOverDayAndNightPages) {

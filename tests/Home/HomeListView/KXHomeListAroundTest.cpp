@@ -73,8 +73,6 @@ class FakeFilterPanel : public KXHomeListFilterPanel {
 
 namespace {
 
-
-
 KXFontBaseModelPtr record(int fontid) {
     auto m = std::make_shared<KXFontBaseModel>();
     m->fontid = fontid;
@@ -443,7 +441,7 @@ TEST_F(HomeListAroundTest, MembershipBarFollowsTheMembership) {
         setExpiry(c.daysLeft);
         view->refreshMemberlistNoticeTitleView();
         EXPECT_EQ(view->isMemberBarShown(), c.bar) << c.what;
-        EXPECT_EQ(view->renewBtn() != nullptr && view->isMemberBarShown() && c.renew, c.renew) << c.what;
+        EXPECT_EQ(view->renewBtn() && view->renewBtn()->isVisibleTo(view), c.renew) << c.what;
         if (c.renew)
             EXPECT_TRUE(view->membershipDeadlineRemindLabel()->text().startsWith("您的会员服务还剩"))
                 << c.what;

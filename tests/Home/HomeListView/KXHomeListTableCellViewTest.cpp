@@ -533,11 +533,24 @@ TEST_F(RowTest, DelayedReactionsActOnTheShownRecordAndDieWithTheRow) {
     timers.advance(1000);
     EXPECT_FALSE(row->authorizeBtn()->isVisible());
 
-    row->setModel(paid);  // armed again
+    // With the program's own timers: the hint of a row that is gone never
+    // runs, while a live row showing the same font gets its hint.
+    KXHomeListCellTimers::setCurrent(nullptr);
+    auto* other = new KXHomeListTableCellView(&window);
+    other->setGeometry(0, 0, 640, 110);
+    row->setModel(paid);
+    other->setModel(paid);
     delete row;
     row = nullptr;
-    timers.advance(6000);  // nothing runs on the gone row
-    SUCCEED();
+    EXPECT_TRUE(waitUntil([&] { return other->authorizeBtn()->isVisibleTo(other); }, 3000));
+    bool ran = false;
+    bool kept = false;
+    auto* gone = new QObject;
+    KXHomeListCellTimers::current().after(gone, 20, [&] { ran = true; });
+    KXHomeListCellTimers::current().after(other, 20, [&] { kept = true; });
+    delete gone;
+    EXPECT_TRUE(waitUntil([&] { return kept; }));
+    EXPECT_FALSE(ran);
 }
 
 TEST_F(RowTest, ALoadingToggleBelongsToItsFontNotToTheRow) {

@@ -612,9 +612,26 @@ TEST_F(HomeListViewTest, TheFamilyListAsksImagesAroundTheVisibleRows) {
     EXPECT_EQ(KXFontListController::previewWindow(70, 120), R(std::make_pair(30, 90)));
     EXPECT_EQ(KXFontListController::previewWindow(30, 120), R(std::make_pair(0, 100)));
     EXPECT_EQ(KXFontListController::previewWindow(0, 0), R());
-    KXFamilyFontListView family;
-    family.bottomViewSliderValueChange(0.3);
-    EXPECT_DOUBLE_EQ(family.cellHeight(), 81);
+
+    // The open family list asks the service to draw the text in its fonts and
+    // shows the answer's pictures on its own copies.
+    setRows(1, {family(1001, 2)});
+    KXBaseButton button;
+    button.setObjectName("0");
+    view->familyExpandBtnClick(&button);
+    ASSERT_TRUE(view->isFamilyListShown());
+    KXFamilyFontListView* familyList = view->familyListView();
+    standin->clearRequests();
+    view->homeListBttomViewChangeStr("预览");
+    ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("getFontsImg").has_value(); }));
+    const StandinRequest asked = *standin->lastRequest("getFontsImg");
+    EXPECT_EQ(asked.form.value("str").toString(), "预览");
+    EXPECT_EQ(asked.form.value("fids").toString(), "1001,1002");
+    const auto copies = familyList->dataArray();
+    ASSERT_EQ(copies.size(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return copies[1]->image.endsWith("img/preview/1002.png"); }));
+    EXPECT_TRUE(copies[0]->image.endsWith("img/preview/1001.png"));
+    EXPECT_TRUE(copies[0]->night_image.endsWith("img/preview/1001_night.png"));
 }
 
 TEST_F(HomeListViewTest, ALatestQueryWinsOverAnEarlierOneAnsweringLate) {

@@ -102,11 +102,11 @@ TEST_F(HomeWindowTest, EachEntrySwitchesToItsPageWithItsListKindReportAndPageCod
         EXPECT_TRUE(reported(c.report));
         EXPECT_EQ(KXHomeViewController::currentPageCode(), c.code == -1 ? -7 : c.code);
     }
-    // The table the switch follows says the same.
-    EXPECT_EQ(KXHomeViewController::branchOf(Id::enterprise)->listKind, 10);
-    EXPECT_EQ(KXHomeViewController::branchOf(Id::enterprise)->logType, 11);
-    EXPECT_EQ(KXHomeViewController::branchOf(Id::settings)->pageCode,
-              KXHomeViewController::kSettingsPageCode);
+    // The settings keep the selection and set their own page code.
+    home->switchTo(Id::cloud);
+    home->tabViewTouched(home->entry(Id::settings));
+    EXPECT_EQ(selected(), Id::cloud);
+    EXPECT_EQ(KXHomeViewController::currentPageCode(), KXHomeViewController::kSettingsPageCode);
 }
 
 TEST_F(HomeWindowTest, SwitchingBackToTheCatalogueLeavesTheColumnAndTheListOnly) {
@@ -280,6 +280,26 @@ TEST_F(HomeWindowTest, HoverOpensTheFollowedCollectionsAfterOneSecondOnlyWhenSig
     // The selected entry neither lights up nor counts.
     focus->setSelected(true);
     focus->mouseEntered();
+    EXPECT_EQ(home->hoverCount(), 0);
+    focus->mouseExited();
+    EXPECT_EQ(home->hoverCount(), 0);
+
+    // Clicked while the pointer rests on it: leaving the selected entry takes
+    // the count back, so a quick pass later opens nothing.
+    signIn(KXUserCenterConfig::NoMembership);
+    focus->setSelected(false);
+    focus->mouseEntered();
+    focus->setSelected(true);
+    focus->mouseExited();
+    EXPECT_EQ(home->hoverCount(), 0);
+    clock.advance(1000);
+    focus->setSelected(false);
+    const int before = opens;
+    focus->mouseEntered();
+    clock.advance(300);
+    focus->mouseExited();
+    clock.advance(1000);
+    EXPECT_EQ(opens, before);
     EXPECT_EQ(home->hoverCount(), 0);
     KXHomeWindowHooks::shared().MouseOnMyFocus = {};
 }

@@ -79,13 +79,24 @@ TEST_F(HomePagesSetupTest, GuideAndRecommendedCollectionsEntriesOpenTheRealPages
     EXPECT_EQ(recommend->tableview()->numberOfRows(), recommend->groupDataA().size());
 }
 
-TEST_F(HomePagesSetupTest, FirstStartShowsTheGuideOverTheWindow) {
-    UserDefaults::standard().setValue(KXDefaultsKey::install, QString());
+TEST_F(HomePagesSetupTest, FirstStartShowsTheGuideOverTheWindowOnceAndTurnsOnGbkFonts) {
+    UserDefaults& d = UserDefaults::standard();
+    d.setValue(KXDefaultsKey::install, QString());
     makeHome();
     auto* guide = qobject_cast<KXNewHomeUserGuideView*>(home->topmostView());
     ASSERT_TRUE(guide);
     EXPECT_EQ(guide->geometry(), home->rect());
-    EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::install), "yes");
+    // Written out at once: a new run reads the same.
+    d.reload();
+    EXPECT_EQ(d.string(KXDefaultsKey::install), "yes");
+    EXPECT_EQ(d.string(KXDefaultsKey::bigFontsSet), "1");
+
+    // The next start shows no guide and leaves the character-set choice alone.
+    delete home;
+    d.setValue(KXDefaultsKey::bigFontsSet, QStringLiteral("0"));
+    makeHome();
+    EXPECT_FALSE(qobject_cast<KXNewHomeUserGuideView*>(home->topmostView()));
+    EXPECT_EQ(d.string(KXDefaultsKey::bigFontsSet), "0");
 }
 
 TEST_F(HomePagesSetupTest, TheFilterButtonOpensTheFilterPanelAndAChoiceNarrowsTheList) {
@@ -147,6 +158,26 @@ TEST_F(HomePagesSetupTest, TheSearchFieldOpensTheSearchPageOverTheList) {
     auto* other = host.findChild<KXHomeSearchView*>();
     ASSERT_TRUE(other);
     EXPECT_EQ(other->geometry(), host.rect());
+}
+
+TEST_F(HomePagesSetupTest, TheQuestionnaireDotShowsUntilTheCurrentOneIsOpened) {
+    UserDefaults& d = UserDefaults::standard();
+    d.setValue(KXDefaultsKey::questionnaire, QStringLiteral("https://example.test/q1.png"));
+    d.setValue(KXDefaultsKey::questionnaireIcon, QString());
+    makeHome();
+    auto dot = [this] { return home->alertBtn()->findChild<QWidget*>("questionnaireDot"); };
+    ASSERT_TRUE(dot());
+    EXPECT_TRUE(dot()->isVisibleTo(home));
+    QTest::mouseClick(home->alertBtn(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dot() && dot()->isVisibleTo(home));
+    d.reload();
+    EXPECT_EQ(d.string(KXDefaultsKey::questionnaireIcon), "https://example.test/q1.png");
+
+    // The next start draws no dot for the questionnaire already opened.
+    delete home;
+    makeHome();
+    EXPECT_FALSE(dot());
 }
 
 TEST_F(HomePagesSetupTest, TheQuestionnaireButtonOpensItsDialogOnlyWhileOneIsOffered) {

@@ -3,6 +3,7 @@
 // goes, the busy state and its end by path, progress shares, the two lists'
 // differences, and the whole road into a temporary font folder.
 
+#include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/MemberFonts/KXMemberFontsRoad.h"
 
 #include "Platform/Clock/Clock.h"
@@ -68,7 +69,7 @@ KXFontBaseModelPtr record(int fontid, const QString& name, int isInstall = 1, co
     m->fontname = name;
     m->is_install = isInstall;
     m->marketing = marketing;
-    m->isMemberFont = KXMemberFontsRoad::isMemberMarked(marketing);
+    m->isMemberFont = KXMarketingMarks::isMemberMarked(marketing);
     return m;
 }
 
@@ -501,7 +502,7 @@ TEST_F(MemberFontsRoadTest, AMemberFontIsNeverInstalledForGoodWhateverItsFlags) 
     };
     for (const Marks& m : {Marks{"vip", true}, Marks{"m3,vip", true}, Marks{",,vip,", true},
                            Marks{"vipx", false}, Marks{"m3", false}, Marks{"", false}})
-        EXPECT_EQ(KXMemberFontsRoad::isMemberMarked(m.text), m.member) << m.text;
+        EXPECT_EQ(KXMarketingMarks::isMemberMarked(m.text), m.member) << m.text;
 }
 
 }  // namespace

@@ -645,6 +645,19 @@ TEST_F(PagesTest, InstallRegistersTheFollowedPageAndTheWindowHooks) {
     KXHomeSearchView::setCollectionSideFactory({});
 }
 
+TEST_F(SearchSideTest, ALateRecommendationNeverReplacesFoundCollections) {
+    StandinReply late;
+    late.delayMs = 500;
+    standin->scriptAnswer("getCollectList", late);
+    KXSearchRecomView view(&window);
+    view.setDataA({});  // nothing found: the recommendations are asked for
+    const QVariantList found{QVariantMap{{"id", 501}, {"collect_name", "海报标题字"}}};
+    view.setDataA(found);  // the next search found one
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("getCollectList").isEmpty(); }));
+    spin(1000);
+    EXPECT_EQ(view.groupA(), found);
+}
+
 TEST_F(SearchSideTest, SearchCollectionsScreenshotsDayAndNight) {
     // The catalogue, so that the search shows results and its switch.
     ASSERT_FALSE(installStandardCatalogue().isEmpty());

@@ -380,3 +380,23 @@ TEST_F(SearchPageTest, ScreenshotsOfHistorySuggestionsResultsAndNoResult) {
 }
 
 }  // namespace
+
+TEST_F(SearchPageTest, ACustomTextDrawsTheResultsAndClearingItSearchesAgain) {
+    open();
+    answerIds("301,401");
+    enter("独体");
+    ASSERT_TRUE(waitResult());
+    standin->clearRequests();
+    page->homeListBttomViewChangeStr("预览");
+    ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("getFontsImg").has_value(); }));
+    const StandinRequest asked = *standin->lastRequest("getFontsImg");
+    EXPECT_EQ(asked.form.value("str").toString(), "预览");
+    EXPECT_TRUE(asked.form.value("fids").toString().split(',').contains("301"));
+    EXPECT_TRUE(standin->requests("getSearch").isEmpty());
+
+    // Cleared: the results again, with the catalogue's own pictures.
+    answerIds("301,401");
+    page->homeListBttomViewChangeStr("");
+    EXPECT_TRUE(waitUntil([&] { return !standin->requests("getSearch").isEmpty(); }));
+    EXPECT_TRUE(waitResult());
+}

@@ -5,9 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
+
+// Catches what is handed to the desktop as a file to open.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+  public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+  public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
 
 namespace {
 
@@ -20,14 +32,15 @@ TEST(Workspace, WindowOwnersComeFromTheInstalledSourceOrTheWindowSystem) {
     EXPECT_TRUE(Workspace::shared().windowOwnerNames().isEmpty());
 }
 
-TEST(Workspace, OnlyWebAndFileAddressesAreOpened) {
+TEST(Workspace, OnlyWebAddressesAreOpenedAndLocalPathsOnlyWhenAsked) {
     const struct {
         const char* url;
         bool openable;
     } cases[] = {
         {"https://example.com/a?b=c", true},
         {"http://example.com", true},
-        {"file:///tmp/x.ttf", true},
+        {"file:///tmp/x.ttf", false},
+        {"FILE:///etc/passwd", false},
         {"HTTPS://example.com", true},
         {"ftp://example.com/f", false},
         {"javascript:alert(1)", false},
@@ -39,6 +52,17 @@ TEST(Workspace, OnlyWebAndFileAddressesAreOpened) {
     };
     for (const auto& c : cases) EXPECT_EQ(Workspace::isOpenableURL(QUrl(c.url)), c.openable) << c.url;
     EXPECT_FALSE(Workspace::openURL(QUrl("javascript:alert(1)")));
+
+    // What is asked for as a local path opens through the same desktop handler.
+    OpenedFiles opened;
+    const QString folder = QDir(testing_support::testHome()).absoluteFilePath("fonts-folder");
+    QDir().mkpath(folder);
+    EXPECT_FALSE(Workspace::openURL(QUrl::fromLocalFile(folder)));
+    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_TRUE(Workspace::openLocalPath(folder));
+    EXPECT_FALSE(Workspace::openLocalPath(folder + "/missing"));
+    EXPECT_FALSE(Workspace::openLocalPath(QString()));
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
 }
 
 class FakeProc {
@@ -89,3 +113,5 @@ TEST(ProcessLaunchWatcher, ReadsTheRealProcessTable) {
 }
 
 }  // namespace
+
+#include "WorkspaceTest.moc"
