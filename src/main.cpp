@@ -7,18 +7,23 @@
 #include "App/KXSingleInstance.h"
 #include "App/KXURLHandover.h"
 #include "Home/HomeWindow/KXHomeServicesSetup.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/DataCore/KXMLogManager.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 
 #include <pthread.h>
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <csignal>
 #include <cstdlib>
 #include <thread>
 
 namespace {
+
+constexpr int kPoolWorkAtQuitMs = 3000;
 
 // SIGTERM (a desktop logout), SIGINT and SIGHUP end the event loop, so the
 // quit sequence runs as it does from the menu. The signals are taken by a
@@ -71,5 +76,12 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     const int rc = QApplication::exec();
     delegate.applicationWillTerminate();
+    // The application object waits for the pool without a bound: work still
+    // running after a few seconds is left behind.
+    if (!QThreadPool::globalInstance()->waitForDone(kPoolWorkAtQuitMs)) {
+        KXLogWarn(QStringLiteral("background work still running at quit: leaving without it"));
+        KXMLogManager::sharedInstance().flush();
+        std::_Exit(rc);
+    }
     return rc;
 }

@@ -23,6 +23,7 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXMLogManager.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -102,6 +103,8 @@ void AppDelegate::setCatalogueDataSteps(VoidBlock check, VoidBlock applyPending)
 void AppDelegate::applicationWillFinishLaunching() {
     setupCrashRank();
     setUpLog();
+    // Only the first program of the user gets here, before anything is downloaded.
+    KXDownloadFolder::removeLeftovers();
     getSystemInfo();
     getMacAddress();
     setupCrashReport();

@@ -1,5 +1,6 @@
 #include "Login/KXLoginQQView.h"
 
+#include "App/KXWebEngineStart.h"
 #include "Login/KXLoginLinks.h"
 #include "Login/KXLoginWindowController.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -7,25 +8,15 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
+#include "ServiceCore/NetCore/KXServicePages.h"
 #include "UserCenter/KXUserCenterConfig.h"
 
-#include <QHostAddress>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
 const QString KXLoginQQView::personLoginDataScript =
     QStringLiteral("document.getElementsByTagName('body')[0].getAttribute('PersonLoginData')");
-
-namespace {
-
-bool isLoopback(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-}  // namespace
 
 KXLoginQQView::KXLoginQQView(QWidget* parent) : QWidget(parent) {
     setUPUI();
@@ -44,6 +35,7 @@ void KXLoginQQView::setUPUI() {
     pal.setColor(QPalette::Window, Qt::red);  // seen until the page draws
     setPalette(pal);
 
+    if (!KXWebEngineStart::ready()) return KXWebEngineStart::showFailure(this);
     // Its own configuration: nothing of this flow is kept on disk.
     m_profile = new QWebEngineProfile(this);
     m_webView = new QWebEngineView(this);
@@ -52,17 +44,10 @@ void KXLoginQQView::setUPUI() {
     m_webView->setPage(page);
     m_webView->setGeometry(0, 0, KXLoginWindowController::kQQWidth, KXLoginWindowController::kQQHeight);
     connect(m_webView, &QWebEngineView::loadFinished, this, [this](bool ok) { pageLoaded(ok); });
+    KXWebEngineStart::watch(m_webView);
 
     m_loginUrl = KXLoginLinks::serviceAddress(KXDefaultsKey::qqloginUrl);
     if (!m_loginUrl.isEmpty()) m_webView->load(m_loginUrl);
-}
-
-bool KXLoginQQView::isTrustedPage(const QUrl& url) const {
-    if (m_loginUrl.isEmpty() || !url.isValid()) return false;
-    if (url.host().compare(m_loginUrl.host(), Qt::CaseInsensitive) != 0) return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https")) return true;
-    return scheme == QLatin1String("http") && isLoopback(url.host());
 }
 
 void KXLoginQQView::pageLoaded(bool) {
@@ -82,7 +67,7 @@ void KXLoginQQView::takeLoginData(const QUrl& pageUrl, const QVariant& result) {
     const bool samePage = m_webView && m_webView->page()->url() == pageUrl;
     if (!m_signedIn && samePage && result.isValid() && !result.isNull() &&
         result.typeId() == QMetaType::QString) {
-        if (!isTrustedPage(pageUrl)) {
+        if (!KXServicePages::isServicePage(pageUrl)) {
             KXLogWarn(QStringLiteral("QQ login data from an untrusted page ignored: %1")
                           .arg(pageUrl.toString(QUrl::RemoveQuery | QUrl::RemoveFragment)));
         } else {

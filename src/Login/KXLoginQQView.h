@@ -2,9 +2,10 @@
 // The QQ login page: the service's QQ login flow in a web view. When a page of
 // the flow ends signed in, its body carries the user's information as JSON in
 // the attribute "PersonLoginData"; the view reads it after every finished load
-// and signs the user in with it, once. Only a main-frame page from the host of
-// "qqloginUrl" counts, over https (or plain http on the loopback host, where the
-// local stand-in serves it); the attribute on any other page is ignored.
+// and signs the user in with it, once. Only a main-frame page of the service
+// counts (KXServicePages: its web hosts over https, or the exact origin of the
+// service address), whatever address "qqloginUrl" names; the attribute on any
+// other page is ignored.
 
 #include <QPointer>
 #include <QUrl>
@@ -24,8 +25,6 @@ class KXLoginQQView : public QWidget {
     QWebEngineView* webView() const { return m_webView; }
     // The address under "qqloginUrl" that the view loaded (empty: none).
     QUrl loginUrl() const { return m_loginUrl; }
-    // Whether a page at url may sign the user in.
-    bool isTrustedPage(const QUrl& url) const;
     bool hasSignedIn() const { return m_signedIn; }
 
     void setUPUI();

@@ -1,5 +1,6 @@
 #include "Login/KXRegisterAgreementWC.h"
 
+#include "App/KXWebEngineStart.h"
 #include "Login/KXCountDown.h"
 #include "Login/KXLoginLinks.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -79,19 +80,24 @@ void KXRegisterAgreementVC::setUPUI() {
     m_disagreeBtn->setKXBaseButtonAlignment(Qt::AlignCenter);
     Layout::anchor(m_disagreeBtn).centerX(-70).bottom(30).size(120, 36);
 
-    // Its own configuration: nothing of the page is kept on disk.
-    m_profile = new QWebEngineProfile(this);
     // The web view draws no border of its own: a frame around it does.
     auto* frame = new QFrame(m_bgView);
     frame->setObjectName(QStringLiteral("agreementFrame"));
     frame->setStyleSheet(
         QStringLiteral("#agreementFrame { border: 1px solid rgb(227,227,227); border-radius: 4px; }"));
     Layout::pinEdges(frame, QMargins(25, 50, 25, 95));
-    m_webView = new QWebEngineView(frame);
-    m_webView->setPage(new QWebEnginePage(m_profile, m_webView));
-    Layout::pinEdges(m_webView, QMargins(1, 1, 1, 1));
-    const QUrl url = KXLoginLinks::serviceAddress(KXDefaultsKey::register_agree_url);
-    if (!url.isEmpty()) m_webView->load(url);
+    if (KXWebEngineStart::ready()) {
+        // Its own configuration: nothing of the page is kept on disk.
+        m_profile = new QWebEngineProfile(this);
+        m_webView = new QWebEngineView(frame);
+        m_webView->setPage(new QWebEnginePage(m_profile, m_webView));
+        Layout::pinEdges(m_webView, QMargins(1, 1, 1, 1));
+        KXWebEngineStart::watch(m_webView);
+        const QUrl url = KXLoginLinks::serviceAddress(KXDefaultsKey::register_agree_url);
+        if (!url.isEmpty()) m_webView->load(url);
+    } else {
+        KXWebEngineStart::showFailure(frame, QMargins(1, 1, 1, 1));
+    }
 
     connect(m_sureBtn, &QAbstractButton::clicked, this, [this] { sureBtnClick(); });
     connect(m_disagreeBtn, &QAbstractButton::clicked, this, [this] { disagreeBtnclick(); });

@@ -18,7 +18,7 @@ QString text(const QVariantMap& map, const char* key) {
 }  // namespace
 
 struct KXLocalFontsAnalyzer::Impl {
-    std::shared_ptr<KXLocalFontsStore> store = std::make_shared<KXLocalFontsStore>();
+    std::shared_ptr<KXLocalFontsStore> store = KXLocalFontsStore::shared();
     KXLocalFontsScanner scanner{store};
     KXLocalFontsReporter reporter{store};
 

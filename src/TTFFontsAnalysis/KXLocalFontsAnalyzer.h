@@ -5,9 +5,9 @@
 // found on the machine are identified by a hash of their names, reported to
 // the service (sendLocalFonts) and stored with the id it answers.
 //
-// Every user creates its own analyser; each has its own serial database
-// queue on the same file, and every statement runs there while the caller
-// waits. Outside values enter statements only as bound parameters.
+// Every user creates its own analyser; all of them work on the process's one
+// store (KXLocalFontsStore::shared()), whose statements run on its queue while
+// the caller waits. Outside values enter statements only as bound parameters.
 //
 // The launch scan runs off the main thread; reports and their answers run on
 // the main thread, storing runs off it again. Analyses of files are kept in a

@@ -78,6 +78,11 @@ QVariantMap rowRecord(const SqliteStatement& stmt) {
 
 const QString KXLocalFontsStore::kFacePrefix = QStringLiteral("fc:");
 
+std::shared_ptr<KXLocalFontsStore> KXLocalFontsStore::shared() {
+    static const std::shared_ptr<KXLocalFontsStore> store = std::make_shared<KXLocalFontsStore>();
+    return store;
+}
+
 KXLocalFontsStore::KXLocalFontsStore() : m_db(std::make_unique<SqliteDatabase>()) {}
 
 KXLocalFontsStore::~KXLocalFontsStore() {

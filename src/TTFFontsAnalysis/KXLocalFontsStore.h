@@ -1,9 +1,10 @@
 #pragma once
 // The file "localfonts.sqlite": the table "localFonts" of the fonts on this
 // machine, and a cache of file analyses so that a scan with nothing changed
-// opens no font file. One serial queue per store; every statement runs there
-// while the caller waits, so a store may be used from any thread. Outside
-// values enter statements only as bound parameters.
+// opens no font file. The process has one store (shared()): one connection on
+// one serial queue, where every statement runs while the caller waits, so it
+// may be used from any thread. Outside values enter statements only as bound
+// parameters.
 
 #include "Home/HomeData/KXFontBaseModel.h"
 
@@ -27,6 +28,9 @@ class SerialQueue;
 class KXLocalFontsStore {
   public:
     static constexpr qint64 kUnusableDatabaseSize = 5000;
+
+    // The process's store, made at its first use.
+    static std::shared_ptr<KXLocalFontsStore> shared();
 
     KXLocalFontsStore();
     ~KXLocalFontsStore();

@@ -12,13 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSet>
 #include <QTcpServer>
 
 namespace {
@@ -229,6 +232,30 @@ class MainRoadTest : public ::testing::Test {
         });
     }
 
+    // Starts the program, passes the first window and signs in with the QR code
+    // (the stand-in confirms at once); the program's accessible application.
+    std::optional<Atspi::Node> startSignedIn(RunningVelvo& velvo) {
+        velvo.start();
+        if (!velvo.waitForFirstWindow()) return std::nullopt;
+        auto app = bus->application(velvo.process.processId());
+        if (!app || !click(*app, "我知道了", "push button") || !click(*app, "头像")) return std::nullopt;
+        if (!waitUntil([&] { return keychainToken() == "standin-login-token-10086"; }, 30000))
+            return std::nullopt;
+        if (!waitUntil([&] {
+                return !bus->find(*app, [&](const Atspi::Node& n) { return bus->name(n) == "账号密码登录"; });
+            }))
+            return std::nullopt;
+        return app;
+    }
+
+    // Quits from the menu: the window focused, then Ctrl+Q.
+    void quitFromTheMenu() {
+        const QString window =
+            input.run({"search", "--onlyvisible", "--name", "^Velvo$"}).section('\n', 0, 0);
+        input.run({"windowfocus", "--sync", window});
+        input.key("ctrl+q");
+    }
+
     // The rows of the catalogue list, on the screen (the list starts under the tag row).
     QRect rowRect(int row) const { return QRect(win.x() + 61, win.y() + 85 + row * 110, 282, 110); }
 
@@ -343,9 +370,7 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     shot("deactivated");
 
     // 5. Quit from the menu: the session's fonts and the design-tool file go.
-    const QString window = input.run({"search", "--onlyvisible", "--name", "^Velvo$"}).section('\n', 0, 0);
-    input.run({"windowfocus", "--sync", window});
-    input.key("ctrl+q");
+    quitFromTheMenu();
     ASSERT_TRUE(velvo.waitForExit()) << "the menu's quit";
     EXPECT_EQ(velvo.process.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(designToolPath()));
@@ -415,6 +440,91 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     const QString logs = testHome() + "/.local/state/velvo";
     ASSERT_TRUE(QFileInfo::exists(logs));
     EXPECT_EQ(runTool("grep", {"-rh", "-e", "do not decrypt", "-e", "json解析失败", logs}), QString());
+}
+
+// Quitting while fonts arrive (ordinary and member fonts, each looked up,
+// unpacked and recorded off the main thread): the program ends at once, and
+// every font file it placed is whole.
+TEST_F(MainRoadTest, QuittingWhileFontsArriveEndsTheProgramAtOnce) {
+    StandinProcess standin;
+    ASSERT_TRUE(standin.start(port, demo, {}));
+    RunningVelvo velvo(serviceUrl(), programEnvironment());
+    const auto app = startSignedIn(velvo);
+    ASSERT_TRUE(app) << velvo.process.readAllStandardError().toStdString();
+
+    // Every activation switch of the rows showing, one after another.
+    QList<QPoint> toggles;
+    ASSERT_TRUE(waitUntil([&] {
+        toggles.clear();
+        bus->find(*app, [&](const Atspi::Node& n) {
+            if (bus->name(n) == "激活字体" && !bus->extents(n).isEmpty()) toggles << bus->extents(n).center();
+            return false;
+        });
+        return toggles.size() >= 2;
+    })) << bus->dump(*app).toStdString();
+    for (const QPoint& toggle : toggles) input.click(toggle);
+    const QString member = KXPaths::memberFontsDir();
+    auto placed = [&] {
+        return QDir(KXPaths::userFontsDir()).entryInfoList(QDir::Files) +
+               QDir(member).entryInfoList({"*.ttf"}, QDir::Files);
+    };
+    ASSERT_TRUE(waitUntil([&] { return !placed().isEmpty(); }, 30000)) << "the fonts arriving";
+    shot("fonts-arriving");
+
+    quitFromTheMenu();
+    ASSERT_TRUE(velvo.waitForExit(5000)) << "the program still runs 5 s after Ctrl+Q";
+    EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velvo.process.exitCode(), 0);
+
+    QSet<QByteArray> originals;
+    for (const QFileInfo& f : QDir(demo + "/fonts").entryInfoList(QDir::Files))
+        originals << readAll(f.filePath());
+    for (const QFileInfo& f : placed())
+        EXPECT_TRUE(originals.contains(readAll(f.filePath()))) << "whole font " << f.filePath().toStdString();
+    EXPECT_TRUE(QDir(KXPaths::userFontsDir()).entryList({"*.velvo-part"}, QDir::Files).isEmpty());
+}
+
+// Run as root (as in CI and containers), the web engine starts without its
+// sandbox instead of ending the program: the purchase window opens its page,
+// and the program stays until it is quit.
+TEST_F(MainRoadTest, AsRootThePurchaseWindowOpensAndTheProgramStays) {
+    if (geteuid() != 0) GTEST_SKIP() << "runs as root only";
+    StandinProcess standin;
+    ASSERT_TRUE(standin.start(port, demo, {}));
+    RunningVelvo velvo(serviceUrl(), programEnvironment());
+    const auto app = startSignedIn(velvo);
+    ASSERT_TRUE(app) << velvo.process.readAllStandardError().toStdString();
+
+    // The personal centre's team management offers the team membership; joining opens the purchase window.
+    // The avatar's upper left: the member badge over its lower right opens the member card.
+    const auto avatar = bus->waitFor(*app, "头像");
+    ASSERT_TRUE(avatar);
+    input.click(bus->extents(*avatar).topLeft() + QPoint(8, 8));
+    ASSERT_TRUE(click(*app, "团队管理")) << bus->dump(*app).toStdString();
+    ASSERT_TRUE(click(*app, "立即加入", "push button")) << bus->dump(*app).toStdString();
+    // The purchase window's page shows red until the engine draws it.
+    const auto close = bus->waitFor(*app, "✕", "push button");
+    ASSERT_TRUE(close) << bus->dump(*app).toStdString();
+    const QPoint inPage = bus->extents(*close).center() + QPoint(-100, 200);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QColor c = x.grab().pixelColor(inPage);
+            return (c != QColor(Qt::red) && c.red() > 200 && c.green() > 200) ||
+                   velvo.process.state() == QProcess::NotRunning;
+        },
+        30000))
+        << "the page drawn";
+    testing_support::spin(3000);
+    ASSERT_EQ(velvo.process.state(), QProcess::Running) << velvo.process.readAllStandardError().toStdString();
+    shot("purchase-window-as-root");
+    QByteArray log;
+    QDirIterator files(testHome() + "/.local/state/velvo", QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) log += readAll(files.next());
+    EXPECT_EQ(log.count("without the web engine's sandbox"), 1) << "said once in the log";
+
+    quitFromTheMenu();
+    ASSERT_TRUE(velvo.waitForExit(5000));
+    EXPECT_EQ(velvo.process.exitCode(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSemaphore>
 #include <QThread>
 #include <atomic>
 #include <mutex>
@@ -164,4 +167,38 @@ TEST(Dispatch, QueueHopBackCarriesTheResultOrNothing) {
     EXPECT_TRUE(waitUntil([&] { return voidDone; }));
     EXPECT_TRUE(workOnQueue);
     EXPECT_EQ(result, "from the queue");
+}
+
+// Run alone by the next test, in a program of its own: pool work waits on a
+// serial queue that reaches the call only once the application object is going
+// down, when Qt no longer delivers queued calls.
+TEST(DispatchAtQuit, DISABLED_PoolWorkWaitsOnAQueueWhileTheApplicationGoes) {
+    auto* queue = new Dispatch::SerialQueue("busy until the application goes");  // outlives the test
+    QSemaphore waiting;
+    queue->async([] {
+        while (QCoreApplication::instance()) QThread::msleep(5);
+    });
+    Dispatch::async(Dispatch::Priority::Default, [queue, &waiting] {
+        waiting.release();
+        queue->sync([] {});
+    });
+    waiting.acquire();
+    QThread::msleep(100);
+}
+
+TEST(DispatchAtQuit, AQueueThatIsNoLongerServedDoesNotHoldTheProgram) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=DispatchAtQuit.DISABLED_PoolWorkWaitsOnAQueueWhileTheApplicationGoes"});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool ended = child.waitForFinished(5000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    EXPECT_TRUE(ended) << "the program still ran 5 s after its tests";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }

@@ -24,10 +24,23 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Bytes that deflate hardly shrinks, as fonts and databases do not shrink a hundredfold.
+QByteArray noise(int size) {
+    QByteArray data(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (int i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        data[i] = char(x);
+    }
+    return data;
+}
+
 TEST(ZipArchive, ListsEntriesAndExtractsThem) {
     const QString path = archivePath("plain.zip");
-    ASSERT_TRUE(writeZip(
-        path, {{"folder/a.ttf", "font bytes"}, {"folder/", {}}, {"b.txt", QByteArray(100000, 'x')}}));
+    const QByteArray b = noise(100000);
+    ASSERT_TRUE(writeZip(path, {{"folder/a.ttf", "font bytes"}, {"folder/", {}}, {"b.txt", b}}));
     ZipArchive zip;
     ASSERT_TRUE(zip.open(path));
     const QList<ZipArchive::Entry> entries = zip.entries();
@@ -39,7 +52,7 @@ TEST(ZipArchive, ListsEntriesAndExtractsThem) {
 
     const QString out = testHome() + "/out/deep/b.txt";
     ASSERT_TRUE(zip.extractTo(2, out));
-    EXPECT_EQ(readAll(out), QByteArray(100000, 'x'));
+    EXPECT_EQ(readAll(out), b);
     EXPECT_FALSE(zip.extractTo(1, testHome() + "/out/dir"));  // a folder entry is no file
 }
 
@@ -52,6 +65,7 @@ TEST(ZipArchive, EntryNamesThatLeaveTheirFolderAreUnsafe) {
         {"../font.ttf", false}, {"a/../../f.ttf", false}, {"/etc/f.ttf", false}, {"..", false},
         {"..\\f.ttf", false},   {"C:/f.ttf", false},      {"c:f.ttf", false},    {"", false},
     };
+    EXPECT_FALSE(ZipArchive::isSafeEntryName(QString("f.ttf") + QChar(0) + "x"));
     for (const auto& c : cases) EXPECT_EQ(ZipArchive::isSafeEntryName(c.name), c.safe) << c.name;
 }
 
@@ -170,7 +184,10 @@ TEST(ZipArchive, EntriesLargerThanTheLimitAreRefused) {
     EXPECT_TRUE(error.contains("zeros.ttf") && error.contains("limit")) << error.toStdString();
     EXPECT_EQ(filesIn(outDir), QStringList{"small.ttf"});
     AppConfig::setOverride("zip_entry_max_bytes", QVariant());
-    EXPECT_TRUE(zip.extractTo(1, outDir + "/zeros.ttf", {}, &error)) << error.toStdString();
+    // Within the per-entry limit now, but a thousandfold is beyond the archive's budget.
+    EXPECT_FALSE(zip.extractTo(1, outDir + "/zeros.ttf", {}, &error));
+    EXPECT_TRUE(error.contains("zeros.ttf") && error.contains("unpack limit")) << error.toStdString();
+    EXPECT_EQ(filesIn(outDir), QStringList{"small.ttf"});
 
     // An entry that claims gigabytes (what a zip64 bomb does) is refused before anything is written.
     const QString bomb = archivePath("claims.zip");
@@ -180,6 +197,86 @@ TEST(ZipArchive, EntriesLargerThanTheLimitAreRefused) {
     EXPECT_FALSE(zip.extractTo(0, outDir + "/big.ttf", {}, &error));
     EXPECT_TRUE(error.contains("limit")) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(outDir + "/big.ttf"));
+}
+
+TEST(ZipArchive, AllEntriesTogetherStayWithinAHundredfoldTheArchive) {
+    // Twelve entries that each pass the per-entry limit and together far exceed the budget.
+    QList<ZipEntrySpec> entries;
+    for (int i = 0; i < 12; ++i)
+        entries.append(ZipEntrySpec{QString("f%1.ttf").arg(i), QByteArray(2 << 20, char('a' + i))});
+    const QString path = archivePath("many.zip");
+    ASSERT_TRUE(writeZip(path, entries));
+    const qint64 budget = ZipArchive::unpackBudget(QFileInfo(path).size());
+    ASSERT_EQ(budget, QFileInfo(path).size() * 100);
+    ASSERT_LT(budget, 24 << 20);
+    ZipArchive zip;
+    ASSERT_TRUE(zip.open(path));
+    const QString outDir = testHome() + "/budget";
+    qint64 written = 0;
+    int refused = -1;
+    for (int i = 0; i < 12 && refused < 0; ++i) {
+        QString error;
+        if (zip.extractTo(i, outDir + QString("/f%1.ttf").arg(i), {}, &error)) {
+            written += 2 << 20;
+        } else {
+            refused = i;
+            EXPECT_TRUE(error.contains("unpack limit")) << error.toStdString();
+        }
+    }
+    EXPECT_GT(refused, 0) << "the first entries fit, a later one does not";
+    EXPECT_LE(written, budget);
+    EXPECT_EQ(filesIn(outDir).size(), refused) << "the refused entry left no file";
+    // Opening it again starts another unpack, with a budget of its own.
+    ASSERT_TRUE(zip.open(path));
+    EXPECT_TRUE(zip.extractTo(0, outDir + "/again.ttf"));
+
+    const struct {
+        qint64 archive;
+        qint64 budget;
+    } cases[] = {
+        {0, 0},
+        {1000, 100000},
+        {3 << 20, 300LL << 20},
+        {10LL << 20, 1000LL << 20},
+        {11LL << 20, 1LL << 30},
+        {5LL << 30, 1LL << 30},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZipArchive::unpackBudget(c.archive), c.budget) << c.archive;
+}
+
+TEST(ZipArchive, ArchivesOfTooManyEntriesOrOverlongNamesDoNotOpen) {
+    const QString many = archivePath("10001.zip");
+    QList<ZipEntrySpec> entries;
+    for (int i = 0; i < ZipArchive::kMaxEntries; ++i)
+        entries.append(ZipEntrySpec{QString("e%1").arg(i), "x"});
+    ASSERT_TRUE(writeZip(many, entries));
+    ZipArchive zip;
+    QString error;
+    EXPECT_TRUE(zip.open(many, &error)) << "exactly the limit opens";
+    entries.append(ZipEntrySpec{"one-more", "x"});
+    ASSERT_TRUE(writeZip(many, entries));
+    EXPECT_FALSE(zip.open(many, &error));
+    EXPECT_TRUE(error.contains("more than 10000 entries")) << error.toStdString();
+    EXPECT_TRUE(zip.entries().isEmpty());
+
+    // Names are read with their length: one of 4096 bytes or more once overran the reading buffer.
+    const struct {
+        int length;
+        bool opens;
+    } cases[] = {{1024, true}, {1025, false}, {4095, false}, {4096, false}, {5000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const QString name = QString(c.length - 4, 'n') + ".ttf";
+        const QString path = archivePath(QString("name%1.zip").arg(c.length));
+        ASSERT_TRUE(writeZip(path, {{name, "font"}}));
+        EXPECT_EQ(zip.open(path, &error), c.opens) << error.toStdString();
+        if (c.opens) {
+            ASSERT_EQ(zip.entries().size(), 1);
+            EXPECT_EQ(zip.entries().first().name, name);
+        } else {
+            EXPECT_TRUE(error.contains("longer than 1024 bytes")) << error.toStdString();
+        }
+    }
 }
 
 TEST(ZipArchive, TheLimitIsASetting) {

@@ -74,7 +74,10 @@ struct StandinServer::Impl {
 
     httplib::Server http;
     std::thread thread;
+    QString host = QStringLiteral("127.0.0.1");
     int port = 0;
+
+    QString origin() const { return QStringLiteral("http://%1:%2").arg(host).arg(port); }
 
     mutable QMutex mutex;
     std::map<QString, AnswerFn> defaults;
@@ -321,13 +324,15 @@ StandinServer::~StandinServer() {
     stop();
 }
 
-bool StandinServer::start(int port) {
+bool StandinServer::start(int port, const QString& host) {
     if (d->thread.joinable()) return true;
+    d->host = host;
+    const std::string address = host.toStdString();
     if (port == 0) {
-        d->port = d->http.bind_to_any_port("127.0.0.1");
+        d->port = d->http.bind_to_any_port(address);
         if (d->port <= 0) return false;
     } else {
-        if (!d->http.bind_to_port("127.0.0.1", port)) return false;
+        if (!d->http.bind_to_port(address, port)) return false;
         d->port = port;
     }
     d->thread = std::thread([this] { d->http.listen_after_bind(); });
@@ -348,12 +353,11 @@ int StandinServer::port() const {
 }
 
 QString StandinServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(d->port) + kApiRoot;
+    return d->origin() + kApiRoot;
 }
 
 QString StandinServer::downloadUrl(const QString& name) const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(d->port) + kFilesRoot +
-           QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return d->origin() + kFilesRoot + QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
 void StandinServer::setDefaultAnswer(const QString& path, const QVariantMap& envelope) {
@@ -430,7 +434,7 @@ void StandinServer::setStorageHandler(StorageHandler handler) {
 }
 
 QString StandinServer::storageEndpoint() const {
-    return QStringLiteral("http://127.0.0.1:%1/oss").arg(d->port);
+    return d->origin() + QStringLiteral("/oss");
 }
 
 QString StandinServer::expectedSecret(const QVariantMap& form) {

@@ -79,8 +79,9 @@ class StandinServer {
     StandinServer(const StandinServer&) = delete;
     StandinServer& operator=(const StandinServer&) = delete;
 
-    // Listens on 127.0.0.1:port (0: a free port). False when it cannot bind.
-    bool start(int port = 0);
+    // Listens on host:port (0: a free port); another loopback address serves as
+    // a foreign site. The addresses below name that host. False when it cannot bind.
+    bool start(int port = 0, const QString& host = QStringLiteral("127.0.0.1"));
     void stop();
     int port() const;
     // "http://127.0.0.1:<port>/api/": the service base URL, ending in "/".

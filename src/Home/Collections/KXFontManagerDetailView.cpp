@@ -76,6 +76,7 @@ void KXFontManagerDetailView::setUPUI() {
     Layout::anchor(m_backBtn).right(14).top(26).size(64, 26);
 
     m_list.setTable(m_table);
+    m_list.setPolicy(KXFontListPolicy::folderPage());
     m_list.setRowDelegate(this);
     m_list.setCellIdentifier(QString::fromLatin1(kCellIdentifier));
     m_list.setFamilyRows(true);
@@ -84,11 +85,6 @@ void KXFontManagerDetailView::setUPUI() {
 
     makeSubTitleView();
     themeClick();
-
-    // Posted from the font core's thread: the row ends on the main thread.
-    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { m_list.endActivityCell(info); });
-    KXNotificationCenter::defaultCenter().addObserver(
-        KXEndCellLoadingNotification, this, [ended](const KXNotification& n) { ended(n.userInfo); });
 }
 
 void KXFontManagerDetailView::makeSubTitleView() {

@@ -59,22 +59,18 @@ void KXHomeRecomDetailView::setUPUI() {
     Layout::anchor(m_table).top(40).left(0).right(0).bottom(0);
 
     m_list.setTable(m_table);
+    m_list.setPolicy(KXFontListPolicy::collectionDetailPage());
     m_list.setRowDelegate(this);
     m_list.setCellIdentifier(QString::fromLatin1(kCellIdentifier));
     m_list.setFamilyRows(false);
     m_list.setTabTypeNum(4);
     m_list.setRowHeightSource([] { return kFontRowHeight; });
     m_list.setOwner({.loginClick = [this] { loginClick(); }});
-    // Row 0 is the header: an entry without fonts keeps the list's rows and
-    // the table's rows the same numbers.
-    KXFontEntryList rows(1);
-    m_list.setRows(std::move(rows));
+    // Table row 0 is the collection's header, above the list's fonts.
+    m_list.setHeaderRows([this](int) { return KXHomeRecomDetailTopCell::heightForRecord(m_infoDic); },
+                         [this](int) -> QWidget* { return headerView(); });
 
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
-    // Posted from the font core's thread: the row ends on the main thread.
-    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { m_list.endActivityCell(info); });
-    center.addObserver(KXEndCellLoadingNotification, this,
-                       [ended](const KXNotification& n) { ended(n.userInfo); });
     auto remove = Dispatch::bound(this, [this] { removeFromSuperviewWithoutNeedingDisplay(); });
     center.addObserver(QStringLiteral("removeRecomDetail"), this,
                        [remove](const KXNotification&) { remove(); });
@@ -118,9 +114,7 @@ void KXHomeRecomDetailView::load(bool) {
             // The catalogue read blocks: off the main thread, back to this page.
             auto apply = Dispatch::bound(this, [this, request](std::shared_ptr<KXFontEntryList> fonts) {
                 if (request != m_loadRequest) return;  // a newer collection was set meanwhile
-                KXFontEntryList rows(1);
-                for (KXFontEntry& e : *fonts) rows.push_back(std::move(e));
-                m_list.setRows(std::move(rows));
+                m_list.setRows(std::move(*fonts));
                 m_table->reloadData();
             });
             Dispatch::async(Dispatch::Priority::Default, [ids, apply] {
@@ -172,7 +166,7 @@ void KXHomeRecomDetailView::loginClick() {
 void KXHomeRecomDetailView::refresHomefontViewCell(const QVariantMap& userInfo) {
     if (!userInfo.contains(QStringLiteral("rowNum"))) return;
     const int row = userInfo.value(QStringLiteral("rowNum")).toInt();
-    if (row >= 1 && row < m_list.count()) m_list.reloadRow(row);
+    if (row >= 0 && row < m_list.count()) m_list.reloadRow(row);
 }
 
 KXHomeRecomDetailTopCell* KXHomeRecomDetailView::topCell() const {
@@ -180,22 +174,23 @@ KXHomeRecomDetailTopCell* KXHomeRecomDetailView::topCell() const {
 }
 
 int KXHomeRecomDetailView::numberOfRowsInTableView(TableView*) {
-    return m_list.count();
+    return m_list.numberOfRows();
 }
 
 double KXHomeRecomDetailView::heightOfRow(TableView*, int row) {
-    if (row == 0) return KXHomeRecomDetailTopCell::heightForRecord(m_infoDic);
-    return kFontRowHeight;
+    return m_list.heightOfRow(row);
 }
 
-QWidget* KXHomeRecomDetailView::viewForRow(TableView* tableView, int row) {
-    if (row == 0) {
-        auto* header = tableView->makeViewWithIdentifier<KXHomeRecomDetailTopCell>(
-            QString::fromLatin1(KXHomeRecomDetailTopCell::kIdentifier));
-        if (m_userinfoDic) header->setFrom(QStringLiteral("user"));
-        header->setDataDic(m_infoDic);
-        return header;
-    }
+QWidget* KXHomeRecomDetailView::headerView() {
+    auto* header = m_table->makeViewWithIdentifier<KXHomeRecomDetailTopCell>(
+        QString::fromLatin1(KXHomeRecomDetailTopCell::kIdentifier));
+    if (m_userinfoDic) header->setFrom(QStringLiteral("user"));
+    header->setDataDic(m_infoDic);
+    return header;
+}
+
+QWidget* KXHomeRecomDetailView::viewForRow(TableView*, int row) {
+    if (row < m_list.policy().tableRowOffset) return m_list.viewForRow(row);
     auto* cell = static_cast<KXHomeListTableCellView*>(m_list.viewForRow(row));
     if (cell && cell->cellType() != 2) {
         // This page's rows draw as rows of a collection; drawn again in that kind.
@@ -214,7 +209,7 @@ void KXHomeRecomDetailView::collectionBtnClick(const KXFontBaseModelPtr& model) 
     QPointer<KXHomeRecomDetailView> page(this);
     KXCollectionServices::current().showFontGroupAdd(this, model->fontid, int(model->rowNum),
                                                      [page](int row) {
-                                                         if (page && row >= 1 && row < page->m_list.count())
+                                                         if (page && row >= 0 && row < page->m_list.count())
                                                              page->m_list.reloadRow(row);
                                                      });
 }

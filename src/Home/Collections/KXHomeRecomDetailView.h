@@ -80,6 +80,8 @@ class KXHomeRecomDetailView : public KXBaseView,
     void cellMemberBtnClick() override;
 
   private:
+    // The collection's header cell, table row 0.
+    QWidget* headerView();
     void setUPUI();
     void load(bool always);
     void leave();

@@ -7,7 +7,7 @@
 namespace {
 
 KXLocalFontsAnalyzer& analyzer() {
-    static KXLocalFontsAnalyzer instance;  // its own queue; safe from any thread
+    static KXLocalFontsAnalyzer instance;  // on the process's store; safe from any thread
     return instance;
 }
 

@@ -11,6 +11,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
@@ -104,16 +105,9 @@ bool KXFontListController::isCollectedFontId(int fontid) {
     return false;
 }
 
-KXFontListController::KXFontListController(QObject* parent) : QObject(parent) {
-    // Posted from the font core's thread: the row ends on the main thread.
-    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { endActivityCell(info); });
-    KXNotificationCenter::defaultCenter().addObserver(
-        KXEndCellLoadingNotification, this, [ended](const KXNotification& n) { ended(n.userInfo); });
-}
+KXFontListController::KXFontListController(QObject* parent) : QObject(parent) {}
 
-KXFontListController::~KXFontListController() {
-    KXNotificationCenter::defaultCenter().removeObserver(this);
-}
+KXFontListController::~KXFontListController() = default;
 
 void KXFontListController::attachTable(TableView* table, const QString& cellIdentifier) {
     m_table = table;
@@ -123,12 +117,10 @@ void KXFontListController::attachTable(TableView* table, const QString& cellIden
 
 void KXFontListController::setPolicy(const KXFontListPolicy& policy) {
     m_policy = policy;
-    if (m_policy.followsKind) m_policy = KXFontListPolicy::catalogue(m_tabTypeNum);
 }
 
 void KXFontListController::setTabTypeNum(int kind) {
     m_tabTypeNum = kind;
-    if (m_policy.followsKind) m_policy = KXFontListPolicy::catalogue(kind);
 }
 
 void KXFontListController::setHeaderRows(std::function<double(int)> height,
@@ -202,7 +194,7 @@ void KXFontListController::configureRecord(KXFontBaseModel& m, int row) const {
     m.cellHeight = h / 3.5;
     m.isCollected = false;
     // A font being fetched keeps what its road marked.
-    if (!m.isLoading) m.isLocalFont = false;
+    if (!KXFontTransfers::shared().isRunning(m.fontid)) m.isLocalFont = false;
     m.rowNum = row;
 
     // Fonts that may not be installed for good live in the temporary fonts
@@ -304,45 +296,61 @@ void KXFontListController::tableViewAction(const KXFontBaseModelPtr& m) {
 }
 
 void KXFontListController::usePath(const KXFontBaseModelPtr& m, const QString& path, int row) {
+    KXFontTransfers& transfers = KXFontTransfers::shared();
+    if (transfers.isRunning(m->fontid)) return;  // the running transfer ends this click too
     if (timed(*m))
         global().setActivationValue(path, QStringLiteral("startTime"), global().getNowTimeTimestamp());
-    m->progress = 0.95;
-    m->isLoading = true;
     markBusy(*m);
     reloadRow(row);
-    m_loadingCellD.insert(path, QString::number(row));
+    transfers.handedOver(m->fontid, path);
     KXFontsCore::sharedKXFontsCore().activeFontsBypath(path, {}, {});
 }
 
 void KXFontListController::download(const KXFontBaseModelPtr& m, int row) {
+    KXFontTransfers& transfers = KXFontTransfers::shared();
+    const int fontid = m->fontid;
+    // A second click on a font on its way joins its transfer: no second request.
+    if (!transfers.startDownload(fontid)) return;
     const QString url = m->download_url;
     const QString timingKey = QUrl(url).fileName();
     if (timed(*m))
         global().setActivationValue(timingKey, QStringLiteral("startTime"), global().getNowTimeTimestamp());
-    const QList<int> rows{row};
-    REQUEST().downloadWithUrl(
+    markBusy(*m);
+    if (m_policy.downloadMarksLocal) m->isLocalFont = true;
+    reloadRow(row);
+    // The transfer's state follows the download whether or not this list is
+    // still there; the list's own part of the road only while it is.
+    QPointer<KXFontListController> self(this);
+    const bool started = REQUEST().downloadWithUrl(
         url,
-        Dispatch::bound(this,
-                        [this, m, row, url](double f) {
-                            m->progress = 0.85 * f;
-                            m->isLoading = true;
-                            markBusy(*m);
-                            if (m_policy.downloadMarksLocal) m->isLocalFont = true;
-                            KXLogDebug(QStringLiteral("download %1: %2").arg(url).arg(f));
-                            reloadRow(row);
-                        }),
-        Dispatch::bound(this,
-                        [this, m, rows, timingKey](const QVariantMap& answer) {
-                            m->isLoading = true;
-                            activeFontsByPath(answer.value(QStringLiteral("path")).toString(), m, rows,
-                                              timingKey);
-                        }),
-        Dispatch::bound(this,
-                        [this, m, rows, timingKey](const QVariantMap&) { failed(m, rows, timingKey); }));
+        [fontid](double f) {
+            Dispatch::runOnMain([fontid, f] { KXFontTransfers::shared().downloadProgress(fontid, f); });
+        },
+        [self, m, timingKey](const QVariantMap& answer) {
+            const QString archive = answer.value(QStringLiteral("path")).toString();
+            Dispatch::runOnMain([self, m, timingKey, archive] {
+                // The list that would unpack it is gone: nothing is installed,
+                // and nothing failed either.
+                if (!self) return KXFontTransfers::shared().abandon(m->fontid);
+                self->activeFontsByPath(archive, m, timingKey);
+            });
+        },
+        [self, m, timingKey](const QVariantMap&) {
+            Dispatch::runOnMain([self, m, timingKey] {
+                if (!self) return KXFontTransfers::shared().failed(m->fontid);
+                self->failed(m, timingKey);
+            });
+        });
+    if (!started) {
+        // Fetched by a part of the program that keeps no transfer state: this
+        // click cannot follow it.
+        KXLogWarn(QStringLiteral("download of font %1 already running elsewhere").arg(fontid));
+        transfers.abandon(fontid);
+    }
 }
 
 void KXFontListController::activeFontsByPath(const QString& archivePath, const KXFontBaseModelPtr& m,
-                                             const QList<int>& rows, const QString& timingKey) {
+                                             const QString& timingKey) {
     assertMain();
     if (m->fontid != 0) addRecentUsed(QString::number(m->fontid));
     const bool privateFont = m->isMemberFont || m->is_install == 0;
@@ -353,18 +361,23 @@ void KXFontListController::activeFontsByPath(const QString& archivePath, const K
     const bool pathInsert = m_tabTypeNum == 10 && isLike == 0;
     const bool recordPrivately = m_policy.recordsPrivately;
 
-    auto progress = Dispatch::bound(this, [this, m, rows](double u) {
-        m->progress = 0.85 + 0.15 * u;
-        m->isLoading = true;
-        markBusy(*m);
-        reloadRows(rows);
-    });
-    auto done = Dispatch::bound(
-        this, [this, m, rows, timingKey, privateFont, recordPrivately](const QString& usable) {
-            unpacked(m, rows, timingKey, usable, privateFont && recordPrivately);
+    auto progress = [fontid](double u) {
+        Dispatch::runOnMain([fontid, u] { KXFontTransfers::shared().unpackProgress(fontid, u); });
+    };
+    QPointer<KXFontListController> self(this);
+    auto done = [self, m, timingKey, privateFont, recordPrivately](const QString& usable) {
+        Dispatch::runOnMain([self, m, timingKey, usable, privateFont, recordPrivately] {
+            // The font is placed and recorded; without its list nobody hands it over.
+            if (!self) return KXFontTransfers::shared().finished(m->fontid);
+            self->unpacked(m, timingKey, usable, privateFont && recordPrivately);
         });
-    auto fail =
-        Dispatch::bound(this, [this, m, rows, timingKey](const QString&) { failed(m, rows, timingKey); });
+    };
+    auto fail = [self, m, timingKey](const QString&) {
+        Dispatch::runOnMain([self, m, timingKey] {
+            if (!self) return KXFontTransfers::shared().failed(m->fontid);
+            self->failed(m, timingKey);
+        });
+    };
 
     const UnpackedFont font{fontid, fontname, isLike, privateFont, member, pathInsert, recordPrivately};
     // Runs on the unpacker's thread: what is recorded there must not be lost
@@ -401,15 +414,15 @@ QString KXFontListController::recordUnpackedFont(const UnpackedFont& font, const
     return placed;
 }
 
-void KXFontListController::unpacked(const KXFontBaseModelPtr& m, const QList<int>& rows,
-                                    const QString& timingKey, const QString& usable, bool privateFont) {
+void KXFontListController::unpacked(const KXFontBaseModelPtr& m, const QString& timingKey,
+                                    const QString& usable, bool privateFont) {
     if (m_tabTypeNum == 10 && m->is_like == 0 && !privateFont) {
         // The analyser reports the font and stores it under the id the service gives.
         KXLocalFontsAnalyzer().insertFontToLocalDBWithPath(usable);
     }
     fileCache().forget(KXFontPathsFile::fontsPlist().path());
     m->ttfPath = usable;
-    reloadRows(rows);
+    reloadRecord(m);
 
     if (privateFont || timed(*m)) {
         QVariantMap entry = global().activationRecord(timingKey);
@@ -421,70 +434,20 @@ void KXFontListController::unpacked(const KXFontBaseModelPtr& m, const QList<int
             global().setActivationValue(usable, it.key(), it.value());
         if (usable != timingKey) global().removeActivationRecord(timingKey);
     }
-    const int row = rows.isEmpty() ? int(m->rowNum) : rows.last();
-    m_loadingCellD.insert(usable, QString::number(row));
+    KXFontTransfers::shared().handedOver(m->fontid, usable);
     KXFontsCore::sharedKXFontsCore().activeFontsBypath(usable, {}, {});
 }
 
-void KXFontListController::failed(const KXFontBaseModelPtr& m, const QList<int>& rows,
-                                  const QString& timingKey) {
+void KXFontListController::failed(const KXFontBaseModelPtr& m, const QString& timingKey) {
     if (timed(*m)) global().removeActivationRecord(timingKey);
-    // Back to where it was before the click: not loading and not "ready".
-    m->isLoading = false;
-    m->progress = 0;
-    for (int r : rows)
-        for (auto it = m_loadingCellD.begin(); it != m_loadingCellD.end();)
-            it = it.value().toString() == QString::number(r) ? m_loadingCellD.erase(it) : std::next(it);
-    reloadRows(rows);
-    if (m_table)
-        for (int r : rows)
-            if (auto* cell = qobject_cast<KXHomeListTableCellView*>(m_table->viewAtRow(r)))
-                if (cell->model() == m) cell->transferFailed();
+    KXFontTransfers::shared().failed(m->fontid);
     Q_EMIT transferFailed(m);
 }
 
-void KXFontListController::endActivityCell(const QVariantMap& userInfo) {
-    assertMain();
-    KXLogDebug(
-        QStringLiteral("end of busy state: %1").arg(userInfo.value(QStringLiteral("ttfPath")).toString()));
-    if (m_rows.empty()) return;
-    const QString path = userInfo.value(QStringLiteral("ttfPath")).toString();
-    if (!userInfo.isEmpty() && endsByPath()) {
-        if (m_selectedRow < 0 || m_selectedRow > count()) {
-            KXLogDebug(QStringLiteral("selected row %1 out of the list").arg(m_selectedRow));
-            return;
-        }
-        const QString k = m_loadingCellD.value(path).toString();
-        bool ok = false;
-        const int i = k.toInt(&ok);
-        if (k.isEmpty() || !ok || i < 0 || i >= count()) return;
-        m_loadingCellD.remove(path);
-        return endRow(i);
-    }
-    if (m_selectedRow < 0 || m_selectedRow >= count()) {
-        KXLogDebug(QStringLiteral("selected row %1 out of the list").arg(m_selectedRow));
-        return;
-    }
-    KXFontBaseModelPtr m = recordAt(m_selectedRow);
-    // Only a row that is busy ends: another list's hand-over must not mark an
-    // idle row as ready.
-    if (!m || !m->isLoading) return;
-    const QString row = QString::number(m_selectedRow);
-    for (auto it = m_loadingCellD.begin(); it != m_loadingCellD.end();)
-        it = it.value().toString() == row ? m_loadingCellD.erase(it) : std::next(it);
-    endRow(m_selectedRow);
-}
-
-void KXFontListController::endRow(int row) {
-    KXFontBaseModelPtr m = recordAt(row);
-    if (!m) {
-        KXLogDebug(QStringLiteral("no record at row %1").arg(row));
-        return;
-    }
-    m->progress = 1.0;
-    m->isLoading = false;
-    reloadRow(row);
-    KXLogDebug(QStringLiteral("font %1 ready at row %2").arg(m->fontid).arg(row));
+void KXFontListController::reloadRecord(const KXFontBaseModelPtr& m) {
+    // Where the record is now: the rows may have moved since the click.
+    for (int r = 0; r < count(); ++r)
+        if (!m_rows[size_t(r)].fonts.empty() && m_rows[size_t(r)].fonts.made(0) == m) return reloadRow(r);
 }
 
 void KXFontListController::newDownloadFontInsertToLocalDB(const QVariantMap& entry) {

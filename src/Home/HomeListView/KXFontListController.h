@@ -1,8 +1,10 @@
 #pragma once
 // The one controller behind every font list (catalogue, family, and the list
 // pages that come later): the rows (single records or families), their
-// heights, configuring a row view, the road of a row click (download, unpack,
-// record, hand the font to the font core) and the end of a row's busy state.
+// heights, configuring a row view and the road of a row click (download,
+// unpack, record, hand the font to the font core). The road writes the font's
+// transfer state (KXFontTransfers), which the rows draw and which only the
+// transfer's own end ends; the list keeps no busy state of its own.
 // A page owns one, attaches its table (the controller becomes the table's
 // data source and its rows' delegate), picks its page policy
 // (KXFontListPolicy: catalogue, search, folder, collection detail), sets the
@@ -77,7 +79,6 @@ class KXFontListController : public QObject,
     const KXFontListPolicy& policy() const { return m_policy; }
     void setPolicy(const KXFontListPolicy& policy);
     int tabTypeNum() const { return m_tabTypeNum; }
-    // The catalogue's policy follows the kind.
     void setTabTypeNum(int kind);
     // Family entries draw as family rows (the first record stands for the
     // family and an expanded family is 35 higher); off: every record is a plain row.
@@ -89,8 +90,6 @@ class KXFontListController : public QObject,
     void setTrailingRowsSource(std::function<int()> source) { m_trailingRows = std::move(source); }
     // Rows of the table above the list's first entry (their heights and views).
     void setHeaderRows(std::function<double(int)> height, std::function<QWidget*(int)> view);
-    // The busy state ends by the reported path, or else at the selected row.
-    bool endsByPath() const { return m_policy.endBy == KXFontListPolicy::EndBy::Path; }
     // The table row of a list entry.
     int tableRow(int index) const { return index + m_policy.tableRowOffset; }
 
@@ -103,8 +102,6 @@ class KXFontListController : public QObject,
     // The record that stands for a row (a family's first), or none.
     KXFontBaseModelPtr recordAt(int row) const;
     int selectedRow() const { return m_selectedRow; }
-    // Path given to the font core → row index text ("%zd").
-    const QVariantMap& loadingCellD() const { return m_loadingCellD; }
 
     // --- Table data source (table rows, header rows included) ---
     int numberOfRowsInTableView(TableView*) override { return numberOfRows(); }
@@ -153,9 +150,7 @@ class KXFontListController : public QObject,
     void tableViewAction(const KXFontBaseModelPtr& model);
     // Unpacks a downloaded archive, records the font and hands it to the font core.
     void activeFontsByPath(const QString& archivePath, const KXFontBaseModelPtr& model,
-                           const QList<int>& rows, const QString& timingKey);
-    // "endcellloading", main thread; an empty path ends the selected row.
-    void endActivityCell(const QVariantMap& userInfo);
+                           const QString& timingKey);
     // Records an unpacked font in the local-fonts table. Any thread.
     static void newDownloadFontInsertToLocalDB(const QVariantMap& entry);
     // What the unpacker reported, and where the font is recorded.
@@ -194,17 +189,17 @@ class KXFontListController : public QObject,
     void cellMemberBtnClick() override;
 
   Q_SIGNALS:
-    // The road of a record failed (download or unpack); the row showed it.
+    // The road of a record failed (download or unpack); its rows show it.
     void transferFailed(const KXFontBaseModelPtr& model);
 
   private:
     void usePath(const KXFontBaseModelPtr& model, const QString& path, int row);
     void download(const KXFontBaseModelPtr& model, int row);
     void sendUsageReport(int fontid);
-    void unpacked(const KXFontBaseModelPtr& model, const QList<int>& rows, const QString& timingKey,
-                  const QString& usablePath, bool privateFont);
-    void failed(const KXFontBaseModelPtr& model, const QList<int>& rows, const QString& timingKey);
-    void endRow(int row);
+    void unpacked(const KXFontBaseModelPtr& model, const QString& timingKey, const QString& usablePath,
+                  bool privateFont);
+    void failed(const KXFontBaseModelPtr& model, const QString& timingKey);
+    void reloadRecord(const KXFontBaseModelPtr& model);
     int headerRows() const { return m_policy.tableRowOffset; }
     void markBusy(KXFontBaseModel& m) const;
     bool timed(const KXFontBaseModel& model) const { return model.is_like != 0 || m_tabTypeNum != 10; }
@@ -214,7 +209,7 @@ class KXFontListController : public QObject,
     Owner m_owner;
     QString m_cellIdentifier = QStringLiteral("KXHomeListView.collectCellID");
     int m_tabTypeNum = 0;
-    KXFontListPolicy m_policy = KXFontListPolicy::catalogue(0);
+    KXFontListPolicy m_policy = KXFontListPolicy::catalogue();
     std::function<double(int)> m_headerHeight;
     std::function<QWidget*(int)> m_headerView;
     int m_previewRequest = 0;  // the latest preview request; older answers are dropped
@@ -224,7 +219,6 @@ class KXFontListController : public QObject,
 
     KXFontEntryList m_rows;
     int m_selectedRow = 0;
-    QVariantMap m_loadingCellD;
     std::unique_ptr<KXHTTPREQUEST> m_request;
     std::unique_ptr<KXHTTPBUSINESS> m_business;
     Unpacker m_unpacker;

@@ -1,10 +1,10 @@
 #pragma once
 // How the rows of one font list page behave. Every list runs the same road in
-// KXFontListController (click, download, unpack, record, hand-over, end of the
-// busy state); the pages differ only in the points below, so a page picks its
+// KXFontListController (click, download, unpack, record, hand-over); the pages
+// differ only in the points below, so a page picks its
 // policy instead of carrying its own copy of the road.
 //
-//                        catalogue(kind)   search   folder   collection detail
+//                        catalogue         search   folder   collection detail
 //   sign-in required          yes           yes      no        yes
 //   recents at the click      yes           yes      no        no
 //   usage report for ids      > 0           >= 0     > 0       > 0
@@ -12,20 +12,17 @@
 //   missing file forgotten    plist entry   always   plist     plist
 //   download marks local      no            yes      no        no
 //   private fonts recorded    yes           yes      no        yes
-//   busy state ends by        path (1, 10)* path     selected  path
 //   table rows above the list 0             0        0         1
 //   single-row refresh        row           row      table     row
 //   family button             owner's list  inline** inline    none
 //   preview ids of a family   -             all      first     -
 //   download time recorded in seconds       ms       ms        ms
 //
-//   * other kinds end at the selected row
 //   ** a result of one family toggles inline; other families open the owner's list
 
 #include <QString>
 
 struct KXFontListPolicy {
-    enum class EndBy { Path, SelectedRow };
     enum class Refresh { Row, Table };
     enum class FamilyButton { Owner, InlineOrOwner, Inline, None };
 
@@ -40,22 +37,20 @@ struct KXFontListPolicy {
     // After unpacking, private fonts go to the member store and the local-fonts
     // table gets a row; off: the file is recorded in the installed-fonts file.
     bool recordsPrivately = true;
-    EndBy endBy = EndBy::Path;
     // Header rows of the table above the first entry of the list.
     int tableRowOffset = 0;
     Refresh refresh = Refresh::Row;
     FamilyButton familyButton = FamilyButton::Owner;
     bool previewIdsOfWholeFamily = true;
     bool downloadTimeInMilliseconds = false;
-    // The catalogue's kinds decide the end of the busy state.
+    // The catalogue's kinds decide the kind drawn by its rows.
     bool followsKind = false;
 
-    // The catalogue list and its family list; kind as the list shows it.
-    static KXFontListPolicy catalogue(int kind) {
+    // The catalogue list and its family list.
+    static KXFontListPolicy catalogue() {
         KXFontListPolicy p;
         p.name = QStringLiteral("catalogue");
         p.followsKind = true;
-        p.endBy = (kind == 1 || kind == 10) ? EndBy::Path : EndBy::SelectedRow;
         return p;
     }
     static KXFontListPolicy searchPage() {
@@ -75,7 +70,6 @@ struct KXFontListPolicy {
         p.recentsAtClick = false;
         p.memberStoreCheck = false;
         p.recordsPrivately = false;
-        p.endBy = EndBy::SelectedRow;
         p.refresh = Refresh::Table;
         p.familyButton = FamilyButton::Inline;
         p.previewIdsOfWholeFamily = false;

@@ -248,10 +248,10 @@ KXHomeListCellLook KXHomeListCellPresenter::present(const KXFontBaseModel& recor
     return look;
 }
 
-KXHomeListTransfer KXHomeListCellPresenter::transfer(const KXFontBaseModel& record,
+KXHomeListTransfer KXHomeListCellPresenter::transfer(const KXFontBaseModel& record, double progress,
                                                      const KXHomeListCellContext& context, bool isPurchased) {
     KXHomeListTransfer t;
-    const double p = record.progress;
+    const double p = progress;
     if (p > 0 && p < 1) {
         t.inFlight = true;
         t.circleWhenDownloading = record.is_install != 0 || record.cellType == 10;

@@ -95,8 +95,9 @@ struct KXHomeListTransfer {
 class KXHomeListCellPresenter {
   public:
     static KXHomeListCellLook present(const KXFontBaseModel& record, const KXHomeListCellContext& context);
-    static KXHomeListTransfer transfer(const KXFontBaseModel& record, const KXHomeListCellContext& context,
-                                       bool isPurchased);
+    // The milestones a font's transfer progress (KXFontTransfers) reaches.
+    static KXHomeListTransfer transfer(const KXFontBaseModel& record, double progress,
+                                       const KXHomeListCellContext& context, bool isPurchased);
 
     // A member font the user may not use: toggle, row click and activation
     // entry go to the member gate instead.

@@ -15,6 +15,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
@@ -22,6 +23,7 @@
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Toast/KXToast.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QJsonDocument>
 #include <QMouseEvent>
@@ -52,33 +54,6 @@ class ColourView : public QWidget {
   private:
     QColor m_colour;
 };
-
-// Work running for a font, whichever row shows it now. The row that started
-// it guards it: when that row is gone, so is the busy state.
-enum class Busy { Activating, Deactivating };
-struct BusyEntry {
-    Busy kind;
-    QPointer<QObject> row;
-};
-QHash<int, BusyEntry>& busyFonts() {
-    static QHash<int, BusyEntry> fonts;
-    return fonts;
-}
-std::optional<Busy> busyKind(int fontid) {
-    auto it = busyFonts().constFind(fontid);
-    if (it == busyFonts().cend() || !it->row) return std::nullopt;
-    return it->kind;
-}
-// Fonts whose row click started the progress circle.
-QHash<int, QPointer<QObject>>& downloadingFonts() {
-    static QHash<int, QPointer<QObject>> fonts;
-    return fonts;
-}
-// Fonts a toggle click has the font core fetch: the circle turns until it is over.
-QHash<int, QPointer<QObject>>& rowFetchingFonts() {
-    static QHash<int, QPointer<QObject>> fonts;
-    return fonts;
-}
 
 QString& pendingName() {
     static QString name;
@@ -130,6 +105,22 @@ void KXHomeListCellTimers::setCurrent(KXHomeListCellTimers* timers) {
 
 KXHomeListTableCellView::KXHomeListTableCellView(QWidget* parent) : QWidget(parent) {
     setUpUI();
+    // The row draws the transfer of the font it shows; it keeps none itself.
+    KXFontTransfers& transfers = KXFontTransfers::shared();
+    connect(&transfers, &KXFontTransfers::changed, this, &KXHomeListTableCellView::transferChanged);
+    connect(&transfers, &KXFontTransfers::ended, this, &KXHomeListTableCellView::transferEnded);
+    connect(&transfers, &KXFontTransfers::requestEnded, this,
+            [this](int fontid, KXFontTransfers::Request request, bool succeeded) {
+                requestEnded(fontid, int(request), succeeded);
+            });
+    // One toast per transfer, whichever rows show it.
+    static const QMetaObject::Connection toasts =
+        connect(&transfers, &KXFontTransfers::ended, &transfers, [](int, bool succeeded, bool activated) {
+            if (!succeeded)
+                showToast(kNetworkBad, 1);
+            else if (activated)
+                showToast(QStringLiteral("字体已激活"), 3);
+        });
 }
 
 KXHomeListTableCellView::~KXHomeListTableCellView() = default;
@@ -461,11 +452,6 @@ void KXHomeListTableCellView::setModel(const KXFontBaseModelPtr& model) {
 
     layoutViews();
     applyTransfer();
-    if (!model->ttfPath.isEmpty() && m_cellProgressView) {
-        m_cellProgressView->stopAllAnimations();
-        m_cellProgressView->hide();
-    }
-    if (isFetchingInBackground()) showFetchCircle();
     if (m_look.collectHidden) m_collectionBtn->hide();
 
     // The toggle follows the service's list, unless a request for this font runs
@@ -498,66 +484,56 @@ void KXHomeListTableCellView::loadPreview() {
 
 void KXHomeListTableCellView::applyTransfer() {
     KXFontBaseModelPtr model = m_model;
+    if (!model) return;
     KXHomeListCellContext context;
     context.pendingClickFontName = pendingName();
     context.rowCellType = m_cellType;
-    const KXHomeListTransfer t = KXHomeListCellPresenter::transfer(*model, context, m_look.isPurchased);
+    const KXFontTransfers::State state = KXFontTransfers::shared().state(model->fontid);
+    const KXHomeListTransfer t =
+        KXHomeListCellPresenter::transfer(*model, state.progress, context, m_look.isPurchased);
     KXHomeListCellTimers& timers = KXHomeListCellTimers::current();
-    if (t.inFlight) {
-        if (t.circleWhenDownloading && isDownloading()) {
-            cellProgressView()->show();
-            if (!m_cellProgressView->isTurning()) m_cellProgressView->startImageRotation();
-            placeProgress();
-        }
-        if (t.authoriseTimers) {
-            timers.after(this, 1000, [this] {
-                if (m_model && m_model->marketing.contains(QLatin1String("m3"))) m_authorizeBtn->show();
-            });
-            timers.after(this, 5000, [this] { m_authorizeBtn->hide(); });
-        }
-        if (t.postReady) postHomelistcellClick();
-        if (t.ninetyNine) {
-            if (t.showCollectNow) m_collectionBtn->show();
-            timers.after(this, 4000, [this] {
-                if (m_cellProgressView && m_cellProgressView->isVisible()) {
-                    m_cellProgressView->stopAllAnimations();
-                    m_cellProgressView->hide();
-                }
-            });
-        }
-    } else if (t.done) {
-        model->progress = 0;
-        downloadingFonts().remove(model->fontid);
-        if (m_cellProgressView) {
-            m_cellProgressView->hide();
-            m_cellProgressView->stopAllAnimations();
-        }
-        if (busyKind(model->fontid) == Busy::Activating) {
-            busyFonts().remove(model->fontid);
-            model->isActivedFont = true;
-            KXLogInfo(QStringLiteral("Succeed-name=%1").arg(model->fontname));
-            showSucceeded();
-            showToast(QStringLiteral("字体已激活"), 3);
-        }
+    if (isDownloading()) {
+        showFetchCircle();
     } else if (m_cellProgressView) {
         m_cellProgressView->stopAllAnimations();
         m_cellProgressView->hide();
     }
+    if (!t.inFlight) return;
+    if (t.authoriseTimers) {
+        timers.after(this, 1000, [this] {
+            if (m_model && m_model->marketing.contains(QLatin1String("m3"))) m_authorizeBtn->show();
+        });
+        timers.after(this, 5000, [this] { m_authorizeBtn->hide(); });
+    }
+    if (t.postReady) postHomelistcellClick();
+    if (t.ninetyNine) {
+        if (t.showCollectNow) m_collectionBtn->show();
+        timers.after(this, 4000, [this] {
+            if (m_cellProgressView && m_cellProgressView->isVisible()) {
+                m_cellProgressView->stopAllAnimations();
+                m_cellProgressView->hide();
+            }
+        });
+    }
 }
 
-void KXHomeListTableCellView::transferFailed() {
-    if (!m_model) return;
-    const int fontid = m_model->fontid;
-    downloadingFonts().remove(fontid);
-    if (m_cellProgressView) {
-        m_cellProgressView->stopAllAnimations();
-        m_cellProgressView->hide();
+void KXHomeListTableCellView::transferChanged(int fontid) {
+    if (!showsFont(fontid) || m_systemFontMode) return;
+    applyTransfer();
+    if (m_toggleState != 3) applyRestingToggle();
+}
+
+void KXHomeListTableCellView::transferEnded(int fontid, bool succeeded, bool activated) {
+    if (!showsFont(fontid) || m_systemFontMode) return;
+    const QString id = KXHomeListCellPresenter::idText(*m_model);
+    // What the service's list says now, nothing more.
+    m_model->isActivedFont = user().webActiveFontList().contains(id);
+    if (succeeded && activated) {
+        KXLogInfo(QStringLiteral("Succeed-name=%1").arg(m_model->fontname));
+        showSucceeded();
+    } else {
+        applyRestingToggle();
     }
-    if (busyKind(fontid) == Busy::Activating) busyFonts().remove(fontid);
-    // What the service confirmed, nothing more.
-    m_model->isActivedFont = user().webActiveFontList().contains(KXHomeListCellPresenter::idText(*m_model));
-    applyRestingToggle();
-    showToast(kNetworkBad, 1);
 }
 
 void KXHomeListTableCellView::reloadSystemFontData(const QString& text, const KXFontBaseModelPtr& model) {
@@ -719,14 +695,9 @@ void KXHomeListTableCellView::paintEvent(QPaintEvent*) {
 
 bool KXHomeListTableCellView::isDownloading() const {
     if (!m_model) return false;
-    auto it = downloadingFonts().constFind(m_model->fontid);
-    return it != downloadingFonts().cend() && *it;
-}
-
-bool KXHomeListTableCellView::isFetchingInBackground() const {
-    if (!m_model) return false;
-    auto it = rowFetchingFonts().constFind(m_model->fontid);
-    return it != rowFetchingFonts().cend() && *it;
+    const KXFontTransfers::State s = KXFontTransfers::shared().state(m_model->fontid);
+    // The toggle turns instead while a row click's activation waits for the font.
+    return s.running() && !s.activates && s.fetches;
 }
 
 void KXHomeListTableCellView::showFetchCircle() {
@@ -735,8 +706,18 @@ void KXHomeListTableCellView::showFetchCircle() {
     if (!m_cellProgressView->isTurning()) m_cellProgressView->startImageRotation();
 }
 
+bool KXHomeListTableCellView::isActivating() const {
+    if (!m_model) return false;
+    const KXFontTransfers& transfers = KXFontTransfers::shared();
+    const KXFontTransfers::State s = transfers.state(m_model->fontid);
+    return transfers.request(m_model->fontid) == KXFontTransfers::Request::Activate ||
+           (s.activates && s.running());
+}
+
 bool KXHomeListTableCellView::isActiveGestureEnabled() const {
-    return !m_model || !busyKind(m_model->fontid).has_value();
+    return !m_model ||
+           (KXFontTransfers::shared().request(m_model->fontid) == KXFontTransfers::Request::None &&
+            !isActivating());
 }
 
 void KXHomeListTableCellView::applyToggle(int state) {
@@ -746,7 +727,7 @@ void KXHomeListTableCellView::applyToggle(int state) {
 
 void KXHomeListTableCellView::applyRestingToggle() {
     if (!m_model) return;
-    if (busyKind(m_model->fontid) == Busy::Activating) {
+    if (isActivating()) {
         applyToggle(2);
         return;
     }
@@ -836,44 +817,37 @@ void KXHomeListTableCellView::KXRightMenuAlertViewCancelActiveFont() {
 
 void KXHomeListTableCellView::activate(bool download) {
     KXFontBaseModelPtr record = m_model;
-    busyFonts().insert(record->fontid, {Busy::Activating, this});
-    applyToggle(2);
+    const int fontid = record->fontid;
+    KXFontTransfers& transfers = KXFontTransfers::shared();
+    transfers.setRequest(fontid, KXFontTransfers::Request::Activate);
     KXFontsCore& core = KXFontsCore::sharedKXFontsCore();
+    // The answer ends the request whether or not a row still shows the font.
     core.listCellActiveFontsWithFontModel(
         record, m_look.isPurchased,
-        Dispatch::bound(this, [this, record](const QVariantMap&) { activationEnded(record, true); }),
-        Dispatch::bound(this, [this, record](const QVariantMap&) { activationEnded(record, false); }));
+        [record](const QVariantMap&) { Dispatch::runOnMain([record] { activationEnded(record, true); }); },
+        [record](const QVariantMap&) { Dispatch::runOnMain([record] { activationEnded(record, false); }); });
     if (!download) return;
     // The switch answers at once; the archive may take a while: the circle
     // turns until the font is fetched and installed (or that failed).
-    const int fontid = record->fontid;
-    const bool fetches = record->ttfPath.isEmpty();
-    if (fetches) {
-        rowFetchingFonts().insert(fontid, this);
-        showFetchCircle();
-    }
-    core.downloadFontModel(record, Dispatch::bound(this, [this, fontid, fetches] {
-                               if (!fetches) return;
-                               rowFetchingFonts().remove(fontid);
-                               if (showsFont(fontid) && m_cellProgressView && !isDownloading()) {
-                                   m_cellProgressView->stopAllAnimations();
-                                   m_cellProgressView->hide();
-                               }
-                           }));
+    const bool fetches = record->ttfPath.isEmpty() && transfers.startDownload(fontid);
+    core.downloadFontModel(record, [fontid, fetches] {
+        if (fetches) KXFontTransfers::shared().finished(fontid);
+    });
 }
 
 void KXHomeListTableCellView::deactivate() {
     KXFontBaseModelPtr record = m_model;
-    busyFonts().insert(record->fontid, {Busy::Deactivating, this});
+    KXFontTransfers::shared().setRequest(record->fontid, KXFontTransfers::Request::Deactivate);
     KXFontsCore::sharedKXFontsCore().listCellUnActiveFontsWithFontModel(
         record,
-        Dispatch::bound(this, [this, record](const QVariantMap&) { deactivationEnded(record, true); }),
-        Dispatch::bound(this, [this, record](const QVariantMap&) { deactivationEnded(record, false); }));
+        [record](const QVariantMap&) { Dispatch::runOnMain([record] { deactivationEnded(record, true); }); },
+        [record](const QVariantMap&) {
+            Dispatch::runOnMain([record] { deactivationEnded(record, false); });
+        });
 }
 
 void KXHomeListTableCellView::activationEnded(const KXFontBaseModelPtr& record, bool succeeded) {
     const QString id = KXHomeListCellPresenter::idText(*record);
-    busyFonts().remove(record->fontid);
     record->isActivedFont = succeeded;
     if (succeeded) {
         QStringList list = user().webActiveFontList();
@@ -882,33 +856,46 @@ void KXHomeListTableCellView::activationEnded(const KXFontBaseModelPtr& record, 
             user().setWebActiveFontList(list);
         }
         showToast(QStringLiteral("字体已激活"), 3);
-        if (showsFont(record->fontid)) showSucceeded();
     } else {
         showToast(kNetworkBad, 1);
-        if (showsFont(record->fontid)) applyRestingToggle();
     }
+    KXFontTransfers::shared().endRequest(record->fontid, succeeded);
 }
 
 void KXHomeListTableCellView::deactivationEnded(const KXFontBaseModelPtr& record, bool succeeded) {
     const QString id = KXHomeListCellPresenter::idText(*record);
-    busyFonts().remove(record->fontid);
     record->isActivedFont = !succeeded;
     if (succeeded) {
         QStringList list = user().webActiveFontList();
         list.removeAll(id);
         user().setWebActiveFontList(list);
         showToast(QStringLiteral("字体已取消激活"), 3);
-        if (showsFont(record->fontid)) applyToggle(0);
     } else {
         showToast(kNetworkBad, 1);
-        if (showsFont(record->fontid)) applyRestingToggle();
     }
+    KXFontTransfers::shared().endRequest(record->fontid, succeeded);
+}
+
+void KXHomeListTableCellView::requestEnded(int fontid, int request, bool succeeded) {
+    if (!showsFont(fontid) || m_systemFontMode) return;
+    m_model->isActivedFont = user().webActiveFontList().contains(KXHomeListCellPresenter::idText(*m_model));
+    if (succeeded && request == int(KXFontTransfers::Request::Activate))
+        showSucceeded();
+    else
+        applyRestingToggle();
 }
 
 void KXHomeListTableCellView::showToast(const QString& text, int type) {
+    // Over the main window; a list shown on its own has its own window.
     QWidget* view = KXMainWindowRegistry::contentView();
-    if (!view) view = window();
-    KXToast::showKXToastTitle(text, type, view);
+    if (!view) view = QApplication::activeWindow();
+    if (!view)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !qobject_cast<KXToast*>(w)) {
+                view = w;
+                break;
+            }
+    if (view) KXToast::showKXToastTitle(text, type, view);
 }
 
 // ---------------------------------------------------------------- row click
@@ -923,34 +910,21 @@ void KXHomeListTableCellView::aboveBtnclick() {
     if (auto* d = delegate()) d->cellMouseDown(record);
     if (!user().islogin() || record->fontid == 0) return;
 
+    // A font the user has not activated: the toggle turns until the font is
+    // ready, which activates it, or the transfer or the service fails.
     KXFontsCore& core = KXFontsCore::sharedKXFontsCore();
-    if (core.hasActivedWithFontModel(record)) {
-        if (!core.hasInstallFontModel(record)) {
-            downloadingFonts().insert(record->fontid, this);
-            cellProgressView()->show();
-            placeProgress();
-            m_cellProgressView->startImageRotation();
-        }
-    } else if (isActiveGestureEnabled()) {
-        busyFonts().insert(record->fontid, {Busy::Activating, this});
-        applyToggle(2);
+    if (!core.hasActivedWithFontModel(record) && isActiveGestureEnabled()) {
+        KXFontTransfers::shared().activateWhenDone(record->fontid);
         if (!record->isActivedFont) {
             record->isActivedFont = true;
-            // The busy state ends at progress 1.0 (or a failed transfer); the
-            // service's yes only enters the shared list.
             core.listCellActiveFontsWithFontModel(
-                record, m_look.isPurchased,
-                Dispatch::bound(this,
-                                [record](const QVariantMap&) {
-                                    const QString id = KXHomeListCellPresenter::idText(*record);
-                                    QStringList list = user().webActiveFontList();
-                                    if (!list.contains(id)) {
-                                        list.append(id);
-                                        user().setWebActiveFontList(list);
-                                    }
-                                }),
-                Dispatch::bound(this,
-                                [this, record](const QVariantMap&) { activationEnded(record, false); }));
+                record, m_look.isPurchased, {}, [record](const QVariantMap&) {
+                    Dispatch::runOnMain([record] {
+                        record->isActivedFont = false;
+                        showToast(kNetworkBad, 1);
+                        KXFontTransfers::shared().dropActivation(record->fontid);
+                    });
+                });
         }
     }
 

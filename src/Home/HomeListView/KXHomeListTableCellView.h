@@ -4,17 +4,11 @@
 // KXHomeListCellPresenter, and reports what the user does to its owner.
 //
 // Rows are recycled by the table: setModel may hand the row another record at
-// any time. So nothing that belongs to a record lives in the row: a running
-// activation or download is kept per font id (the row that started it is only
-// its guard), and every service answer, image and delayed reaction is bound to
-// the row and, when it fires, acts on the record the row shows then (answers
-// for a record the row no longer shows change that record and the shared
-// lists, never this row's controls).
-//
-// Progress reaches the row by drawing again: the list writes the record's
-// progress (0 to 1) and reloads the row; drawing reacts to the milestones. A
-// failed download or unpack is reported with transferFailed(), never with
-// progress 1.0, which means "ready". Main thread only.
+// any time. So nothing that belongs to a font lives in the row: its transfer
+// and its toggle's request are the font's (KXFontTransfers), which the row
+// observes and draws whatever record it shows, and they end by their own
+// answers, not by the row. Images and delayed reactions are bound to the row
+// and act on the record the row shows when they fire. Main thread only.
 
 #include "Home/HomeData/KXFontBaseModel.h"
 #include "Home/HomeListView/KXHomeListCellPresenter.h"
@@ -75,9 +69,6 @@ class KXHomeListTableCellView : public QWidget,
     void setModel(const KXFontBaseModelPtr& model);
     // A font of the machine that the catalogue does not hold, with a sample text.
     void reloadSystemFontData(const QString& text, const KXFontBaseModelPtr& model);
-    // The download or unpack of the shown font failed: the busy state ends, the
-    // toggle shows what the service confirmed, and the user is told.
-    void transferFailed();
     const KXHomeListCellLook& look() const { return m_look; }
 
     // --- What the owner sets ---
@@ -90,10 +81,12 @@ class KXHomeListTableCellView : public QWidget,
 
     // --- Computed ---
     bool isPurchased() const { return m_look.isPurchased; }
-    // A row click started fetching the shown font.
+    // The shown font's archive is fetched or unpacked, and the circle shows it
+    // (the toggle turns instead while a row click waits to activate the font).
     bool isDownloading() const;
-    // The toggle had the font core fetch the shown font, and that is not over yet.
-    bool isFetchingInBackground() const;
+    // The toggle shows "loading": its activation request runs, or a row click
+    // waits for the font to activate it.
+    bool isActivating() const;
     double totalBtnWidth() const { return m_look.totalBtnWidth; }
     // The toggle takes clicks (not while a request for the shown font runs).
     bool isActiveGestureEnabled() const;
@@ -195,13 +188,16 @@ class KXHomeListTableCellView : public QWidget,
     void paintBackground(const QColor& colour);
     bool showsFont(int fontid) const { return m_model && m_model->fontid == fontid; }
     bool memberGateStops() const;
-    void showToast(const QString& text, int type);
+    static void showToast(const QString& text, int type);
     void postHomelistcellClick();
     void countClick();
     void activate(bool download);
     void deactivate();
-    void activationEnded(const KXFontBaseModelPtr& record, bool succeeded);
-    void deactivationEnded(const KXFontBaseModelPtr& record, bool succeeded);
+    static void activationEnded(const KXFontBaseModelPtr& record, bool succeeded);
+    static void deactivationEnded(const KXFontBaseModelPtr& record, bool succeeded);
+    void transferChanged(int fontid);
+    void transferEnded(int fontid, bool succeeded, bool activated);
+    void requestEnded(int fontid, int request, bool succeeded);
     void showSucceeded();
     void loadPreview();
     KXHTTPBUSINESS& httpBus();

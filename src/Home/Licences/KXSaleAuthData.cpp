@@ -54,9 +54,12 @@ KXBrandIndex buildBrandIndex(const QVariantList& kinds) {
 
 void buildBrandIndexAsync(const QObject* context, const QVariantList& kinds,
                           std::function<void(KXBrandIndex)> done) {
-    Dispatch::async(Dispatch::Priority::Default, [context, kinds, done = std::move(done)] {
-        auto index = std::make_shared<KXBrandIndex>(buildBrandIndex(kinds));
-        Dispatch::onMain(context, [done, index] { done(std::move(*index)); });
+    // Bound here, on the main thread: the context may be gone by the time the index is built.
+    auto back = Dispatch::bound(
+        context,
+        [done = std::move(done)](const std::shared_ptr<KXBrandIndex>& index) { done(std::move(*index)); });
+    Dispatch::async(Dispatch::Priority::Default, [kinds, back = std::move(back)] {
+        back(std::make_shared<KXBrandIndex>(buildBrandIndex(kinds)));
     });
 }
 

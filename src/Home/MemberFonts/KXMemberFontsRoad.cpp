@@ -6,6 +6,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
@@ -19,7 +20,6 @@
 #include <QUrl>
 
 namespace {
-
 
 QString lastComponent(const QString& urlOrPath) {
     const QString name = QUrl(urlOrPath).fileName();
@@ -184,6 +184,7 @@ void KXMemberFontsRoad::activate(const KXFontBaseModelPtr& m, const QString& pat
     m->isLoading = true;
     if (m_owner) m_owner->reloadRecord(m);
     busy(path, m);
+    KXFontTransfers::shared().handedOver(m->fontid, path);
     KXFontsCore::sharedKXFontsCore().activeFontsBypath(path, {}, {});
 }
 
@@ -197,11 +198,14 @@ void KXMemberFontsRoad::download(const KXFontBaseModelPtr& m) {
     if (m_owner) m_owner->reloadRecord(m);
     global().setActivationRecord(timingKey, {{QStringLiteral("startTime"), global().getNowTimeTimestamp()}});
     m_transfers.insert(fontid, Transfer{{m}, url, timingKey});
+    // The font's state drawn by every row; false: another list fetches it now.
+    const bool tracked = KXFontTransfers::shared().startDownload(fontid);
 
     if (!m_request) m_request = std::make_unique<KXHTTPREQUEST>();
     ProgressBlock percent;
     if (m_policy.downloadProgress)
         percent = Dispatch::bound(this, [this, fontid](double x) {
+            KXFontTransfers::shared().downloadProgress(fontid, x);
             if (!m_transfers.contains(fontid)) return;
             forEachLive(m_transfers[fontid].records, [this, x](const KXFontBaseModelPtr& r) {
                 r->progress = double(0.85f * float(x));
@@ -216,9 +220,14 @@ void KXMemberFontsRoad::download(const KXFontBaseModelPtr& m) {
                         [this, fontid](const QVariantMap& answer) {
                             unpack(fontid, answer.value(QStringLiteral("path")).toString());
                         }),
-        Dispatch::bound(this, [this, fontid](const QVariantMap&) { transferFailed(fontid, QString()); }),
+        Dispatch::bound(this,
+                        [this, fontid](const QVariantMap&) {
+                            KXFontTransfers::shared().failed(fontid);
+                            transferFailed(fontid, QString());
+                        }),
         this);
     if (!started) {
+        if (tracked) KXFontTransfers::shared().abandon(fontid);
         // Another list fetches this address now; its end reaches this road
         // through "endcellloading" only, so do not leave the row spinning.
         KXLogWarn(QStringLiteral("download of font %1 already running elsewhere").arg(fontid));
@@ -247,6 +256,7 @@ void KXMemberFontsRoad::unpack(int fontid, const QString& archive) {
     forEachLive(t.records, [](const KXFontBaseModelPtr& r) { r->isLoading = true; });
 
     auto progress = Dispatch::bound(this, [this, fontid](double x) {
+        KXFontTransfers::shared().unpackProgress(fontid, x);
         if (!m_transfers.contains(fontid)) return;
         forEachLive(m_transfers[fontid].records, [this, x](const KXFontBaseModelPtr& r) {
             r->progress = 0.85 + 0.15 * x;
@@ -260,6 +270,7 @@ void KXMemberFontsRoad::unpack(int fontid, const QString& archive) {
     });
     auto fail = Dispatch::bound(this, [this, fontid, archive](const QString& why) {
         KXLogWarn(QStringLiteral("font %1 not unpacked: %2").arg(fontid).arg(why));
+        KXFontTransfers::shared().failed(fontid);
         transferFailed(fontid, archive);
     });
     QElapsedTimer clock;
@@ -324,6 +335,7 @@ void KXMemberFontsRoad::unpacked(int fontid, const QString& usable, bool storeFo
     const QString archiveKey = lastComponent(archive);
     if (!archiveKey.isEmpty() && archiveKey != usable) global().removeActivationRecord(archiveKey);
 
+    KXFontTransfers::shared().handedOver(fontid, usable);
     KXFontsCore::sharedKXFontsCore().activeFontsBypath(usable, {}, {});
 }
 

@@ -410,13 +410,6 @@ void KXMemberListView::selectRecord(const KXFontBaseModelPtr& record) {
     record->is_seleted = true;
 }
 
-void KXMemberListView::transferFailed(const KXFontBaseModelPtr& record) {
-    const int row = rowOf(record);
-    if (row < 0) return;
-    if (auto* cell = qobject_cast<KXHomeListTableCellView*>(m_table->viewAtRow(row)))
-        if (cell->model() == record) cell->transferFailed();
-}
-
 void KXMemberListView::otherviewRefreshTheme() {
     homeListBottomViewThemeBtnClick();
     m_bottomView->refreshHomeListBottomViewUI();

@@ -140,7 +140,6 @@ class KXMemberListView : public KXBaseView,
     void openLogin(int loginType) override;
     QWidget* toastView() const override { return const_cast<KXMemberListView*>(this); }
     void selectRecord(const KXFontBaseModelPtr& record) override;
-    void transferFailed(const KXFontBaseModelPtr& record) override;
 
     // --- Views ---
     KXHomeListTopView* topView() const { return m_topView; }

@@ -1,13 +1,14 @@
 #include "Home/Membership/KXBuyMemberViewController.h"
 
+#include "App/KXWebEngineStart.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
-#include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXServicePages.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Images/KXImages.h"
@@ -29,9 +30,21 @@ namespace {
 // that asks for a new window opens in this page.
 class KXBuyMemberPage : public QWebEnginePage {
   public:
-    using QWebEnginePage::QWebEnginePage;
+    using Showing = std::function<void(const QUrl&)>;
+
+    // showing is told the address of each page about to be shown or shown.
+    KXBuyMemberPage(QWebEngineProfile* profile, Showing showing, QObject* parent)
+        : QWebEnginePage(profile, parent), m_showing(std::move(showing)) {
+        // A navigation that did not go ahead leaves the page it was on.
+        connect(this, &QWebEnginePage::urlChanged, this, [this] { m_showing(url()); });
+        connect(this, &QWebEnginePage::loadFinished, this, [this] { m_showing(url()); });
+    }
 
   protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (isMainFrame) m_showing(url);
+        return true;
+    }
     void javaScriptAlert(const QUrl&, const QString&) override {}
     bool javaScriptConfirm(const QUrl&, const QString&) override { return true; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString* result) override {
@@ -39,6 +52,9 @@ class KXBuyMemberPage : public QWebEnginePage {
         return true;
     }
     QWebEnginePage* createWindow(WebWindowType) override { return this; }
+
+  private:
+    Showing m_showing;
 };
 
 // window.webkit.messageHandlers.<name>.postMessage over the web channel; messages
@@ -67,12 +83,6 @@ QString bridgeScript(const QString& name) {
     return script;
 }
 
-bool hostMatches(const QString& host, const QString& allowed) {
-    if (allowed.isEmpty()) return false;
-    if (host.compare(allowed, Qt::CaseInsensitive) == 0) return true;
-    return host.endsWith(QLatin1Char('.') + allowed, Qt::CaseInsensitive);
-}
-
 }  // namespace
 
 KXBuyMemberViewController::KXBuyMemberViewController(const QString& urlString, QWidget* parent)
@@ -91,24 +101,6 @@ KXBuyMemberViewController::~KXBuyMemberViewController() {
 
 QString KXBuyMemberViewController::userAgentFor(const QString& engineAgent, const QString& appVersion) {
     return engineAgent + QStringLiteral(" Nimbra/%1").arg(appVersion);
-}
-
-bool KXBuyMemberViewController::isTrustedOrigin(const QUrl& pageUrl) {
-    if (!pageUrl.isValid() || pageUrl.host().isEmpty()) return false;
-    const QString scheme = pageUrl.scheme().toLower();
-    const QUrl service(AppConfig::string(QStringLiteral("service_base_url")));
-    if (service.isValid() && scheme == service.scheme().toLower() &&
-        pageUrl.host().compare(service.host(), Qt::CaseInsensitive) == 0 &&
-        pageUrl.port(scheme == QLatin1String("https") ? 443 : 80) ==
-            service.port(scheme == QLatin1String("https") ? 443 : 80))
-        return true;
-    if (scheme != QLatin1String("https")) return false;
-    const QStringList hosts =
-        AppConfig::string(QStringLiteral("service_web_hosts"), QStringLiteral("velvo.app"))
-            .split(QLatin1Char(','));
-    for (const QString& allowed : hosts)
-        if (hostMatches(pageUrl.host(), allowed.trimmed())) return true;
-    return false;
 }
 
 void KXBuyMemberViewController::setUPUI() {
@@ -132,6 +124,10 @@ void KXBuyMemberViewController::setUPUI() {
     connect(m_closeBtn, &QAbstractButton::clicked, this, [this] { closeBtnClick(); });
     Layout::anchor(m_closeBtn).right(8).top(3).size(20, 20);
 
+    if (!KXWebEngineStart::ready()) {
+        KXWebEngineStart::showFailure(this, QMargins(0, kStripHeight, 0, 0));
+        return;
+    }
     // Its own off-the-record profile: the purchase flow keeps nothing on disk.
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpUserAgent(
@@ -145,30 +141,43 @@ void KXBuyMemberViewController::setUPUI() {
     m_profile->scripts()->insert(shim);
 
     m_webView = new QWebEngineView(this);
-    auto* page = new KXBuyMemberPage(m_profile, m_webView);
+    auto* page = new KXBuyMemberPage(
+        m_profile, [this](const QUrl& url) { publishBridgeFor(url); }, m_webView);
     page->setBackgroundColor(Qt::red);  // seen until the page draws
     m_webView->setPage(page);
     m_handler = new KXScriptMessageHandler(this);
     connect(m_handler, &KXScriptMessageHandler::messageReceived, this,
             [this](const QVariant& body) { messageFromPage(body); });
     m_channel = new QWebChannel(this);
-    m_channel->registerObject(handlerName, m_handler);
-    m_handlerRegistered = true;
     page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
     connect(page, &QWebEnginePage::loadStarted, this, [] {
         KXLogInfo(QStringLiteral("-------%1").arg(QLatin1String("didStartProvisionalNavigation")));
     });
     m_webView->setGeometry(0, kStripHeight, kWebWidth, kWebHeight);
     Layout::anchor(m_webView).left(0).right(0).bottom(0).top(kStripHeight);
+    KXWebEngineStart::watch(m_webView);
 
     const QUrl url(m_urlString);
     if (url.isValid() && !m_urlString.isEmpty()) m_webView->load(url);
 }
 
+void KXBuyMemberViewController::publishBridgeFor(const QUrl& url) {
+    // The bridge is listed to a page only while a page of the service is about
+    // to be shown or shown: a page's client lists it once, when its document is
+    // made, and a navigation that does not go ahead leaves the page it was on.
+    const bool wanted = KXServicePages::isServicePage(url);
+    if (!m_channel || wanted == m_handlerRegistered) return;
+    if (wanted)
+        m_channel->registerObject(handlerName, m_handler);
+    else
+        m_channel->deregisterObject(m_handler);
+    m_handlerRegistered = wanted;
+}
+
 void KXBuyMemberViewController::messageFromPage(const QVariant& body) {
     // The channel serves the main frame only; the page it shows now must be the service's.
     const QUrl pageUrl = m_webView ? m_webView->page()->url() : QUrl();
-    const bool accepted = m_handlerRegistered && isTrustedOrigin(pageUrl);
+    const bool accepted = m_handlerRegistered && KXServicePages::isServicePage(pageUrl);
     if (!accepted)
         KXLogWarn(
             QStringLiteral("purchase page message ignored from %1")

@@ -2,8 +2,9 @@
 // The purchase page: a web view on the service's membership page with the
 // script bridge the page talks through. The page calls
 // window.webkit.messageHandlers.MacNativeMethod.postMessage(text) (an injected
-// shim over a QWebChannel object); only main-frame pages of the service's own
-// origins are heard. Its answers: a purchase notice, "go to the member
+// shim over a QWebChannel object); the object is on the channel only while a
+// page of the service is shown (KXServicePages), and only main-frame pages of
+// the service are heard. Its answers: a purchase notice, "go to the member
 // fonts", the agreement accepted, or a link for the user's browser.
 // Main thread only.
 
@@ -38,10 +39,6 @@ class KXBuyMemberViewController : public QWidget {
 
     // "<the engine's own user agent> Nimbra/<appVersion>".
     static QString userAgentFor(const QString& engineAgent, const QString& appVersion);
-    // Pages that may talk to the program: https pages of the service's web hosts
-    // (the "service_web_hosts" setting, subdomains included) and the origin of
-    // the service address itself.
-    static bool isTrustedOrigin(const QUrl& pageUrl);
     // The bridge's reading of one message (name, body) from a trusted page.
     void didReceiveScriptMessage(const QString& name, const QVariant& body);
 
@@ -59,6 +56,8 @@ class KXBuyMemberViewController : public QWidget {
 
   private:
     void setUPUI();
+    // Lists the bridge object on the channel only for a page of the service.
+    void publishBridgeFor(const QUrl& url);
     void messageFromPage(const QVariant& body);
     void closeWindow();
 

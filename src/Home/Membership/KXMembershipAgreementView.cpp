@@ -1,5 +1,6 @@
 #include "Home/Membership/KXMembershipAgreementView.h"
 
+#include "App/KXWebEngineStart.h"
 #include "Home/HomeGuide/KXHomeOverlay.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/Membership/KXMembershipOpeners.h"
@@ -76,13 +77,18 @@ void KXMembershipAgreementView::setUPUI() {
     Layout::anchor(title).top(16).left(20).right(20).height(22);
 
     // The service's agreement page; it gets no bridge to the program.
-    m_profile = new QWebEngineProfile(this);
-    m_webView = new QWebEngineView(m_bgView);
-    m_webView->setPage(new QWebEnginePage(m_profile, m_webView));
-    Layout::anchor(m_webView).left(25).right(25).top(50).bottom(95);
-    const QString address = UserDefaults::standard().string(KXDefaultsKey::member_server);
-    const QUrl url(address);
-    if (!address.isEmpty() && url.isValid()) m_webView->load(url);
+    if (KXWebEngineStart::ready()) {
+        m_profile = new QWebEngineProfile(this);
+        m_webView = new QWebEngineView(m_bgView);
+        m_webView->setPage(new QWebEnginePage(m_profile, m_webView));
+        Layout::anchor(m_webView).left(25).right(25).top(50).bottom(95);
+        KXWebEngineStart::watch(m_webView);
+        const QString address = UserDefaults::standard().string(KXDefaultsKey::member_server);
+        const QUrl url(address);
+        if (!address.isEmpty() && url.isValid()) m_webView->load(url);
+    } else {
+        KXWebEngineStart::showFailure(m_bgView, QMargins(25, 50, 25, 95));
+    }
 
     m_disagreeBtn = new KXBaseButton(m_bgView);
     m_disagreeBtn->setObjectName(QStringLiteral("disagreeBtn"));

@@ -241,39 +241,41 @@ bool KXAIFontRecognitionView::recognitionWindowCovers() const {
 
 void KXAIFontRecognitionView::imageFileWithPathArray(const QStringList& paths) {
     if (paths.isEmpty() || paths.first().isEmpty()) return;
-    const auto accepted = KXRecognitionPictureCheck::checkAndReport(paths.first(), this);
-    if (!accepted) return;
-    // One recognition window at a time; a second picture is not handed over.
-    if (KXAIFontWindowController::openWindow()) return;
+    KXRecognitionPictureCheck::checkAndReport(
+        paths.first(), this, [this](const KXRecognitionPictureCheck::Result& accepted) {
+            // One recognition window at a time; a second picture is not handed over.
+            if (KXAIFontWindowController::openWindow()) return;
 
-    QWidget* content = window();
-    QPointer<KXLayerMaskView> cover;
-    if (content && content != this) {
-        cover = new KXLayerMaskView(content);
-        cover->setObjectName(QStringLiteral("recognitionCover"));
-        Layout::pinEdges(cover);
-        cover->setGeometry(content->rect());
-        cover->show();
-        cover->raise();
-    }
-    auto* windowController = new KXAIFontWindowController;
-    KXAIFontRecognitionViewController* vc = windowController->contentViewController();
-    vc->imageName = accepted->imageName;
-    vc->setContentImage(accepted->image);
-    vc->imageFileType = accepted->imageFileType;
-    vc->setOtherMaskLayer(cover);
-    QPointer<KXAIFontRecognitionView> weak(this);
-    vc->imageBlock = [weak](const QVariantMap& result) {
-        if (!weak) return;
-        if (!result.isEmpty())
-            weak->AIFontMatchView(result);
-        else
-            KXToast::showKXToastTitle(QStringLiteral("无识别结果,请重新选择"), 0, weak);
-    };
-    windowController->show();
-    windowController->raise();
-    if (QScreen* screen = windowController->screen())
-        windowController->move(screen->availableGeometry().center() - windowController->rect().center());
+            QWidget* content = window();
+            QPointer<KXLayerMaskView> cover;
+            if (content && content != this) {
+                cover = new KXLayerMaskView(content);
+                cover->setObjectName(QStringLiteral("recognitionCover"));
+                Layout::pinEdges(cover);
+                cover->setGeometry(content->rect());
+                cover->show();
+                cover->raise();
+            }
+            auto* windowController = new KXAIFontWindowController;
+            KXAIFontRecognitionViewController* vc = windowController->contentViewController();
+            vc->imageName = accepted.imageName;
+            vc->setContentImage(accepted.image);
+            vc->imageFileType = accepted.imageFileType;
+            vc->setOtherMaskLayer(cover);
+            QPointer<KXAIFontRecognitionView> weak(this);
+            vc->imageBlock = [weak](const QVariantMap& result) {
+                if (!weak) return;
+                if (!result.isEmpty())
+                    weak->AIFontMatchView(result);
+                else
+                    KXToast::showKXToastTitle(QStringLiteral("无识别结果,请重新选择"), 0, weak);
+            };
+            windowController->show();
+            windowController->raise();
+            if (QScreen* screen = windowController->screen())
+                windowController->move(screen->availableGeometry().center() -
+                                       windowController->rect().center());
+        });
 }
 
 void KXAIFontRecognitionView::AIFontMatchView(const QVariantMap& result) {

@@ -193,12 +193,13 @@ void KXAIFontRecognitionViewController::reselectedBtnClick() {
 
 void KXAIFontRecognitionViewController::imageFileWithPathArray(const QStringList& paths) {
     if (paths.isEmpty() || paths.first().isEmpty()) return;
-    const auto accepted = KXRecognitionPictureCheck::checkAndReport(paths.first(), this);
-    if (!accepted) return;
-    imageFileType = accepted->imageFileType;
-    m_picture->setImage(accepted->image);
-    imageName = accepted->imageName;
-    resetBtnClick();
+    KXRecognitionPictureCheck::checkAndReport(paths.first(), this,
+                                              [this](const KXRecognitionPictureCheck::Result& accepted) {
+                                                  imageFileType = accepted.imageFileType;
+                                                  m_picture->setImage(accepted.image);
+                                                  imageName = accepted.imageName;
+                                                  resetBtnClick();
+                                              });
 }
 
 void KXAIFontRecognitionViewController::reselectedTipClick() {

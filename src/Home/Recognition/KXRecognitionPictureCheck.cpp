@@ -1,11 +1,21 @@
 #include "Home/Recognition/KXRecognitionPictureCheck.h"
 
+#include "Platform/Dispatch/Dispatch.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "Widgets/Toast/KXToast.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+
+namespace {
+
+// Enough for the header of a picture of the usual kinds.
+constexpr qint64 kHeaderBytes = 256 * 1024;
+
+}  // namespace
 
 KXRecognitionPictureCheck::Result KXRecognitionPictureCheck::check(const QString& path) {
     Result r;
@@ -16,11 +26,28 @@ KXRecognitionPictureCheck::Result KXRecognitionPictureCheck::check(const QString
     // Only the lower-case extension counts as GIF.
     if (!info.isFile() || ext == QLatin1String("gif")) return r;
 
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || size.isEmpty()) return r;
-
+    // Weighed before it is read: a header can sit behind any amount of
+    // metadata, so the header of a file over the limit is looked for in its
+    // first block only, and the file is refused whatever that holds.
     const qint64 bytes = info.size();
+    const bool tooLarge = bytes > kMaxBytes;
+    QBuffer head;
+    QImageReader reader;
+    if (tooLarge) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return r;
+        head.setData(file.read(kHeaderBytes));
+        head.open(QIODevice::ReadOnly);
+        reader.setDevice(&head);
+    } else {
+        reader.setFileName(path);
+    }
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.isEmpty()) {
+        if (tooLarge) r.outcome = Outcome::TooLarge;
+        return r;
+    }
+
     const int shorter = std::min(size.width(), size.height());
     const int longer = std::max(size.width(), size.height());
     // The report's flag is strict at every bound while the refusals let the bounds pass.
@@ -29,7 +56,7 @@ KXRecognitionPictureCheck::Result KXRecognitionPictureCheck::check(const QString
                       .width = size.width(),
                       .height = size.height(),
                       .is_success = longer < kMaxSide && bytes < kMaxBytes && shorter > kMinSide};
-    if (bytes > kMaxBytes) {
+    if (tooLarge) {
         r.outcome = Outcome::TooLarge;
         return r;
     }
@@ -69,18 +96,23 @@ QString KXRecognitionPictureCheck::message(Outcome outcome) {
     return {};
 }
 
-std::optional<KXRecognitionPictureCheck::Result> KXRecognitionPictureCheck::checkAndReport(
-    const QString& path, QWidget* toView) {
-    Result r = check(path);
-    if (r.report) {
-        // The answer is not used.
-        KXHTTPBUSINESS().uploadAiFontImageLogWithSize(
-            r.report->size, r.report->img_type, r.report->width, r.report->height, r.report->is_success,
-            [](const QVariantMap&) {}, [](const KXHTTPError&) {});
-    }
-    if (r.outcome != Outcome::Accepted) {
-        KXToast::showKXToastTitle(message(r.outcome), toastType(r.outcome), toView);
-        return std::nullopt;
-    }
-    return r;
+void KXRecognitionPictureCheck::checkAndReport(const QString& path, QWidget* toView,
+                                               std::function<void(const Result&)> accepted) {
+    static Dispatch::SerialQueue* queue =
+        new Dispatch::SerialQueue(QStringLiteral("KXRecognitionPictureCheck"));
+    queue->asyncThen(
+        toView, [path] { return check(path); },
+        [toView, accepted = std::move(accepted)](const Result& r) {
+            if (r.report) {
+                // The answer is not used.
+                KXHTTPBUSINESS().uploadAiFontImageLogWithSize(
+                    r.report->size, r.report->img_type, r.report->width, r.report->height,
+                    r.report->is_success, [](const QVariantMap&) {}, [](const KXHTTPError&) {});
+            }
+            if (r.outcome != Outcome::Accepted) {
+                KXToast::showKXToastTitle(message(r.outcome), toastType(r.outcome), toView);
+                return;
+            }
+            if (accepted) accepted(r);
+        });
 }

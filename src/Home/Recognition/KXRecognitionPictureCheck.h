@@ -1,13 +1,15 @@
 #pragma once
 // The checks a picture passes before it is recognised, the same in the tab
-// page and in the recognition window. The file size is read first and the
-// dimensions from the file's header, so a picture is decoded only when it is
-// within the limits (a small file that claims a huge bitmap costs nothing).
-// The report sent to the service for every readable picture is part of the
-// result.
+// page and in the recognition window. The file size is taken first (a file
+// over the limit is refused, and only its first block read, for the report);
+// then the dimensions from the file's header, so a picture is decoded only when
+// it is within the limits (a small file that claims a huge bitmap costs
+// nothing). The report sent to the service for every readable picture is part
+// of the result.
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -37,12 +39,15 @@ class KXRecognitionPictureCheck {
         unsigned imageFileType = 3;    // 4 PNG (extension exactly "png"), else 3 JPEG
     };
 
+    // Reads the file: call it off the main thread.
     static Result check(const QString& path);
     // The toast text and kind of a refusal; empty for an accepted picture.
     static QString message(Outcome outcome);
     static int toastType(Outcome outcome) { return outcome == Outcome::Unreadable ? 2 : 1; }
 
-    // check(), the report sent, and the refusal's toast on toView. The accepted
-    // result, or none.
-    static std::optional<Result> checkAndReport(const QString& path, QWidget* toView);
+    // check() on the checks' own queue, then on the main thread while toView
+    // lives: the report sent, and the refusal's toast on toView or the accepted
+    // result handed to accepted. Pictures are answered in the order given.
+    static void checkAndReport(const QString& path, QWidget* toView,
+                               std::function<void(const Result&)> accepted);
 };

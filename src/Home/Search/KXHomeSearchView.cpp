@@ -84,10 +84,6 @@ KXHomeSearchView::KXHomeSearchView(QWidget* parent) : KXBaseView(parent), m_list
     s.isShowCollection = false;
 
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
-    // "endcellloading" comes from the font core's thread; rows change on the main thread.
-    auto ended = Dispatch::bound(this, [this](const QVariantMap& info) { m_list.endActivityCell(info); });
-    center.addObserver(KXEndCellLoadingNotification, this,
-                       [ended](const KXNotification& n) { ended(n.userInfo); });
     auto close = Dispatch::bound(this, [this] { closePage(); });
     center.addObserver(QStringLiteral("removeRecomDetail"), this,
                        [close](const KXNotification&) { close(); });
@@ -102,6 +98,7 @@ KXHomeSearchView::KXHomeSearchView(QWidget* parent) : KXBaseView(parent), m_list
 
     setUpUI();
     m_list.setTable(m_table);
+    m_list.setPolicy(KXFontListPolicy::searchPage());
     m_list.setRowDelegate(this);
     m_list.setCellIdentifier(QString::fromLatin1(kResultCellIdentifier));
     m_list.setRowHeightSource([] { return shared().searchRowHeight; });

@@ -1,6 +1,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 
 #include <QCoreApplication>
+#include <QMutexLocker>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
@@ -121,25 +122,32 @@ void SerialQueue::async(Task fn) {
     post(m_context, std::move(fn));
 }
 
+// Once the application goes down the queue is no longer served: fn then runs on the caller.
 void SerialQueue::sync(const Task& fn) {
     if (isCurrent()) {
         fn();
         return;
     }
-    // Once the application object is gone (static destructors at exit) queued
-    // calls are no longer delivered: stop the worker and run fn here.
-    if (!QCoreApplication::instance()) {
-        m_thread.quit();
-        m_thread.wait();
-        fn();
-        return;
+    if (QCoreApplication::instance()) {
+        // Released when the posted call is destroyed: after it ran, or undelivered, as Qt drops
+        // the calls it delivers once the application object is going down.
+        QSemaphore finished;
+        bool ran = false;
+        std::shared_ptr<QSemaphore> release(&finished, [](QSemaphore* s) { s->release(); });
+        post(m_context, [&fn, &ran, release] {
+            fn();
+            ran = true;
+        });
+        release.reset();
+        finished.acquire();
+        if (ran) return;
     }
-    QSemaphore done;
-    post(m_context, [&] {
-        fn();
-        done.release();
-    });
-    done.acquire();
+    // The queue is no longer served: stop its worker and run fn here, one caller at a time.
+    m_thread.quit();
+    m_thread.wait();
+    static QMutex stopped;
+    QMutexLocker lock(&stopped);
+    fn();
 }
 
 void SerialQueue::after(int ms, Task fn) {

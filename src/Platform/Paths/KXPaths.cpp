@@ -43,6 +43,9 @@ QString KXPaths::cacheDir() {
 QString KXPaths::fontsDownloadDir() {
     return cacheDir() + "/KXFonts";
 }
+QString KXPaths::downloadsDir() {
+    return cacheDir() + "/downloads";
+}
 QString KXPaths::kxDataDir() {
     return cacheDir() + "/kxData";
 }

@@ -14,7 +14,8 @@ class KXPaths {
     static QString runtimeDir();  // $XDG_RUNTIME_DIR or a private folder under /tmp
 
     static QString cacheDir();          // velvo's cache folder
-    static QString fontsDownloadDir();  // KXFonts: downloads and the font lists
+    static QString fontsDownloadDir();  // KXFonts: the font lists and update packages
+    static QString downloadsDir();      // downloads in progress and unpacking, emptied at start
     static QString kxDataDir();         // kxData: keyed archives, design-tool file
     static QString tempFontsDir();      // fonts registered for the session from lists
     static QString userFontsDir();      // the user's font folder

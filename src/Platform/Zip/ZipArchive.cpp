@@ -78,6 +78,7 @@ class ZipArchive::Sink {
         return true;
     }
     QString fileName() const { return m_file.fileName(); }
+    qint64 written() const { return m_written; }
 
   private:
     QSaveFile& m_file;
@@ -91,6 +92,12 @@ qint64 ZipArchive::entryMaxBytes() {
     return ok && limit > 0 ? limit : kDefaultEntryMaxBytes;
 }
 
+qint64 ZipArchive::unpackBudget(qint64 archiveBytes) {
+    if (archiveBytes <= 0) return 0;
+    if (archiveBytes > kMaxUnpackBytes / kMaxUnpackRatio) return kMaxUnpackBytes;
+    return archiveBytes * kMaxUnpackRatio;
+}
+
 ZipArchive::~ZipArchive() {
     close();
 }
@@ -98,6 +105,7 @@ ZipArchive::~ZipArchive() {
 void ZipArchive::close() {
     if (m_zip) unzClose(zipOf(m_zip));
     m_zip = nullptr;
+    m_budgetLeft = 0;
     m_entries.clear();
     m_stored.clear();
 }
@@ -111,18 +119,34 @@ bool ZipArchive::open(const QString& path, QString* error) {
         return false;
     }
     m_zip = zip;
+    auto refuse = [&](const QString& why) {
+        setError(error, QStringLiteral("%1: %2").arg(path, why));
+        close();
+        return false;
+    };
+    const QString tooMany = QStringLiteral("more than %1 entries").arg(kMaxEntries);
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) return refuse(QStringLiteral("damaged entry list"));
+    if (global.number_entry > ZPOS64_T(kMaxEntries)) return refuse(tooMany);
+    m_budgetLeft = unpackBudget(QFileInfo(path).size());
     for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+        // The count in the archive's trailer is not trusted.
+        if (m_entries.size() >= kMaxEntries) return refuse(tooMany);
+        // The name's length first, then exactly that many bytes: minizip does not
+        // terminate a name that fills the buffer.
         unz_file_info64 info{};
-        char name[4096];
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            setError(error, QStringLiteral("%1: damaged entry list").arg(path));
-            close();
-            return false;
-        }
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return refuse(QStringLiteral("damaged entry list"));
+        if (info.size_filename > uLong(kMaxNameBytes))
+            return refuse(QStringLiteral("an entry name is longer than %1 bytes").arg(kMaxNameBytes));
+        QByteArray name(qsizetype(info.size_filename), Qt::Uninitialized);
+        if (unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) !=
+            UNZ_OK)
+            return refuse(QStringLiteral("damaged entry list"));
         unz64_file_pos pos{};
         unzGetFilePos64(zip, &pos);
         Entry entry;
-        entry.name = decodeName(QByteArray(name), info.flag & (1 << 11)).replace('\\', '/');
+        entry.name = decodeName(name, info.flag & (1 << 11)).replace('\\', '/');
         entry.size = qint64(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(INT64_MAX)));
         entry.isDirectory = entry.name.endsWith('/');
         entry.encrypted = info.flag & 1;
@@ -140,7 +164,8 @@ bool ZipArchive::open(const QString& path, QString* error) {
 bool ZipArchive::isSafeEntryName(const QString& name) {
     QString n = name;
     n.replace('\\', '/');
-    if (n.isEmpty() || n.startsWith('/')) return false;
+    // A name is read with its length, so it may hold a NUL, which would cut the path short.
+    if (n.isEmpty() || n.startsWith('/') || n.contains(QChar(0))) return false;
     if (n.size() >= 2 && n.at(1) == ':' && n.at(0).isLetter()) return false;
     for (const QString& part : n.split('/'))
         if (part == QLatin1String("..")) return false;
@@ -249,6 +274,15 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
                             .arg(limit));
         return false;
     }
+    // The sink holds the entry to its declared size, so the budget holds as bytes are written.
+    if (entry.size > m_budgetLeft) {
+        setError(error, QStringLiteral("%1: refused, its %2 bytes exceed what is left of the archive's "
+                                       "unpack limit (%3 bytes)")
+                            .arg(entry.name)
+                            .arg(entry.size)
+                            .arg(m_budgetLeft));
+        return false;
+    }
     unzFile zip = zipOf(m_zip);
     unz64_file_pos pos{stored.directoryOffset, stored.fileNumber};
     int method = 0, level = 0;
@@ -282,6 +316,7 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
             }
         }
     }
+    m_budgetLeft -= sink.written();  // a refused entry's bytes were written all the same
     // Closing checks the CRC of entries read through minizip.
     const int closed = unzCloseCurrentFile(zip);
     if (ok && !entry.encrypted && closed != UNZ_OK) {

@@ -5,8 +5,10 @@
 // the folder they are unpacked into (absolute, drive letters, "..") are
 // flagged unsafe; extractTo refuses them. An entry is written only up to the
 // size the archive declares for it and never beyond the setting
-// "zip_entry_max_bytes" (kDefaultEntryMaxBytes), so a small archive cannot
-// fill the disk. One object per thread.
+// "zip_entry_max_bytes" (kDefaultEntryMaxBytes); all entries taken out of one
+// opened archive together stay within unpackBudget(), so a small archive
+// cannot fill the disk. An archive of more than kMaxEntries entries, or with
+// an entry name longer than kMaxNameBytes, does not open. One object per thread.
 
 #include <QByteArray>
 #include <QList>
@@ -29,25 +31,34 @@ class ZipArchive {
     // The setting "zip_entry_max_bytes", or the default when it is unset or not a positive number.
     static qint64 entryMaxBytes();
 
+    static constexpr qint64 kMaxUnpackBytes = 1LL << 30;
+    static constexpr qint64 kMaxUnpackRatio = 100;
+    static constexpr int kMaxEntries = 10000;
+    static constexpr int kMaxNameBytes = 1024;
+    // What all entries of an archive of archiveBytes may unpack to together:
+    // kMaxUnpackRatio times its size, at most kMaxUnpackBytes.
+    static qint64 unpackBudget(qint64 archiveBytes);
+
     ZipArchive() = default;
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    // False with error when the file is missing or no zip archive.
+    // False with error when the file is missing, no zip archive, or over the
+    // entry-count or name-length limits.
     bool open(const QString& path, QString* error = nullptr);
     void close();
     QList<Entry> entries() const { return m_entries; }
 
     // A relative name inside its folder: not empty, not absolute, no drive
-    // letter, no ".." component.
+    // letter, no ".." component, no NUL.
     static bool isSafeEntryName(const QString& name);
 
     // Writes the entry (by index in entries()) to the file at path, replacing it;
     // folders of path are created. password may be empty. False with error when
     // the name is unsafe, the entry is a symbolic link, the data are damaged, the password is wrong, or the
-    // entry declares or inflates to more than it may (see above); no partial
-    // file is left behind.
+    // entry declares or inflates to more than it may, or more than is left of
+    // the archive's budget (see above); no partial file is left behind.
     bool extractTo(int index, const QString& path, const QByteArray& password = {}, QString* error = nullptr);
 
   private:
@@ -63,6 +74,7 @@ class ZipArchive {
     bool readEncrypted(const Stored& stored, int method, const QByteArray& password, Sink& out, QString* why);
 
     void* m_zip = nullptr;
+    qint64 m_budgetLeft = 0;  // of unpackBudget(), for this opened archive
     QList<Entry> m_entries;
     QList<Stored> m_stored;
 };

@@ -9,6 +9,7 @@
 #include "Platform/Sqlite/SqliteTransaction.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueRowStore.h"
+#include "ServiceCore/DataCore/KXCatalogueSchema.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -25,6 +26,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -268,6 +270,58 @@ bool prepared(SqliteStatement& stmt, SqliteDatabase& db, const KXSqlQuery& query
         return false;
     }
     return true;
+}
+
+// Columns of each table of a database, names in lower case (SQLite ignores their case).
+using TableColumns = QHash<QString, QSet<QString>>;
+TableColumns tableColumns(SqliteDatabase& db) {
+    TableColumns tables;
+    SqliteStatement stmt = db.prepare(
+        QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                       "WHERE m.type = 'table'"));
+    while (stmt.isValid() && stmt.step() == SqliteStatement::Step::Row)
+        tables[stmt.textValue(0).toLower()].insert(stmt.textValue(1).toLower());
+    return tables;
+}
+
+// The tables and columns the program reads and writes: those of its own schema.
+const TableColumns& catalogueColumns() {
+    static const TableColumns columns = [] {
+        SqliteDatabase db;
+        db.open(QStringLiteral(":memory:"), SqliteDatabase::Mode::ReadWriteCreate);
+        for (const QString& sql : KXCatalogueSchema::createStatements()) db.exec(sql);
+        return tableColumns(db);
+    }();
+    Q_ASSERT(columns.contains(QStringLiteral("fp_fonts")));
+    return columns;
+}
+
+// The font id of an update record: a positive integer the id columns can hold,
+// as a JSON number or its decimal text; 0 for anything else (booleans too).
+int recordFontId(const QVariant& value) {
+    qint64 id = 0;
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            id = value.toLongLong();
+            break;
+        case QMetaType::Double: {
+            const double d = value.toDouble();
+            if (d == std::floor(d) && std::fabs(d) <= std::numeric_limits<int>::max()) id = qint64(d);
+            break;
+        }
+        case QMetaType::QString: {
+            bool ok = false;
+            const qint64 n = value.toString().toLongLong(&ok);
+            if (ok && QString::number(n) == value.toString()) id = n;
+            break;
+        }
+        default:
+            break;
+    }
+    return id > 0 && id <= std::numeric_limits<int>::max() ? int(id) : 0;
 }
 
 // Managers by file, one per database for the process.
@@ -632,9 +686,9 @@ void KXBaseDBManager::updateDataWithdDatas(const QVariantList& records, const Bo
         for (qsizetype n = 0; n < records.size(); ++n) {
             const QVariant& item = records.at(n);
             const QVariantMap record = item.toMap();
-            const qint64 fontid = Json::toInt(record.value(QStringLiteral("fontid")), -1);
-            if (item.typeId() != QMetaType::QVariantMap || fontid < 0) {
-                KXLogError(QStringLiteral("catalogue update: record %1 has no font id").arg(n));
+            const int fontid = recordFontId(record.value(QStringLiteral("fontid")));
+            if (item.typeId() != QMetaType::QVariantMap || fontid == 0) {
+                KXLogError(QStringLiteral("catalogue update: record %1 has no valid font id").arg(n));
                 return;  // rolls back
             }
             exists.reset();
@@ -678,13 +732,20 @@ bool KXBaseDBManager::isUsableCatalogueFile(const QString& path, QString* why) {
     SqliteStatement check = db.prepare(QStringLiteral("PRAGMA integrity_check"));
     if (!check.isValid() || check.step() != SqliteStatement::Step::Row) return fail(db.lastError());
     if (check.textValue(0) != QLatin1String("ok")) return fail(check.textValue(0));
-    for (const char* table : {"fp_fonts", "fp_keyword", "fp_vip_rule"}) {
-        SqliteStatement found = db.prepare(
-            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
-        found.bindText(1, QString::fromLatin1(table));
-        if (found.step() != SqliteStatement::Step::Row || found.int64Value(0) != 1)
-            return fail(QStringLiteral("no table %1").arg(QLatin1String(table)));
+    // Every query and update would fail on a missing column, and nothing repairs
+    // a catalogue once it is in place.
+    const TableColumns found = tableColumns(db);
+    const TableColumns& needed = catalogueColumns();
+    for (auto table = needed.cbegin(); table != needed.cend(); ++table) {
+        const auto present = found.constFind(table.key());
+        if (present == found.cend()) return fail(QStringLiteral("no table %1").arg(table.key()));
+        for (const QString& column : table.value())
+            if (!present->contains(column))
+                return fail(QStringLiteral("table %1 has no column %2").arg(table.key(), column));
     }
+    SqliteStatement fonts = db.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM fp_fonts)"));
+    if (!fonts.isValid() || fonts.step() != SqliteStatement::Step::Row) return fail(db.lastError());
+    if (fonts.int64Value(0) == 0) return fail(QStringLiteral("no fonts"));
     return true;
 }
 

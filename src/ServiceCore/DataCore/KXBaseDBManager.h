@@ -71,14 +71,16 @@ class KXBaseDBManager {
     QVariantList jsDesignFontInfoByFontids(const QString& fontids);
 
     // Inserts or updates (by fontid) the records of an incremental package in
-    // one transaction. Any failed record rolls the whole package back.
+    // one transaction. A record without a valid font id (a positive integer, as
+    // a number or its decimal text) or any failed record rolls the whole package back.
     // callBack is called exactly once, after the transaction has ended, with
     // true only when every record was written and committed.
     void updateDataWithdDatas(const QVariantList& records, const BoolBlock& callBack);
 
     // Puts a whole new catalogue in place of this manager's file. The file must
     // lie beside the catalogue (same file system). It is checked on a connection
-    // of its own first (opens, integrity check, the three tables); then every
+    // of its own first (opens, integrity check, every table and column of the
+    // program's schema, at least one font); then every
     // connection is closed, the old journal files are removed, the file is
     // renamed over the catalogue and the catalogue reopened. done(true) only
     // when the new catalogue is open; on any failure the old file stays.

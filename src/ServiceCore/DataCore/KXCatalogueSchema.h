@@ -1,6 +1,8 @@
 #pragma once
-// The tables of a catalogue file, for the tools and tests that build one. The
-// program itself never creates tables: it works on the file it ships and updates.
+// The tables of a catalogue file: what the program reads and writes, so a
+// catalogue that replaces the working one must have every table and column of
+// it; and what the tools and tests that build one create. The program itself
+// never creates tables: it works on the file it ships and updates.
 
 #include <QStringList>
 

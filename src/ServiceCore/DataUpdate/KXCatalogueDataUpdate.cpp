@@ -12,6 +12,7 @@
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "ServiceCore/RefeshDataCore/KXRefreshDataCore.h"
@@ -40,6 +41,27 @@ bool checkEntries(const ZipArchive& zip, QString* why) {
             return fail(why, QStringLiteral("refused entry %1").arg(e.name));
     }
     return true;
+}
+
+// Takes the one file the update uses out of the package into target: the
+// entry of that name nearest the top (metadata folders may come first).
+// Nothing else of the package is unpacked.
+bool extractEntry(const QString& zipPath, const QString& name, const QString& target, QString* why) {
+    ZipArchive zip;
+    if (!zip.open(zipPath, why) || !checkEntries(zip, why)) return false;
+    int index = -1;
+    const QList<ZipArchive::Entry> entries = zip.entries();
+    for (int i = 0; i < entries.size(); ++i) {
+        const ZipArchive::Entry& e = entries.at(i);
+        if (e.isDirectory || e.name.section('/', -1) != name) continue;
+        if (index < 0 || e.name.count('/') < entries.at(index).name.count('/')) index = i;
+    }
+    if (index < 0) return fail(why, QStringLiteral("the package has no %1").arg(name));
+    return zip.extractTo(index, target, {}, why);
+}
+
+void setFlag(bool* flag) {
+    if (flag) *flag = true;
 }
 
 }  // namespace
@@ -76,7 +98,7 @@ bool KXCatalogueDataUpdate::writeConfigDataVersion(const QString& version) {
 
 QString KXCatalogueDataUpdate::pathForDocumentWithComponent(const QString& component) {
     if (component.isEmpty()) return KXPaths::cacheDir();
-    const QString dir = KXPaths::kxDataDir() + "/updataData";
+    const QString dir = KXDownloadFolder::path() + "/updataData";
     if (!QDir().mkpath(dir)) QDir().mkpath(dir);  // tried once more
     return dir + "/" + component;
 }
@@ -177,36 +199,53 @@ void KXCatalogueDataUpdate::updateAppData(BoolBlock done) {
                       : QStringLiteral("》》》》》》》》下载全量包》》》》》》》》》》"));
     const QString url = Json::toText(pending.value(QStringLiteral("dataUrl")));
     KXBaseDBManager* db = &database();
-    KXHTTPREQUEST().downloadWithUrl(
-        url, {},
-        [this, pending, partial, db](const QVariantMap& result) {
-            const QString file = result.value(QStringLiteral("path")).toString();
-            m_queue->async([this, pending, partial, db, file] {
-                QString why;
-                bool ok = false;
-                if (partial) {
-                    const QString dir =
-                        pathForDocumentWithComponent(QString::number(QDateTime::currentSecsSinceEpoch()));
-                    KXLogDebug(QStringLiteral("》》》》》》》》下载增量包》》》》》》》》》》"));
-                    ok = applyIncrementalPackage(file, dir, *db, &why);
-                } else {
-                    KXLogDebug(QStringLiteral(
-                                   "》》》》》》》》解压全量包 路径：%1  /n 目标路径：%2》》》》》》》》》》")
-                                   .arg(file, QFileInfo(db->path()).absolutePath()));
-                    ok = applyWholePackage(file, *db, &why);
-                    if (!ok)
-                        KXLogError(QStringLiteral("》》》》》》》》全量包下载解压失败》》》》》》》》》》"));
-                }
-                QFile::remove(file);
-                if (!ok) KXLogError(QStringLiteral("catalogue data update failed: %1").arg(why));
-                // The file write (with its sync to disk) stays off the main thread too.
-                if (ok &&
-                    !writeConfigDataVersion(Json::toText(pending.value(QStringLiteral("data_version")))))
-                    KXLogError(QStringLiteral("cannot write %1").arg(configPlistPath()));
-                Dispatch::onMain([this, ok, pending, partial] { finishApplying(ok, pending, partial); });
+    auto apply = [this, pending, partial, db](const QString& file) {
+        m_queue->async([this, pending, partial, db, file] {
+            QString why;
+            bool unusable = false;
+            bool ok = false;
+            if (partial) {
+                const QString dir =
+                    pathForDocumentWithComponent(QString::number(QDateTime::currentSecsSinceEpoch()));
+                KXLogDebug(QStringLiteral("》》》》》》》》下载增量包》》》》》》》》》》"));
+                ok = applyIncrementalPackage(file, dir, *db, &why, &unusable);
+            } else {
+                KXLogDebug(
+                    QStringLiteral("》》》》》》》》解压全量包 路径：%1  /n 目标路径：%2》》》》》》》》》》")
+                        .arg(file, QFileInfo(db->path()).absolutePath()));
+                ok = applyWholePackage(file, *db, &why, &unusable);
+                if (!ok) KXLogError(QStringLiteral("》》》》》》》》全量包下载解压失败》》》》》》》》》》"));
+            }
+            // config.plist is where the version lives; the setting is its copy. Data
+            // whose version cannot be recorded count as not applied: the next attempt
+            // applies them again rather than every start fetching them anew.
+            if (ok && !writeConfigDataVersion(Json::toText(pending.value(QStringLiteral("data_version"))))) {
+                ok = false;
+                why = QStringLiteral("cannot write %1").arg(configPlistPath());
+            }
+            if (!ok) KXLogError(QStringLiteral("catalogue data update failed: %1").arg(why));
+            // A package that unpacked is kept for the next attempt; an applied or unusable one goes.
+            const bool keep = !ok && !unusable;
+            if (!keep) QFile::remove(file);
+            Dispatch::onMain([this, ok, pending, partial, keep, file] {
+                m_keptPackage = keep ? KeptPackage{pending, file} : KeptPackage{};
+                finishApplying(ok, pending, partial);
             });
-        },
+        });
+    };
+    // The package of this very update is on disk from a failed attempt: no second download.
+    if (m_keptPackage.pending == pending && QFileInfo(m_keptPackage.file).isFile()) {
+        apply(m_keptPackage.file);
+        return;
+    }
+    if (!m_keptPackage.file.isEmpty()) QFile::remove(m_keptPackage.file);  // an older update's
+    m_keptPackage = {};
+    const bool started = KXHTTPREQUEST().downloadWithUrl(
+        url, {},
+        [apply](const QVariantMap& result) { apply(result.value(QStringLiteral("path")).toString()); },
         [this, pending, partial](const QVariantMap&) { finishApplying(false, pending, partial); });
+    // The address is being fetched by someone else: this attempt fails and the update stays pending.
+    if (!started) finishApplying(false, pending, partial);
 }
 
 void KXCatalogueDataUpdate::finishApplying(bool ok, const QVariantMap& pending, bool partial) {
@@ -217,6 +256,7 @@ void KXCatalogueDataUpdate::finishApplying(bool ok, const QVariantMap& pending, 
                           : QStringLiteral("》》》》》》》》全量数据更新成功》》》》》》》》》》"));
         // A later check may have announced a newer package meanwhile: that one stays pending.
         if (global.updateDataDic() == pending) global.setUpdateDataDic({});
+        // The copy of what config.plist holds now.
         UserDefaults::standard().setValue(KXDefaultsKey::dataVersion, version);
         KXLogInfo(
             (partial
@@ -232,21 +272,19 @@ void KXCatalogueDataUpdate::finishApplying(bool ok, const QVariantMap& pending, 
 }
 
 bool KXCatalogueDataUpdate::applyIncrementalPackage(const QString& zipPath, const QString& workDir,
-                                                    KXBaseDBManager& db, QString* why) {
+                                                    KXBaseDBManager& db, QString* why, bool* unusable) {
+    // The working folder lives only as long as one attempt.
+    struct RemoveFolder {
+        QString path;
+        ~RemoveFolder() { QDir(path).removeRecursively(); }
+    } removeFolder{workDir};
     // A folder of the same second may hold an older package's list.
     QDir(workDir).removeRecursively();
     if (!QDir().mkpath(workDir)) return fail(why, QStringLiteral("cannot create %1").arg(workDir));
-    {
-        ZipArchive zip;
-        if (!zip.open(zipPath, why) || !checkEntries(zip, why)) return false;
-        const QList<ZipArchive::Entry> entries = zip.entries();
-        for (int i = 0; i < entries.size(); ++i) {
-            if (entries.at(i).isDirectory) continue;
-            if (!zip.extractTo(i, workDir + "/" + entries.at(i).name, {}, why)) return false;
-        }
-    }
-    QFile list(workDir + "/fonts.txt");
-    if (!list.open(QIODevice::ReadOnly)) return fail(why, QStringLiteral("the package has no fonts.txt"));
+    const QString listPath = workDir + "/fonts.txt";
+    if (!extractEntry(zipPath, QStringLiteral("fonts.txt"), listPath, why)) return setFlag(unusable), false;
+    QFile list(listPath);
+    if (!list.open(QIODevice::ReadOnly)) return fail(why, QStringLiteral("cannot read %1").arg(listPath));
     QString parseError;
     const QVariant records = Json::parse(list.readAll(), &parseError);
     if (records.typeId() != QMetaType::QVariantList)
@@ -256,23 +294,12 @@ bool KXCatalogueDataUpdate::applyIncrementalPackage(const QString& zipPath, cons
     return ok || fail(why, QStringLiteral("the catalogue refused the records"));
 }
 
-bool KXCatalogueDataUpdate::applyWholePackage(const QString& zipPath, KXBaseDBManager& db, QString* why) {
-    ZipArchive zip;
-    if (!zip.open(zipPath, why) || !checkEntries(zip, why)) return false;
-    // The database by name, the one nearest the top when a package holds several.
-    int index = -1;
-    const QList<ZipArchive::Entry> entries = zip.entries();
-    for (int i = 0; i < entries.size(); ++i) {
-        const ZipArchive::Entry& e = entries.at(i);
-        if (e.isDirectory || e.name.section('/', -1) != QLatin1String("fonts.sqlite")) continue;
-        if (index < 0 || e.name.count('/') < entries.at(index).name.count('/')) index = i;
-    }
-    if (index < 0) return fail(why, QStringLiteral("the package has no fonts.sqlite"));
+bool KXCatalogueDataUpdate::applyWholePackage(const QString& zipPath, KXBaseDBManager& db, QString* why,
+                                              bool* unusable) {
     // Beside the catalogue, so the swap is a rename on one file system.
     const QString staged = QFileInfo(db.path()).absolutePath() + "/.fonts.sqlite.new";
     QFile::remove(staged);
-    if (!zip.extractTo(index, staged, {}, why)) return false;
-    zip.close();
+    if (!extractEntry(zipPath, QStringLiteral("fonts.sqlite"), staged, why)) return setFlag(unusable), false;
     bool ok = false;
     db.replaceDatabaseFile(staged, [&](bool swapped) { ok = swapped; });
     QFile::remove(staged);  // gone after a swap; a refused file is not kept

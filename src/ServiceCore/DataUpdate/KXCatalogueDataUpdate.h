@@ -6,8 +6,14 @@
 // whole database (a zip holding "fonts.sqlite", swapped in atomically).
 //
 // The version of the working catalogue lives in "config.plist" beside it (the
-// shipped resource folder may not be writable) and is copied into the
-// user-default "dataVersion" that every request sends.
+// shipped resource folder may not be writable), written after the data, and
+// is copied into the user-default "dataVersion" that every request sends; an
+// update whose version cannot be written has failed.
+//
+// Only the file used is unpacked, into a working folder removed after each
+// attempt. A package that unpacked but was not applied stays on disk for the
+// next attempt at the same update (no second download); an applied or
+// unusable one is deleted.
 //
 // Everything is started on the main thread; unpacking, parsing and the
 // database work run on a worker queue, so the window never waits for them.
@@ -42,8 +48,9 @@ class KXCatalogueDataUpdate {
     // its outcome instead of fetching the same package a second time.
     void updateAppData(BoolBlock done = {});
 
-    // The working folder of incremental packages joined with component
-    // (created when missing), or the cache folder for an empty component.
+    // The working folder of incremental packages (in the download folder)
+    // joined with component (created when missing), or the cache folder for an
+    // empty component.
     static QString pathForDocumentWithComponent(const QString& component);
 
     // The catalogue's data version as stored beside the working catalogue,
@@ -53,11 +60,14 @@ class KXCatalogueDataUpdate {
     static QString configPlistPath();
 
     // The steps run off the main thread, for the worker queue and the benchmark.
-    // Unpacks the package into workDir and upserts its "fonts.txt".
+    // unusable is set when the package itself failed (no archive, a refused or
+    // damaged entry, the file missing), so fetching it again may help.
+    // Unpacks "fonts.txt" into workDir, upserts it and removes workDir.
     static bool applyIncrementalPackage(const QString& zipPath, const QString& workDir, KXBaseDBManager& db,
-                                        QString* why = nullptr);
+                                        QString* why = nullptr, bool* unusable = nullptr);
     // Takes "fonts.sqlite" out of the package and swaps it in.
-    static bool applyWholePackage(const QString& zipPath, KXBaseDBManager& db, QString* why = nullptr);
+    static bool applyWholePackage(const QString& zipPath, KXBaseDBManager& db, QString* why = nullptr,
+                                  bool* unusable = nullptr);
 
     // The database the update writes; the shared manager when unset (tests).
     void setDatabaseManager(KXBaseDBManager* manager) { m_db = manager; }
@@ -70,6 +80,13 @@ class KXCatalogueDataUpdate {
 
     KXBaseDBManager* m_db = nullptr;
     std::unique_ptr<Dispatch::SerialQueue> m_queue;
-    bool m_applying = false;  // main thread
+    // The package of a failed attempt, for the next attempt at the same update.
+    struct KeptPackage {
+        QVariantMap pending;
+        QString file;
+    };
+
+    bool m_applying = false;  // main thread, as are the rest
     std::vector<BoolBlock> m_waiters;
+    KeptPackage m_keptPackage;
 };

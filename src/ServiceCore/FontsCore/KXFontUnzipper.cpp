@@ -6,6 +6,7 @@
 #include "Platform/Zip/ZipArchive.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -90,8 +91,8 @@ KXFontUnzipper::Result KXFontUnzipper::unzip(const Request& request, const Progr
     Result result;
     QStringList extracted;
     {
-        // Private (mode 0700) and beside the download, so the moves stay on one file system.
-        QTemporaryDir temp(KXPaths::ensureDir(KXPaths::fontsDownloadDir()) + "/.unzip-XXXXXX");
+        // Private (mode 0700), in the download folder that the start empties after a kill.
+        QTemporaryDir temp(KXDownloadFolder::path() + "/unzip-XXXXXX");
         ZipArchive zip;
         QString error;
         if (!temp.isValid()) {

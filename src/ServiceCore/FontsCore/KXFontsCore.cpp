@@ -18,6 +18,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
+#include "TTFFontsAnalysis/KXLocalFontsStore.h"
 #include "UserCenter/KXUserCenterConfig.h"
 
 KXFontsCore& KXFontsCore::sharedKXFontsCore() {
@@ -89,7 +90,7 @@ QString KXFontsCore::creatDirectoryWithSuggestName(const QString& suggestName) {
 }
 
 bool KXFontsCore::hasInstallFontModel(const KXFontBaseModelPtr& model) {
-    return !KXLocalFontsAnalyzer().localFontsDetailInfoWithFontIDs(idText(model)).isEmpty();
+    return !KXLocalFontsStore::shared()->rowsWithIds({model->fontid}).isEmpty();
 }
 
 bool KXFontsCore::hasActivedWithFontModel(const KXFontBaseModelPtr& model) {
@@ -108,7 +109,7 @@ void KXFontsCore::addDesignToolEntry(int fontid, const QString& fontname, bool s
         design.addFontInfo({}, id);
         return;
     }
-    const QVariantList rows = KXLocalFontsAnalyzer().localFontsDetailInfoWithFontIDs(id);
+    const QVariantList rows = KXLocalFontsStore::shared()->rowsWithIds({fontid});
     if (rows.isEmpty()) return;
     design.addFontInfo({{QStringLiteral("id"), id},
                         {QStringLiteral("font_name"), fontname},

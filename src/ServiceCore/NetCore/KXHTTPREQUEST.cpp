@@ -6,12 +6,12 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
-#include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXAlertPresenter.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "ServiceCore/NetCore/KXServiceAnswer.h"
 
@@ -173,15 +173,16 @@ QString dispositionFileName(const QByteArray& header) {
 }
 
 // One download into the download folder: the answer is written chunk by chunk
-// into a temporary file beside the destination, which replaces the destination
-// in one step once the transfer is complete. Lives on the main thread and
-// deletes itself after its one result.
+// into a temporary file beside the destination (the program's name for the
+// address), which replaces the destination in one step once the transfer is
+// complete. Lives on the main thread and deletes itself after its one result.
 class DownloadJob : public QObject {
   public:
     enum class Status { Saved, TransferFailed, WriteFailed };
     struct Result {
         Status status = Status::Saved;
         QString path;       // the saved file
+        QString name;       // the server's name for it, as data only
         KXHTTPError error;  // why nothing was saved
     };
     using Ended = std::function<void(const Result&)>;
@@ -242,6 +243,7 @@ class DownloadJob : public QObject {
                 makeError(int(QNetworkReply::UnknownContentError), m_localError, m_url, httpStatus(m_reply));
         } else {
             result.path = m_path;
+            result.name = m_name;
         }
         if (result.status != Status::Saved) m_file.reset();  // removes the partial file
         if (m_ended) m_ended(result);
@@ -267,10 +269,10 @@ class DownloadJob : public QObject {
     // Opens the destination's temporary file once the answer's headers are known.
     bool openFile() {
         if (m_file) return true;
-        const QString name = KXHTTPREQUEST::safeFileName(
+        m_name = KXHTTPREQUEST::safeFileName(
             dispositionFileName(m_reply->rawHeader(QByteArrayLiteral("Content-Disposition"))), m_url);
-        const QString folder = KXHTTPREQUEST::creatDirectoryWithSuggestName(name);
-        m_path = folder + name;
+        const QString folder = KXHTTPREQUEST::creatDirectoryWithSuggestName(m_name);
+        m_path = KXDownloadFolder::fileForUrl(m_url);
         m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral(".velvo-download-XXXXXX"));
         if (!m_file->open()) {
             m_localError = QStringLiteral("Cannot write %1: %2").arg(m_path, m_file->errorString());
@@ -330,6 +332,7 @@ class DownloadJob : public QObject {
     QNetworkReply* m_reply = nullptr;  // deleted after finished
     std::unique_ptr<QTemporaryFile> m_file;
     QString m_path;
+    QString m_name;
     QString m_localError;
     QByteArray m_buffer;
     qint64 m_written = 0;
@@ -504,23 +507,35 @@ bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
         if (sucess) sucess = Dispatch::bound(context, std::move(sucess));
         if (fail) fail = Dispatch::bound(context, std::move(fail));
     }
-    Dispatch::runOnMain(
-        [url, percent = std::move(percent), sucess = std::move(sucess), fail = std::move(fail)]() mutable {
-            auto ended = [url, sucess = std::move(sucess),
-                          fail = std::move(fail)](const DownloadJob::Result& result) {
-                KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
-                if (result.status != DownloadJob::Status::Saved) {
-                    global.setCurrentModule(QStringLiteral("数据迁移错误"));
-                    global.setError_tag(QStringLiteral("安装包下载"));
-                    global.removeDownLoadTask(url);
-                    if (fail) fail(result.error.userInfo);
-                    return;
-                }
+    Dispatch::runOnMain([url, percent = std::move(percent), sucess = std::move(sucess),
+                         fail = std::move(fail)]() mutable {
+        auto ended = [url, sucess = std::move(sucess),
+                      fail = std::move(fail)](const DownloadJob::Result& result) {
+            KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+            if (result.status != DownloadJob::Status::Saved) {
+                global.setCurrentModule(QStringLiteral("数据迁移错误"));
+                global.setError_tag(QStringLiteral("安装包下载"));
                 global.removeDownLoadTask(url);
-                if (sucess) sucess({{QStringLiteral("path"), result.path}});
-            };
-            (new DownloadJob(url, std::move(percent), std::move(ended)))->start();
-        });
+                if (fail) fail(result.error.userInfo);
+                return;
+            }
+            global.removeDownLoadTask(url);
+            if (sucess)
+                sucess({{QStringLiteral("path"), result.path}, {QStringLiteral("name"), result.name}});
+        };
+        // A file:// (or any other) address from the service would copy a local file
+        // into the cache and on to the desktop: only the web is downloaded from.
+        const QString scheme = QUrl(url).scheme().toLower();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+            DownloadJob::Result refused;
+            refused.status = DownloadJob::Status::TransferFailed;
+            refused.error = makeError(int(QNetworkReply::ProtocolUnknownError),
+                                      QStringLiteral("Only http and https addresses are downloaded"), url, 0);
+            ended(refused);
+            return;
+        }
+        (new DownloadJob(url, std::move(percent), std::move(ended)))->start();
+    });
     return true;
 }
 
@@ -588,7 +603,7 @@ QString KXHTTPREQUEST::dicToJsonString(const QVariantMap& dictionary) {
 
 QString KXHTTPREQUEST::creatDirectoryWithSuggestName(const QString& suggestName) {
     Q_UNUSED(suggestName);
-    return KXPaths::ensureDir(KXPaths::fontsDownloadDir()) + "/";
+    return KXDownloadFolder::path() + "/";
 }
 
 QString KXHTTPREQUEST::safeFileName(const QString& suggested, const QString& url) {

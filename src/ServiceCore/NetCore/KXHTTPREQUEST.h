@@ -58,12 +58,14 @@ class KXHTTPREQUEST : public QObject {
     void getJosonWithURLString(const QString& urlString, const QVariantMap& parameter, DictBlock success,
                                KXHTTPFailBlock fail, const QObject* context = nullptr);
 
-    // Downloads url into the download folder under the server's suggested
-    // name. When a download of url is running already it does nothing at all
-    // and answers false: the process-wide table of running downloads is
-    // checked and claimed in one step. percent gets the fraction done each
-    // time the whole percentage rises; sucess gets {"path": file path}; fail
-    // gets the error's userInfo. Exactly one end block runs and the
+    // Downloads url (http or https; any other address fails) into the download
+    // folder under the program's name for the address
+    // (KXDownloadFolder::fileForUrl). When a download of url is running
+    // already it does nothing at all and answers false: the process-wide table
+    // of running downloads is checked and claimed in one step. percent gets the
+    // fraction done each time the whole percentage rises; sucess gets
+    // {"path": file path, "name": the server's suggested name (data only)};
+    // fail gets the error's userInfo. Exactly one end block runs and the
     // running-download entry is removed before it.
     bool downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess, DictBlock fail,
                          const QObject* context = nullptr);
@@ -88,7 +90,7 @@ class KXHTTPREQUEST : public QObject {
     static void writeHttpServerError(const QString& message, const QVariantMap& param);
     // Pretty-printed JSON of the dictionary with every key and value as text.
     static QString dicToJsonString(const QVariantMap& dictionary);
-    // The download folder, ending in "/", created when missing. The argument is not used.
+    // The download folder (KXDownloadFolder), ending in "/", created when missing. The argument is not used.
     static QString creatDirectoryWithSuggestName(const QString& suggestName);
 
     // Settings shared with the service.
@@ -99,8 +101,9 @@ class KXHTTPREQUEST : public QObject {
     static QString formText(const QVariant& value);
     // The parameters as a URL-encoded form ("a=1&b=2"), in key order.
     static QByteArray formEncode(const QVariantMap& parameter);
-    // A safe file name from a server-suggested one (last path component; no
-    // empty, ".", ".." or control characters), else from the URL, else "download".
+    // A clean file name from a server-suggested one (last path component; no
+    // empty, ".", ".." or control characters), else from the URL, else
+    // "download". Kept as data: a download is never saved under it.
     static QString safeFileName(const QString& suggested, const QString& url);
 
     // The main thread's network manager that the transport uses; other plain

@@ -14,6 +14,7 @@
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -36,7 +37,6 @@ using namespace testing_support;
 using namespace collections_test;
 
 namespace {
-
 
 class Owner : public KXHomeRecommendViewDelegate {
   public:
@@ -374,8 +374,13 @@ TEST_F(RecommendTest, AFontOfACollectionIsDownloadedAndActivated) {
     KXNotificationCenter::defaultCenter().addObserver(KXEndCellLoadingNotification, this,
                                                       [&](const KXNotification&) { ++ended; });
     detail->cellMouseDown(m);
-    EXPECT_EQ(detail->selectedRow(), 1);
-    ASSERT_TRUE(waitUntil([&] { return ended > 0 && !m->isLoading; }, 20000));
+    EXPECT_EQ(detail->selectedRow(), 0);  // the list's first font, under the header row
+    EXPECT_TRUE(m->is_seleted);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return ended > 0 && KXFontTransfers::shared().state(1004).phase == KXFontTransfers::Phase::Done;
+        },
+        20000));
     const QString installed = KXPaths::userFontsDir() + "/VelvoTestSong.ttf";
     EXPECT_TRUE(QFileInfo(installed).isFile());
     EXPECT_EQ(m->ttfPath, installed);

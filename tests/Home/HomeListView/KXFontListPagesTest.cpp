@@ -1,8 +1,7 @@
-// The list controller as the search, folder and collection pages configure
-// it: the road of a click against the stand-in (progress shares, records,
-// usage report, timing), the page policies side by side, an unpacker that
-// reports no file, the preview window and its matching, inline family
-// expansion, and the detail page opened from a title click.
+// The list controller on its own: an unpacker that reports no file, the
+// preview window and its matching, inline family expansion, and the detail
+// page opened from a title click. (The pages' own roads, as the program opens
+// them: KXFontListPageRoadsTest.)
 
 #include "Home/HomeListView/KXFontListController.h"
 
@@ -10,27 +9,21 @@
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
-#include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
-#include "ServiceCore/FontsCore/KXChangeFontReporter.h"
-#include "ServiceCore/FontsCore/KXChangeFontTask.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
-#include "support/TestZip.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
 
 using namespace testing_support;
 
@@ -50,34 +43,6 @@ KXFontEntry familyOf(int firstId, int size) {
     for (int i = 0; i < size; ++i) e.fonts.push_back(font(firstId + i));
     return e;
 }
-
-// Every record shown by the table is seen here as it is drawn.
-class DrawSpy : public TableViewDataSource {
-  public:
-    explicit DrawSpy(KXFontListController& list) : m_list(list) {}
-    int numberOfRowsInTableView(TableView* t) override { return m_list.numberOfRowsInTableView(t); }
-    double heightOfRow(TableView* t, int row) override { return m_list.heightOfRow(t, row); }
-    QWidget* viewForRow(TableView* t, int row) override {
-        if (auto m = m_list.recordAt(row - m_list.policy().tableRowOffset))
-            drawn << std::make_pair(m->progress, m->isLoading);
-        return m_list.viewForRow(t, row);
-    }
-    QList<std::pair<double, bool>> drawn;
-
-  private:
-    KXFontListController& m_list;
-};
-
-class TimingReporter : public KXChangeFontReporter {
-  public:
-    TimingReporter() { setShared(this); }
-    ~TimingReporter() override { setShared(nullptr); }
-    void postChangeFontTime(const QString&, const QString&, const QVariantMap& extendInfo, int) override {
-        records << extendInfo;
-    }
-    void upLoadActivationError(const QString&) override {}
-    QList<QVariantMap> records;
-};
 
 class FontListPagesTest : public ::testing::Test {
   protected:
@@ -111,31 +76,6 @@ class FontListPagesTest : public ::testing::Test {
         list.setRows(std::move(rows));
         table->reloadData();
     }
-    // A fixture font as the archive of fontid, sent in steps of one percent
-    // (the stand-in sends a twentieth of the rate at a time).
-    QString serve(int fontid, const QString& entry) {
-        QFile f(fixture("fonts/en-zh.ttf"));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        QByteArray noise(200000, Qt::Uninitialized);  // stored as is: the transfer takes a while
-        quint32 x = 88172645u;
-        for (char& b : noise) b = char(x = x * 1664525u + 1013904223u >> 8);
-        const QString zip = testHome() + QStringLiteral("/%1.zip").arg(fontid);
-        EXPECT_TRUE(writeZip(zip, {{entry, f.readAll()}, {"noise.bin", noise}}));
-        StandinDownload dl;
-        dl.filePath = zip;
-        dl.bytesPerSecond = int(QFileInfo(zip).size() / 100) * 20;
-        standin->addDownload(QStringLiteral("%1.zip").arg(fontid), dl);
-        return standin->downloadUrl(QStringLiteral("%1.zip").arg(fontid));
-    }
-    int fontDownRequests() { return standin->requests("fontDown").size(); }
-    int reportsOfFontIdZero() {
-        const QVariant zero = QVariantList{QVariantMap{{"fid", "0"}, {"num", "1"}}};
-        int n = 0;
-        for (const StandinRequest& r : standin->requests("fontDown"))
-            n += QJsonDocument::fromJson(r.form.value("activation").toString().toUtf8()).toVariant() == zero;
-        return n;
-    }
-
     ScopedStandin standin;
     std::shared_ptr<KXCatalogueMemoryContext> context = std::make_shared<KXCatalogueMemoryContext>();
     QWidget window;
@@ -144,170 +84,7 @@ class FontListPagesTest : public ::testing::Test {
     QStringList calls;
 };
 
-TEST_F(FontListPagesTest, TheSearchPageRoadShowsDownloadThenUnpackSharesAndRecordsTheFont) {
-    TimingReporter reporter;
-    KXChangeFontTask::setTiming({1, 2, 1});
-    // A design application in front, so the font core reports the road's timing.
-    Workspace::shared().setWindowOwnerSource([] { return QStringList{"Microsoft Word"}; });
-    list.setPolicy(KXFontListPolicy::searchPage());
-    DrawSpy spy(list);
-    table->setDataSource(&spy);
-    auto m = font(4101, "VelvoPagesSong");
-    m->download_url = serve(4101, "VelvoPagesSong.ttf");
-    show({KXFontEntry(font(4100)), KXFontEntry(m)});
-    m->rowNum = 1;
-
-    bool markedLocal = false;
-    list.cellMouseDown(m);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            markedLocal |= m->isLoading && m->progress > 0 && m->progress < 0.85 && m->isLocalFont;
-            return !spy.drawn.isEmpty() && spy.drawn.last().first == 1.0 && !m->isLoading;
-        },
-        40000));
-    Workspace::shared().setWindowOwnerSource(nullptr);
-    KXChangeFontTask::setTiming({});
-    EXPECT_TRUE(markedLocal);
-    EXPECT_EQ(m->cellType, 1u);
-
-    // Drawn: 0.85 × p while downloading (p = 50 % shows 0.425), then
-    // 0.85 + 0.15 × u while unpacking, then 1.0 and not busy.
-    QList<double> busy;
-    for (const auto& [p, loading] : spy.drawn)
-        if (loading && (busy.isEmpty() || busy.last() != p)) busy << p;
-    ASSERT_GE(busy.size(), 3);
-    // A step drawn mid-download (between a quarter and three quarters of it):
-    // a loaded machine coalesces repaints, so no single step is certain.
-    bool half = false;
-    for (double p : busy) half |= std::abs(p - 0.425) < 0.2125;
-    EXPECT_TRUE(half) << "no step drawn in the middle of the download";
-    EXPECT_TRUE(std::is_sorted(busy.begin(), busy.end()));
-    EXPECT_LE(busy.first(), 0.85);
-    EXPECT_GT(busy.last(), 0.85);
-    EXPECT_LT(busy.last(), 1.0);
-    EXPECT_DOUBLE_EQ(spy.drawn.last().first, 1.0);
-    EXPECT_FALSE(spy.drawn.last().second);
-
-    // Recorded: the installed-fonts file, the local-fonts table, the usage report.
-    const QString installed = KXPaths::userFontsDir() + "/VelvoPagesSong.ttf";
-    EXPECT_EQ(m->ttfPath, installed);
-    EXPECT_EQ(KXFontPathsFile::fontsPlist().value("VelvoPagesSong"), installed);
-    EXPECT_TRUE(
-        waitUntil([] { return KXLocalFontsAnalyzer().localFontsDetailInfoWithFontIDs("4101").size() == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return fontDownRequests() == 1; }));
-    const QVariant activation =
-        QJsonDocument::fromJson(
-            standin->lastRequest("fontDown")->form.value("activation").toString().toUtf8())
-            .toVariant();
-    EXPECT_EQ(activation, QVariant(QVariantList{QVariantMap{{"fid", "4101"}, {"num", "1"}}}));
-    // The road's timing: "download" in milliseconds from the start of the download.
-    ASSERT_TRUE(waitUntil([&] { return !reporter.records.isEmpty(); }));
-    const qint64 downloadMs = reporter.records.last().value("download").toLongLong();
-    EXPECT_GE(downloadMs, 3000) << "a transfer of about five seconds, in milliseconds";
-    EXPECT_LT(downloadMs, 30000);
-    EXPECT_TRUE(list.loadingCellD().isEmpty());
-}
-
-TEST_F(FontListPagesTest, TheThreePagePoliciesDifferWhereTheirTableSays) {
-    const QString file = copyFontFixtures({"zh-en.ttf"}) + "/zh-en.ttf";
-    struct Case {
-        const char* what;
-        KXFontListPolicy policy;
-        bool signedOutAsksLogin;
-        bool reportsIdZero;
-        bool forgetsAMissingFile;
-        bool endsSelectedOnAnyPath;
-        int headerRows;
-        bool refreshReloadsTable;
-    };
-    const Case cases[] = {
-        {.what = "search",
-         .policy = KXFontListPolicy::searchPage(),
-         .signedOutAsksLogin = true,
-         .reportsIdZero = true,
-         .forgetsAMissingFile = true,
-         .endsSelectedOnAnyPath = false,
-         .headerRows = 0,
-         .refreshReloadsTable = false},
-        {.what = "folder",
-         .policy = KXFontListPolicy::folderPage(),
-         .signedOutAsksLogin = false,
-         .reportsIdZero = false,
-         .forgetsAMissingFile = false,
-         .endsSelectedOnAnyPath = true,
-         .headerRows = 0,
-         .refreshReloadsTable = true},
-        {.what = "collection detail",
-         .policy = KXFontListPolicy::collectionDetailPage(),
-         .signedOutAsksLogin = true,
-         .reportsIdZero = false,
-         .forgetsAMissingFile = false,
-         .endsSelectedOnAnyPath = false,
-         .headerRows = 1,
-         .refreshReloadsTable = false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        list.setPolicy(c.policy);
-        list.setHeaderRows([](int) { return 200.0; }, [](int) { return nullptr; });
-        calls.clear();
-
-        // Signed out: the login, or (folder) the road all the same.
-        signIn(false);
-        auto known = font(4200);
-        known->ttfPath = file;
-        show({KXFontEntry(known), KXFontEntry(font(4201))});
-        list.cellMouseDown(known);
-        EXPECT_EQ(calls.contains("login"), c.signedOutAsksLogin);
-        EXPECT_EQ(known->isLoading, !c.signedOutAsksLogin);
-        signIn(true);
-
-        // The list sits under its header rows.
-        EXPECT_EQ(table->numberOfRows(), 2 + c.headerRows);
-        EXPECT_DOUBLE_EQ(list.heightOfRow(table, 0), c.headerRows ? 200 : 110);
-        auto* cell = qobject_cast<KXHomeListTableCellView*>(list.viewForRow(table, c.headerRows));
-        ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->model(), known);
-
-        // Busy at 0.95; another page's hand-over ends it only on the folder page.
-        known->isLoading = false;
-        list.cellMouseDown(known);
-        EXPECT_DOUBLE_EQ(known->progress, 0.95);
-        list.endActivityCell({{"ttfPath", "/another/page.ttf"}});
-        EXPECT_EQ(!known->isLoading, c.endsSelectedOnAnyPath);
-        list.endActivityCell({{"ttfPath", file}});
-        EXPECT_FALSE(known->isLoading);
-
-        // A recorded file that is gone, with no installed-fonts entry.
-        auto gone = font(4202);
-        gone->ttfPath = "/gone/4202.ttf";
-        show({KXFontEntry(gone)});
-        list.cellMouseDown(gone);
-        EXPECT_EQ(gone->ttfPath.isEmpty(), c.forgetsAMissingFile);
-
-        // The usage report of font id 0 (only the search page sends it).
-        const int zeroReports = reportsOfFontIdZero();
-        auto zero = font(0);
-        zero->ttfPath = file;
-        show({KXFontEntry(zero)});
-        list.cellMouseDown(zero);
-        if (c.reportsIdZero) {
-            EXPECT_TRUE(waitUntil([&] { return reportsOfFontIdZero() == zeroReports + 1; }));
-        } else {
-            spin(300);
-            EXPECT_EQ(reportsOfFontIdZero(), zeroReports);
-        }
-
-        // A refresh of the row past the end: the folder page reloads its table.
-        list.setRows({KXFontEntry(font(1)), KXFontEntry(font(2)), KXFontEntry(font(3))});
-        list.refreshowCell(3);
-        EXPECT_EQ(table->numberOfRows() == 3 + c.headerRows, c.refreshReloadsTable);
-        spin(100);  // the font core's own ends of this round
-    }
-}
-
-TEST_F(FontListPagesTest, AnUnpackerReportingNoFileResetsTheRowAndRecordsNothing) {
-    list.setPolicy(KXFontListPolicy::searchPage());
+TEST_F(FontListPagesTest, AnUnpackerReportingNoFileFailsTheTransferAndRecordsNothing) {
     std::function<void(double)> progress;
     std::function<void(const QString&)> success;
     list.setUnpacker([&](const QString&, bool, int, auto p, auto s, auto) {
@@ -316,19 +93,19 @@ TEST_F(FontListPagesTest, AnUnpackerReportingNoFileResetsTheRowAndRecordsNothing
     });
     auto m = font(4300, "空的字体");
     show({KXFontEntry(m)});
+    KXFontTransfers& transfers = KXFontTransfers::shared();
+    ASSERT_TRUE(transfers.startDownload(4300));  // its archive came
     KXGlobalDataBase::sharedKXGlobalDataBase().setActivationValue("4300.zip", "startTime", "1");
-    list.activeFontsByPath(testHome() + "/4300.zip", m, {0}, "4300.zip");
+    list.activeFontsByPath(testHome() + "/4300.zip", m, "4300.zip");
     ASSERT_TRUE(progress && success);
-    progress(0.5);
-    ASSERT_TRUE(waitUntil([&] { return m->progress == 0.85 + 0.15 * 0.5; }));
-    EXPECT_DOUBLE_EQ(m->progress, 0.925);
-    EXPECT_TRUE(m->isLoading);
-    std::thread([&] { success(QString()); }).join();  // the unpacker's own thread
-    ASSERT_TRUE(waitUntil([&] { return !m->isLoading; }));
-    EXPECT_LT(m->progress, 0.95);  // never shown as ready
+    std::thread([&] { progress(0.5); }).join();  // the unpacker's own thread
+    ASSERT_TRUE(waitUntil([&] { return transfers.state(4300).progress == 0.85 + 0.15 * 0.5; }));
+    EXPECT_EQ(transfers.state(4300).phase, KXFontTransfers::Phase::Activating);
+    std::thread([&] { success(QString()); }).join();
+    ASSERT_TRUE(waitUntil([&] { return !transfers.isRunning(4300); }));
+    EXPECT_EQ(transfers.state(4300).phase, KXFontTransfers::Phase::Failed);
     EXPECT_TRUE(m->ttfPath.isEmpty());
     EXPECT_FALSE(KXFontPathsFile::fontsPlist().dictionary().contains("空的字体"));
-    EXPECT_TRUE(list.loadingCellD().isEmpty());
     EXPECT_TRUE(KXGlobalDataBase::sharedKXGlobalDataBase().activationRecord("4300.zip").isEmpty());
 }
 

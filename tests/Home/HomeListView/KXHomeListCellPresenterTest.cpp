@@ -370,8 +370,7 @@ TEST_F(PresenterTest, TransferMilestonesAreSinglePrecisionValues) {
     context.pendingClickFontName = record.fontname;
 
     auto at = [&](double p, bool purchased = false) {
-        record.progress = p;
-        return KXHomeListCellPresenter::transfer(record, context, purchased);
+        return KXHomeListCellPresenter::transfer(record, p, context, purchased);
     };
     EXPECT_TRUE(at(0.85).authoriseTimers);           // as the road writes it: 0.85 × 1.0
     EXPECT_TRUE(at(double(0.85f)).authoriseTimers);  // the single-precision value itself

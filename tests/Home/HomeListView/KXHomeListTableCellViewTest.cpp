@@ -11,6 +11,8 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
+#include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Toast/KXToast.h"
@@ -221,16 +223,15 @@ TEST_F(RowTest, ProgressMilestonesOnAHandMovedClock) {
     KXHomeListTableCellView::setPendingClickFontName(m->fontname);
     row->setModel(m);
 
-    m->progress = 0.5;
-    row->setModel(m);
+    // The font's road, as the list writes it; the row draws it as it goes.
+    KXFontTransfers& transfers = KXFontTransfers::shared();
+    ASSERT_TRUE(transfers.startDownload(501));
+    transfers.downloadProgress(501, 0.5);
     EXPECT_TRUE(readyPosts.isEmpty());
-
-    m->progress = 0.8500001;  // not the milestone
-    row->setModel(m);
     EXPECT_TRUE(timers.items.empty());
+    EXPECT_TRUE(row->cellProgressView()->isVisible());
 
-    m->progress = 0.85;
-    row->setModel(m);
+    transfers.downloadProgress(501, 1.0);  // 0.85
     timers.advance(999);
     EXPECT_FALSE(row->authorizeBtn()->isVisible());
     timers.advance(1);
@@ -238,39 +239,40 @@ TEST_F(RowTest, ProgressMilestonesOnAHandMovedClock) {
     timers.advance(4000);
     EXPECT_FALSE(row->authorizeBtn()->isVisible());
 
-    m->progress = 0.95;
-    row->setModel(m);
-    m->progress = 0.96;
-    row->setModel(m);
-    ASSERT_EQ(readyPosts.size(), 1);  // once, from the state mark
-    EXPECT_EQ(readyPosts.first(), row->state2ImgView());
-    EXPECT_TRUE(KXHomeListTableCellView::pendingClickFontName().isEmpty());
-
-    row->cellProgressView()->show();
-    m->progress = 0.99;
-    row->setModel(m);
+    transfers.unpackProgress(501, 0.14 / 0.15);      // 0.99
     EXPECT_TRUE(row->collectionBtn()->isVisible());  // a family head shows it at 0.99
     timers.advance(3999);
     EXPECT_TRUE(row->cellProgressView()->isVisible());
     timers.advance(1);
     EXPECT_FALSE(row->cellProgressView()->isVisible());
+
+    transfers.handedOver(501, "/fonts/501.ttf");  // 0.95
+    row->setModel(m);
+    ASSERT_EQ(readyPosts.size(), 1);  // once, from the state mark
+    EXPECT_EQ(readyPosts.first(), row->state2ImgView());
+    EXPECT_TRUE(KXHomeListTableCellView::pendingClickFontName().isEmpty());
+    transfers.finished(501);
 }
 
-TEST_F(RowTest, ProgressOneFinishesALoadingToggle) {
+TEST_F(RowTest, TheEndOfTheFontsTransferFinishesALoadingToggle) {
     auto m = cellRecord(501);
     row->setModel(m);
-    row->aboveBtnclick();  // not web-activated: loading, activation sent
+    ASSERT_TRUE(KXFontTransfers::shared().startDownload(501));  // the owner's road
+    row->aboveBtnclick();                                       // not web-activated: loading, activation sent
     EXPECT_EQ(row->toggleState(), 2);
     EXPECT_TRUE(row->activeImageView()->animates());
     EXPECT_FALSE(row->isActiveGestureEnabled());
-    ASSERT_TRUE(
-        waitUntil([&] { return user().webActiveFontList().contains("501"); }));  // the service said yes
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("fontActivate").size() == 1; }));
+    spin(100);                         // the service's yes is in
     EXPECT_EQ(row->toggleState(), 2);  // still loading: the font is not there yet
+    EXPECT_FALSE(user().webActiveFontList().contains("501"));
 
-    m->progress = 1.0;
-    row->setModel(m);
-    EXPECT_EQ(m->progress, 0);
+    KXFontTransfers::shared().handedOver(501, "/fonts/501.ttf");
+    KXNotificationCenter::defaultCenter().post(KXEndCellLoadingNotification, nullptr,
+                                               {{"ttfPath", "/fonts/501.ttf"}});
+    ASSERT_TRUE(waitUntil([&] { return row->toggleState() == 3; }));
     EXPECT_TRUE(m->isActivedFont);
+    EXPECT_TRUE(user().webActiveFontList().contains("501"));
     EXPECT_EQ(row->toggleState(), 3);
     EXPECT_TRUE(row->isActiveGestureEnabled());
     EXPECT_TRUE(waitForToast("字体已激活"));
@@ -282,25 +284,28 @@ TEST_F(RowTest, AFailedTransferIsNeverShownAsAnActivation) {
     auto m = cellRecord(501);
     standin->scriptAnswer("fontActivate", StandinReply::delayed(300));
     row->setModel(m);
+    ASSERT_TRUE(KXFontTransfers::shared().startDownload(501));
     row->aboveBtnclick();
     ASSERT_EQ(row->toggleState(), 2);
 
-    row->transferFailed();
-    EXPECT_EQ(row->toggleState(), 0);  // the service has not confirmed anything
+    KXFontTransfers::shared().failed(501);
+    EXPECT_EQ(row->toggleState(), 0);
     EXPECT_TRUE(row->isActiveGestureEnabled());
     EXPECT_FALSE(m->isActivedFont);
-    EXPECT_EQ(m->progress, 0);
     EXPECT_TRUE(waitForToast("网络不好，请稍后再试"));
 
-    // The late yes enters the shared list (errcode 0) and the toggle follows it.
-    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("501"); }));
+    // The late yes of the service activates nothing here: the font is not there.
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("fontActivate").size() == 1; }));
+    spin(400);
+    EXPECT_FALSE(user().webActiveFontList().contains("501"));
     row->setModel(m);
-    EXPECT_EQ(row->toggleState(), 1);
+    EXPECT_EQ(row->toggleState(), 0);
 
-    // A refusal changes no list.
+    // A refusal changes no list and stops the toggle while the font still comes.
     auto other = cellRecord(502);
     standin->scriptAnswer("fontActivate", StandinReply::error(7, "no"));
     row->setModel(other);
+    ASSERT_TRUE(KXFontTransfers::shared().startDownload(502));
     row->aboveBtnclick();
     ASSERT_TRUE(waitUntil([&] { return row->toggleState() == 0; }));
     EXPECT_FALSE(user().webActiveFontList().contains("502"));
@@ -434,6 +439,7 @@ TEST_F(RowTest, ARowClickOnAnActivatedFontThatIsNotInstalledSpinsTheCircle) {
     auto m = cellRecord(501);
     user().setWebActiveFontList({"501"});
     row->setModel(m);
+    ASSERT_TRUE(KXFontTransfers::shared().startDownload(501));  // the owner's road
     row->aboveBtnclick();
     ASSERT_TRUE(row->hasProgressView());
     EXPECT_TRUE(row->cellProgressView()->isVisible());
@@ -519,7 +525,8 @@ TEST_F(RowTest, HoverWhileScrollingChangesNothing) {
 TEST_F(RowTest, DelayedReactionsActOnTheShownRecordAndDieWithTheRow) {
     auto paid = cellRecord(501);
     paid->marketing = "m3";
-    paid->progress = 0.85;
+    ASSERT_TRUE(KXFontTransfers::shared().startDownload(501));
+    KXFontTransfers::shared().downloadProgress(501, 1.0);  // 0.85, drawn by the row showing it
     row->setModel(paid);
     // Recycled to a font without "m3" before the hint is due: no hint.
     row->setModel(cellRecord(502));

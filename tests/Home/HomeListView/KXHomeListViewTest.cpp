@@ -18,6 +18,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
@@ -355,15 +356,18 @@ TEST_F(HomeListViewTest, ARowClickDownloadsUnpacksRecordsAndHandsTheFontOver) {
     int ended = 0;
     KXNotificationCenter::defaultCenter().addObserver(KXEndCellLoadingNotification, this,
                                                       [&](const KXNotification&) { ++ended; });
+    KXFontTransfers& transfers = KXFontTransfers::shared();
     view->list().cellMouseDown(m);
     EXPECT_EQ(view->selectedRow(), 1);
     EXPECT_TRUE(m->is_seleted);
     ASSERT_TRUE(waitUntil(
         [&] {
-            if (m->isLoading && (seen.isEmpty() || seen.last() != m->progress)) seen << m->progress;
-            return ended > 0 && !m->isLoading;
+            const KXFontTransfers::State s = transfers.state(102);
+            if (s.running() && (seen.isEmpty() || seen.last() != s.progress)) seen << s.progress;
+            return ended > 0 && !s.running();
         },
         20000));
+    EXPECT_EQ(transfers.state(102).phase, KXFontTransfers::Phase::Done);
     KXNotificationCenter::defaultCenter().removeObserver(this);
 
     // Download progress was visible on the record, below the unpack share.
@@ -386,16 +390,15 @@ TEST_F(HomeListViewTest, ARowClickDownloadsUnpacksRecordsAndHandsTheFontOver) {
             .toString()
             .startsWith("102");
     }));
-    // Its row forgot the path once it ended; a usage report went out.
-    EXPECT_TRUE(view->list().loadingCellD().isEmpty());
+    // A usage report went out.
     EXPECT_TRUE(waitUntil([&] { return standin->lastRequest("fontDown").has_value(); }));
     EXPECT_EQ(standin->downloadCount("102.zip"), 1);
 
     // Clicked again: handed over from the machine, no second download.
     view->list().cellMouseDown(m);
-    EXPECT_DOUBLE_EQ(m->progress, 0.95);
-    EXPECT_TRUE(m->isLoading);
-    ASSERT_TRUE(waitUntil([&] { return !m->isLoading; }));
+    EXPECT_DOUBLE_EQ(transfers.state(102).progress, 0.95);
+    EXPECT_TRUE(transfers.isRunning(102));
+    ASSERT_TRUE(waitUntil([&] { return !transfers.isRunning(102); }));
     EXPECT_EQ(standin->downloadCount("102.zip"), 1);
 }
 
@@ -439,7 +442,8 @@ TEST_F(HomeListViewTest, AStaleInstalledEntryIsDroppedAndTheFontFetchedAgain) {
     // The dictionary forgets the missing file at the click, before the download ends.
     EXPECT_EQ(KXFontPathsFile::fontsPlist().value("VelvoTestHei"), "");
     const QString installed = KXPaths::userFontsDir() + "/VelvoTestHei.ttf";
-    ASSERT_TRUE(waitUntil([&] { return m->ttfPath == installed && !m->isLoading; }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return m->ttfPath == installed && !KXFontTransfers::shared().isRunning(103); }, 20000));
     EXPECT_EQ(KXFontPathsFile::fontsPlist().value("VelvoTestHei"), installed);
     EXPECT_EQ(standin->downloadCount("103.zip"), 1);
 }
@@ -454,9 +458,10 @@ TEST_F(HomeListViewTest, AFontInTheMemberStoreIsUsedByItsPseudoPathWithoutDownlo
     setRows(1, {KXFontEntry(m)});
     view->list().cellMouseDown(m);
     EXPECT_EQ(m->ttfPath, "KXMemberFont:601");
-    EXPECT_EQ(view->list().loadingCellD().value("KXMemberFont:601").toString(), "0");
-    EXPECT_TRUE(m->isLoading);
-    EXPECT_DOUBLE_EQ(m->progress, 0.95);
+    EXPECT_TRUE(KXFontTransfers::shared().isRunning(601));
+    EXPECT_DOUBLE_EQ(KXFontTransfers::shared().state(601).progress, 0.95);
+    // Ended by the font core's end of that pseudo path.
+    ASSERT_TRUE(waitUntil([] { return !KXFontTransfers::shared().isRunning(601); }));
     spin(300);
     EXPECT_EQ(standin->downloadCount("601.zip"), 0);
 }
@@ -478,11 +483,10 @@ TEST_F(HomeListViewTest, AFailedDownloadOrUnpackLeavesTheRowNotLoadingAndNothing
         view->listTableView()->reloadData();
         view->list().cellMouseDown(m);
         ASSERT_TRUE(waitUntil([&] { return KXToast::isShowing(); }, 15000));
-        EXPECT_FALSE(m->isLoading);
-        EXPECT_LT(m->progress, 0.95);  // never shown as ready
+        EXPECT_EQ(KXFontTransfers::shared().state(m->fontid).phase, KXFontTransfers::Phase::Failed);
+        EXPECT_LT(KXFontTransfers::shared().state(m->fontid).progress, 0.95);  // never shown as ready
         EXPECT_EQ(KXToast::shared()->centerLabel()->text(), "网络不好，请稍后再试");
         EXPECT_TRUE(KXFontPathsFile::fontsPlist().value(m->fontname).isEmpty());
-        EXPECT_TRUE(view->list().loadingCellD().isEmpty());
         waitUntil([] { return !KXToast::isShowing(); }, 2000);
     }
 
@@ -500,80 +504,8 @@ TEST_F(HomeListViewTest, ASignedOutClickOnlyAsksForSignIn) {
     setRows(1, {KXFontEntry(m)});
     view->list().cellMouseDown(m);
     EXPECT_EQ(owner.calls, QStringList{"login"});
-    EXPECT_FALSE(m->isLoading);
+    EXPECT_EQ(KXFontTransfers::shared().state(5).phase, KXFontTransfers::Phase::Idle);
     EXPECT_FALSE(m->is_seleted);
-}
-
-TEST_F(HomeListViewTest, TheBusyStateEndsByPathInKindsOneAndTenElseAtTheSelectedRow) {
-    struct Case {
-        const char* what;
-        int kind;
-        bool byPath;
-    };
-    const Case cases[] = {
-        {.what = "catalogue", .kind = 1, .byPath = true},
-        {.what = "enterprise", .kind = 10, .byPath = true},
-        {.what = "recents", .kind = 3, .byPath = false},
-        {.what = "collection", .kind = 4, .byPath = false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // A controller without a table: no row view redraws (and resets) the records.
-        KXFontListController list;
-        list.setTabTypeNum(c.kind);
-        list.setRows(listSingles(3));
-        auto row = [&](int r) { return list.recordAt(r); };
-        // Known paths are handed over at once; row 2 first, then row 0 (selected).
-        for (int r : {2, 0}) {
-            row(r)->rowNum = r;
-            row(r)->ttfPath = QStringLiteral("/busy-%1.ttf").arg(r);
-            list.tableViewAction(row(r));
-            EXPECT_TRUE(row(r)->isLoading);
-            EXPECT_DOUBLE_EQ(row(r)->progress, 0.95);
-        }
-        EXPECT_EQ(list.selectedRow(), 0);
-        EXPECT_FALSE(row(2)->is_seleted);
-        EXPECT_EQ(list.loadingCellD().value("/busy-2.ttf").toString(), "2");
-
-        // Row 2's hand-over ends: by its path, or at the selected row.
-        list.endActivityCell({{"ttfPath", "/busy-2.ttf"}});
-        const int ended = c.byPath ? 2 : 0;
-        const int still = c.byPath ? 0 : 2;
-        EXPECT_FALSE(row(ended)->isLoading);
-        EXPECT_DOUBLE_EQ(row(ended)->progress, 1.0);
-        EXPECT_TRUE(row(still)->isLoading);
-        EXPECT_FALSE(list.loadingCellD().values().contains(QString::number(ended)));
-
-        // A path nobody here started: nothing by path; the selected row otherwise.
-        row(0)->isLoading = true;
-        list.endActivityCell({{"ttfPath", "/elsewhere.ttf"}});
-        EXPECT_EQ(row(0)->isLoading, c.byPath);
-        // An idle selected row is not marked ready by someone else's end.
-        row(0)->isLoading = false;
-        row(0)->progress = 0;
-        list.endActivityCell({{"ttfPath", "/elsewhere.ttf"}});
-        list.endActivityCell({});
-        EXPECT_DOUBLE_EQ(row(0)->progress, 0);
-        // Without a payload the selected row ends in every kind.
-        row(0)->isLoading = true;
-        list.endActivityCell({});
-        EXPECT_FALSE(row(0)->isLoading);
-        EXPECT_DOUBLE_EQ(row(0)->progress, 1.0);
-        // Rows that changed meanwhile: an index past the end is ignored.
-        list.setRows(listSingles(1));
-        list.endActivityCell({{"ttfPath", "/busy-0.ttf"}});
-        list.setRows({});
-        list.endActivityCell({});
-    }
-
-    // The font core posts from its own thread; the list ends the row on the main thread.
-    setRows(3, listSingles(2));
-    shownRecord(0)->isLoading = true;
-    std::thread([] {
-        KXNotificationCenter::defaultCenter().post(KXEndCellLoadingNotification, QVariantMap());
-    }).join();
-    EXPECT_TRUE(shownRecord(0)->isLoading);  // not yet: it waits for the main thread
-    EXPECT_TRUE(waitUntil([&] { return !shownRecord(0)->isLoading; }));
 }
 
 TEST_F(HomeListViewTest, RefreshingOneRowFollowsTheKind) {
@@ -687,7 +619,7 @@ TEST_F(HomeListViewTest, TheFamilyListAsksImagesAroundTheVisibleRows) {
 
 TEST_F(HomeListViewTest, ALatestQueryWinsOverAnEarlierOneAnsweringLate) {
     ASSERT_FALSE(installStandardCatalogue().isEmpty());
-    view->setTabTypeNum(1);       // the catalogue query is on its way
+    view->setTabTypeNum(1);           // the catalogue query is on its way
     setRows(1, listSingles(2, 900));  // rows handed in meanwhile are newer
     spin(1500);
     ASSERT_EQ(view->dataArray().size(), 2u);

@@ -36,12 +36,11 @@
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace testing_support;
 
 namespace {
-
-
 
 // The page side of the road: what it was asked to do.
 class Owner : public KXMemberFontsRoadOwner {
@@ -241,7 +240,9 @@ TEST_F(MemberFontsRoadTest, AClickGoesWhereTheMachineAndTheUserSay) {
         const int before = reports();
         KXMemberFontsRoad road(c.policy, &owner);
         road.click(c.font);
-        EXPECT_EQ(owner.logins, c.logins);
+        // As vectors: QList compares two empty lists by handing memcmp a null pointer.
+        EXPECT_EQ(std::vector<int>(owner.logins.cbegin(), owner.logins.cend()),
+                  std::vector<int>(c.logins.cbegin(), c.logins.cend()));
         if (c.reported) EXPECT_TRUE(waitUntil([&] { return reports() == before + 1; }));
         spin(50);
         EXPECT_EQ(reports(), before + (c.reported ? 1 : 0));

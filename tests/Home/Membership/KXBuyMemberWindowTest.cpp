@@ -13,16 +13,20 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <memory>
 
 namespace {
 
@@ -50,14 +54,31 @@ class BuyMemberWindowTest : public ::testing::Test {
     QString pageUrl() { return standin->downloadUrl(QStringLiteral("buymember.html")); }
 
     static QVariant runScript(QWebEngineView* view, const QString& script) {
-        QVariant result;
-        bool done = false;
-        view->page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v;
-            done = true;
+        // The page may answer after this frame ended (its destruction answers every script left).
+        struct Answer {
+            QVariant result;
+            bool done = false;
+        };
+        auto answer = std::make_shared<Answer>();
+        view->page()->runJavaScript(script, [answer](const QVariant& v) {
+            answer->result = v;
+            answer->done = true;
         });
-        waitUntil([&] { return done; }, 30000);
-        return result;
+        waitUntil([&] { return answer->done; }, 30000);
+        return answer->result;
+    }
+
+    // The objects a page's own client of the web channel is offered, joined by
+    // ","; "" when the page has no channel at all.
+    static QString bridgeObjectsSeenBy(QWebEngineView* view) {
+        runScript(view, R"JS(window.__seen = undefined;
+            if (typeof qt === 'undefined' || !qt.webChannelTransport) window.__seen = '';
+            else new QWebChannel(qt.webChannelTransport, function(c) {
+                window.__seen = Object.keys(c.objects).join(','); });)JS");
+        QVariant seen;
+        waitUntil([&] { return (seen = runScript(view, "window.__seen")).isValid() && !seen.isNull(); },
+                  10000);
+        return seen.toString();
     }
 
     static bool waitForLoad(QWebEngineView* view, const QString& urlEnd) {
@@ -92,6 +113,7 @@ TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) 
     EXPECT_EQ(view->geometry(), QRect(0, 26, 940, 650));
     ASSERT_TRUE(waitForLoad(view, QStringLiteral("buymember.html")));
     EXPECT_TRUE(runScript(view, "navigator.userAgent").toString().endsWith("Nimbra/3.2.0"));
+    EXPECT_EQ(bridgeObjectsSeenBy(view), KXBuyMemberViewController::handlerName);
     // Script panels answer at once: confirm yes, prompt the empty text.
     EXPECT_EQ(runScript(view, "confirm('buy?')"), QVariant(true));
     EXPECT_EQ(runScript(view, "prompt('name?', 'x')"), QVariant(QString("")));
@@ -136,27 +158,37 @@ TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) 
     ASSERT_TRUE(waitForLoad(view, QStringLiteral("buymember.html?next=1")));
     EXPECT_TRUE(browser.urls.isEmpty());
 
-    // The same page under another host, and a local file, are not heard.
-    QString foreign = pageUrl();
-    foreign.replace("127.0.0.1", "localhost");
+    // The same page under another host name, on another site, and in a local
+    // file: the bridge is not offered to them, and nothing they post arrives.
+    QString otherName = pageUrl();
+    otherName.replace("127.0.0.1", "localhost");
+    StandinServer otherSite;
+    ASSERT_TRUE(otherSite.start(0, QStringLiteral("127.0.0.2")));
+    StandinDownload otherPage;
+    otherPage.data = kBuyPage;
+    otherPage.contentType = "text/html; charset=utf-8";
+    otherSite.addDownload(QStringLiteral("buymember.html"), otherPage);
     QString file = testing_support::testHome() + "/buy.html";
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(kBuyPage);
     }
-    for (const QUrl& url : {QUrl(foreign), QUrl::fromLocalFile(file)}) {
+    const QUrl foreignPages[] = {QUrl(otherName),
+                                 QUrl(otherSite.downloadUrl(QStringLiteral("buymember.html"))),
+                                 QUrl::fromLocalFile(file)};
+    for (const QUrl& url : foreignPages) {
         SCOPED_TRACE(url.toString().toStdString());
         posts.clear();
+        const qsizetype before = heard.size();
         view->load(url);
         ASSERT_TRUE(waitForLoad(view, url.fileName()));
-        ASSERT_TRUE(send("'MemberPayed'"));
-        EXPECT_FALSE(heard.last().at(1).toBool());
+        EXPECT_EQ(bridgeObjectsSeenBy(view), QString());
+        runScript(view, "window.webkit.messageHandlers.MacNativeMethod.postMessage('MemberPayed')");
+        testing_support::spin(500);
+        EXPECT_EQ(heard.size(), before);
         EXPECT_EQ(posts.count("BuyMemberToMemberPayed"), 0);
     }
-    EXPECT_FALSE(KXBuyMemberViewController::isTrustedOrigin(QUrl("http://shop.velvo.app/buy")));
-    EXPECT_TRUE(KXBuyMemberViewController::isTrustedOrigin(QUrl("https://shop.velvo.app/buy")));
-    EXPECT_FALSE(KXBuyMemberViewController::isTrustedOrigin(QUrl("https://velvo.app.example.com/buy")));
 
     // "GoMemberPage" closes the window for good: the next opening opens one.
     view->load(QUrl(pageUrl()));
@@ -236,6 +268,32 @@ TEST_F(PurchaseWindowOverHomeTest, EveryWayOfClosingRemovesTheCoverAndChecksForA
         EXPECT_TRUE(waitUntil([&] { return !standin->requests(QStringLiteral("login")).isEmpty(); }));
         EXPECT_EQ(KXBuyMemberWindowController::openWindow(), nullptr);
     }
+}
+
+// A web engine that cannot start (its helper program is missing) would end the
+// program: the window says the page cannot open instead, and still closes.
+TEST(BuyMemberWindowWithoutEngine, TheWindowSaysThePageCannotOpen) {
+    qputenv("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+    ASSERT_TRUE(KXMembershipOpeners::openPurchaseWindow("http://127.0.0.1:9/buy",
+                                                        KXMembershipOpeners::OpeningLog::None));
+    KXBuyMemberWindowController* window = KXBuyMemberWindowController::openWindow();
+    ASSERT_NE(window, nullptr);
+    KXBuyMemberViewController* content = window->contentViewController();
+    EXPECT_EQ(content->webView(), nullptr);
+    auto* message = content->findChild<QLabel*>("KXWebEngineFailure");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "页面无法打开，请稍后重试");
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->geometry(),
+              QRect(0, KXBuyMemberViewController::kStripHeight, KXBuyMemberViewController::kWebWidth,
+                    KXBuyMemberViewController::kWebHeight));
+    const QImage shot = testing_support::screenshot(window, "purchase-window-without-engine");
+    EXPECT_TRUE(pixelIs(shot, {20, 200}, Qt::white));
+
+    QPointer<KXBuyMemberWindowController> guard(window);
+    content->closeBtnClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull() || guard->isHidden(); }));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXLayerMaskView.h"
 #include "Widgets/Toast/KXToast.h"
@@ -156,11 +157,11 @@ class RecognitionPagesTest : public ::testing::Test {
                                                    {"ai_image", fontid ? "http://127.0.0.1/ai.png" : ""}}}},
                 {"recommend_data", recommended}};
     }
-    // Activated: the list saw the font core end it, the file is in place. (The
-    // row itself puts progress back to 0 once it has drawn the end.)
+    // Activated: the font core ended the font's transfer, the file is in place.
     static bool ready(const KXFontBaseModelPtr& m, KXFontListController* list) {
-        return m && list && !m->isLoading && list->loadingCellD().isEmpty() && !m->ttfPath.isEmpty() &&
-               QFileInfo::exists(m->ttfPath);
+        return m && list &&
+               KXFontTransfers::shared().state(m->fontid).phase == KXFontTransfers::Phase::Done &&
+               !m->ttfPath.isEmpty() && QFileInfo::exists(m->ttfPath);
     }
 
     ScopedStandin standin;
@@ -273,13 +274,22 @@ TEST_F(RecognitionPagesTest, APictureGoesFromTheTabThroughTheServiceToAnActivate
     drop({gif, sign});
     EXPECT_TRUE(waitUntil([] { return toastText() == QStringLiteral("无法识别的图片类型"); }, 3000));
     EXPECT_EQ(KXAIFontWindowController::openWindow(), nullptr);
+    // A picture over the size limit is refused by its size, its header (behind
+    // 64 MiB of comments) unread, and so unreported.
+    KXToast::setDurations(10, 0);
+    KXToast::hideKXToast();
+    ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }));
+    KXToast::setDurations(10, 60000);
+    drop({writePaddedJpeg("padded.jpg", {400, 300}, qint64(64) << 20)});
+    EXPECT_TRUE(waitUntil([] { return toastText() == QStringLiteral("图片大小不能超过10M"); }, 3000));
+    EXPECT_EQ(KXAIFontWindowController::openWindow(), nullptr);
     EXPECT_TRUE(standin->requests("aIImgLog").isEmpty());
 
     // The sign opens the window over a cover on the main window, reported as a PNG.
     KXToast::hideKXToast();
     drop({sign, gif});
+    ASSERT_TRUE(waitUntil([] { return KXAIFontWindowController::openWindow() != nullptr; }));
     KXAIFontWindowController* opened = KXAIFontWindowController::openWindow();
-    ASSERT_TRUE(opened);
     ASSERT_TRUE(waitUntil([&] { return standin->requests("aIImgLog").size() == 1; }));
     const QVariantMap report = standin->lastRequest("aIImgLog")->form;
     EXPECT_EQ(report.value("img_type").toString(), "png");
@@ -288,6 +298,7 @@ TEST_F(RecognitionPagesTest, APictureGoesFromTheTabThroughTheServiceToAnActivate
     EXPECT_TRUE(window.findChild<KXLayerMaskView*>("recognitionCover"));
     // A second picture while the window is open opens nothing.
     page->imageFileWithPathArray({sign});
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("aIImgLog").size() == 2; }));
     EXPECT_EQ(KXAIFontWindowController::openWindow(), opened);
 
     KXAIFontRecognitionViewController* vc = opened->contentViewController();

@@ -90,6 +90,39 @@ TEST(RecognitionPictureCheck, AHeaderClaimingAHugeBitmapIsRefusedUndecoded) {
     EXPECT_FALSE(unreadable.report.has_value());
 }
 
+namespace {
+
+// Bytes this process has read from files so far.
+qint64 bytesReadByProcess() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+}  // namespace
+
+TEST(RecognitionPictureCheck, AnOversizedPictureIsWeighedBeforeItIsRead) {
+    // 64 MiB of comment blocks before the header: reading the header means reading them all.
+    const QString padded = writePaddedJpeg("padded.jpg", {400, 300}, qint64(64) << 20);
+    ASSERT_FALSE(padded.isEmpty());
+    ASSERT_GT(QFileInfo(padded).size(), qint64(60) << 20);
+    const qint64 before = bytesReadByProcess();
+    ASSERT_GE(before, 0);
+    const auto r = KXRecognitionPictureCheck::check(padded);
+    EXPECT_LT(bytesReadByProcess() - before, qint64(4) << 20) << "the file was read";
+    EXPECT_EQ(r.outcome, Outcome::TooLarge);
+    EXPECT_TRUE(r.image.isNull());
+
+    // The same picture under the limit is read through its comments and accepted.
+    const QString small = writePaddedJpeg("padded-small.jpg", {400, 300}, qint64(2) << 20);
+    const auto accepted = KXRecognitionPictureCheck::check(small);
+    EXPECT_EQ(accepted.outcome, Outcome::Accepted);
+    ASSERT_TRUE(accepted.report.has_value());
+    EXPECT_EQ(accepted.report->width, 400);
+}
+
 TEST(RecognitionArchive, FilesAreNamedByThePictureAndTheTimeAndHoldThePicture) {
     QImage picture(120, 80, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);

@@ -54,6 +54,28 @@ QString writeClaimingPng(const QString& name, int width, int height) {
     return path;
 }
 
+QString writePaddedJpeg(const QString& name, const QSize& pixels, qint64 bytes) {
+    QImage image(pixels, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG")) return {};
+    const QString path = testing_support::testHome() + "/" + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    // Start of image, then comment blocks (marker, length 65535 with the length's own two bytes).
+    constexpr qint64 kBlock = 2 + 65535;
+    f.write(jpeg.left(2));
+    qint64 at = 2;
+    while (at + kBlock + jpeg.size() <= bytes) {
+        if (!f.seek(at) || f.write("\xff\xfe\xff\xff", 4) != 4) return {};
+        at += kBlock;
+    }
+    if (!f.seek(at) || f.write(jpeg.mid(2)) != jpeg.size() - 2) return {};
+    return path;
+}
+
 void setStoragePrefix(const QString& prefix) {
     QVariantMap settings = KXUserCenterConfig::sharedKXUserCenterConfig().OSS_InfoD();
     settings.insert(QStringLiteral("aiFontPath"), prefix);

@@ -15,6 +15,9 @@
 QString writePicture(const QString& name, const QSize& pixels, const char* format, qint64 bytes = 0);
 // A small PNG whose header claims width x height.
 QString writeClaimingPng(const QString& name, int width, int height);
+// A JPEG of the given size whose header lies behind comment blocks that make
+// the file about bytes long; the blocks' bodies are holes in a sparse file.
+QString writePaddedJpeg(const QString& name, const QSize& pixels, qint64 bytes);
 // The object-key prefix of recognition pictures in the storage settings.
 void setStoragePrefix(const QString& prefix);
 

@@ -94,13 +94,6 @@ TEST_F(WebPagesTest, LoginDataFromAnotherHostIsRefusedAndOnlyTheFirstSignInCount
     // The same page under another host name of the same server.
     QString other = StandinSignIn::pageUrl(standin.server(), StandinSignIn::kQQDonePage);
     other.replace("127.0.0.1", "localhost");
-    EXPECT_FALSE(qq->isTrustedPage(QUrl(other)));
-    EXPECT_FALSE(qq->isTrustedPage(QUrl("http://example.com/files/web/qqlogin-done.html")));
-    EXPECT_TRUE(
-        qq->isTrustedPage(QUrl(StandinSignIn::pageUrl(standin.server(), StandinSignIn::kQQDonePage))));
-    QUrl https(StandinSignIn::pageUrl(standin.server(), StandinSignIn::kQQDonePage));
-    https.setScheme("https");
-    EXPECT_TRUE(qq->isTrustedPage(https));
 
     checks.clear();
     qq->webView()->load(QUrl(other));
@@ -121,6 +114,36 @@ TEST_F(WebPagesTest, LoginDataFromAnotherHostIsRefusedAndOnlyTheFirstSignInCount
         testing_support::spin(1500);
         EXPECT_EQ(home.loginMessages(), 1);
     }
+}
+
+TEST_F(WebPagesTest, AForeignPageTheServiceAnswerNamesCannotSignIn) {
+    // Another site on another loopback address, named by the start-up data as
+    // the QQ login page, carrying a forged sign-in.
+    StandinServer foreign;
+    ASSERT_TRUE(foreign.start(0, QStringLiteral("127.0.0.2")));
+    StandinDownload forged;
+    forged.contentType = "text/html; charset=utf-8";
+    forged.data = QByteArray(R"(<!doctype html><html><body PersonLoginData='{"uid": 66666, )"
+                             R"("token": "foreign-origin-forged-token"}'><p>登录成功</p></body></html>)");
+    foreign.addDownload(QStringLiteral("web/forged.html"), forged);
+    UserDefaults::standard().setValue(KXDefaultsKey::qqloginUrl,
+                                      StandinSignIn::pageUrl(foreign, QStringLiteral("web/forged.html")));
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(false);
+
+    auto* window = new KXLoginWindowController(0);
+    QPointer<KXLoginWindowController> guard(window);
+    window->show();
+    window->contentViewController()->qqLogin();
+    auto* qq = window->findChild<KXLoginQQView*>();
+    ASSERT_NE(qq, nullptr);
+    QSignalSpy checks(qq, &KXLoginQQView::pageChecked);
+    bool signedIn = true;
+    ASSERT_TRUE(waitForCheckOf(checks, QStringLiteral("web/forged.html"), &signedIn));
+    EXPECT_FALSE(signedIn);
+    EXPECT_EQ(home.loginMessages(), 0);
+    EXPECT_FALSE(KXUserCenterConfig::sharedKXUserCenterConfig().isAutologin());
+    EXPECT_FALSE(guard.isNull()) << "the window stays open on the page";
+    delete guard.data();
 }
 
 TEST_F(WebPagesTest, TheAgreementUnlocksAfterFiveSecondsAndAgreeingClaimsTheTrial) {

@@ -251,7 +251,11 @@ TEST(CatalogueFile, TheShippedCatalogueIsCopiedOnlyWhenMissing) {
     const QString target = KXPaths::catalogueFile();
     ASSERT_FALSE(QFile::exists(target));
     ASSERT_TRUE(KXBaseDBManager::installCatalogueIfMissing());
-    EXPECT_EQ(QFileInfo(target).size(), QFileInfo(KXPaths::resourcesDir() + "/fonts.sqlite").size());
+    const QString shipped = KXPaths::resourcesDir() + "/fonts.sqlite";
+    EXPECT_EQ(QFileInfo(target).size(), QFileInfo(shipped).size());
+    QString why;
+    EXPECT_TRUE(KXBaseDBManager::isUsableCatalogueFile(shipped, &why))
+        << "a package like the shipped catalogue must pass the swap check: " << why.toStdString();
     KXBaseDBManager manager;
     EXPECT_TRUE(manager.isOpen());
     EXPECT_GT(manager.countBySqlStr({"SELECT * FROM fp_fonts", {}}), 100);

@@ -1,10 +1,12 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Sqlite/SqliteDatabase.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "ServiceCore/RefeshDataCore/KXRefreshDataCore.h"
 #include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -92,6 +95,16 @@ bool applyPending() {
     return outcome.value_or(false);
 }
 
+// What the download folder holds: packages and working folders.
+QStringList downloadsLeft() {
+    QStringList left;
+    QDirIterator it(KXPaths::downloadsDir(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) left << QDir(KXPaths::downloadsDir()).relativeFilePath(it.next());
+    left.removeAll(QStringLiteral("updataData"));  // the working folders' parent may stay
+    return left;
+}
+
 void expectUnchanged(KXBaseDBManager& db, qint64 rows, const char* what) {
     SCOPED_TRACE(what);
     EXPECT_EQ(rowCount(db), rows);
@@ -166,7 +179,7 @@ TEST(KXCatalogueDataUpdate, IncrementalPackageUpsertsRowsAndBumpsBothVersions) {
     EXPECT_EQ(KXCatalogueDataUpdate::configDataVersion(), QStringLiteral("5"));
     EXPECT_TRUE(global().updateDataDic().isEmpty());
     EXPECT_FALSE(global().isPartialUpdate());
-    EXPECT_TRUE(QFileInfo(KXPaths::kxDataDir() + "/updataData").isDir());
+    EXPECT_EQ(downloadsLeft(), QStringList()) << "the package and its working folder are gone";
     EXPECT_EQ(KXRefreshDataCore::sharedKXRefreshDataCore().recommend_expire(), 120);
     EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::recommend_url),
               QStringLiteral("http://127.0.0.1:9/recommend.json"));
@@ -197,6 +210,29 @@ TEST(KXCatalogueDataUpdate, EveryFailureKeepsOldDataAndLeavesTheUpdatePending) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(8192, 'x'));
     }
+    // The right tables without the columns; one column gone from each of two
+    // tables; every column but no font.
+    const QString noColumns = dir.filePath("nocolumns.sqlite");
+    const QString lacksColumns = dir.filePath("lacks.sqlite");
+    const QString noFonts = dir.filePath("nofonts.sqlite");
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(noColumns, SqliteDatabase::Mode::ReadWriteCreate));
+        for (const char* sql : {"CREATE TABLE fp_fonts (x)", "CREATE TABLE fp_keyword (x)",
+                                "CREATE TABLE fp_vip_rule (x)", "INSERT INTO fp_fonts VALUES (1)"})
+            ASSERT_TRUE(db.exec(QString::fromLatin1(sql)));
+        catalogueWith(lacksColumns);
+        ASSERT_TRUE(db.open(lacksColumns));
+        ASSERT_TRUE(db.exec("ALTER TABLE fp_fonts DROP COLUMN is_3d"));
+        ASSERT_TRUE(db.exec("ALTER TABLE fp_vip_rule DROP COLUMN content"));
+        ASSERT_TRUE(testing_support::writeCatalogue(noFonts, {}));
+    }
+    // A valid record first: the bad one must take it back with it.
+    auto withId = [](const QVariant& fontid) {
+        QVariantMap bad = record(7002, "bad id");
+        bad.insert("fontid", fontid);
+        return dataPackage({record(7001, "ok"), bad});
+    };
     const struct {
         const char* what;
         bool partial;
@@ -213,6 +249,15 @@ TEST(KXCatalogueDataUpdate, EveryFailureKeepsOldDataAndLeavesTheUpdatePending) {
         {"whole package without database", false, zipBytes({{"readme.txt", "x"}})},
         {"whole package with a damaged database", false, wholePackage(garbageDb)},
         {"whole package without the tables", false, wholePackage(noTables)},
+        {"whole package whose tables have none of the columns", false, wholePackage(noColumns)},
+        {"whole package lacking a column of fp_fonts and of fp_vip_rule", false, wholePackage(lacksColumns)},
+        {"whole package without fonts", false, wholePackage(noFonts)},
+        {"font id 0", true, withId(0)},
+        {"negative font id", true, withId(-4)},
+        {"font id true", true, withId(true)},
+        {"fractional font id", true, withId(7002.5)},
+        {"font id text that is no number", true, withId("7002abc")},
+        {"font id beyond the integer range", true, withId(qint64(1) << 32)},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -298,5 +343,102 @@ TEST(KXCatalogueDataUpdate, HostilePackageWritesNothingOutsideItsFolder) {
         EXPECT_FALSE(QFileInfo::exists(absolute));
         EXPECT_FALSE(QFileInfo(work + "/link").isSymLink());
         EXPECT_EQ(fontName(*catalogue.db, 101), QStringLiteral("青柳隶书 常规"));
+    }
+}
+
+TEST(KXCatalogueDataUpdate, OnlyTheListIsTakenOutOfAnIncrementalPackage) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    Catalogue catalogue;
+    // Beside the list, an entry whose data are damaged: never unpacked, it cannot fail the update.
+    QByteArray padding(64 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < padding.size(); ++i) padding[i] = char((i * 7919) >> 3);
+    QByteArray package = zipBytes(
+        {{"fonts.txt", Json::write(QVariantList{record(7001, "新字体")})}, {"padding.bin", padding}});
+    const qsizetype second = package.indexOf(QByteArray("PK\x03\x04", 4), 4);
+    ASSERT_GT(second, 0);
+    for (qsizetype i = second + 200; i < second + 260; ++i) package[i] = char(package[i] ^ 0x5a);
+    const QString url = publish(standin.server(), "data/padded.zip", package);
+    global().setPartialUpdate(true);
+    global().setUpdateDataDic({{"data_version", "2"}, {"dataUrl", url}});
+    EXPECT_TRUE(applyPending());
+    EXPECT_EQ(fontName(*catalogue.db, 7001), QStringLiteral("新字体"));
+    EXPECT_EQ(KXCatalogueDataUpdate::configDataVersion(), QStringLiteral("2"));
+    EXPECT_EQ(downloadsLeft(), QStringList());
+}
+
+TEST(KXCatalogueDataUpdate, AnAddressAlreadyBeingFetchedFailsTheAttemptInsteadOfWedgingTheUpdate) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    Catalogue catalogue;
+    const QString url = publish(standin.server(), "data/claimed.zip", dataPackage({record(7001, "新字体")}));
+    global().setPartialUpdate(true);
+    global().setUpdateDataDic({{"data_version", "2"}, {"dataUrl", url}});
+    ASSERT_TRUE(global().registerDownLoadTask(url));  // someone else fetches it now
+    EXPECT_FALSE(applyPending());
+    global().removeDownLoadTask(url);
+    EXPECT_TRUE(applyPending()) << "the next attempt runs";
+    EXPECT_EQ(fontName(*catalogue.db, 7001), QStringLiteral("新字体"));
+    EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::dataVersion), QStringLiteral("2"));
+}
+
+TEST(KXCatalogueDataUpdate, AVersionThatCannotBeRecordedFailsAndTheRetryUsesThePackageOnDisk) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    Catalogue catalogue;
+    const QString url = publish(standin.server(), "data/retry.zip", dataPackage({record(7001, "新字体")}));
+    global().setPartialUpdate(true);
+    global().setUpdateDataDic({{"data_version", "2"}, {"dataUrl", url}});
+    UserDefaults::standard().setValue(KXDefaultsKey::dataVersion, "1");
+    // config.plist cannot be written: a file stands where its folder should be.
+    ASSERT_TRUE(QDir(KXPaths::dataDir()).removeRecursively());
+    {
+        QFile blocker(KXPaths::dataDir());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(applyPending());
+    EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::dataVersion), QStringLiteral("1"));
+    EXPECT_FALSE(global().updateDataDic().isEmpty()) << "the update must stay pending";
+    EXPECT_EQ(downloadsLeft(), QStringList{QFileInfo(KXDownloadFolder::fileForUrl(url)).fileName()})
+        << "the package stays for the retry, its working folder goes";
+
+    ASSERT_TRUE(QFile::remove(KXPaths::dataDir()));
+    ASSERT_TRUE(KXCatalogueDataUpdate::writeConfigDataVersion(QStringLiteral("1")));
+    EXPECT_TRUE(applyPending());
+    EXPECT_EQ(standin->downloadCount("data/retry.zip"), 1) << "no second download of the package on disk";
+    EXPECT_EQ(KXCatalogueDataUpdate::configDataVersion(), QStringLiteral("2"));
+    EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::dataVersion), QStringLiteral("2"));
+    EXPECT_TRUE(global().updateDataDic().isEmpty());
+    EXPECT_EQ(fontName(*catalogue.db, 7001), QStringLiteral("新字体"));
+    EXPECT_EQ(downloadsLeft(), QStringList());
+}
+
+TEST(KXCatalogueDataUpdate, APackageAddressNamedLikeAFileOfTheProgramLeavesThatFileAlone) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    const QStringList ownFiles = {KXPaths::fontsDownloadDir() + "/fontsPlist.plist",
+                                  KXPaths::fontsDownloadDir() + "/localfonts.sqlite",
+                                  KXPaths::fontsDownloadDir() + "/tempFonts.plist", KXPaths::catalogueFile()};
+    for (const QString& file : ownFiles) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    int version = 2;
+    for (const QString& name : QStringList{"fontsPlist.plist", "localfonts.sqlite", "tempFonts.plist",
+                                           "fonts.sqlite", "config.plist"}) {
+        SCOPED_TRACE(name.toStdString());
+        Catalogue catalogue;
+        const QString url = publish(standin.server(), name, dataPackage({record(7001, name)}));
+        global().setPartialUpdate(true);
+        global().setUpdateDataDic({{"data_version", QString::number(version)}, {"dataUrl", url}});
+        EXPECT_TRUE(applyPending());
+        EXPECT_EQ(fontName(*catalogue.db, 7001), name);
+        EXPECT_EQ(KXCatalogueDataUpdate::configDataVersion(), QString::number(version++));
+        for (const QString& own : ownFiles) {
+            QFile f(own);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == "kept") << own.toStdString();
+        }
     }
 }

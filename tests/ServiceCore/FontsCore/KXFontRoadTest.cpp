@@ -18,6 +18,7 @@
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
@@ -298,8 +299,49 @@ TEST_F(FontRoadTest, AFailingDownloadIsReportedOnceAndTheUrlWorksAgainLater) {
         url, {}, [&](const QVariantMap& a) { path = a.value("path").toString(); },
         [&](const QVariantMap&) { ++failures; });
     ASSERT_TRUE(waitUntil([&] { return !path.isEmpty() || failures > 1; }));
-    EXPECT_EQ(path, KXPaths::fontsDownloadDir() + "/102.zip");
+    EXPECT_EQ(path, KXDownloadFolder::fileForUrl(url));
     EXPECT_EQ(failures, 1);
+}
+
+TEST_F(FontRoadTest, AnArchiveAddressNamedLikeAFileOfTheProgramLeavesThatFileAlone) {
+    // Three fonts installed before, and the local-fonts database.
+    ASSERT_TRUE(KXFontPathsFile::fontsPlist().setValues(
+        {{"Earlier A", "/fonts/a.ttf"}, {"Earlier B", "/fonts/b.ttf"}, {"Earlier C", "/fonts/c.ttf"}}));
+    ASSERT_EQ(localRows(kOrdinary).size(), 0);  // opens the database
+    const QString localFonts = KXPaths::fontsDownloadDir() + "/localfonts.sqlite";
+    ASSERT_TRUE(QFileInfo(localFonts).isFile());
+
+    const struct {
+        int fontid;
+        const char* address;  // the archive's address ends in this name
+        const char* fixture;
+        const char* entry;
+    } cases[] = {
+        {kOrdinary, "fontsPlist.plist", "en-zh.ttf", "VelvoTestSong.ttf"},
+        {103, "localfonts.sqlite", "no-version.ttf", "VelvoTestNoVer.ttf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const QString zip = testHome() + "/served/" + c.address;
+        ASSERT_TRUE(writeFontZip(zip, c.fixture, c.entry));
+        StandinDownload dl;
+        dl.filePath = zip;
+        dl.suggestedName = c.address;
+        standin->addDownload(c.address, dl);
+        const KXFontBaseModelPtr font = catalogueFont(c.fontid);
+        font->download_url = standin->downloadUrl(c.address);
+        activate(font);
+        ASSERT_TRUE(waitUntil([&] { return localRows(c.fontid).size() == 1; }, 10000));
+        EXPECT_EQ(standin->downloadCount(c.address), 1);
+    }
+    const QVariantMap installed = KXFontPathsFile::fontsPlist().dictionary();
+    EXPECT_EQ(installed.size(), 4) << QStringList(installed.keys()).join(", ").toStdString();
+    EXPECT_EQ(installed.value("Earlier B"), "/fonts/b.ttf");
+    EXPECT_TRUE(QFileInfo(localFonts).isFile());
+    EXPECT_EQ(localRows(kOrdinary).size(), 1);
+    EXPECT_EQ(QDir(KXPaths::downloadsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList())
+        << "archives and unpacking folders are gone";
 }
 
 TEST_F(FontRoadTest, TheBatchSkipsInstalledAndForbiddenFontsAndGivesUpOnAFailingOne) {
@@ -334,7 +376,7 @@ TEST_F(FontRoadTest, TheBatchSkipsInstalledAndForbiddenFontsAndGivesUpOnAFailing
     EXPECT_EQ(localRows(103).first().toMap().value("ttfPath"), "KXMemberFont:103");
     EXPECT_EQ(KXMemberFontsCore().memoryOtherFontsList(), QStringList{"103"});
     EXPECT_EQ(KXFontPathsFile::tempFonts().dictionary(),
-              (QVariantMap{{"103", KXPaths::fontsDownloadDir() + "/103.zip"}}));
+              (QVariantMap{{"103", KXDownloadFolder::fileForUrl(standin->downloadUrl("103.zip"))}}));
 }
 
 TEST_F(FontRoadTest, TheBatchByIdsFetchesMemberFontsTheEnterpriseMayUse) {

@@ -2,6 +2,8 @@
 
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "standin/StandinServer.h"
 #include "support/TestSupport.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -33,6 +36,7 @@ struct Record {
     int successCalls = 0;
     int failCalls = 0;
     QString path;
+    QString name;
     QVariantMap failure;
     int ends() const { return successCalls + failCalls; }
 };
@@ -49,6 +53,7 @@ class DownloadTest : public ::testing::Test {
             [r](const QVariantMap& d) {
                 ++r->successCalls;
                 r->path = d.value("path").toString();
+                r->name = d.value("name").toString();
             },
             [r](const QVariantMap& info) {
                 ++r->failCalls;
@@ -70,13 +75,13 @@ class DownloadTest : public ::testing::Test {
     }
 
     static QStringList downloadFolder() {
-        return QDir(KXPaths::fontsDownloadDir()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(KXPaths::downloadsDir()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     ScopedStandin standin;
 };
 
-TEST_F(DownloadTest, ReportsRisingWholePercentsAndSavesUnderTheSuggestedName) {
+TEST_F(DownloadTest, ReportsRisingWholePercentsAndSavesUnderTheProgramsName) {
     const QByteArray data = randomBytes(400 * 1024);
     StandinDownload dl;
     dl.data = data;
@@ -90,7 +95,10 @@ TEST_F(DownloadTest, ReportsRisingWholePercentsAndSavesUnderTheSuggestedName) {
     EXPECT_TRUE(running(url));
     finish(r);
     ASSERT_EQ(r->successCalls, 1);
-    EXPECT_EQ(r->path, KXPaths::fontsDownloadDir() + "/思源黑体 Bold.zip");
+    EXPECT_EQ(r->path, KXDownloadFolder::fileForUrl(url));
+    EXPECT_TRUE(QFileInfo(r->path).fileName().contains(QRegularExpression("^[0-9a-f]{40}\\.zip$")))
+        << r->path.toStdString();
+    EXPECT_EQ(r->name, "思源黑体 Bold.zip");  // the server's name is data only
     EXPECT_EQ(readFile(r->path), data);
     EXPECT_FALSE(running(url));
 
@@ -111,7 +119,7 @@ TEST_F(DownloadTest, ReportsRisingWholePercentsAndSavesUnderTheSuggestedName) {
     EXPECT_EQ(again->successCalls, 1);
     EXPECT_FALSE(again->fractions.isEmpty());
     EXPECT_EQ(standin->downloadCount("font.zip"), 2);
-    EXPECT_EQ(downloadFolder(), QStringList{"思源黑体 Bold.zip"});
+    EXPECT_EQ(downloadFolder(), QStringList{QFileInfo(r->path).fileName()});
 }
 
 TEST_F(DownloadTest, ASecondDownloadOfARunningUrlDoesNothing) {
@@ -156,7 +164,7 @@ TEST_F(DownloadTest, ADownloadWhoseContextIsGoneEndsWithoutItsBlocks) {
     testing_support::spin(200);
     EXPECT_EQ(r->ends(), 0);
     EXPECT_EQ(r->fractions.size(), fractionsSeen);
-    EXPECT_EQ(readFile(KXPaths::fontsDownloadDir() + "/page.zip"), dl.data);  // the file is kept all the same
+    EXPECT_EQ(readFile(KXDownloadFolder::fileForUrl(url)), dl.data);  // the file is kept all the same
 }
 
 TEST_F(DownloadTest, FailuresEndInTheFailBlockOnceAndLeaveNoFile) {
@@ -205,9 +213,9 @@ TEST_F(DownloadTest, AFolderThatCannotBeWrittenEndsInTheFailBlockOnce) {
     dl.suggestedName = "f.zip";
     standin->addDownload("f.zip", dl);
     // A file where the download folder should be (permissions do not stop root).
-    QDir(KXPaths::fontsDownloadDir()).removeRecursively();
+    QDir(KXPaths::downloadsDir()).removeRecursively();
     QDir().mkpath(KXPaths::cacheDir());
-    QFile blocker(KXPaths::fontsDownloadDir());
+    QFile blocker(KXPaths::downloadsDir());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     KXHTTPREQUEST request;
@@ -216,10 +224,10 @@ TEST_F(DownloadTest, AFolderThatCannotBeWrittenEndsInTheFailBlockOnce) {
     EXPECT_EQ(r->failCalls, 1);
     EXPECT_TRUE(r->failure.value("localizedDescription").toString().startsWith("Cannot write"));
     EXPECT_FALSE(running(standin->downloadUrl("f.zip")));
-    EXPECT_EQ(QFileInfo(KXPaths::fontsDownloadDir()).size(), 0);
+    EXPECT_EQ(QFileInfo(KXPaths::downloadsDir()).size(), 0);
 }
 
-TEST_F(DownloadTest, HostileSuggestedNamesStayInTheDownloadFolder) {
+TEST_F(DownloadTest, HostileSuggestedNamesAreDataOnly) {
     const struct {
         QByteArray disposition;
         QString expected;
@@ -245,7 +253,8 @@ TEST_F(DownloadTest, HostileSuggestedNamesStayInTheDownloadFolder) {
         auto r = start(request, standin->downloadUrl("fallback.zip"));
         finish(r);
         ASSERT_EQ(r->successCalls, 1);
-        EXPECT_EQ(r->path, KXPaths::fontsDownloadDir() + "/" + c.expected);
+        EXPECT_EQ(r->path, KXDownloadFolder::fileForUrl(standin->downloadUrl("fallback.zip")));
+        EXPECT_EQ(r->name, c.expected);
         EXPECT_EQ(readFile(r->path), "font bytes");
         QFile::remove(r->path);
     }
@@ -254,6 +263,63 @@ TEST_F(DownloadTest, HostileSuggestedNamesStayInTheDownloadFolder) {
 
     EXPECT_EQ(KXHTTPREQUEST::safeFileName("", "http://h/"), "download");
     EXPECT_EQ(KXHTTPREQUEST::safeFileName("..", "http://h/files/.."), "download");
+}
+
+TEST_F(DownloadTest, NoAddressOrServerNamesAFileOfTheProgram) {
+    // The program's own files where they live, each with content of its own.
+    const QStringList ownFiles = {
+        KXPaths::fontsDownloadDir() + "/fontsPlist.plist",  KXPaths::fontsDownloadDir() + "/tempFonts.plist",
+        KXPaths::fontsDownloadDir() + "/fontName.plist",    KXPaths::fontsDownloadDir() + "/fontsearch.plist",
+        KXPaths::fontsDownloadDir() + "/localfonts.sqlite", KXPaths::catalogueFile(),
+        KXCatalogueDataUpdate::configPlistPath(),           KXPaths::defaultsFile(),
+    };
+    for (const QString& file : ownFiles) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept: " + file.toUtf8());
+    }
+    for (const QString& file : ownFiles) {
+        const QString name = QFileInfo(file).fileName();
+        SCOPED_TRACE(name.toStdString());
+        // Named by the address and by the server alike.
+        StandinDownload dl;
+        dl.data = "hostile " + name.toUtf8();
+        dl.suggestedName = name;
+        standin->addDownload(name, dl);
+        KXHTTPREQUEST request;
+        auto r = start(request, standin->downloadUrl(name));
+        finish(r);
+        ASSERT_EQ(r->successCalls, 1);
+        EXPECT_EQ(QFileInfo(r->path).absolutePath(), KXPaths::downloadsDir());
+        EXPECT_EQ(readFile(r->path), dl.data);
+        QFile::remove(r->path);  // as every caller does after use
+        for (const QString& own : ownFiles)
+            EXPECT_EQ(readFile(own), "kept: " + own.toUtf8()) << own.toStdString();
+    }
+}
+
+TEST_F(DownloadTest, OnlyWebAddressesAreDownloaded) {
+    const QString local = testing_support::testHome() + "/secret.txt";
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a local file");
+    }
+    for (const QString& url :
+         {QUrl::fromLocalFile(local).toString(), QString("FILE://" + local), QString("ftp://127.0.0.1/x.zip"),
+          QString("data:,font"), QString("x.zip"), QString()}) {
+        SCOPED_TRACE(url.toStdString());
+        KXHTTPREQUEST request;
+        auto r = start(request, url);
+        EXPECT_TRUE(r->started);
+        finish(r);
+        EXPECT_EQ(r->failCalls, 1);
+        EXPECT_EQ(r->successCalls, 0);
+        EXPECT_FALSE(r->failure.value("localizedDescription").toString().isEmpty());
+        EXPECT_FALSE(running(url));
+        EXPECT_EQ(downloadFolder(), QStringList());
+    }
 }
 
 TEST_F(DownloadTest, IdleTimeOutAllowsALongSlowTransfer) {

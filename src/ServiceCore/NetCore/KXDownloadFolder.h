@@ -1,0 +1,23 @@
+#pragma once
+// The folder of downloads and of unpacking, under the cache and apart from
+// the program's own files. Every file in it is named by the program: a
+// download by a digest of its address, so that no address or server can name
+// (and a later clean-up delete) a file the program keeps. Nothing in it
+// outlives the run: it is emptied at start.
+
+#include <QString>
+
+class KXDownloadFolder {
+  public:
+    // The folder, created when missing.
+    static QString path();
+    // Where the download of url is saved: the hex SHA-1 of the address, with
+    // the address's suffix when it is one of a package ("zip", "deb", "rpm"),
+    // so that the desktop still knows a package it is handed.
+    static QString fileForUrl(const QString& url);
+    // Removes what downloads and unpacking left behind (a run that was killed):
+    // the folder's content, and the places older versions used for the same
+    // (hidden ".unzip-*" and ".velvo-download-*" in the font-list folder, and
+    // "kxData/updataData"). At start, before anything is downloaded.
+    static void removeLeftovers();
+};

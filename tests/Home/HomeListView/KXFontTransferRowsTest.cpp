@@ -1,0 +1,137 @@
+// A font's transfer and the rows that show it, in the main window as the
+// program opens it, against the stand-in: a tag switch, a scroll, a second
+// list of the same font and rows replaced while the font is on its way leave
+// every toggle right, on the rows of that font only.
+
+#include "MainWindowListSupport.h"
+
+#include "Home/HomeListView/KXFamilyFontListView.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "Widgets/Base/KXBaseButton.h"
+
+using namespace testing_support;
+
+namespace {
+
+using FontTransferRowsTest = MainWindowListTest;
+
+TEST_F(FontTransferRowsTest, ATagSwitchedMidDownloadLeavesTheFontsToggleEndingOnItsOwnRow) {
+    serve(301, "VelvoDuti.ttf", 150000);
+    ASSERT_GE(indexOf(301), 0);
+    click(catalogueRow(301)->aboveBtn());
+    EXPECT_EQ(catalogueRow(301)->toggleState(), 2);
+    // Redrawn in either theme, the row shows the running transfer.
+    for (const bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);  // true is the light look
+        list->homeListBottomViewThemeBtnClick();
+        spin(50);
+        EXPECT_EQ(catalogueRow(301)->toggleState(), 2);
+        grabToPng(window, day ? "transfer-loading-day" : "transfer-loading-night");
+    }
+
+    // 宋体: the font sits at another index among other fonts.
+    KXBaseButton* serif = nullptr;
+    for (KXBaseButton* b : list->otherTagBtnA())
+        if (b->title() == "宋体") serif = b;
+    ASSERT_TRUE(serif);
+    const QList<int> before = firstIds(list->dataArray());
+    click(serif);
+    ASSERT_TRUE(waitUntil([&] { return firstIds(list->dataArray()) != before; }));
+    ASSERT_GE(indexOf(301), 0);
+    ASSERT_TRUE(waitUntil([&] { return installed("VelvoDuti.ttf"); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(301), 1); }, 5000));
+    expectOthersUntouched(list->listTableView(), 301);
+
+    // Back on the first tag, the font is active and takes clicks.
+    click(list->otherTagBtnA().first());
+    ASSERT_TRUE(waitUntil([&] { return firstIds(list->dataArray()) == before; }));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(301), 1); }, 3000));
+    expectOthersUntouched(list->listTableView(), 301);
+    EXPECT_TRUE(user().webActiveFontList().contains("301"));
+}
+
+// The service says yes at once; the archive then breaks off. Whether the row
+// is in sight or scrolled away, the failure is shown and the toggle goes back.
+TEST_F(FontTransferRowsTest, AnArchiveFailingAfterTheActivationAnswerShowsTheFailureAndTurnsTheToggleBack) {
+    for (const bool scrolledAway : {false, true}) {
+        SCOPED_TRACE(scrolledAway ? "scrolled away" : "in sight");
+        const int fontid = kFirstPlain + (scrolledAway ? 5 : 6);
+        serve(fontid, QStringLiteral("VelvoBroken%1.ttf").arg(fontid), 100000, 120000);
+        const int activations = int(standin->requests("fontActivate").size());
+        click(catalogueRow(fontid)->aboveBtn());
+        ASSERT_TRUE(waitUntil([&] { return standin->requests("fontActivate").size() > activations; }));
+        if (scrolledAway)
+            list->listTableView()->scrollRowToVisible(list->listTableView()->numberOfRows() - 1);
+        EXPECT_TRUE(waitUntil([] { return toastText() == "网络不好，请稍后再试"; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
+        EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
+        EXPECT_FALSE(installed(QStringLiteral("VelvoBroken%1.ttf").arg(fontid)));
+        expectOthersUntouched(list->listTableView(), fontid);
+        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+    }
+}
+
+TEST_F(FontTransferRowsTest, TheSameFontClickedInTwoListsIsFetchedOnceAndEndsInBoth) {
+    serve(101, "VelvoQingliu.ttf", 150000);
+    KXHomeListTableCellView* head = catalogueRow(101);
+    ASSERT_TRUE(head && head->hasFamilyControls());
+
+    // Clicked first in the family list over the catalogue (its own copy of the font)...
+    click(head->familyExpandBtn());
+    ASSERT_TRUE(list->isFamilyListShown());
+    TableView* familyTable = list->familyListView()->listTableView();
+    ASSERT_TRUE(waitUntil([&] { return rowShowing(familyTable, 101) != nullptr; }));
+    click(rowShowing(familyTable, 101)->aboveBtn());
+    spin(200);
+    // ...then, back on the catalogue, in its row there while the archive still comes.
+    list->backButtonClick();
+    click(catalogueRow(101)->aboveBtn());
+    EXPECT_EQ(catalogueRow(101)->toggleState(), 2);
+    ASSERT_TRUE(waitUntil([&] { return installed("VelvoQingliu.ttf"); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(101), 1); }, 5000));
+    expectOthersUntouched(list->listTableView(), 101);
+    EXPECT_EQ(standin->downloadCount("101.zip"), 1);
+
+    click(catalogueRow(101)->familyExpandBtn());
+    ASSERT_TRUE(waitUntil([&] { return rowShowing(familyTable, 101) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(rowShowing(familyTable, 101), 1); }, 3000));
+    expectOthersUntouched(familyTable, 101);
+}
+
+TEST_F(FontTransferRowsTest, RowsReplacedWhileTheFontIsHandedOverEndOnTheFontsRowOnly) {
+    // A font already on the machine: handed to the font core at once.
+    const QString file = copyFontFixtures({"zh-en.ttf"}) + "/zh-en.ttf";
+    const int fontid = kFirstPlain + 1;
+    const QString name = QStringLiteral("平常字体%1").arg(fontid);
+    ASSERT_TRUE(KXFontPathsFile::fontsPlist().setValue(name, file));
+    const int index = indexOf(fontid);
+    ASSERT_GE(index, 0);
+    KXHomeListTableCellView* row = catalogueRow(fontid);
+    ASSERT_TRUE(row);
+    list->listTableView()->reloadData();
+    row = catalogueRow(fontid);
+
+    // The click and a fresh answer for the list in one turn: the font core's
+    // end arrives after the rows moved (another font now sits at the index).
+    row->aboveBtnclick();
+    KXFontEntryList moved;
+    const KXFontEntryList& shown = list->dataArray();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const KXFontEntry& e = shown[(i + 1) % shown.size()];
+        KXFontEntry copy;
+        for (const KXFontBaseModelPtr& f : e.fonts)
+            copy.fonts.push_back(std::make_shared<KXFontBaseModel>(*f));
+        moved.push_back(std::move(copy));
+    }
+    list->setDataArray(std::move(moved));
+    ASSERT_NE(indexOf(fontid), index);
+
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }, 5000));
+    EXPECT_TRUE(user().webActiveFontList().contains(QString::number(fontid)));
+    list->listTableView()->scrollRowToVisible(index);
+    spin(50);
+    expectOthersUntouched(list->listTableView(), fontid);
+}
+
+}  // namespace
