@@ -426,8 +426,8 @@ TEST_F(RecognitionPagesTest, ClosingTheWindowWhileThePictureGoesUpLeavesNoFilesO
     page->setGeometry(window.rect());
     page->show();
     page->imageFileWithPathArray({writeSign("closing.png")});
+    ASSERT_TRUE(waitUntil([] { return KXAIFontWindowController::openWindow() != nullptr; }));
     QPointer<KXAIFontWindowController> opened = KXAIFontWindowController::openWindow();
-    ASSERT_TRUE(opened);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
 
     // The store has not answered when the user closes the window from its title bar.
