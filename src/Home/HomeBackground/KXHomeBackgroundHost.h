@@ -45,8 +45,9 @@ class KXHomeBackgroundHost {
     virtual void removeTopmostPage() = 0;
     // Adds a personal centre page filling the controller's view.
     virtual void addPersonalCenterPage() = 0;
-    // Reloads the personal centre page on top (it then shows the unpaid orders).
-    virtual void reloadPersonalCenterPage() = 0;
+    // Refreshes the unpaid-orders badge of the personal centre page on top, in
+    // place: its dialogs, scroll position and data stay.
+    virtual void refreshPersonalCenterBadge() = 0;
     // Shows the expiry notice of the member fonts page on top.
     virtual void refreshMemberListNotice() = 0;
     // Adds a search page over the base list that shows font.

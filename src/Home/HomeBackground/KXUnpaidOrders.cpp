@@ -183,7 +183,7 @@ void KXUnpaidOrders::askMyOrderState() {
             if (num < 1) {
                 if (badge) badge->hide();
             } else if (m_host.topmostPage() == KXHomeTopPage::PersonalCenter) {
-                m_host.reloadPersonalCenterPage();
+                m_host.refreshPersonalCenterBadge();
             }
             checkMyOrderState();
         },

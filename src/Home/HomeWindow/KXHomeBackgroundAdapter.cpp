@@ -74,10 +74,9 @@ void KXHomeBackgroundAdapter::addPersonalCenterPage() {
         KXHomeViewController::setCurrentPageCode(KXHomeViewController::kPersonalCentrePageCode);
 }
 
-void KXHomeBackgroundAdapter::reloadPersonalCenterPage() {
+void KXHomeBackgroundAdapter::refreshPersonalCenterBadge() {
     if (topmostPage() != KXHomeTopPage::PersonalCenter) return;
-    removeTopmostPage();
-    addPersonalCenterPage();
+    if (auto* page = dynamic_cast<KXHomePage*>(m_home->topmostView())) page->refreshUnpaidOrders();
 }
 
 void KXHomeBackgroundAdapter::refreshMemberListNotice() {

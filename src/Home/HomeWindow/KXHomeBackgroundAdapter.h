@@ -33,7 +33,7 @@ class KXHomeBackgroundAdapter : public QObject, public KXHomeBackgroundHost, pub
     KXHomeTopPage topmostPage() override;
     void removeTopmostPage() override;
     void addPersonalCenterPage() override;
-    void reloadPersonalCenterPage() override;
+    void refreshPersonalCenterBadge() override;
     void refreshMemberListNotice() override;
     void addSearchPageWithFont(const KXFontBaseModelPtr& font) override;
     void refreshCurrentPageFromWebsite() override;

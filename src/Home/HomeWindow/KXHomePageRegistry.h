@@ -66,6 +66,8 @@ class KXHomePage {
     virtual void refreshListData() {}
     // The membership changed: record is the user's record, or null when unknown.
     virtual void refreshMemberNotice(const QVariantMap* record) { Q_UNUSED(record); }
+    // The count of unpaid orders may have changed: refresh what shows it, in place.
+    virtual void refreshUnpaidOrders() {}
     // The collection page open inside this page reloads its fonts.
     virtual void updateRecommendDetailList() {}
     // This page holds a collection page as its topmost view.

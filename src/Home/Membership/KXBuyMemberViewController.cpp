@@ -13,6 +13,7 @@
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Images/KXImages.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -92,6 +93,7 @@ KXBuyMemberViewController::KXBuyMemberViewController(const QString& urlString, Q
 
 KXBuyMemberViewController::~KXBuyMemberViewController() {
     KXLogDebug(QStringLiteral("purchase view released"));
+    windowWillClose();
     // The page must go before its profile.
     delete m_webView;
     m_webView = nullptr;
@@ -196,10 +198,7 @@ void KXBuyMemberViewController::didReceiveScriptMessage(const QString& name, con
         KXLogInfo(QStringLiteral("-----购买会员成功，去会员页-------"));
         center.post(QStringLiteral("BuyMemberGoMemberPage"));
         // Gone for good, so that the next opening is not blocked by a hidden window.
-        if (m_maskView) {
-            m_maskView->hide();
-            m_maskView->deleteLater();
-        }
+        m_checkPurchaseOnClose = false;
         closeWindow();
     } else if (text == QLatin1String("AgreeMemberAgreement")) {
         KXLogInfo(QStringLiteral("-----标记同意协议------"));
@@ -223,7 +222,14 @@ void KXBuyMemberViewController::backBtnClick() {
 }
 
 void KXBuyMemberViewController::closeBtnClick() {
-    KXUserCenterConfig::sharedKXUserCenterConfig().updatePayMemberStateWithNet();
+    closeWindow();
+}
+
+void KXBuyMemberViewController::windowWillClose() {
+    if (m_closed) return;
+    m_closed = true;
+    if (m_checkPurchaseOnClose && !QCoreApplication::closingDown())
+        KXUserCenterConfig::sharedKXUserCenterConfig().updatePayMemberStateWithNet();
     if (m_handlerRegistered) {
         m_channel->deregisterObject(m_handler);
         m_handlerRegistered = false;
@@ -233,16 +239,16 @@ void KXBuyMemberViewController::closeBtnClick() {
         m_maskView->setParent(nullptr);
         m_maskView->deleteLater();
     }
-    closeWindow();
 }
 
 void KXBuyMemberViewController::closeWindow() {
     QWidget* window = this->window();
     if (!window || window == this) {
+        windowWillClose();
         hide();
         deleteLater();
         return;
     }
-    window->hide();
-    window->deleteLater();
+    // The window's close event ends the page and frees the window.
+    window->close();
 }

@@ -44,8 +44,12 @@ class KXBuyMemberViewController : public QWidget {
     void didReceiveScriptMessage(const QString& name, const QVariant& body);
 
     void backBtnClick();
-    // Checks for a purchase, drops the bridge, removes the cover and closes the window.
+    // Closes the window; its closing ends the page (windowWillClose).
     void closeBtnClick();
+    // However the window goes (the close control, the window manager, being
+    // freed): checks for a purchase unless the page said it is done, drops the
+    // bridge and removes the cover. Runs once.
+    void windowWillClose();
 
   Q_SIGNALS:
     // Every message that reached the bridge; accepted is false when its page was refused.
@@ -67,6 +71,8 @@ class KXBuyMemberViewController : public QWidget {
     KXBaseButton* m_backBtn = nullptr;
     KXBaseButton* m_closeBtn = nullptr;
     bool m_handlerRegistered = false;
+    bool m_closed = false;
+    bool m_checkPurchaseOnClose = true;
 };
 
 // The object the page's shim calls through the web channel.

@@ -5,6 +5,7 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 
 KXBuyMemberWindowController::KXBuyMemberWindowController(const QString& urlString, QWidget* maskView)
@@ -26,6 +27,11 @@ void KXBuyMemberWindowController::windowDidLoad(QWidget* maskView) {
     m_content->setMaskView(maskView);
     resize(m_content->size());
     m_content->setGeometry(rect());
+}
+
+void KXBuyMemberWindowController::closeEvent(QCloseEvent* event) {
+    if (m_content) m_content->windowWillClose();
+    QWidget::closeEvent(event);
 }
 
 KXBuyMemberWindowController* KXBuyMemberWindowController::openWindow() {

@@ -21,6 +21,10 @@ class KXBuyMemberWindowController : public QWidget {
     static KXBuyMemberWindowController* openWindow();
     void showCentered();
 
+  protected:
+    // Closed by the close control or by the window manager: the page ends the same way.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void windowDidLoad(QWidget* maskView);
 

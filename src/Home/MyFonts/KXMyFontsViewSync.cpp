@@ -3,7 +3,6 @@
 // follows, and the upload window that does the work.
 
 #include "Home/MyFonts/KXMyFontsView.h"
-#include "Home/Upload/KXFontUpLoadViewController.h"
 #include "Home/Upload/KXFontUploadWindowController.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -284,11 +283,8 @@ void KXMyFontsView::keepuploadingLoadwindowView() {
 }
 
 void KXMyFontsView::seeuploadwindowViewWithWebFonts() {
-    // An open window keeps the fonts it was given; only its tab changes.
-    QVariantList kept;
-    if (KXFontUploadWindowController* window = KXFontUploadWindowController::existingWindow())
-        kept = window->contentViewController()->needUploadData();
-    KXFontUploadWindowController::openUploadWindow(kept, KXUploadOpenMode::SeeCloudFonts);
+    // The record uploads nothing: an open window keeps its rows, only its tab changes.
+    KXFontUploadWindowController::openUploadWindow({}, KXUploadOpenMode::SeeCloudFonts);
 }
 
 // --- the sync tip

@@ -174,41 +174,27 @@ KXPersonalCenterMyView::CardText KXPersonalCenterMyView::cardText(Card card, con
 
 QList<KXPersonalCenterMyView::GridItem> KXPersonalCenterMyView::gridItems(quint32 userType,
                                                                           quint32 secondary) {
+    using A = GridAction;
     const bool advertising = userType == 32 || userType == 64 || secondary == 32 || secondary == 64;
     if (advertising) {
         const bool teamOwner = secondary == 128;
-        return {{QStringLiteral("报备设计案"), QStringLiteral("DesignImage")},
-                {QStringLiteral("获取授权书"), QStringLiteral("authorization")},
-                {QStringLiteral("团队管理"),
-                 teamOwner ? QStringLiteral("teamManage") : QStringLiteral("teamManageNo")},
-                {QStringLiteral("我的订单"), QStringLiteral("myOrder")},
-                {QStringLiteral("开具发票"), QStringLiteral("Invoice")},
-                {QStringLiteral("我的字库"), QStringLiteral("MyLibrary")}};
+        return {
+            {QStringLiteral("报备设计案"), QStringLiteral("DesignImage"), A::OpenAuthorisationPage},
+            {QStringLiteral("获取授权书"), QStringLiteral("authorization"), A::ObtainAuthorization},
+            {QStringLiteral("团队管理"),
+             teamOwner ? QStringLiteral("teamManage") : QStringLiteral("teamManageNo"), A::TeamManagement},
+            {QStringLiteral("我的订单"), QStringLiteral("myOrder"), A::MyOrder},
+            {QStringLiteral("开具发票"), QStringLiteral("Invoice"), A::Invoice},
+            {QStringLiteral("我的字库"), QStringLiteral("MyLibrary"), A::MyFonts}};
     }
     const bool teamOwner = userType == 128 || secondary == 128;
-    return {{QStringLiteral("获取授权书"), QStringLiteral("authorization")},
-            {QStringLiteral("我的订单"), QStringLiteral("myOrder")},
-            {QStringLiteral("开具发票"), QStringLiteral("Invoice")},
+    return {{QStringLiteral("获取授权书"), QStringLiteral("authorization"), A::ObtainAuthorization},
+            {QStringLiteral("我的订单"), QStringLiteral("myOrder"), A::MyOrder},
+            {QStringLiteral("开具发票"), QStringLiteral("Invoice"), A::Invoice},
             {QStringLiteral("团队管理"),
-             teamOwner ? QStringLiteral("teamManage") : QStringLiteral("teamManageNo")},
-            {QStringLiteral("我的字库"), QStringLiteral("MyLibrary")},
-            {QStringLiteral("关注合集"), QStringLiteral("focus")}};
-}
-
-KXPersonalCenterMyView::GridAction KXPersonalCenterMyView::gridAction(int index, quint32 userType) {
-    // The clicks follow the user type alone, not the secondary type.
-    const bool advertising = userType == 32 || userType == 64;
-    static const GridAction advert[] = {GridAction::OpenAuthorisationPage,
-                                        GridAction::ObtainAuthorization,
-                                        GridAction::TeamManagement,
-                                        GridAction::MyOrder,
-                                        GridAction::Invoice,
-                                        GridAction::MyFonts};
-    static const GridAction standard[] = {
-        GridAction::ObtainAuthorization, GridAction::MyOrder, GridAction::Invoice,
-        GridAction::TeamManagement,      GridAction::MyFonts, GridAction::MyFocus};
-    if (index < 0 || index > 5) return GridAction::MyOrder;
-    return advertising ? advert[index] : standard[index];
+             teamOwner ? QStringLiteral("teamManage") : QStringLiteral("teamManageNo"), A::TeamManagement},
+            {QStringLiteral("我的字库"), QStringLiteral("MyLibrary"), A::MyFonts},
+            {QStringLiteral("关注合集"), QStringLiteral("focus"), A::MyFocus}};
 }
 
 int KXPersonalCenterMyView::nickNameWidthFor(qreal textWidth) {
@@ -527,8 +513,12 @@ quint32 KXPersonalCenterMyView::subUsetype() const {
     return user().secondary_vip_type();
 }
 
-void KXPersonalCenterMyView::setUPData() {
+void KXPersonalCenterMyView::refreshUnpaidOrders() {
     KXPersonalAccountActions::loadUnpaidBadge(business(), m_orderNumLabel);
+}
+
+void KXPersonalCenterMyView::setUPData() {
+    refreshUnpaidOrders();
     if (!user().islogin()) {
         // Nothing to refresh with: show what is cached.
         refreshFailed();
@@ -861,7 +851,10 @@ void KXPersonalCenterMyView::jumpMyOrder() {
 }
 
 void KXPersonalCenterMyView::gridButtonClicked(int index) {
-    switch (gridAction(index, usertype())) {
+    // The same list titles the buttons, so the click matches the title shown.
+    const QList<GridItem> items = gridItems(usertype(), subUsetype());
+    if (index < 0 || index >= items.size()) return;
+    switch (items.at(index).action) {
         case GridAction::OpenAuthorisationPage:
             openInBrowser(defaults().string(KXDefaultsKey::vqk_auth));
             break;

@@ -47,9 +47,6 @@ class KXPersonalCenterMyView : public KXBaseView,
         Panel panel = Panel::None;
         bool ring = true;
     };
-    struct GridItem {
-        QString title, image;
-    };
     // What a grid button does.
     enum class GridAction {
         OpenAuthorisationPage,
@@ -60,6 +57,10 @@ class KXPersonalCenterMyView : public KXBaseView,
         MyFonts,
         MyFocus
     };
+    struct GridItem {
+        QString title, image;
+        GridAction action = GridAction::MyOrder;
+    };
 
     explicit KXPersonalCenterMyView(QWidget* parent = nullptr);
     ~KXPersonalCenterMyView() override;
@@ -69,9 +70,9 @@ class KXPersonalCenterMyView : public KXBaseView,
     static bool isCompanyAccount(quint32 userType);
     static Look lookFor(quint32 userType, quint32 secondary, bool hasManageUrl);
     static CardText cardText(Card card, const QString& expire, const QString& memberNum);
-    // The six grid buttons, in order (authorizationAndDesignBtn ... focusAndMyLibraryBtn).
+    // The six grid buttons, in order (authorizationAndDesignBtn ... focusAndMyLibraryBtn):
+    // a button's click does what its title says.
     static QList<GridItem> gridItems(quint32 userType, quint32 secondary);
-    static GridAction gridAction(int index, quint32 userType);
     // The name's width constraint from its measured width.
     static int nickNameWidthFor(qreal textWidth);
     static int companyNameWidthFor(qreal textWidth);
@@ -91,6 +92,8 @@ class KXPersonalCenterMyView : public KXBaseView,
 
     // KXHomePage: the main window hands over a changed membership.
     void refreshMemberNotice(const QVariantMap* record) override;
+    // KXHomePage: asks for the unpaid orders and shows their count on the orders button.
+    void refreshUnpaidOrders() override;
 
     // --- actions ---
     void closeBtnClick();

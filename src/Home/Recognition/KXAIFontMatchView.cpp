@@ -6,15 +6,12 @@
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeListView/KXFontListController.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
-#include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/TableView/TableView.h"
-#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
-#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -203,13 +200,9 @@ KXAIFontMatchView::KXAIFontMatchView(QWidget* parent) : KXBaseView(parent) {
 KXAIFontMatchView::~KXAIFontMatchView() {
     if (m_tipBubble) m_tipBubble->stopWatching();
     KXNotificationCenter::defaultCenter().removeObserver(this);
-    const bool night = UserDefaults::standard().value(KXDefaultsKey::the).toString() == QLatin1String("1");
-    KXThemeManager::themeManager().setIsNight(!night);
 }
 
 void KXAIFontMatchView::setUpUI() {
-    // The day look while the page shows (the flag's name reads the other way).
-    KXThemeManager::themeManager().setIsNight(true);
     setLayerBackgroundColor(Qt::white);
 
     m_topView = new KXHomeListTopView(this);

@@ -14,6 +14,7 @@
 
 #include "Home/HomeData/KXFontBaseModel.h"
 #include "Home/HomeListView/KXFontListPolicy.h"
+#include "Home/Recognition/KXRecognitionDayLook.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Base/KXBaseView.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
@@ -128,6 +129,8 @@ class KXAIFontMatchView : public KXBaseView,
     class RowOwner;
     class TopCellSource;
     struct TopCell;
+
+    KXRecognitionDayLook m_dayLook;  // made before the views
 
     void setUpUI();
     void select(int index);

@@ -4,13 +4,10 @@
 #include "Home/Recognition/KXAIFontMatchView.h"
 #include "Home/Recognition/KXAIFontRecognitionViewController.h"
 #include "Home/Recognition/KXRecognitionPictureCheck.h"
-#include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
-#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
-#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXLayerMaskView.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Images/KXImages.h"
@@ -137,11 +134,7 @@ KXAIFontRecognitionView::KXAIFontRecognitionView(QWidget* parent) : KXBaseView(p
     m_scrollView->setWidget(column);
 }
 
-KXAIFontRecognitionView::~KXAIFontRecognitionView() {
-    // Leaving the tab puts the stored theme back ("1" is the night look).
-    const bool night = UserDefaults::standard().value(KXDefaultsKey::the).toString() == QLatin1String("1");
-    KXThemeManager::themeManager().setIsNight(!night);
-}
+KXAIFontRecognitionView::~KXAIFontRecognitionView() = default;
 
 void KXAIFontRecognitionView::buildColumn(QWidget* column) {
     m_topBgView = new KXBaseView(column);

@@ -6,6 +6,7 @@
 // cover on the main window; its result is shown on a result page laid over
 // this page.
 
+#include "Home/Recognition/KXRecognitionDayLook.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Base/KXBaseView.h"
 #include "Widgets/Base/KXWeakDelegate.h"
@@ -103,6 +104,7 @@ class KXAIFontRecognitionView : public KXBaseView,
     bool recognitionWindowCovers() const;
     void showDropLook(bool on);
 
+    KXRecognitionDayLook m_dayLook;  // made before the views
     KXHomeListTopView* m_topView;
     QScrollArea* m_scrollView;
     KXBaseView* m_topBgView = nullptr;

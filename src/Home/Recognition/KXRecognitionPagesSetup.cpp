@@ -3,7 +3,6 @@
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/Recognition/KXAIFontRecognitionView.h"
 #include "Home/Recognition/KXRecognitionPictureStore.h"
-#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/Upload/KXAliyunOSSUpload.h"
 
 namespace {
@@ -37,10 +36,8 @@ void useStorageClient() {
 }
 
 void install() {
+    // The page shows the day look and puts the stored theme back when it goes.
     KXHomePageRegistry::registerPage(KXHomePageIdentifier::recognition, [](const KXHomePageRequest& r) {
-        // The day look (the flag's name reads the other way); the page puts
-        // the stored theme back when it goes.
-        KXThemeManager::themeManager().setIsNight(true);
         return new KXAIFontRecognitionView(r.parent);
     });
 }

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPointer>
+#include <algorithm>
 
 KXRecognitionPoller::KXRecognitionPoller(QObject* parent) : QObject(parent) {
     m_fetch = [this](const QUrl& url, std::function<void(std::optional<QByteArray>)> done) {
@@ -38,8 +39,9 @@ void KXRecognitionPoller::start(const QString& resultUrl, int expire, int rate, 
             QStringLiteral("recognition result cannot be polled: expire %1, rate %2").arg(expire).arg(rate));
         return finish(End::Unpollable);
     }
-    m_timeInterval = rate;
-    m_cycleNum = expire / rate;
+    // The service's rate is not trusted to keep the wait in range.
+    m_timeInterval = std::min(rate, kMaxRateSeconds);
+    m_cycleNum = expire / m_timeInterval;
     attempt();
 }
 

@@ -5,7 +5,8 @@
 // once; a JSON array with elements is the result, an empty array means no
 // text was found, anything else (a read error, no body yet, an object, not
 // JSON) is "nothing yet". A result read on the last attempt still counts.
-// A rate of 0 or below or a negative expire cannot be polled.
+// A rate of 0 or below or a negative expire cannot be polled; a rate above
+// kMaxRateSeconds is taken as kMaxRateSeconds.
 //
 // The address carries the seconds of the storage clock (Unix time plus
 // eight hours), computed per attempt. Fetching and waiting are replaceable so
@@ -31,6 +32,7 @@ class KXRecognitionPoller : public QObject {
     using Wait = std::function<void(int ms, std::function<void()> fn)>;
 
     static constexpr qint64 kStorageClockSkew = 28800;
+    static constexpr int kMaxRateSeconds = 60;
 
     explicit KXRecognitionPoller(QObject* parent = nullptr);
 

@@ -17,7 +17,14 @@ const QString KXRecognitionRequest::kNoText = QStringLiteral("未检测到文字
 KXRecognitionRequest::KXRecognitionRequest(QObject* parent)
     : QObject(parent), m_poller(new KXRecognitionPoller(this)) {}
 
-KXRecognitionRequest::~KXRecognitionRequest() = default;
+KXRecognitionRequest::~KXRecognitionRequest() {
+    // The user's picture does not stay in the cache when the window goes first.
+    removeFiles();
+}
+
+void KXRecognitionRequest::removeFiles() {
+    if (m_files) KXRecognitionArchive::remove(*std::exchange(m_files, std::nullopt));
+}
 
 void KXRecognitionRequest::start(const QImage& cut, const QString& imageName, unsigned imageFileType,
                                  Done done) {
@@ -38,10 +45,10 @@ void KXRecognitionRequest::start(const QImage& cut, const QString& imageName, un
     archive.close();
     const QString archiveName = QFileInfo(files->archive).fileName();
     m_objectKey = KXRecognitionPictureStore::keyPrefix() + archiveName;
-    const KXRecognitionArchive::Files written = *files;
+    m_files = files;
     KXRecognitionPictureStore::current().put(
-        bytes, m_objectKey, this, [this, written, archiveName](bool ok, const QString& why) {
-            KXRecognitionArchive::remove(written);
+        bytes, m_objectKey, this, [this, archiveName](bool ok, const QString& why) {
+            removeFiles();
             if (!ok) {
                 KXLogError(QStringLiteral("recognition picture %1 not uploaded: %2").arg(m_objectKey, why));
                 return end(false, kConnectionFailed);

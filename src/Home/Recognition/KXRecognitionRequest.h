@@ -4,8 +4,10 @@
 // service is asked to recognise it ("aIFontImg"), and its result address is
 // polled. It ends once, with the recognised parts or with the message the
 // user sees. The picture and the archive are deleted once the store has
-// answered. Main thread only; everything is bound to the request.
+// answered, or when the request goes before that. Main thread only;
+// everything is bound to the request.
 
+#include "Home/Recognition/KXRecognitionArchive.h"
 #include "Home/Recognition/KXRecognitionPoller.h"
 
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KXHTTPBUSINESS;
 
@@ -41,9 +44,11 @@ class KXRecognitionRequest : public QObject {
     void ask(const QString& archiveName);
     void answered(const QVariantMap& answer);
     void end(bool ok, const QString& message, const QVariantList& parts = {});
+    void removeFiles();
 
     KXRecognitionPoller* m_poller;
     std::unique_ptr<KXHTTPBUSINESS> m_httpB;
     QString m_objectKey;
+    std::optional<KXRecognitionArchive::Files> m_files;  // on disk until the store has answered
     Done m_done;
 };

@@ -27,7 +27,6 @@ const QString kNoCloudText = QStringLiteral("没有已同步的字体");
 const QString kDeleteWebFontandtagfont = QStringLiteral("deleteWebFontandtagfont");
 const QString kDeletewebfonts = QStringLiteral("deletewebfonts");
 
-
 QWidget* plainView(QWidget* parent, const QString& colour) {
     auto* view = new QWidget(parent);
     view->setAttribute(Qt::WA_StyledBackground);
@@ -102,9 +101,14 @@ KXFontUpLoadViewController::KXFontUpLoadViewController(QWidget* parent) : QWidge
                            const QString id = idText(n.userInfo.value(QStringLiteral("fontid")));
                            Dispatch::runOnMain(this, [this, id] { removeCloudFont(id); });
                        });
-    center.addObserver(KXHomeNotification::name, static_cast<QObject*>(this), [this](const KXNotification&) {
-        Dispatch::runOnMain(this, [this] { Q_EMIT orderOut(); });
-    });
+    center.addObserver(KXHomeNotification::name, static_cast<QObject*>(this),
+                       [this](const KXNotification& n) {
+                           const bool signedOut = n.userInfo.contains(KXHomeNotification::loginOutKey);
+                           Dispatch::runOnMain(this, [this, signedOut] {
+                               if (signedOut) forgetAccount();
+                               Q_EMIT orderOut();
+                           });
+                       });
     center.addObserver(
         KXFontUploadWebItemViewClick, static_cast<QObject*>(this),
         [this](const KXNotification&) { Dispatch::runOnMain(this, [this] { updateSelectAllBox(); }); });
@@ -215,17 +219,41 @@ void KXFontUpLoadViewController::setSeeWebFonts(bool see) {
 
 void KXFontUpLoadViewController::setKeepUpLoadingFonts(bool keep) {
     m_keepUpLoadingFonts = keep;
-    rebuildRows();
-    m_table->reloadData();
+    takeHandedOverFonts();
     if (keep) queueTabClick();
     fetchCloudList();
     if (!m_rows.isEmpty()) handRowsToEngine();
 }
 
-void KXFontUpLoadViewController::rebuildRows() {
+void KXFontUpLoadViewController::takeHandedOverFonts() {
+    if (m_needUploadData.isEmpty()) return;
+    // Handed over once: a later showing keeps the rows and hands nothing on again.
+    const QVariantList fonts = std::exchange(m_needUploadData, {});
     m_rows.clear();
-    for (const QVariant& font : std::as_const(m_needUploadData))
-        m_rows.append(KXFontUpLoadCellModel::fromDictionary(font.toMap()));
+    for (const QVariant& font : fonts) m_rows.append(KXFontUpLoadCellModel::fromDictionary(font.toMap()));
+    m_table->reloadData();
+    if (!m_cloudTab) m_noData->hide();
+    setQueueTitle();
+}
+
+void KXFontUpLoadViewController::forgetAccount() {
+    // Nothing of the account signed out is shown or handed to the engine again.
+    m_needUploadData.clear();
+    m_keepUpLoadingFonts = false;
+    m_seeWebFonts = false;
+    m_rows.clear();
+    m_selected.clear();
+    m_cloud.clear();
+    m_table->reloadData();
+    m_collection->reloadData();
+    m_queueTab->setTitle(QStringLiteral("同步字体"));
+    m_cloudTabBtn->setTitle(QStringLiteral("云端字体"));
+    queueTabClick();
+}
+
+bool KXFontUpLoadViewController::isSameAccount(const QString& uid) {
+    // The account's id is cleared at sign-out and set at the next sign-in.
+    return user().uid() == uid;
 }
 
 void KXFontUpLoadViewController::handRowsToEngine() {
@@ -245,22 +273,15 @@ void KXFontUpLoadViewController::showEvent(QShowEvent* event) {
 void KXFontUpLoadViewController::viewWillAppear() {
     user().setSelectedCloudFontA({});
     if (m_needUploadData.isEmpty()) {
-        showNoData(kNoQueueText);
+        // Nothing chosen for this showing: the fonts still syncing stay as they are.
+        if (m_rows.isEmpty()) showNoData(kNoQueueText);
         return;
     }
-    rebuildRows();
-    m_table->reloadData();
-    if (!m_cloudTab) m_noData->hide();
-    setQueueTitle();
+    takeHandedOverFonts();
     fetchCloudList();
-    // After the view has been shown: continue an upload, or start one.
+    // After the view has been shown, the fonts chosen for it go to the engine.
     Dispatch::onMain(this, [this] {
-        if (m_rows.isEmpty()) return;
-        if (m_keepUpLoadingFonts) {
-            m_keepUpLoadingFonts = false;
-            return;
-        }
-        handRowsToEngine();
+        if (!m_rows.isEmpty()) handRowsToEngine();
     });
 }
 
@@ -369,7 +390,8 @@ void KXFontUpLoadViewController::setCollectionTop(int spacing) {
 
 void KXFontUpLoadViewController::fetchCloudList() {
     KXHTTPBUSINESS(this).getAlreadyUploadFontSuceess(
-        [this](const QVariantMap& answer) {
+        [this, uid = user().uid()](const QVariantMap& answer) {
+            if (!isSameAccount(uid)) return;
             if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) return;
             m_cloud =
                 answer.value(QStringLiteral("quorvel_data")).toMap().value(QStringLiteral("fonts")).toList();
@@ -506,7 +528,8 @@ void KXFontUpLoadViewController::deleteSelectedCloudFonts() {
         // The lists change only when the service has deleted the fonts.
         KXHTTPBUSINESS(this).deleteWebFontWithFontIDs(
             ids,
-            [this, ids](const QVariantMap& answer) {
+            [this, ids, uid = user().uid()](const QVariantMap& answer) {
+                if (!isSameAccount(uid)) return;
                 if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) return;
                 QVariantList uploaded = user().alredyUploadCloudFontA();
                 for (qsizetype i = m_cloud.size() - 1; i >= 0; --i)

@@ -33,13 +33,14 @@ class KXFontUpLoadViewController : public QWidget,
     explicit KXFontUpLoadViewController(QWidget* parent = nullptr);
     ~KXFontUpLoadViewController() override;
 
-    // Fonts handed over by the opener (local-font records with at least
-    // "fontid", "fontname", "ttfPath"); shown when the view is next shown.
+    // Fonts the user chose for this opening (local-font records with at least
+    // "fontid", "fontname", "ttfPath"); they become the rows and go to the
+    // engine once, when the view is next shown. Empty: the rows stay.
     void setNeedUploadData(const QVariantList& fonts);
     QVariantList needUploadData() const { return m_needUploadData; }
     // True switches to the cloud tab at once.
     void setSeeWebFonts(bool see);
-    // Rebuilds the rows from the handed-over fonts and hands them to the engine.
+    // Takes the handed-over fonts as the rows and hands the rows to the engine.
     void setKeepUpLoadingFonts(bool keep);
     // One more font while the window is open: it goes second in the queue.
     void uploadNewFontWithInfo(const QVariantMap& info);
@@ -93,7 +94,11 @@ class KXFontUpLoadViewController : public QWidget,
   private:
     void buildViews();
     void layoutViews();
-    void rebuildRows();
+    void takeHandedOverFonts();
+    // Sign-out: the rows, the cloud list and the fonts handed over are dropped.
+    void forgetAccount();
+    // An answer asked for uid still belongs to the account signed in.
+    static bool isSameAccount(const QString& uid);
     void handRowsToEngine();
     void fetchCloudList();
     void showNoData(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/Text/TextLimit.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
@@ -58,7 +59,8 @@ void KXFontUploadWebItemView::paintEvent(QPaintEvent*) {
 }
 
 QString KXFontUploadWebItemView::shownTitle(const QString& fontname) {
-    return fontname.size() > kMaxTitle ? fontname.left(kMaxTitle) + QStringLiteral("...") : fontname;
+    return fontname.size() > kMaxTitle ? cutToUtf16Units(fontname, kMaxTitle) + QStringLiteral("...")
+                                       : fontname;
 }
 
 QString KXFontUploadWebItemView::idText() const {

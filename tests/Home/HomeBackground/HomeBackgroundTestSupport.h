@@ -39,7 +39,7 @@ class TestHost : public KXHomeBackgroundHost {
         pages.push_back(KXHomeTopPage::PersonalCenter);
         calls << "addPersonalCenterPage";
     }
-    void reloadPersonalCenterPage() override { calls << "reloadPersonalCenterPage"; }
+    void refreshPersonalCenterBadge() override { calls << "refreshPersonalCenterBadge"; }
     void refreshMemberListNotice() override { calls << "refreshMemberListNotice"; }
     void addSearchPageWithFont(const KXFontBaseModelPtr& font) override {
         searchFonts.push_back(font);

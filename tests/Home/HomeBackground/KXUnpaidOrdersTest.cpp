@@ -130,7 +130,8 @@ TEST(KXUnpaidOrders, BadgePollsWhileTheCountdownLastsAndStopsAtZeroOrBelow) {
     EXPECT_EQ(scheduler.pendingDelays(), 0u);
     standin->clearScripts();
 
-    // 0 unpaid hides the badge; 9999 shows an empty one, reloads the open personal centre and ends polling.
+    // 0 unpaid hides the badge; 9999 shows an empty one, refreshes the open personal centre's badge and ends
+    // polling.
     const struct {
         int num;
         bool shown;
@@ -150,7 +151,7 @@ TEST(KXUnpaidOrders, BadgePollsWhileTheCountdownLastsAndStopsAtZeroOrBelow) {
         ASSERT_TRUE(waitUntil([&] { return KXUnpaidOrders::orderCountdown() == a.countdownAfter; }));
         EXPECT_EQ(!orders.orderNumLabel()->isHidden(), a.shown);
         EXPECT_EQ(orders.orderNumLabel()->text(), a.text);
-        EXPECT_EQ(host.calls.contains("reloadPersonalCenterPage"), a.shown);
+        EXPECT_EQ(host.calls.contains("refreshPersonalCenterBadge"), a.shown);
     }
     EXPECT_TRUE(orderClick().isEmpty());
 

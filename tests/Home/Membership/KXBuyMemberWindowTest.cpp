@@ -1,10 +1,13 @@
 // The purchase window against pages the stand-in serves: the script bridge,
 // which pages it hears, the user agent, the script panels, the window's
-// single instance and its two ways of closing.
+// single instance and every way of closing it.
 
+#include "Home/HomeWindow/HomeWindowTestSupport.h"
+#include "Home/HomeWindow/KXHomePagesSetup.h"
 #include "Home/Membership/KXBuyMemberViewController.h"
 #include "Home/Membership/KXBuyMemberWindowController.h"
 #include "Home/Membership/KXMembershipOpeners.h"
+#include "Home/PersonalCenter/KXPersonalCenterMyView.h"
 #include "MembershipTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
@@ -206,6 +210,64 @@ TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(waitUntil([&] { return secondGuard.isNull() || secondGuard->isHidden(); }));
     EXPECT_EQ(KXBuyMemberWindowController::openWindow(), nullptr);
+}
+
+// The purchase window over the main window as the program composes it,
+// opened from the personal centre's membership card.
+class PurchaseWindowOverHomeTest : public HomeWindowTest {
+  protected:
+    static void SetUpTestSuite() { allowWebEngineAsRoot(); }
+    void SetUp() override {
+        HomeWindowTest::SetUp();
+        KXHomePagesSetup::install();
+        StandinDownload page;
+        page.data = kBuyPage;
+        page.contentType = "text/html; charset=utf-8";
+        standin->addDownload(QStringLiteral("buymember.html"), page);
+        UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy,
+                                          standin->downloadUrl(QStringLiteral("buymember.html")));
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<KXBuyMemberWindowController*>(w)) delete w;
+        HomeWindowTest::TearDown();
+    }
+};
+
+TEST_F(PurchaseWindowOverHomeTest, EveryWayOfClosingRemovesTheCoverAndChecksForAPurchase) {
+    // The types of the stand-in's user: the purchase checks find no change to announce.
+    signIn(KXUserCenterConfig::Member);
+    homeUser().setSecondary_vip_type(KXUserCenterConfig::NoMembership);
+    makeHome();
+    home->avatarClick();
+    QPointer<KXPersonalCenterMyView> centre = qobject_cast<KXPersonalCenterMyView*>(home->topmostView());
+
+    enum class Way { CloseControl, WindowManager, Freed };
+    for (Way way : {Way::CloseControl, Way::WindowManager, Way::Freed}) {
+        SCOPED_TRACE(int(way));
+        ASSERT_TRUE(centre);
+        centre->leftVipButtonClick();
+        QPointer<KXBuyMemberWindowController> window = KXBuyMemberWindowController::openWindow();
+        ASSERT_TRUE(window);
+        QPointer<QWidget> cover = home->findChild<QWidget*>(QStringLiteral("KXLayerMaskView"));
+        ASSERT_TRUE(cover);
+        EXPECT_TRUE(cover->isVisible());
+        standin->clearRequests();
+
+        if (way == Way::CloseControl)
+            QTest::mouseClick(window->contentViewController()->closeBtn(), Qt::LeftButton);
+        if (way == Way::WindowManager) window->close();  // Alt+F4, the title bar's close
+        if (way == Way::Freed) delete window.data();
+
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.isNull() && cover.isNull();
+        }));
+        EXPECT_EQ(home->findChild<QWidget*>(QStringLiteral("KXLayerMaskView")), nullptr);
+        // The purchase check signs in again with the stored token.
+        EXPECT_TRUE(waitUntil([&] { return !standin->requests(QStringLiteral("login")).isEmpty(); }));
+        EXPECT_EQ(KXBuyMemberWindowController::openWindow(), nullptr);
+    }
 }
 
 // A web engine that cannot start (its helper program is missing) would end the

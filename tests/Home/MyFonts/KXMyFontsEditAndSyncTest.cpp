@@ -498,7 +498,11 @@ TEST_F(MyFontsEditAndSync, SyncOffersWhatFitsAndOpensOneUploadWindow) {
     syncing->isSureBlock(true);
     ASSERT_TRUE(waitUntil([] { return KXFontUploadWindowController::existingWindow() != nullptr; }));
     KXFontUploadWindowController* uploadWindow = KXFontUploadWindowController::existingWindow();
-    EXPECT_EQ(uploadWindow->contentViewController()->needUploadData(), page->needUploadArray());
+    // The window hands the service's syncing fonts to the engine.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto sent = standin->lastRequest("uploadingFont");
+        return sent && sent->form.value("font_ids") == "2600001";
+    }));
     delete syncing;
 
     // Nothing syncing, fonts in the cloud, no candidates: the record, on the open window's cloud tab.
@@ -512,10 +516,13 @@ TEST_F(MyFontsEditAndSync, SyncOffersWhatFitsAndOpensOneUploadWindow) {
     EXPECT_EQ(cloud->contentLabel()->text(), "没有需要同步的本地字体");
     EXPECT_EQ(cloud->btn2()->title(), "查看记录");
     EXPECT_TRUE(page->uploadBtn()->isEnabled());
+    standin->clearRequests();
     cloud->isSureBlock(true);
     EXPECT_EQ(KXFontUploadWindowController::existingWindow(), uploadWindow);  // no second window
     EXPECT_TRUE(uploadWindow->contentViewController()->isCloudTab());
-    EXPECT_EQ(uploadWindow->contentViewController()->needUploadData().size(), 1);  // its fonts kept
+    // The record uploads nothing again.
+    testing_support::spin(300);
+    EXPECT_FALSE(standin->lastRequest("uploadingFont").has_value());
     delete cloud;
 
     // An empty cloud and no candidates: the one-button notice.

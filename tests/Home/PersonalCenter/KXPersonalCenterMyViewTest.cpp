@@ -80,7 +80,12 @@ TEST_F(PersonalCenterTest, OpeningRefreshesTheUserAndFillsCountsAndTheOrdersBadg
             EXPECT_TRUE(standin->requests("getUnpaid").isEmpty());
         } else {
             ASSERT_TRUE(waitUntil([&] { return !standin->requests("getUnpaid").isEmpty(); }));
-            waitUntil([&] { return p.page->orderNumLabel()->isVisible() == r.shown; }, 3000);
+            // Applied: the badge shows the answer's count (none for 9999) and is shown or hidden.
+            const QString applied = r.num.toInt() == 9999 ? QString() : r.num.toString();
+            ASSERT_TRUE(waitUntil([&] {
+                return p.page->orderNumLabel()->text() == applied &&
+                       p.page->orderNumLabel()->isVisible() == r.shown;
+            }));
         }
         EXPECT_EQ(p.page->orderNumLabel()->isVisible(), r.shown);
         if (r.shown) EXPECT_EQ(p.page->orderNumLabel()->text(), r.text);
@@ -204,14 +209,34 @@ TEST_F(PersonalCenterTest, CardsTeamManagementAndInvoicesGoWhereTheAccountKindSa
             EXPECT_EQ(browser, QStringList{team + "11"});
         }
     }
-    // The advertising secondary type titles the grid, the user type decides the clicks.
+    // An enterprise account with the advertising secondary type: the grid of that type, and a
+    // click on a button does what its title says.
     actAs(16, 32);
+    UserDefaults::standard().setValue(KXDefaultsKey::vqk_auth, QStringLiteral("https://www.velvo.app/auth"));
     Page p;
     p.page->setUPDataWithDic(payload());
     EXPECT_EQ(p.page->gridTitles().first()->text(), "报备设计案");
-    posts.clear();
-    p.page->gridButtonClicked(5);
-    EXPECT_EQ(posts, QStringList{"myfocuslViewToMyfocus"});
+    const struct {
+        QString title;
+        QStringList posts, browser;
+    } clicks[] = {
+        {"报备设计案", {}, {"https://www.velvo.app/auth"}},
+        {"我的订单", {"buyCartsGoToOrder"}, {}},
+        {"开具发票", {"buyCartsGoToOrder"}, {}},  // an enterprise account's invoices are under its orders
+        {"我的字库", {"myPersonalViewToMyFonts"}, {}},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.title.toStdString());
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < p.page->gridTitles().size(); ++i)
+            if (p.page->gridTitles().at(i)->text() == c.title) index = i;
+        ASSERT_GE(index, 0);
+        posts.clear();
+        browser.clear();
+        p.page->gridButtons().at(index)->click();
+        EXPECT_EQ(posts, c.posts);
+        EXPECT_EQ(browser, c.browser);
+    }
 }
 
 TEST_F(PersonalCenterTest, BadgesOpenOneCardAndTheServiceListFollowsThePhoneAndTheTrialFlag) {

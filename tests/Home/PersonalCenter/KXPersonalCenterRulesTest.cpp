@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
 namespace {
 
 using View = KXPersonalCenterMyView;
@@ -87,7 +89,7 @@ TEST(PersonalCenterRules, BadgesCardsAndPanelFollowTheUserType) {
         "font-size:12pt;\">续费个人版会员</span><br><span style=\"font-size:10pt;\">2027到期"));
 }
 
-TEST(PersonalCenterRules, GridTitlesFollowEitherTypeButClicksOnlyTheUserType) {
+TEST(PersonalCenterRules, GridTitlesFollowEitherTypeAndEachClickItsTitle) {
     const QStringList advertTitles{"报备设计案", "获取授权书", "团队管理",
                                    "我的订单",   "开具发票",   "我的字库"};
     const QStringList standardTitles{"获取授权书", "我的订单", "开具发票",
@@ -105,21 +107,20 @@ TEST(PersonalCenterRules, GridTitlesFollowEitherTypeButClicksOnlyTheUserType) {
     EXPECT_EQ(View::gridItems(4, 128).at(3).image, "teamManage");
     EXPECT_EQ(View::gridItems(2, 0).at(3).image, "teamManageNo");
 
+    // Whatever the types, a button does what its title says.
     using A = View::GridAction;
-    const QList<A> advert{A::OpenAuthorisationPage,
-                          A::ObtainAuthorization,
-                          A::TeamManagement,
-                          A::MyOrder,
-                          A::Invoice,
-                          A::MyFonts};
-    const QList<A> standard{A::ObtainAuthorization, A::MyOrder, A::Invoice,
-                            A::TeamManagement,      A::MyFonts, A::MyFocus};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(View::gridAction(i, 32), advert.at(i));
-        EXPECT_EQ(View::gridAction(i, 64), advert.at(i));
-        // An enterprise account with the advertising secondary type clicks the standard way.
-        EXPECT_EQ(View::gridAction(i, 16), standard.at(i));
-    }
+    const QHash<QString, A> actionOf{{"报备设计案", A::OpenAuthorisationPage},
+                                     {"获取授权书", A::ObtainAuthorization},
+                                     {"团队管理", A::TeamManagement},
+                                     {"我的订单", A::MyOrder},
+                                     {"开具发票", A::Invoice},
+                                     {"我的字库", A::MyFonts},
+                                     {"关注合集", A::MyFocus}};
+    for (const auto& [t, s] :
+         {std::pair<quint32, quint32>{16, 32}, {16, 4}, {32, 0}, {64, 128}, {4, 0}, {2, 128}})
+        for (const auto& item : View::gridItems(t, s))
+            EXPECT_EQ(item.action, actionOf.value(item.title))
+                << t << "/" << s << " " << item.title.toStdString();
 }
 
 TEST(PersonalCenterRules, TheTrialBannerIsDueOnlyWhenEveryConditionHolds) {

@@ -12,8 +12,10 @@
 #include "Home/Recognition/KXAIFontMatchView.h"
 #include "Home/Recognition/KXAIFontRecognitionView.h"
 #include "Home/Recognition/KXAIFontRecognitionViewController.h"
+#include "Home/Recognition/KXRecognitionArchive.h"
 #include "Home/Recognition/KXRecognitionPagesSetup.h"
 #include "Home/Recognition/KXRecognitionPictureView.h"
+#include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/TableView/TableView.h"
@@ -35,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -311,7 +314,9 @@ TEST_F(RecognitionPagesTest, APictureGoesFromTheTabThroughTheServiceToAnActivate
 
     scriptRecognition({part("字体识别", 20, 30, 101, {301, 401, 9999}), part("手写", 150, 80, 0, {401})});
     vc->recognitionBtnClick();
-    EXPECT_TRUE(vc->recognitionState() == 1 || vc->recognitionState() == 2);
+    // The cut is made at once; the picture is on its way to the store.
+    EXPECT_EQ(vc->recognitionState(), 2u);
+    EXPECT_EQ(vc->recognitionBtn()->title(), QStringLiteral("识别中..."));
     EXPECT_TRUE(vc->masklayerView());
     EXPECT_FALSE(vc->rotateBtn()->isEnabled());
     vc->recognitionBtnClick();  // pressed again while running: nothing
@@ -411,4 +416,56 @@ TEST_F(RecognitionPagesTest, TheResultFontsRoad) {
     services.calls.clear();
     result->topCellView(0)->delegate()->collectionBtnClick(fresh);
     EXPECT_EQ(services.calls, QStringList{"collect 101 row 1000"});
+}
+
+TEST_F(RecognitionPagesTest, ClosingTheWindowWhileThePictureGoesUpLeavesNoFilesOfIt) {
+    KXRecognitionPagesSetup::install();
+    auto* page = qobject_cast<KXAIFontRecognitionView*>(
+        KXHomePageRegistry::createPage(KXHomePageIdentifier::recognition, {.parent = &window}));
+    ASSERT_TRUE(page);
+    page->setGeometry(window.rect());
+    page->show();
+    page->imageFileWithPathArray({writeSign("closing.png")});
+    ASSERT_TRUE(waitUntil([] { return KXAIFontWindowController::openWindow() != nullptr; }));
+    QPointer<KXAIFontWindowController> opened = KXAIFontWindowController::openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
+
+    // The store has not answered when the user closes the window from its title bar.
+    QDir temp(KXRecognitionArchive::folder());
+    for (const QString& name : temp.entryList(QDir::Files)) temp.remove(name);
+    store.answerAfterMs = 60000;
+    opened->contentViewController()->aicropView()->setCropRectFrame(QRectF(90, 141, 270, 144));
+    opened->contentViewController()->recognitionBtnClick();
+    ASSERT_EQ(temp.entryList(QDir::Files).size(), 2) << "the cut and its archive";
+    opened->close();
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return opened.isNull();
+    }));
+    EXPECT_TRUE(temp.entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(window.findChild<KXLayerMaskView*>("recognitionCover"));
+    delete page;
+}
+
+TEST_F(RecognitionPagesTest, AResultPageReplacingAnotherKeepsTheDayLookUntilTheTabGoes) {
+    UserDefaults::standard().setValue(KXDefaultsKey::the, QStringLiteral("1"));  // the stored night look
+    KXRecognitionPagesSetup::install();
+    auto* page = qobject_cast<KXAIFontRecognitionView*>(
+        KXHomePageRegistry::createPage(KXHomePageIdentifier::recognition, {.parent = &window}));
+    ASSERT_TRUE(page);
+    QImage sent(400, 200, QImage::Format_RGB32);
+    sent.fill(Qt::white);
+    const QVariantMap result{{"baseImage", QVariant::fromValue(sent)},
+                             {"parts", QVariantList{part("甲", 10, 10, 101, {301})}}};
+    // The flag's name reads the other way: true is the day look.
+    for (int shown = 1; shown <= 2; ++shown) {
+        SCOPED_TRACE(shown);
+        page->AIFontMatchView(result);  // a picture recognised, then another one re-selected
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(page->findChildren<KXAIFontMatchView*>().size(), 1);
+        EXPECT_TRUE(KXThemeManager::themeManager().isNight());
+    }
+    delete page;
+    EXPECT_FALSE(KXThemeManager::themeManager().isNight()) << "the stored night look is back";
+    UserDefaults::standard().setValue(KXDefaultsKey::the, QVariant());
 }

@@ -212,6 +212,7 @@ TEST(RecognitionPoller, AttemptsOnAFakeClock) {
         {"rate 0 cannot be polled", 60, 0, nullptr, KXRecognitionPoller::End::Unpollable, 0},
         {"a negative rate cannot be polled", 60, -3, nullptr, KXRecognitionPoller::End::Unpollable, 0},
         {"a negative expire cannot be polled", -1, 3, nullptr, KXRecognitionPoller::End::Unpollable, 0},
+        {"a rate of hours waits a minute", 120, 3000000, nullptr, KXRecognitionPoller::End::TimedOut, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,7 +231,8 @@ TEST(RecognitionPoller, AttemptsOnAFakeClock) {
         EXPECT_EQ(*end, c.end);
         EXPECT_EQ(poller.attempts(), c.attempts);
         EXPECT_EQ(fake.waits.size(), std::max(0, c.attempts - 1));
-        for (int ms : fake.waits) EXPECT_EQ(ms, c.rate * 1000);
+        for (int ms : fake.waits)
+            EXPECT_EQ(ms, std::min(c.rate, KXRecognitionPoller::kMaxRateSeconds) * 1000);
         if (c.end == KXRecognitionPoller::End::Result) EXPECT_EQ(got.size(), 1);
     }
 }

@@ -87,5 +87,6 @@ void MemoryPictureStore::put(const QByteArray& bytes, const QString& objectKey, 
     const bool fail = std::exchange(failNext, false);
     if (!fail) puts << Put{bytes, objectKey};
     // Answers later, as a real store does.
-    Dispatch::after(context, 10, [done, fail] { done(!fail, fail ? QStringLiteral("refused") : QString()); });
+    Dispatch::after(context, answerAfterMs,
+                    [done, fail] { done(!fail, fail ? QStringLiteral("refused") : QString()); });
 }

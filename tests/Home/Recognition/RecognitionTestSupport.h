@@ -31,4 +31,5 @@ class MemoryPictureStore : public KXRecognitionPictureStore {
              Completion done) override;
     QList<Put> puts;
     bool failNext = false;
+    int answerAfterMs = 10;
 };

@@ -12,6 +12,8 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Hud/KXHudAlertPresenter.h"
+#include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinObjectStorage.h"
@@ -29,7 +31,6 @@ namespace {
 
 using namespace testing_support;
 namespace Storage = StandinObjectStorage;
-
 
 QVariantMap record(int id, const QString& name, const QString& path) {
     return {{"fontid", id}, {"fontname", name}, {"ttfPath", path}};
@@ -86,13 +87,14 @@ TEST(KXFontUpLoadRows, RowShowsProgressAndTickAndCloudItemsShareOneSelection) {
     EXPECT_FALSE(cell.spinner()->isSpinning());
     EXPECT_TRUE(cell.checkBox()->isChecked());
 
-    // Names: 12 characters whole, 13 cut to 12 and "...".
+    // Names: 12 UTF-16 units whole, more cut to 12 and "..." without splitting a character.
     struct Name {
         QString name;
         QString shown;
     };
     for (const Name& n : {Name{"一二三四五六七八九十一二", "一二三四五六七八九十一二"},
-                          Name{"一二三四五六七八九十一二三", "一二三四五六七八九十一二..."}}) {
+                          Name{"一二三四五六七八九十一二三", "一二三四五六七八九十一二..."},
+                          Name{"一二三四五六七八九十一😀体", "一二三四五六七八九十一..."}}) {
         KXFontUploadWebItemView item;
         item.setData(cloudFont(5, n.name));
         EXPECT_EQ(item.button()->title(), n.shown);
@@ -203,23 +205,37 @@ TEST_F(KXFontUploadWindowTest, CancelDeleteAndHideDoWhatTheirButtonsSay) {
     EXPECT_TRUE(waitUntil([] { return KXToast::isShowing(); }));
     EXPECT_FALSE(standin->lastRequest("delLocalFonts").has_value());
 
-    // Refused by the service: the lists stay. Accepted: they change, one post per id.
+    // Refused by the service: nothing changes. Accepted: the lists change, one post per id.
+    installKXHudAlertPresenter();
     Posts deleted("deletewebfonts");
-    user().setSelectedCloudFontA({"9001", "2700001"});
-    for (int errcode : {40010, 0}) {
-        SCOPED_TRACE(errcode);
-        if (errcode) standin->scriptAnswer("delLocalFonts", StandinReply::error(errcode, "不能删除"));
+    const QVariantList chosen{"9001", "2700001"};
+    user().setSelectedCloudFontA(chosen);
+    auto confirmDeletion = [&] {
         page->actionClick();
         auto* sheet = page->findChild<KXBaseAlertChooseView*>("uploadDeleteSheet");
-        ASSERT_NE(sheet, nullptr);
-        sheet->sureBtnClick();
+        if (!sheet) return false;
         sheet->setObjectName("answered");
-        ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("delLocalFonts").has_value(); }));
-        EXPECT_EQ(standin->lastRequest("delLocalFonts")->form.value("font_ids"), "9001,2700001");
-        standin->clearRequests();
-    }
-    // Had the refused answer changed anything, the ids would be posted twice.
+        sheet->sureBtnClick();
+        return true;
+    };
+    standin->scriptAnswer("delLocalFonts", StandinReply::error(40010, "不能删除"));
+    ASSERT_TRUE(confirmDeletion());
+    // The service's message shows once the window has read the answer.
+    ASSERT_TRUE(waitUntil([] {
+        return MLHudAlert::exists() && MLHudAlert::shared().isShown() &&
+               MLHudAlert::shared().messageField()->text() == "不能删除";
+    }));
+    EXPECT_EQ(standin->lastRequest("delLocalFonts")->form.value("font_ids"), "9001,2700001");
+    EXPECT_EQ(page->cloudDataA().size(), 4);
+    EXPECT_EQ(page->collectionView()->numberOfItems(), 4);
+    EXPECT_EQ(user().selectedCloudFontA(), chosen);
+    EXPECT_TRUE(user().alredyUploadCloudFontA().contains("9001"));
+    EXPECT_TRUE(deleted.ids.isEmpty());
+
+    standin->clearRequests();
+    ASSERT_TRUE(confirmDeletion());
     ASSERT_TRUE(waitUntil([&] { return page->cloudDataA().size() == 2; }));
+    EXPECT_EQ(standin->lastRequest("delLocalFonts")->form.value("font_ids"), "9001,2700001");
     EXPECT_EQ(deleted.ids, (QStringList{"9001", "2700001"}));
     EXPECT_FALSE(user().alredyUploadCloudFontA().contains("9001"));
     EXPECT_TRUE(user().selectedCloudFontA().isEmpty());
