@@ -14,6 +14,7 @@
 #include "ServiceCore/DataMove/KXDataMover.h"
 #include "UPDateAPP/KXUPDateCenterVC.h"
 #include "UPDateAPP/KXUPDateCenterWC.h"
+#include "Widgets/Alerts/KXBaseAlertSheet.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,19 @@ TEST_F(HomeServicesTest, ASignedOutHandOverAsksForTheLoginOverTheWindow) {
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(top->inherits("KXBaseAlertCheckView"));
     EXPECT_EQ(top->geometry(), home->rect());
+}
+
+TEST_F(HomeServicesTest, RepeatedHandOverLinksShowOneSheetAtATime) {
+    openWindow();
+    auto sheets = [this] { return home->findChildren<KXBaseAlertSheet*>().size(); };
+    for (quint64 kind : {1, 1, 2, 2, 1}) {
+        KXGlobalDataBase::sharedKXGlobalDataBase().setBrowserType(kind);
+        window->webBrowserhandel();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(sheets(), 1) << "after kind " << kind;
+    }
+    // The latest link's question is the one shown.
+    EXPECT_TRUE(home->topmostView()->inherits("KXBaseAlertCheckView"));
 }
 
 TEST_F(HomeServicesTest, TheGoToOrderNotificationReplacesTheCartOnce) {
