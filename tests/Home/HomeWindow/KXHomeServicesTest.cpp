@@ -14,7 +14,12 @@
 #include "ServiceCore/DataMove/KXDataMover.h"
 #include "UPDateAPP/KXUPDateCenterVC.h"
 #include "UPDateAPP/KXUPDateCenterWC.h"
+#include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Alerts/KXBaseAlertSheet.h"
+#include "support/TestScreenshot.h"
+
+#include <QLabel>
+#include <QTextDocument>
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +106,17 @@ TEST_F(HomeServicesTest, RepeatedHandOverLinksShowOneSheetAtATime) {
         window->webBrowserhandel();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(sheets(), 1) << "after kind " << kind;
+        if (auto* choose = home->findChild<KXBaseAlertChooseView*>()) {
+            // The other account's question is shown whole.
+            QLabel* question = choose->contentLabel();
+            QTextDocument doc;
+            doc.setDefaultFont(question->font());
+            doc.setDocumentMargin(0);
+            doc.setPlainText(question->text());
+            doc.setTextWidth(question->contentsRect().width());
+            EXPECT_LE(doc.size().height(), question->contentsRect().height());
+            testing_support::screenshot(window, "handover-other-account");
+        }
     }
     // The latest link's question is the one shown.
     EXPECT_TRUE(home->topmostView()->inherits("KXBaseAlertCheckView"));
