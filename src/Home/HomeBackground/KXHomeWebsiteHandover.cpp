@@ -26,16 +26,6 @@ KXHomeBackgroundScheduler& scheduler() {
     return KXHomeBackgroundScheduler::current();
 }
 
-
-// Lays a sheet made as a child of the controller's view over all of it.
-template <typename Sheet>
-Sheet* addSheet(Sheet* sheet) {
-    Layout::pinEdges(sheet);
-    sheet->show();
-    sheet->raise();
-    return sheet;
-}
-
 }  // namespace
 
 KXHomeWebsiteHandover::KXHomeWebsiteHandover(KXHomeBackgroundHost& host, QObject* parent)
@@ -69,11 +59,21 @@ void KXHomeWebsiteHandover::webBrowserhandel() {
     }
 }
 
+void KXHomeWebsiteHandover::showSheet(QWidget* sheet) {
+    // One question at a time: a newer link's question replaces the older one.
+    if (m_sheet) m_sheet->deleteLater();
+    m_sheet = sheet;
+    Layout::pinEdges(sheet);
+    sheet->show();
+    sheet->raise();
+}
+
 void KXHomeWebsiteHandover::webBrowserNologin() {
     QWidget* view = m_host.homeView();
     if (!view) return;
-    auto* sheet = addSheet(new KXBaseAlertCheckView(QStringLiteral("还未登录"), QStringLiteral("请登录"),
-                                                    QStringLiteral("登录"), false, view));
+    auto* sheet = new KXBaseAlertCheckView(QStringLiteral("还未登录"), QStringLiteral("请登录"),
+                                           QStringLiteral("登录"), false, view);
+    showSheet(sheet);
     QPointer<KXHomeWebsiteHandover> self(this);
     sheet->returnBlock = [self](bool) {
         if (self) self->m_host.loginClick();
@@ -83,9 +83,10 @@ void KXHomeWebsiteHandover::webBrowserNologin() {
 void KXHomeWebsiteHandover::webBrowserOtherUser() {
     QWidget* view = m_host.homeView();
     if (!view) return;
-    auto* sheet = addSheet(new KXBaseAlertChooseView(
+    auto* sheet = new KXBaseAlertChooseView(
         QStringLiteral("您当前登录的账号与青禾字库官网登录的账号不一致，是否切换账号"), QString(),
-        QStringLiteral("暂不切换"), QStringLiteral("立即切换"), view));
+        QStringLiteral("暂不切换"), QStringLiteral("立即切换"), view);
+    showSheet(sheet);
     QPointer<KXHomeWebsiteHandover> self(this);
     sheet->isSureBlock = [self](bool switchNow) {
         if (!self) return;

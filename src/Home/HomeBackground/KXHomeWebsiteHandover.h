@@ -11,11 +11,13 @@
 #include "Platform/Blocks.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
 class KXHTTPBUSINESS;
+class QWidget;
 
 class KXHomeWebsiteHandover : public QObject {
     Q_OBJECT
@@ -53,6 +55,8 @@ class KXHomeWebsiteHandover : public QObject {
     void setDataUpdateStarter(VoidBlock start) { m_startDataUpdate = std::move(start); }
 
   private:
+    // Lays the sheet over the controller's view, in place of an earlier one.
+    void showSheet(QWidget* sheet);
     void showFoundFont(const KXFontBaseModelPtr& font);
 
     KXHomeBackgroundHost& m_host;
@@ -60,5 +64,6 @@ class KXHomeWebsiteHandover : public QObject {
     FontsDownloader m_downloader;
     VoidBlock m_startDataUpdate;
     std::unique_ptr<KXHTTPBUSINESS> m_bussinessR;
+    QPointer<QWidget> m_sheet;
     int m_lookup = 0;  // the latest font lookup; older answers are dropped
 };

@@ -133,7 +133,9 @@ KXSettingUpadateView::KXSettingUpadateView(QWidget* parent) : KXBaseView(parent)
     auto* activationCaption = caption(m_activationView);
     activationCaption->setTextFormat(Qt::PlainText);
     activationCaption->setText(QStringLiteral("开启后，字体列表优先展示您在网页端激活的字体"));
-    Layout::anchor(activationCaption).left(20).right(64).top(46).height(20);
+    activationCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for the caption's second line at the narrow window width.
+    Layout::anchor(activationCaption).left(20).right(64).top(42).height(36);
     m_activationSwitchBtn = new KXSettingSwitch(kOn, kOff, m_activationView);
     Layout::anchor(m_activationSwitchBtn)
         .right(20)
@@ -146,7 +148,8 @@ KXSettingUpadateView::KXSettingUpadateView(QWidget* parent) : KXBaseView(parent)
     m_pathLabel = caption(m_thrBgView);
     m_pathLabel->setTextFormat(Qt::PlainText);
     m_pathLabel->setWordWrap(false);
-    m_pathLabel->setText(KXPaths::userFontsDir());
+    m_pathLabel->setToolTip(KXPaths::userFontsDir());
+    m_pathLabel->installEventFilter(this);
     Layout::anchor(m_pathLabel).left(20).right(124).top(46).height(20);
     m_seePathBtn = new KXOutlineButton(m_thrBgView);
     m_seePathBtn->setTitle(QStringLiteral("打开文件夹"));
@@ -165,6 +168,15 @@ KXSettingUpadateView::KXSettingUpadateView(QWidget* parent) : KXBaseView(parent)
 }
 
 KXSettingUpadateView::~KXSettingUpadateView() = default;
+
+bool KXSettingUpadateView::eventFilter(QObject* watched, QEvent* event) {
+    // A long folder path is shortened in the middle to the label's width.
+    if (watched == m_pathLabel && event->type() == QEvent::Resize)
+        m_pathLabel->setText(
+            QFontMetrics(m_pathLabel->font())
+                .elidedText(m_pathLabel->toolTip(), Qt::ElideMiddle, m_pathLabel->contentsRect().width()));
+    return KXBaseView::eventFilter(watched, event);
+}
 
 void KXSettingUpadateView::setUPUI() {
     setLayerBackgroundColor(QColor(245, 245, 245));

@@ -61,6 +61,7 @@ class KXSettingUpadateView : public KXBaseView, public KXBaseButtonDelegate {
     KXOutlineButton* seePathBtn() const { return m_seePathBtn; }
     KXOutlineButton* checkUpdateBtn() const { return m_checkUpdateBtn; }
     QLabel* currentVersionLabel() const { return m_currentVersionLabel; }
+    QLabel* pathLabel() const { return m_pathLabel; }
     bool oldGbkSwitchBtnState() const { return m_oldGbk; }
     bool oldGb90SwitchBtnState() const { return m_oldGb90; }
     bool oldActivationSwitchBtnState() const { return m_oldActivation; }
@@ -69,6 +70,9 @@ class KXSettingUpadateView : public KXBaseView, public KXBaseButtonDelegate {
     static bool gbkSetting();
     static bool gb12345Setting();
     static bool activationSetting();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void placeLowerSections();

@@ -27,7 +27,9 @@ QRectF KXAIFontRecognitionCropView::cropRect() const {
 }
 
 void KXAIFontRecognitionCropView::setCropRectFrame(const QRectF& topLeftFrame) {
-    // The conversion is its own inverse.
+    // The conversion is its own inverse. The bounds follow the height used
+    // here: a hidden overlay gets its resize event only when it is shown.
+    m_model.setBounds(size());
     m_model.setFrame(Layout::fromBottomLeft(topLeftFrame, height()));
     update();
 }

@@ -342,19 +342,20 @@ void KXAIFontRecognitionViewController::setDidRecognitionUI() {
 void KXAIFontRecognitionViewController::startAnimationTask() {
     if (m_recognitionState == 4 || m_recognitionState == 5) return;
     if (m_arrowImg) m_arrowImg->deleteLater();
-    const QRect b = m_recognitionBtn->geometry();
-    auto* arrow = new QLabel(this);
+    // A child of the button, so the button clips the passes.
+    const int h = m_recognitionBtn->height(), w = 77 * h / 50;
+    auto* arrow = new QLabel(m_recognitionBtn);
     arrow->setObjectName(QStringLiteral("arrowImg"));
     arrow->setScaledContents(true);
-    arrow->setPixmap(KXImages::pixmap(QStringLiteral("AIOCRLoading"), QSize(77, 50)));
+    arrow->setPixmap(KXImages::pixmap(QStringLiteral("AIOCRLoading"), QSize(w, h)));
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrow->setGeometry(b.x() - 50, b.y(), 77, 50);
+    arrow->setGeometry(-w, 0, w, h);
     arrow->show();
     m_arrowImg = arrow;
     auto* pass = new QPropertyAnimation(arrow, "pos", arrow);
     pass->setDuration(2000);
-    pass->setStartValue(QPoint(b.x() - 50, b.y()));
-    pass->setEndValue(QPoint(b.x() + b.width(), b.y()));
+    pass->setStartValue(QPoint(-w, 0));
+    pass->setEndValue(QPoint(m_recognitionBtn->width(), 0));
     connect(pass, &QPropertyAnimation::finished, this, [this, arrow] {
         // The next pass, until the recognition ends.
         arrow->deleteLater();

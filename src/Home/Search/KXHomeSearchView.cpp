@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QShowEvent>
 
 namespace {
 
@@ -392,6 +393,12 @@ QWidget* KXHomeSearchView::resultRowView(int row) {
 }
 
 // --- The field ---
+
+void KXHomeSearchView::showEvent(QShowEvent* event) {
+    // The page opens to be typed into; the list's fields beneath must not keep the keys.
+    if (!event->spontaneous()) m_customStrTF->setFocus(Qt::OtherFocusReason);
+    KXBaseView::showEvent(event);
+}
 
 bool KXHomeSearchView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_customStrTF && event->type() == QEvent::KeyPress) {

@@ -192,6 +192,7 @@ class KXHomeSearchView : public KXBaseView,
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void setUpUI();

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "Platform/UI/Fonts/SystemFont.h"
+#include "Platform/UI/Layout/Layout.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ KXBaseAlertChooseView::KXBaseAlertChooseView(const QString& content, const QStri
     m_contentLabel2 = addCardLabel(72, 48, systemFontOfSize(13), QColor(0x99, 0x99, 0x99));
     m_contentLabel->setText(content);
     m_contentLabel2->setText(subContent);
+    // Without a second line the question may wrap into the room it leaves.
+    if (subContent.isEmpty()) Layout::anchor(m_contentLabel).left(30).right(30).top(40).height(80);
 
     m_btn1 = addButton(QSize(130, 36), QPoint(-75, kButtonRowY), [this] { btn1Click(); });
     m_btn1->setObjectName(QStringLiteral("btn1"));

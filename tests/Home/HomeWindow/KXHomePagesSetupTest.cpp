@@ -18,6 +18,7 @@
 #include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
+#include "Widgets/HomeList/THSearchField.h"
 
 #include <QLabel>
 #include <QTest>
@@ -150,6 +151,11 @@ TEST_F(HomePagesSetupTest, TheSearchFieldOpensTheSearchPageOverTheList) {
     EXPECT_EQ(page->geometry(), list->rect());
     EXPECT_TRUE(page->delegate());
     EXPECT_TRUE(page->isVisible());
+    // What the user types next goes into the page's search field.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(home->window()));
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), "abc");
+    EXPECT_EQ(page->customStrTF()->text(), "abc") << QApplication::focusWidget()->metaObject()->className();
 
     // The collection pages reach the same page through their services.
     QWidget host;

@@ -15,6 +15,12 @@
 #include "UPDateAPP/KXUPDateCenterVC.h"
 #include "UPDateAPP/KXUPDateCenterWC.h"
 #include "standin/StandinPackages.h"
+#include "Widgets/Alerts/KXBaseAlertChooseView.h"
+#include "Widgets/Alerts/KXBaseAlertSheet.h"
+#include "support/TestScreenshot.h"
+
+#include <QLabel>
+#include <QTextDocument>
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +97,30 @@ TEST_F(HomeServicesTest, ASignedOutHandOverAsksForTheLoginOverTheWindow) {
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(top->inherits("KXBaseAlertCheckView"));
     EXPECT_EQ(top->geometry(), home->rect());
+}
+
+TEST_F(HomeServicesTest, RepeatedHandOverLinksShowOneSheetAtATime) {
+    openWindow();
+    auto sheets = [this] { return home->findChildren<KXBaseAlertSheet*>().size(); };
+    for (quint64 kind : {1, 1, 2, 2, 1}) {
+        KXGlobalDataBase::sharedKXGlobalDataBase().setBrowserType(kind);
+        window->webBrowserhandel();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(sheets(), 1) << "after kind " << kind;
+        if (auto* choose = home->findChild<KXBaseAlertChooseView*>()) {
+            // The other account's question is shown whole.
+            QLabel* question = choose->contentLabel();
+            QTextDocument doc;
+            doc.setDefaultFont(question->font());
+            doc.setDocumentMargin(0);
+            doc.setPlainText(question->text());
+            doc.setTextWidth(question->contentsRect().width());
+            EXPECT_LE(doc.size().height(), question->contentsRect().height());
+            testing_support::screenshot(window, "handover-other-account");
+        }
+    }
+    // The latest link's question is the one shown.
+    EXPECT_TRUE(home->topmostView()->inherits("KXBaseAlertCheckView"));
 }
 
 TEST_F(HomeServicesTest, TheGoToOrderNotificationReplacesTheCartOnce) {

@@ -3,6 +3,7 @@
 // reactions, the older settings panel, and screenshots day and night.
 
 #include "App/AppDelegate.h"
+#include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/Preferences/KXAppSettingView.h"
 #include "Home/Preferences/KXSettingSwitch.h"
 #include "Home/Preferences/KXSettingUpadateView.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QTextDocument>
 
 namespace {
 
@@ -241,6 +243,31 @@ TEST(KXAppSettingView, SwitchPostsAtOnceAndThePreferencesCommandLeavesItAlone) {
     AppDelegate::sharedAppDelegate()->appSettingClick();
     EXPECT_EQ(settings.value(), 1);
     AppDelegate::sharedAppDelegate()->setShowWindow(nullptr);
+}
+
+// At the main window's width the show-activated caption fits its label and
+// the folder path is shortened with an ellipsis.
+TEST(KXSettingUpadateView, TheCaptionAndThePathFitTheirLabelsAtTheWindowsWidth) {
+    defaults().setValue(KXDefaultsKey::appVersion, "1.0.0");
+    UpdateViewHost host;
+    host.window.resize(KXHomeViewController::kWidth, 640);
+    KXSettingUpadateView* page = host.page();
+    testing_support::spin(50);
+    const QString activation = QStringLiteral("开启后，字体列表优先展示您在网页端激活的字体");
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label != page->pathLabel() && label->text() != activation) continue;
+        QTextDocument doc;
+        doc.setDefaultFont(label->font());
+        doc.setPlainText(label->text());
+        doc.setDocumentMargin(0);
+        if (label->wordWrap()) doc.setTextWidth(label->contentsRect().width());
+        const QSizeF need = doc.size();
+        EXPECT_LE(need.width(), label->contentsRect().width() + 0.5) << label->text().toStdString();
+        EXPECT_LE(need.height(), label->contentsRect().height() + 0.5) << label->text().toStdString();
+    }
+    EXPECT_TRUE(page->pathLabel()->text().contains(QChar(0x2026)));
+    EXPECT_EQ(page->pathLabel()->toolTip(), KXPaths::userFontsDir());
+    testing_support::screenshot(&host.window, "preferences-narrow");
 }
 
 // ------------------------------------------------------------ screenshots

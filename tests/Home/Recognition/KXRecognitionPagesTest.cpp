@@ -469,3 +469,43 @@ TEST_F(RecognitionPagesTest, AResultPageReplacingAnotherKeepsTheDayLookUntilTheT
     EXPECT_FALSE(KXThemeManager::themeManager().isNight()) << "the stored night look is back";
     UserDefaults::standard().setValue(KXDefaultsKey::the, QVariant());
 }
+
+// The window as the tab opens it, untouched: its crop frame is centred in the
+// picture area and drawn, a drag moves it, and the recognise button cuts what
+// it frames; the running animation stays within the button.
+TEST_F(RecognitionPagesTest, TheFirstWindowOfAProcessCropsWhatItFrames) {
+    KXRecognitionPagesSetup::install();
+    auto* page = qobject_cast<KXAIFontRecognitionView*>(
+        KXHomePageRegistry::createPage(KXHomePageIdentifier::recognition, {.parent = &window}));
+    ASSERT_TRUE(page);
+    page->setGeometry(window.rect());
+    page->show();
+    page->imageFileWithPathArray({writeSign("first.png")});
+    ASSERT_TRUE(waitUntil([] { return KXAIFontWindowController::openWindow() != nullptr; }));
+    KXAIFontWindowController* opened = KXAIFontWindowController::openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
+    KXAIFontRecognitionViewController* vc = opened->contentViewController();
+    KXAIFontRecognitionCropView* crop = vc->aicropView();
+    ASSERT_EQ(crop->size(), QSize(720, 426));
+    EXPECT_EQ(crop->cropRect(), QRectF(260, 113, 200, 200));
+    QImage shot = screenshot(vc, "recognition-window-first");
+    EXPECT_TRUE(pixelIs(shot, {20 + 256, 44 + 113}, QColor(34, 34, 34), 40)) << "the corner handle";
+    EXPECT_TRUE(pixelIs(shot, {20 + 700, 44 + 200}, QColor(178, 178, 178), 6)) << "outside: dimmed";
+
+    // A drag inside moves the frame, and the screen shows it there.
+    QTest::mousePress(crop, Qt::LeftButton, {}, QPoint(360, 213));
+    QTest::mouseMove(crop, QPoint(200, 173));
+    QTest::mouseRelease(crop, Qt::LeftButton, {}, QPoint(200, 173));
+    EXPECT_EQ(crop->cropRect(), QRectF(100, 73, 200, 200));
+    shot = screenshot(vc, "recognition-window-first-dragged");
+    EXPECT_TRUE(pixelIs(shot, {20 + 96, 44 + 73}, QColor(34, 34, 34), 40)) << "the moved corner handle";
+    EXPECT_TRUE(pixelIs(shot, {20 + 400, 44 + 200}, QColor(178, 178, 178), 6)) << "the old place dimmed";
+
+    vc->recognitionBtnClick();
+    EXPECT_EQ(vc->recognitionState(), 2u) << toastText().toStdString();
+    EXPECT_FALSE(vc->uploadImage().isNull());
+    auto* arrow = vc->findChild<QLabel*>("arrowImg");
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->parentWidget(), vc->recognitionBtn()) << "clipped by the button";
+    EXPECT_EQ(arrow->height(), vc->recognitionBtn()->height());
+}
