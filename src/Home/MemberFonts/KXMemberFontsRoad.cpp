@@ -76,6 +76,10 @@ KXMemberFontsRoad::KXMemberFontsRoad(const KXMemberFontsRoadPolicy& policy, KXMe
 
 KXMemberFontsRoad::~KXMemberFontsRoad() {
     KXNotificationCenter::defaultCenter().removeObserver(this);
+    // Their ends were bound to this road: no row may show them running for ever. A font handed to
+    // the font core already ends by the core's own notice.
+    for (auto it = m_transfers.cbegin(); it != m_transfers.cend(); ++it)
+        if (it->tracked) KXFontTransfers::shared().abandon(it.key());
 }
 
 bool KXMemberFontsRoad::sessionFont(const KXFontBaseModel& m) const {
@@ -184,9 +188,9 @@ void KXMemberFontsRoad::download(const KXFontBaseModelPtr& m) {
     m->isLoading = true;
     if (m_owner) m_owner->reloadRecord(m);
     global().setActivationRecord(timingKey, {{QStringLiteral("startTime"), global().getNowTimeTimestamp()}});
-    m_transfers.insert(fontid, Transfer{{m}, url, timingKey, m->copy()});
     // The font's state drawn by every row; false: another list fetches it now.
     const bool tracked = KXFontTransfers::shared().startDownload(fontid);
+    m_transfers.insert(fontid, Transfer{{m}, url, timingKey, m->copy(), tracked});
 
     if (!m_request) m_request = std::make_unique<KXHTTPREQUEST>();
     ProgressBlock percent;

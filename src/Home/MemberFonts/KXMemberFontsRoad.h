@@ -20,7 +20,8 @@
 //
 // Main thread only. Answers of the transport, the unpacker and the font core
 // reach the road through hops bound to it: nothing runs on a road that is
-// gone. What a finished unpack must not lose (installed-fonts file, local-fonts
+// gone, so a road that goes abandons the shared state of the transfers it
+// started and can no longer end. What a finished unpack must not lose (installed-fonts file, local-fonts
 // table, the store's id lists) is written on the unpacker's thread first.
 
 #include "Home/HomeData/KXFontBaseModel.h"
@@ -138,6 +139,8 @@ class KXMemberFontsRoad : public QObject {
         // What the unpack needs of the font (name, install and member flags), kept from the start:
         // the records may all be gone when the file arrives.
         KXFontBaseModelPtr font;
+        // This road started the font's shared transfer state (not joined another list's).
+        bool tracked = false;
     };
 
     bool sessionFont(const KXFontBaseModel& m) const;

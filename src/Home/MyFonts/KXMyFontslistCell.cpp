@@ -9,11 +9,13 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "Widgets/Toast/KXToast.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -60,6 +62,16 @@ KXMyFontslistCell::KXMyFontslistCell(QWidget* parent) : KXBaseView(parent) {
     m_editTagBtn->setObjectName(QStringLiteral("editTagBtn"));
     connect(m_editTagBtn, &QAbstractButton::clicked, this, [this] { editBtnClick(); });
     setBaseUPUI();
+    // The row draws the transfer and the request of the font it shows; it keeps none itself.
+    KXFontTransfers& transfers = KXFontTransfers::shared();
+    connect(&transfers, &KXFontTransfers::changed, this, [this](int fontid) {
+        if (showsFont(fontid)) drawTransfer();
+    });
+    connect(&transfers, &KXFontTransfers::requestEnded, this,
+            [this](int fontid, KXFontTransfers::Request request, bool succeeded) {
+                if (showsFont(fontid))
+                    requestEnded(request == KXFontTransfers::Request::Activate && succeeded);
+            });
 }
 
 void KXMyFontslistCell::setBaseUPUI() {
@@ -130,12 +142,53 @@ bool KXMyFontslistCell::isSpinning() const {
     return !m_stateImgView->isHidden();
 }
 
+bool KXMyFontslistCell::showsFont(int fontid) const {
+    return m_model && m_model->fontid == fontid;
+}
+
+bool KXMyFontslistCell::toggleClickEnabled() const {
+    return !m_model || KXFontTransfers::shared().request(m_model->fontid) == KXFontTransfers::Request::None;
+}
+
 void KXMyFontslistCell::setToggle(int state) {
     m_toggleState = state;
     m_activeImageView->setActiveImageType(quint64(state));
 }
 
+void KXMyFontslistCell::drawRestingToggle() {
+    if (!toggleClickEnabled()) return setToggle(2);
+    const bool active = isWebActive(m_model->fontid);
+    m_model->isActivedFont = active;
+    setToggle(active ? 1 : 0);
+    m_activeImageView->setToolTip(active ? QStringLiteral("取消激活") : QStringLiteral("激活字体"));
+}
+
+void KXMyFontslistCell::drawTransfer() {
+    // The success look stays its moment unless another request started.
+    if (m_toggleState != 3 || !toggleClickEnabled()) drawRestingToggle();
+    if (KXFontTransfers::shared().isRunning(m_model->fontid)) {
+        m_editTagBtn->hide();
+        m_freeFlagImageView->hide();
+        m_memberFlagImageView->hide();
+        starRotationAnimation();
+    } else if (isSpinning()) {
+        stopAllAnimations();
+    }
+}
+
+void KXMyFontslistCell::requestEnded(bool activated) {
+    if (!activated) return drawRestingToggle();
+    m_model->isActivedFont = true;
+    setToggle(3);
+    // Only a toggle still showing success turns to active; a redraw meanwhile wins.
+    Dispatch::after(this, 300, [this] {
+        if (m_toggleState == 3) setToggle(1);
+    });
+}
+
 void KXMyFontslistCell::setModel(const KXFontBaseModelPtr& model) {
+    // A row handed another font shows none of the last one's success look.
+    if (m_toggleState == 3 && !(model && showsFont(model->fontid))) m_toggleState = 0;
     m_model = model;
     if (!model) return;
     // Marks follow the record shown, also when it has none (a reused row keeps nothing of the last
@@ -146,14 +199,6 @@ void KXMyFontslistCell::setModel(const KXFontBaseModelPtr& model) {
     const bool localFont = model->isLocalFontTag || model->fontid > kFirstLocalFontId;
     m_activeImageView->setVisible(!localFont);
     m_localFontImageView->setVisible(localFont);
-    if (m_toggleState != 2) {
-        const bool active = isWebActive(model->fontid);
-        model->isActivedFont = active;
-        setToggle(active ? 1 : 0);
-        m_activeImageView->setToolTip(active ? QStringLiteral("取消激活") : QStringLiteral("激活字体"));
-    }
-    // A finished transfer only ends the spinner: the toggle follows the activation's own answer.
-    if (model->progress == 1.0) model->progress = 0;
     m_freeFlagImageView->setPixmap(KXImages::pixmap(theme().myfontListFreeFlagImg(), QSize(22, 12)));
     m_memberFlagImageView->setPixmap(KXImages::pixmap(theme().myfontListMemberFlagImg(), QSize(22, 12)));
     setUPUI();
@@ -203,14 +248,7 @@ void KXMyFontslistCell::setUPData() {
     m_isPurchased = false;
     for (const QVariant& id : evip)
         if (id.toString() == idText(r.fontid)) m_isPurchased = true;
-    if (r.isLoading) {
-        m_editTagBtn->hide();
-        m_freeFlagImageView->hide();
-        m_memberFlagImageView->hide();
-        starRotationAnimation();
-    } else {
-        stopAllAnimations();
-    }
+    drawTransfer();
 }
 
 void KXMyFontslistCell::starRotationAnimation() {
@@ -318,11 +356,12 @@ void KXMyFontslistCell::coverBtnClick() {
 }
 
 void KXMyFontslistCell::activeBtnClicked() {
-    if (!m_model || !m_toggleEnabled) return;
+    if (!m_model) return;
     if (!user().islogin()) {
         if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->showloginWindows();
         return;
     }
+    if (!toggleClickEnabled()) return;  // one request per font at a time
     if (isWebActive(m_model->fontid)) {
         startDeactivation(m_model);
         return;
@@ -352,74 +391,59 @@ void KXMyFontslistCell::activateRecord(const KXFontBaseModelPtr& record, bool ac
 }
 
 void KXMyFontslistCell::startActivation(const KXFontBaseModelPtr& model, bool) {
-    m_toggleEnabled = false;
-    // Only a row that shows the record spins; the endings set the toggle of the row showing it then.
-    if (model == m_model) setToggle(2);
-    // The endings run on the main thread, and not at all once the row is gone.
-    auto ok = Dispatch::bound(this, [this, model](const QVariantMap&) { activationSucceeded(model); });
-    auto bad = Dispatch::bound(this, [this, model](const QVariantMap&) { activationFailed(model); });
-    KXMyFontsCellCore::current().activate(
-        model, m_isPurchased, [ok](const QVariantMap& a) { Dispatch::onMain([ok, a] { ok(a); }); },
-        [bad](const QVariantMap& a) { Dispatch::onMain([bad, a] { bad(a); }); });
+    startRequest(model, true);
 }
 
 void KXMyFontslistCell::startDeactivation(const KXFontBaseModelPtr& model) {
-    m_toggleEnabled = false;
-    auto ok = Dispatch::bound(this, [this, model](const QVariantMap&) { deactivationSucceeded(model); });
-    auto bad = Dispatch::bound(this, [this, model](const QVariantMap&) { deactivationFailed(model); });
-    KXMyFontsCellCore::current().deactivate(
-        model, [ok](const QVariantMap& a) { Dispatch::onMain([ok, a] { ok(a); }); },
-        [bad](const QVariantMap& a) { Dispatch::onMain([bad, a] { bad(a); }); });
+    startRequest(model, false);
 }
 
-void KXMyFontslistCell::activationSucceeded(const KXFontBaseModelPtr& model) {
-    m_toggleEnabled = true;
-    model->isActivedFont = true;
-    const bool shown = model == m_model;
-    if (shown) {
-        setToggle(3);
-        Dispatch::after(this, 300, [this, model] {
-            if (model == m_model && m_toggleState == 3) setToggle(1);
-        });
-    }
-    QStringList list = user().webActiveFontList();
-    if (!list.contains(idText(model->fontid))) {
-        list << idText(model->fontid);
+void KXMyFontslistCell::startRequest(const KXFontBaseModelPtr& model, bool activate) {
+    KXFontTransfers& transfers = KXFontTransfers::shared();
+    if (transfers.request(model->fontid) != KXFontTransfers::Request::None) return;  // one at a time per font
+    // Every row showing the font turns while it runs.
+    transfers.setRequest(
+        model->fontid, activate ? KXFontTransfers::Request::Activate : KXFontTransfers::Request::Deactivate);
+    // The answer ends the request whether or not a row still shows the font; the page hears of it
+    // while it lives.
+    const KXWeakDelegate<KXMyFontslistCellDelegate> page = m_delegate;
+    auto ended = [model, activate, page](bool succeeded) {
+        Dispatch::onMain([=] { requestAnswered(model, activate, succeeded, page); });
+    };
+    KXMyFontsCellCore& core = KXMyFontsCellCore::current();
+    if (activate)
+        core.activate(
+            model, m_isPurchased, [ended](const QVariantMap&) { ended(true); },
+            [ended](const QVariantMap&) { ended(false); });
+    else
+        core.deactivate(
+            model, [ended](const QVariantMap&) { ended(true); },
+            [ended](const QVariantMap&) { ended(false); });
+}
+
+void KXMyFontslistCell::requestAnswered(const KXFontBaseModelPtr& model, bool activate, bool succeeded,
+                                        const KXWeakDelegate<KXMyFontslistCellDelegate>& page) {
+    // Active after it: a granted activation or a refused deactivation.
+    model->isActivedFont = activate == succeeded;
+    if (succeeded) {
+        QStringList list = user().webActiveFontList();
+        const QString id = idText(model->fontid);
+        list.removeAll(id);
+        if (activate) list << id;
         user().setWebActiveFontList(list);
+        showToast(activate ? QStringLiteral("字体已激活") : QStringLiteral("字体已取消激活"), 3);
+    } else {
+        showToast(kNetworkBad, 1);
     }
-    showToast(QStringLiteral("字体已激活"), 3);
-    if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->activeOrCancelSucceedState(true, model->fontid);
-}
-
-void KXMyFontslistCell::activationFailed(const KXFontBaseModelPtr& model) {
-    m_toggleEnabled = true;
-    model->isActivedFont = false;
-    if (model == m_model) setToggle(0);
-    showToast(kNetworkBad, 1);
-}
-
-void KXMyFontslistCell::deactivationSucceeded(const KXFontBaseModelPtr& model) {
-    m_toggleEnabled = true;
-    model->isActivedFont = false;
-    if (model == m_model) setToggle(0);
-    QStringList list = user().webActiveFontList();
-    list.removeAll(idText(model->fontid));
-    user().setWebActiveFontList(list);
-    showToast(QStringLiteral("字体已取消激活"), 3);
-    if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->activeOrCancelSucceedState(false, model->fontid);
-}
-
-void KXMyFontslistCell::deactivationFailed(const KXFontBaseModelPtr& model) {
-    m_toggleEnabled = true;
-    model->isActivedFont = true;
-    if (model == m_model) setToggle(1);
-    showToast(kNetworkBad, 1);
+    KXFontTransfers::shared().endRequest(model->fontid, succeeded);
+    if (KXMyFontslistCellDelegate* d = page.get(); d && succeeded)
+        d->activeOrCancelSucceedState(activate, model->fontid);
 }
 
 void KXMyFontslistCell::showToast(const QString& text, int type) {
     QWidget* view = KXMainWindowRegistry::contentView();
-    if (!view) view = window();
-    KXToast::showKXToastTitle(text, type, view);
+    if (!view) view = QApplication::activeWindow();
+    if (view) KXToast::showKXToastTitle(text, type, view);
 }
 
 void KXMyFontslistCell::editBtnClick() {

@@ -5,8 +5,10 @@
 // 2000000) and a spinner while the font is fetched. The toggle and the
 // context menu's activate items go to the service through KXMyFontsCellCore;
 // clicks, right clicks and tag commands go to the delegate (the page). The row
-// does not know its section: all it shows follows from the record and the
-// signed-in user. Main thread only; endings of requests hop to it.
+// does not know its section: all it shows follows from the record, the
+// signed-in user and the font's transfer and request in KXFontTransfers, which
+// every row of the font draws; the row keeps no busy state. Main thread only;
+// the answers of requests hop to it.
 
 #include "Home/HomeData/KXFontBaseModel.h"
 #include "Widgets/Base/KXBaseButton.h"
@@ -66,7 +68,8 @@ class KXMyFontslistCell : public KXBaseView,
     QString urlString() const { return m_urlString; }
     // The toggle's state as last set: 0 inactive, 1 active, 2 loading, 3 succeeded.
     int toggleState() const { return m_toggleState; }
-    bool toggleClickEnabled() const { return m_toggleEnabled; }
+    // False while a request for the font runs (from any row).
+    bool toggleClickEnabled() const;
     bool isSpinning() const;
 
     // User actions.
@@ -113,17 +116,21 @@ class KXMyFontslistCell : public KXBaseView,
     void setUPData();
     void layoutParts();
     void applyMarks();
+    bool showsFont(int fontid) const;
     void setToggle(int state);
+    void drawRestingToggle();
+    // The toggle and the spinner as the font's transfer and request stand.
+    void drawTransfer();
+    void requestEnded(bool activated);
     void starRotationAnimation();
     void stopAllAnimations();
     void rereadMemberMark();
     void startActivation(const KXFontBaseModelPtr& model, bool fromRowClick);
     void startDeactivation(const KXFontBaseModelPtr& model);
-    void activationSucceeded(const KXFontBaseModelPtr& model);
-    void activationFailed(const KXFontBaseModelPtr& model);
-    void deactivationSucceeded(const KXFontBaseModelPtr& model);
-    void deactivationFailed(const KXFontBaseModelPtr& model);
-    void showToast(const QString& text, int type);
+    void startRequest(const KXFontBaseModelPtr& model, bool activate);
+    static void requestAnswered(const KXFontBaseModelPtr& model, bool activate, bool succeeded,
+                                const KXWeakDelegate<KXMyFontslistCellDelegate>& page);
+    static void showToast(const QString& text, int type);
     QColor shadingColour() const;
     void paintBackground(const QColor& colour);
 
@@ -134,7 +141,6 @@ class KXMyFontslistCell : public KXBaseView,
     bool m_isHiddenFree = true;
     bool m_isHiddenMember = true;
     bool m_labelOnBottom = false;
-    bool m_toggleEnabled = true;
     bool m_hovered = false;
     int m_toggleState = 0;
     QString m_urlString;

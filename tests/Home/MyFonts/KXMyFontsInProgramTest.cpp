@@ -2,7 +2,8 @@
 // program's pages installed, the page opened from its navigation entry, and the
 // row road that the program links to it. The search, the tag choice while the
 // sections load, clearing the preview text, editing a font's tags, the toggle
-// and the menu of a row, the marks of reused rows and the end of an activation.
+// and the menu of a row, the marks of reused rows, the end of an activation and
+// the toggle and spinner of rows handed another font while a request runs.
 
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
@@ -17,6 +18,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
@@ -103,6 +105,21 @@ class MyFontsInProgram : public ::testing::Test {
         for (KXMyFontsTag* chip : page->topicsbgView()->tagsArray())
             if (chip->identifier() == tagId) return chip->click();
         ADD_FAILURE() << "no chip " << tagId.toStdString();
+    }
+    // Every row view turns or spins only as its own font stands: the font `active` is
+    // activated, no other is, and no transfer runs.
+    void expectRowsAtRest(int active) const {
+        int seen = 0;
+        for (size_t i = 0; i < page->dataA().size(); ++i) {
+            KXMyFontslistCell* cell = cellAt(int(i));
+            if (!cell || !cell->model()) continue;
+            ++seen;
+            const int fontid = cell->model()->fontid;
+            EXPECT_FALSE(cell->isSpinning()) << "row " << i << " font " << fontid;
+            EXPECT_EQ(cell->toggleState(), fontid == active ? 1 : 0) << "row " << i << " font " << fontid;
+            EXPECT_TRUE(cell->toggleClickEnabled()) << "row " << i << " font " << fontid;
+        }
+        EXPECT_GT(seen, 3);
     }
     bool chipOn(const QString& tagId) const {
         for (KXMyFontsTag* chip : page->topicsbgView()->tagsArray())
@@ -216,7 +233,7 @@ TEST_F(MyFontsInProgram, AToggleShowsOnEveryRowOfTheFont) {
     ASSERT_TRUE(waitUntil([&] { return tagged->isActivedFont; }));
     KXMyFontslistCell* other = cellAt(rowOf(tagged));
     ASSERT_TRUE(other);
-    EXPECT_EQ(other->toggleState(), 1);
+    EXPECT_TRUE(waitUntil([&] { return other->toggleState() == 1; }));
 }
 
 TEST_F(MyFontsInProgram, TheMenuActsOnTheFontItOpenedFor) {
@@ -261,6 +278,7 @@ TEST_F(MyFontsInProgram, AReusedRowShowsTheMarksOfItsOwnFont) {
 
 TEST_F(MyFontsInProgram, TheEndOfAnActivationIsHandledOnceByTheRoad) {
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
+    KXFontTransfers::shared();  // the process's transfer state observes the ends from its start
     const int before = center.observerCount(KXEndCellLoadingNotification);
     openMyFonts();
     // A font on this machine without a file path: activated by its PostScript name.
@@ -274,4 +292,66 @@ TEST_F(MyFontsInProgram, TheEndOfAnActivationIsHandledOnceByTheRoad) {
     center.post(KXEndCellLoadingNotification, {{"ttfPath", font->ttfPath}});
     ASSERT_TRUE(waitUntil([&] { return !font->isLoading; }));
     ASSERT_TRUE(waitUntil([&] { return page->tagFonts("最近常用").front()->fontid == 1101; }));
+}
+
+TEST_F(MyFontsInProgram, ARowClickOnAFontOfThisMachineLeavesNoRowTurning) {
+    // The service answers the activation after the font joined the recently used fonts.
+    standin->scriptAnswer("fontActivate", StandinReply::delayed(800));
+    openMyFonts();
+    const auto font = record("401", 1101);  // not among the recently used fonts
+    ASSERT_TRUE(font);
+    font->download_url.clear();  // on this machine: activated by its PostScript name
+    KXGlobalDataBase::sharedKXGlobalDataBase().setLastActivationTime(QString());
+    KXMyFontslistCell* cell = cellAt(rowOf(font));
+    ASSERT_TRUE(cell);
+    cell->coverBtnClick();
+    ASSERT_TRUE(font->isLoading);
+    EXPECT_TRUE(cell->isSpinning());
+    // The font core ends the hand-over: the font enters the recently used section and every row
+    // below moves, so the row view that was clicked shows another font.
+    KXNotificationCenter::defaultCenter().post(KXEndCellLoadingNotification, {{"ttfPath", font->ttfPath}});
+    ASSERT_TRUE(waitUntil([&] { return page->tagFonts("最近常用").front()->fontid == 1101; }));
+    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1101"); }, 8000));
+    testing_support::spin(500);  // the success look's moment
+    expectRowsAtRest(1101);
+}
+
+TEST_F(MyFontsInProgram, AToggleEndsOnTheRowsOfItsFontAfterAReload) {
+    standin->scriptAnswer("fontActivate", StandinReply::delayed(1200));
+    openMyFonts();
+    const auto font = record("402", 1102);
+    ASSERT_TRUE(font);
+    KXMyFontslistCell* cell = cellAt(rowOf(font));
+    ASSERT_TRUE(cell);
+    cell->activeBtnClicked();
+    EXPECT_EQ(cell->toggleState(), 2);
+    // Before the answer the page reloads: its rows show fresh records of the same fonts.
+    const quint64 before = page->generation();
+    page->refreshListData();
+    ASSERT_TRUE(waitUntil([&] { return page->generation() > before; }, 8000));
+    testing_support::spin(300);
+    for (const auto& section : {"最近常用", "402"}) {
+        KXMyFontslistCell* row = cellAt(rowOf(record(section, 1102)));
+        ASSERT_TRUE(row) << section;
+        EXPECT_EQ(row->toggleState(), 2) << section << ": the request still runs";
+    }
+    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1102"); }, 8000));
+    testing_support::spin(500);
+    expectRowsAtRest(1102);
+}
+
+TEST_F(MyFontsInProgram, ClosingThePageMidDownloadLeavesTheFontNotDownloading) {
+    StandinDownload slow;
+    slow.data = QByteArray(400000, 'x');
+    slow.bytesPerSecond = 4000;
+    standin->addDownload("1101.zip", slow);
+    openMyFonts();
+    const auto font = record("401", 1101);
+    ASSERT_TRUE(font);
+    font->download_url = standin->downloadUrl("1101.zip");
+    KXGlobalDataBase::sharedKXGlobalDataBase().setLastActivationTime(QString());
+    KXMyFontsView::rowClickHandler()->myFontsRowClicked(page, font);
+    ASSERT_TRUE(KXFontTransfers::shared().isRunning(1101));
+    delete window;
+    EXPECT_FALSE(KXFontTransfers::shared().isRunning(1101)) << "nothing is left to end the download";
 }

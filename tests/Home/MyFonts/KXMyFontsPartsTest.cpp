@@ -13,6 +13,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Base/KXBaseTextField.h"
@@ -292,10 +293,9 @@ TEST_F(MyFontsRow, ToggleActivatesAndTheAnswerDecidesTheState) {
     row.activeBtnClicked();  // a second click while the request runs sends nothing
     EXPECT_EQ(core->calls.size(), 1u);
 
-    // A finished transfer meanwhile only resets the progress: the answer decides.
+    // A finished transfer and a redraw meanwhile keep the request's look: the answer decides.
     m->progress = 1.0;
     row.setModel(m);
-    EXPECT_EQ(m->progress, 0);
     EXPECT_EQ(row.toggleState(), 2);
     EXPECT_FALSE(user().webActiveFontList().contains("1001"));
 
@@ -425,14 +425,12 @@ TEST_F(MyFontsRow, NameLabelTitleFontPlacementAndHover) {
     row.mouseExited();
     EXPECT_FALSE(row.editTagBtn()->isVisibleTo(&row));
 
-    // A busy row spins; after the transfer the reused row hovers as before.
-    m->isLoading = true;
-    row.setModel(m);
+    // A row of a font being fetched spins; after the transfer the row hovers as before.
+    KXFontTransfers::shared().startDownload(m->fontid);
     EXPECT_TRUE(row.isSpinning());
     row.mouseEntered();
     EXPECT_FALSE(row.editTagBtn()->isVisibleTo(&row));
-    m->isLoading = false;
-    row.setModel(m);
+    KXFontTransfers::shared().abandon(m->fontid);
     EXPECT_FALSE(row.isSpinning());
     row.mouseEntered();
     EXPECT_TRUE(row.editTagBtn()->isVisibleTo(&row));
