@@ -119,9 +119,15 @@ function(velvo_test_programs root)
         else()
             target_precompile_headers(${exe} REUSE_FROM velvo_test_support)
         endif()
+        # The programs that start the real program under Xvfb share the session's
+        # accessibility bus, whose launcher goes with the X server it started on.
+        set(locks)
+        if(rel STREQUAL "App" OR rel STREQUAL "EndToEnd")
+            set(locks RESOURCE_LOCK accessibility-bus)
+        endif()
         gtest_discover_tests(${exe}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT ${VELVO_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels})
+            PROPERTIES TIMEOUT ${VELVO_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels} ${locks})
     endforeach()
 endfunction()

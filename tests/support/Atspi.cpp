@@ -45,14 +45,26 @@ QList<Atspi::Node> readNodes(const QDBusArgument& argument) {
 }  // namespace
 
 std::optional<Atspi> Atspi::connect() {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
-    QDBusReply<QString> address = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallMs);
-    if (!address.isValid() || address.value().isEmpty()) return std::nullopt;
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(address.value(), "atspi-" + QUuid::createUuid().toString());
-    if (!bus.isConnected()) return std::nullopt;
-    return Atspi(bus);
+    // The bus launcher of an earlier test may still be going away when this one
+    // starts: ask again until a launcher answers with a bus that takes connections.
+    std::optional<Atspi> found;
+    waitUntil(
+        [&] {
+            QDBusMessage call = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
+                                                               "org.a11y.Bus", "GetAddress");
+            QDBusReply<QString> address = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallMs);
+            if (!address.isValid() || address.value().isEmpty()) return false;
+            const QString name = "atspi-" + QUuid::createUuid().toString();
+            QDBusConnection bus = QDBusConnection::connectToBus(address.value(), name);
+            if (!bus.isConnected()) {
+                QDBusConnection::disconnectFromBus(name);
+                return false;
+            }
+            found = Atspi(bus);
+            return true;
+        },
+        15000);
+    return found;
 }
 
 std::optional<Atspi::Node> Atspi::application(qint64 pid, int timeoutMs) const {

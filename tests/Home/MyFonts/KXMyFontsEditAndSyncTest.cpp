@@ -20,12 +20,14 @@
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "standin/StandinServer.h"
+#include "support/TestFonts.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -480,11 +482,15 @@ TEST_F(MyFontsEditAndSync, SyncButtonSignInAndTheOneTimeHint) {
 }
 
 TEST_F(MyFontsEditAndSync, SyncOffersWhatFitsAndOpensOneUploadWindow) {
-    // 2600001 is a candidate; the service is syncing it already.
-    setTagFonts({myfonts_test::fontDict(2600001)});
+    // 2600001 is a candidate with a font file on this machine; the service is syncing it already.
+    QVariantMap candidate = myfonts_test::fontDict(2600001);
+    const QString fontFile =
+        QDir(testing_support::copyFontFixtures({"en-zh.ttf"}, "sync-fonts")).filePath("en-zh.ttf");
+    candidate["ttfPath"] = fontFile;
+    setTagFonts({candidate});
     openPage();
     ASSERT_TRUE(waitUntil([&] { return page->needUploadArray().size() == 1; }));
-    EXPECT_EQ(page->needUploadArray().first().toMap().value("ttfPath").toString(), "/tmp/local-song.ttf");
+    EXPECT_EQ(page->needUploadArray().first().toMap().value("ttfPath").toString(), fontFile);
     standin->setDefaultAnswer(
         "uploadingList",
         StandinServer::envelope(QVariantMap{{"fonts", QVariantList{QVariantMap{{"fontid", "2600001"}}}}}));
