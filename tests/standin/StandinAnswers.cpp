@@ -373,6 +373,12 @@ QByteArray recognitionResult(const StandinServer& server) {
 
 }  // namespace
 
+QVariantMap standinFontRecord(const StandinServer& server, const StandinFont& font) {
+    QString text = fontRecord(QString::number(font.id), font.name, font.psName);
+    text.replace(QLatin1String("{base}"), rootOf(server));
+    return Json::parse(text.toUtf8()).toMap();
+}
+
 std::optional<StandinDownload> standinSitePage(const StandinServer& server, const QString& name) {
     StandinDownload download;
     if (name.startsWith(QLatin1String("img/")) && name.endsWith(QLatin1String(".png"))) {

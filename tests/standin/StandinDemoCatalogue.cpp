@@ -1,5 +1,7 @@
 #include "standin/StandinDemoCatalogue.h"
 
+#include "standin/StandinDemoAccount.h"
+
 #include "Platform/Json/Json.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
@@ -32,6 +34,7 @@ struct Demo {
     QString served;
     QHash<int, Face> faces;
     QHash<int, QString> names;
+    QHash<int, QString> psNames;
     StandinDemoCatalogue::Options options;
     QHash<int, int> archiveRequests;
     QList<int> firstIds;  // the catalogue's first fonts in its default order
@@ -340,6 +343,7 @@ bool serve(StandinServer& server, const QString& folder, QString* error, const O
         QList<StandinFont> samples;
         while (rows.step() == SqliteStatement::Step::Row) {
             demo->names.insert(rows.intValue(0), rows.textValue(1));
+            demo->psNames.insert(rows.intValue(0), rows.textValue(2));
             demo->order << rows.intValue(0);
             if (demo->firstIds.size() < 20) demo->firstIds << rows.intValue(0);
             if (samples.size() < 5) samples.append({rows.intValue(0), rows.textValue(1), rows.textValue(2)});
@@ -350,6 +354,9 @@ bool serve(StandinServer& server, const QString& folder, QString* error, const O
     }
     install(server, demo);
     installAccountAnswers(server, demo);
+    StandinDemoAccount::install(server, folder, [demo](int fontid) {
+        return StandinFont{fontid, demo->names.value(fontid), demo->psNames.value(fontid)};
+    });
     return true;
 }
 

@@ -151,6 +151,9 @@ void registerDefaultAnswers(StandinServer& server);
 // The built-in answer of a path (and tag), addresses filled in for server.
 QVariantMap defaultAnswerOf(const StandinServer& server, const QString& path, const QString& tag = QString());
 
+// A font record as the service's lists carry it, addresses filled in for server.
+QVariantMap standinFontRecord(const StandinServer& server, const StandinFont& font);
+
 // The pages and pictures of the site beside the API that the answers name
 // ("img/...", "web/...", "static/..."): a placeholder picture, a page, the
 // recognition result; nullopt for other names.

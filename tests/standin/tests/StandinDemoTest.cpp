@@ -95,13 +95,17 @@ class StandinDemo : public ::testing::Test {
         while (rows.step() == SqliteStatement::Step::Row) catalogue << rows.intValue(0);
         ASSERT_FALSE(catalogue.isEmpty());
 
+        start();
+    }
+    void TearDown() override { stop(); }
+    void start() {
         standin.start(QStringLiteral(VELVO_STANDIN_PROGRAM),
                       {"--port", QString::number(port), "--demo", demo.path(), "--confirm-qr-after", "2"});
         ASSERT_TRUE(
             waitUntil([&] { return standin.canReadLine() || standin.state() == QProcess::NotRunning; }));
         ASSERT_TRUE(standin.readLine().contains("listening")) << standin.readAllStandardError().toStdString();
     }
-    void TearDown() override {
+    void stop() {
         standin.terminate();
         standin.waitForFinished(10000);
     }
@@ -190,6 +194,60 @@ TEST_F(StandinDemo, AnswersNameCatalogueFontsAndAddressesThatAnswer) {
     collectIds(parts, {}, recognised);
     ASSERT_FALSE(recognised.isEmpty());
     for (const int id : recognised) EXPECT_TRUE(catalogue.contains(id)) << id;
+}
+
+// A collection's follower count in the collection list.
+int followers(const QVariantMap& answer, int id) {
+    for (const QVariant& c : answer.value("quorvel_data").toMap().value("collection").toList())
+        if (c.toMap().value("id").toInt() == id) return c.toMap().value("follow_num").toInt();
+    return -1;
+}
+
+TEST_F(StandinDemo, WhatTheAccountDoesShowsAndOutlivesTheStandin) {
+    const int font = *catalogue.cbegin();
+    const int before = followers(ask("getCollectList"), 501);
+    const int tag =
+        ask("createCollect", QUrlQuery("name=新标签")).value("quorvel_data").toMap().value("id").toInt();
+    ASSERT_GT(tag, 0);
+    ask("addLike", QUrlQuery(QStringLiteral("font_ids=%1&collect_id=%2").arg(font).arg(tag)));
+    ask("followCollect", QUrlQuery("collect_id=501&type=1"));
+    ask("uploadingFont", QUrlQuery("font_ids=2700077"));
+    ask("isUpload", QUrlQuery("font_ids=2700077"));
+
+    // Seen again after a restart: the state lives in the demo folder.
+    stop();
+    start();
+    QVariantMap created;
+    for (const QVariant& t : ask("getMyTag").value("quorvel_data").toMap().value("tag").toList())
+        if (t.toMap().value("id").toInt() == tag) created = t.toMap();
+    EXPECT_EQ(created.value("tag_name").toString(), "新标签");
+    EXPECT_EQ(created.value("fonts").toList(), QVariantList{font});
+    const QVariantList info = ask("getTagInfo", QUrlQuery(QStringLiteral("tag_id=%1").arg(tag)))
+                                  .value("quorvel_data")
+                                  .toMap()
+                                  .value("tag_info")
+                                  .toList();
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info.at(0).toMap().value("fonts").toList().value(0).toMap().value("fontid").toInt(), font);
+
+    EXPECT_EQ(followers(ask("getCollectList"), 501), before + 1);
+    QList<int> followed;
+    for (const QVariant& c : ask("getMyCollect").value("quorvel_data").toMap().value("follow").toList()) {
+        followed << c.toMap().value("id").toInt();
+        for (const QVariant& f : c.toMap().value("fonts").toList())
+            EXPECT_TRUE(catalogue.contains(f.toMap().value("fontid").toInt()));
+    }
+    EXPECT_TRUE(followed.contains(501));
+    const QVariantList uploaded = ask("myUpFonts").value("quorvel_data").toMap().value("fonts").toList();
+    ASSERT_EQ(uploaded.size(), 1);
+    EXPECT_EQ(uploaded.at(0).toMap().value("fontid").toInt(), 2700077);
+
+    // Undone: unfollowed, the tag deleted.
+    ask("followCollect", QUrlQuery("collect_id=501&type=0"));
+    ask("deleCollect", QUrlQuery(QStringLiteral("id=%1").arg(tag)));
+    EXPECT_EQ(followers(ask("getCollectList"), 501), before);
+    for (const QVariant& t : ask("getMyTag").value("quorvel_data").toMap().value("tag").toList())
+        EXPECT_NE(t.toMap().value("id").toInt(), tag);
 }
 
 TEST_F(StandinDemo, QrWaitingAnswerCarriesThePollTag) {
