@@ -310,9 +310,11 @@ StandinServer::StandinServer() : d(std::make_unique<Impl>()) {
                         d->handleDownload(req, res, prefix);
                     });
     }
-    d->http.Get("/heartbeat", [](const httplib::Request&, httplib::Response& res) {
+    auto heartbeat = [](const httplib::Request&, httplib::Response& res) {
         res.set_content("{}", "application/json");
-    });
+    };
+    d->http.Get("/heartbeat", heartbeat);
+    d->http.Post("/heartbeat", heartbeat);
     // The object-storage endpoint: every method, bodies read whole.
     auto storageWithBody = [this](const httplib::Request& req, httplib::Response& res,
                                   const httplib::ContentReader& content) {

@@ -11,8 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -23,19 +21,7 @@
 
 namespace {
 
-struct Fetched {
-    int status = 0;
-    QByteArray body;
-};
-
-Fetched fetch(const QString& url) {
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
-    waitUntil([reply] { return reply->isFinished(); }, 15000);
-    Fetched f{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
-    delete reply;
-    return f;
-}
+using testing_support::httpGet;
 
 int freePort() {
     QTcpServer probe;
@@ -112,7 +98,7 @@ class StandinDemo : public ::testing::Test {
     QVariantMap ask(const QString& path, const QUrlQuery& query = {}) {
         QUrl url(QStringLiteral("http://127.0.0.1:%1/api/%2").arg(port).arg(path));
         url.setQuery(query);
-        const Fetched f = fetch(url.toString());
+        const testing_support::HttpGot f = httpGet(url.toString());
         EXPECT_EQ(f.status, 200) << path.toStdString();
         return Json::parse(f.body).toMap();
     }
@@ -166,7 +152,7 @@ TEST_F(StandinDemo, AnswersNameCatalogueFontsAndAddressesThatAnswer) {
         EXPECT_EQ(url.port(), port) << address.toStdString();
         const bool picture = url.path().endsWith(".png");
         if (!picture && !url.path().startsWith("/web/")) continue;
-        const Fetched f = fetch(address);
+        const testing_support::HttpGot f = httpGet(address);
         EXPECT_EQ(f.status, 200) << address.toStdString();
         if (!picture) continue;
         const QImage image = QImage::fromData(f.body);
@@ -182,11 +168,11 @@ TEST_F(StandinDemo, AnswersNameCatalogueFontsAndAddressesThatAnswer) {
         ask("login", QUrlQuery("name=demo&password=demo1234")).value("quorvel_data").toMap();
     const QUrl vqkLogin(user.value("vqk_login_url").toString());
     EXPECT_TRUE(vqkLogin.hasQuery());
-    EXPECT_EQ(fetch(vqkLogin.toString() + "&type=1").status, 200);
-    EXPECT_EQ(fetch(user.value("vqk_auth").toString()).status, 200);
+    EXPECT_EQ(httpGet(vqkLogin.toString() + "&type=1").status, 200);
+    EXPECT_EQ(httpGet(user.value("vqk_auth").toString()).status, 200);
 
     // The recognition result is there to poll and names catalogue fonts.
-    const Fetched result = fetch(resultUrl + "?1700000000");
+    const testing_support::HttpGot result = httpGet(resultUrl + "?1700000000");
     ASSERT_EQ(result.status, 200);
     const QVariantList parts = Json::parse(result.body).toList();
     ASSERT_FALSE(parts.isEmpty());
