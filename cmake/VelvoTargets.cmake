@@ -85,6 +85,11 @@ function(velvo_is_core_folder rel out)
     if(at EQUAL 0)
         set(core FALSE)
     endif()
+    # The stand-in's own tests need no interface either.
+    string(FIND "${rel}/" "standin/" at)
+    if(at EQUAL 0)
+        set(core TRUE)
+    endif()
     set(${out} ${core} PARENT_SCOPE)
 endfunction()
 

@@ -1,5 +1,7 @@
 #include "standin/StandinDemoCatalogue.h"
 
+#include "standin/StandinDemoAccount.h"
+
 #include "Platform/Json/Json.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
@@ -32,6 +34,7 @@ struct Demo {
     QString served;
     QHash<int, Face> faces;
     QHash<int, QString> names;
+    QHash<int, QString> psNames;
     StandinDemoCatalogue::Options options;
     QHash<int, int> archiveRequests;
     QList<int> firstIds;  // the catalogue's first fonts in its default order
@@ -77,10 +80,28 @@ QString drawableText(FT_Face face, const QString& name) {
     const QString fromName = covered(name);
     if (fromName.size() * 2 >= name.simplified().size() && !fromName.isEmpty()) return fromName;
     const QString sample = covered(kSample);
-    return sample.size() >= 6 ? sample : covered(kLatinSample);
+    if (sample.size() >= 6) return sample;
+    // A face with few of the sample's characters (CJK only, Latin only): the
+    // longest text it can draw, so the picture is never empty.
+    const QString latin = covered(kLatinSample);
+    const QString best = latin.size() >= sample.size() ? latin : sample;
+    return best.size() >= fromName.size() ? best : fromName;
 }
 
 std::optional<StandinDownload> provide(Demo& demo, const QString& name);
+
+// The canned answers' addresses of a font's pictures and archive ("img/font/<id>.png",
+// "img/preview/<id>_night.png", "fonts/<id>.zip"), as this catalogue names them.
+QString catalogueName(const QString& name) {
+    static const QRegularExpression picture(
+        QStringLiteral(R"(^img/(?:font|preview)/(\d+(?:_night)?\.png)$)"));
+    static const QRegularExpression archive(QStringLiteral(R"(^fonts/(\d+\.zip)$)"));
+    if (const QRegularExpressionMatch m = picture.match(name); m.hasMatch())
+        return QStringLiteral("images/") + m.captured(1);
+    if (const QRegularExpressionMatch m = archive.match(name); m.hasMatch())
+        return QStringLiteral("archives/") + m.captured(1);
+    return name;
+}
 
 // "custom/<fontid>_<text as UTF-8 hex>[_night].png": the asked text drawn with the font.
 std::optional<StandinDownload> provideCustom(Demo& demo, const QString& name) {
@@ -165,10 +186,12 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
         return StandinServer::envelope(QVariantMap{{QStringLiteral("active_num"), demo->active.size()}});
     });
     // A font's detail names the asked font.
-    const QVariantMap detail = defaultAnswerOf(server, QStringLiteral("getInfo"));
-    server.setDefaultAnswer(QStringLiteral("getInfo"), [demo, detail](const StandinRequest& request) {
+    // Made when asked: the demo is served before the server listens, and the
+    // detail's picture addresses name its port.
+    StandinServer* target = &server;
+    server.setDefaultAnswer(QStringLiteral("getInfo"), [demo, target](const StandinRequest& request) {
         const int fontid = request.form.value(QStringLiteral("fontid")).toInt();
-        QVariantMap answer = detail;
+        QVariantMap answer = defaultAnswerOf(*target, QStringLiteral("getInfo"));
         QVariantMap data = answer.value(QStringLiteral("quorvel_data")).toMap();
         if (demo->names.contains(fontid)) data.insert(QStringLiteral("font_name"), demo->names.value(fontid));
         answer.insert(QStringLiteral("quorvel_data"), data);
@@ -196,11 +219,12 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
 }
 
 void install(StandinServer& server, const std::shared_ptr<Demo>& demo) {
-    server.setDownloadProvider([demo](const QString& name) {
-        if (auto custom = provideCustom(*demo, name)) return custom;
-        return provide(*demo, name);
-    });
     StandinServer* target = &server;
+    server.setDownloadProvider([demo, target](const QString& name) {
+        if (auto custom = provideCustom(*demo, name)) return custom;
+        if (auto built = provide(*demo, catalogueName(name))) return built;
+        return standinSitePage(*target, name);
+    });
     server.setDefaultAnswer(QStringLiteral("getFontsImg"), [target, demo](const StandinRequest& request) {
         return fontsImgAnswer(*target, *demo, request);
     });
@@ -314,16 +338,25 @@ bool serve(StandinServer& server, const QString& folder, QString* error, const O
     }
     SqliteDatabase db;
     if (db.open(QDir(folder).filePath(QStringLiteral("fonts.sqlite")), SqliteDatabase::Mode::ReadOnly)) {
-        SqliteStatement rows =
-            db.prepare(QStringLiteral("SELECT fontid, fontname FROM fp_fonts ORDER BY default_sort DESC"));
+        SqliteStatement rows = db.prepare(
+            QStringLiteral("SELECT fontid, fontname, ps_name FROM fp_fonts ORDER BY default_sort DESC"));
+        QList<StandinFont> samples;
         while (rows.step() == SqliteStatement::Step::Row) {
             demo->names.insert(rows.intValue(0), rows.textValue(1));
+            demo->psNames.insert(rows.intValue(0), rows.textValue(2));
             demo->order << rows.intValue(0);
             if (demo->firstIds.size() < 20) demo->firstIds << rows.intValue(0);
+            if (samples.size() < 5) samples.append({rows.intValue(0), rows.textValue(1), rows.textValue(2)});
         }
+        // The favourites, tags and collections of the canned answers name this catalogue's fonts.
+        while (!samples.isEmpty() && samples.size() < 5) samples.append(samples.last());
+        if (!samples.isEmpty()) server.setSampleFonts(samples);
     }
     install(server, demo);
     installAccountAnswers(server, demo);
+    StandinDemoAccount::install(server, folder, [demo](int fontid) {
+        return StandinFont{fontid, demo->names.value(fontid), demo->psNames.value(fontid)};
+    });
     return true;
 }
 

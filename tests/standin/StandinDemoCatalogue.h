@@ -10,7 +10,9 @@
 //   custom/<fontid>_<hex>.png  the text of a getFontsImg request drawn with the font
 // A preview is the font's catalogue name drawn with that very font (the
 // characters it lacks are left out, else a sample text is drawn). getFontsImg
-// answers with the custom previews of the asked ids that have a font.
+// answers with the custom previews of the asked ids that have a font. The
+// account's tags, follows and uploads are kept in the folder's "account.json"
+// (StandinDemoAccount).
 
 #include "standin/StandinServer.h"
 

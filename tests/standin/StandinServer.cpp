@@ -88,6 +88,12 @@ struct StandinServer::Impl {
     QString folder;
     DownloadProvider provider;
     StorageHandler storage;
+    QList<StandinFont> sampleFonts{
+        {1001, QStringLiteral("墨韵宋体"), QStringLiteral("MoyunSong-Regular")},
+        {1002, QStringLiteral("远山黑体"), QStringLiteral("YuanshanHei-Regular")},
+        {1003, QStringLiteral("清风手写"), QStringLiteral("QingfengShouxie-Regular")},
+        {2600001, QStringLiteral("企业定制黑"), QStringLiteral("QiyeHei-Regular")},
+        {2600002, QStringLiteral("企业定制宋"), QStringLiteral("QiyeSong-Regular")}};
 
     void handleStorage(const httplib::Request& req, httplib::Response& res, const std::string& body) {
         StorageHandler handler;
@@ -219,8 +225,9 @@ struct StandinServer::Impl {
         return make ? make(name) : std::nullopt;
     }
 
-    void handleDownload(const httplib::Request& req, httplib::Response& res) {
-        const QString name = QUrl::fromPercentEncoding(QByteArray::fromStdString(req.matches[1].str()));
+    void handleDownload(const httplib::Request& req, httplib::Response& res, const QString& prefix = {}) {
+        const QString name =
+            prefix + QUrl::fromPercentEncoding(QByteArray::fromStdString(req.matches[1].str()));
         if (req.method == "GET") {
             QMutexLocker lock(&mutex);
             ++downloadCounts[name];
@@ -298,6 +305,19 @@ StandinServer::StandinServer() : d(std::make_unique<Impl>()) {
     });
     d->http.Get(R"(/files/(.+))",
                 [this](const httplib::Request& req, httplib::Response& res) { d->handleDownload(req, res); });
+    // The site beside the API: pictures, web pages, static files.
+    for (const char* site : {"img", "web", "static"}) {
+        const QString prefix = QString::fromLatin1(site) + u'/';
+        d->http.Get("/" + prefix.toStdString() + "(.+)",
+                    [this, prefix](const httplib::Request& req, httplib::Response& res) {
+                        d->handleDownload(req, res, prefix);
+                    });
+    }
+    auto heartbeat = [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{}", "application/json");
+    };
+    d->http.Get("/heartbeat", heartbeat);
+    d->http.Post("/heartbeat", heartbeat);
     // The object-storage endpoint: every method, bodies read whole.
     auto storageWithBody = [this](const httplib::Request& req, httplib::Response& res,
                                   const httplib::ContentReader& content) {
@@ -317,6 +337,12 @@ StandinServer::StandinServer() : d(std::make_unique<Impl>()) {
     d->http.Delete(R"(/oss/(.*))", storageNoBody);
     // One request per connection: stopping never waits for idle keep-alive connections.
     d->http.set_keep_alive_max_count(1);
+    // Address reuse only, without the library's port sharing: a port already in
+    // use fails to bind, so two stand-ins never split one client's traffic.
+    d->http.set_socket_options([](auto sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     registerDefaultAnswers(*this);
 }
 
@@ -435,6 +461,16 @@ void StandinServer::setStorageHandler(StorageHandler handler) {
 
 QString StandinServer::storageEndpoint() const {
     return d->origin() + QStringLiteral("/oss");
+}
+
+void StandinServer::setSampleFonts(const QList<StandinFont>& fonts) {
+    QMutexLocker lock(&d->mutex);
+    for (int i = 0; i < fonts.size() && i < d->sampleFonts.size(); ++i) d->sampleFonts[i] = fonts.at(i);
+}
+
+QList<StandinFont> StandinServer::sampleFonts() const {
+    QMutexLocker lock(&d->mutex);
+    return d->sampleFonts;
 }
 
 QString StandinServer::expectedSecret(const QVariantMap& form) {

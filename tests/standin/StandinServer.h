@@ -53,6 +53,13 @@ struct StandinDownload {
     QByteArray contentType = "application/octet-stream";  // "text/html" for pages shown in a web view
 };
 
+// A catalogue font that the canned answers name (favourites, tags, collections).
+struct StandinFont {
+    int id = 0;
+    QString name;
+    QString psName;
+};
+
 // A raw request of the object-storage endpoint (/oss/...), and its answer.
 struct StandinHttpRequest {
     QString method;
@@ -111,6 +118,8 @@ class StandinServer {
     // name that is neither registered nor in the served folder.
     using DownloadProvider = std::function<std::optional<StandinDownload>(const QString& name)>;
     void setDownloadProvider(DownloadProvider provider);
+    // The site beside the API (/img/, /web/, /static/) is served as downloads
+    // named by their path ("img/avatar/7.png").
     // Number of GETs of a download name (HEAD not counted).
     int downloadCount(const QString& name) const;
 
@@ -119,6 +128,11 @@ class StandinServer {
     void setStorageHandler(StorageHandler handler);
     // "http://127.0.0.1:<port>/oss": the object-storage endpoint.
     QString storageEndpoint() const;
+
+    // The five fonts the canned answers name (the fourth and fifth: the
+    // enterprise's), in place of the built-in ones; fewer replace the first.
+    void setSampleFonts(const QList<StandinFont>& fonts);
+    QList<StandinFont> sampleFonts() const;
 
     // The signature the service expects for a form (secret left out).
     static QString expectedSecret(const QVariantMap& form);
@@ -137,6 +151,14 @@ class StandinServer {
 void registerDefaultAnswers(StandinServer& server);
 // The built-in answer of a path (and tag), addresses filled in for server.
 QVariantMap defaultAnswerOf(const StandinServer& server, const QString& path, const QString& tag = QString());
+
+// A font record as the service's lists carry it, addresses filled in for server.
+QVariantMap standinFontRecord(const StandinServer& server, const StandinFont& font);
+
+// The pages and pictures of the site beside the API that the answers name
+// ("img/...", "web/...", "static/..."): a placeholder picture, a page, the
+// recognition result; nullopt for other names.
+std::optional<StandinDownload> standinSitePage(const StandinServer& server, const QString& name);
 
 // Starts a stand-in for one test and points the program at it (the
 // "service_base_url" setting); undoes that on destruction.

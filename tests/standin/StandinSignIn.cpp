@@ -165,6 +165,8 @@ void install(StandinServer& server) {
             QVariantMap user = answer.value(QStringLiteral("quorvel_data")).toMap();
             user.insert(QStringLiteral("uname"), kDemoAccount);
             user.insert(QStringLiteral("nick_name"), QStringLiteral("演示账号"));
+            // The demo account holds a licence: its certificate has an address.
+            user.insert(QStringLiteral("vqk_auth"), rootOf(*s) + QStringLiteral("web/vqk/auth"));
             answer.insert(QStringLiteral("quorvel_data"), user);
         }
         return answer;
@@ -193,8 +195,13 @@ void install(StandinServer& server) {
             QMutexLocker lock(&state->mutex);
             confirmed = !ticket.isEmpty() && ++state->polls[ticket] >= state->confirmAfter;
         }
-        if (!confirmed)
-            return StandinServer::envelope(QVariantMap(), kTicketWaiting, QStringLiteral("等待扫码"));
+        if (!confirmed) {
+            // The service names the poll's tag in its waiting answer too: the client stays silent on it.
+            QVariantMap waiting =
+                StandinServer::envelope(QVariantMap(), kTicketWaiting, QStringLiteral("等待扫码"));
+            waiting.insert(QStringLiteral("tag"), QStringLiteral("147"));
+            return waiting;
+        }
         const QVariantMap user = defaultAnswerOf(*s, QStringLiteral("login")).value("quorvel_data").toMap();
         return StandinServer::envelope(QVariantMap{{QStringLiteral("userinfo"), user}});
     });

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!server.start(port)) {
-        QTextStream(stderr) << "velvo-standin: cannot listen on 127.0.0.1:" << port << "\n";
+        QTextStream(stderr) << "velvo-standin: cannot listen on 127.0.0.1:" << port
+                            << " (is the port in use by another program or another stand-in?)\n";
         return 1;
     }
     QString updateError;

@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QThread>
 
 namespace testing_support {
@@ -20,6 +22,15 @@ bool waitUntil(const std::function<bool()>& cond, int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
+}
+
+HttpGot httpGet(const QString& url) {
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+    waitUntil([reply] { return reply->isFinished(); });
+    HttpGot got{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    delete reply;
+    return got;
 }
 
 void spin(int ms) {

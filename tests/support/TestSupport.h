@@ -2,6 +2,7 @@
 // Helpers shared by every test program. Each test runs in its own process
 // (CTest), under its own temporary HOME and XDG folders set up by TestMain.
 
+#include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -19,6 +20,12 @@ void spin(int ms);
 QString fixture(const QString& relative);
 // The temporary HOME of this test process.
 QString testHome();
+// The HTTP status (0: no answer) and body of a GET of url, waited for.
+struct HttpGot {
+    int status = 0;
+    QByteArray body;
+};
+HttpGot httpGet(const QString& url);
 // Grabs the widget offscreen and saves it as <screenshot dir>/<name>.png; returns the path.
 QString grabToPng(QWidget* widget, const QString& name);
 

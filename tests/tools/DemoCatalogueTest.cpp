@@ -14,27 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <tuple>
 
 namespace {
 
-struct Fetched {
-    int status = 0;
-    QByteArray body;
-};
-
-Fetched fetch(const QString& url) {
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
-    waitUntil([reply] { return reply->isFinished(); }, 15000);
-    Fetched f{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
-    delete reply;
-    return f;
-}
+using testing_support::httpGet;
 
 // Pixels of the colour drawn with some opacity, and whether the corner is transparent.
 int inked(const QImage& image, const QColor& color) {
@@ -71,7 +57,7 @@ TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
     ASSERT_FALSE(first.isEmpty());
 
     // The archive holds the very font file behind the id.
-    const Fetched archive = fetch(files + "archives/1.zip");
+    const testing_support::HttpGot archive = httpGet(files + "archives/1.zip");
     ASSERT_EQ(archive.status, 200);
     QFile zipFile(demo.filePath("1.zip"));
     ASSERT_TRUE(zipFile.open(QIODevice::WriteOnly));
@@ -88,9 +74,9 @@ TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
 
     // "image" dark text for the day look (white list), "night_image" light text for
     // the night look, on transparency.
-    const QImage day = QImage::fromData(fetch(files + "images/1.png").body, "PNG");
-    const QImage night = QImage::fromData(fetch(files + "images/1_night.png").body, "PNG");
-    const QImage show = QImage::fromData(fetch(files + "images/1_show.png").body, "PNG");
+    const QImage day = QImage::fromData(httpGet(files + "images/1.png").body, "PNG");
+    const QImage night = QImage::fromData(httpGet(files + "images/1_night.png").body, "PNG");
+    const QImage show = QImage::fromData(httpGet(files + "images/1_show.png").body, "PNG");
     ASSERT_FALSE(night.isNull());
     ASSERT_FALSE(day.isNull());
     ASSERT_FALSE(show.isNull());
@@ -100,9 +86,9 @@ TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
     EXPECT_GT(show.height(), day.height());
 
     // A second request is served from the built file; unknown ids and names are 404.
-    EXPECT_EQ(fetch(files + "images/1.png").body, fetch(files + "images/1.png").body);
-    EXPECT_EQ(fetch(files + "archives/99999.zip").status, 404);
-    EXPECT_EQ(fetch(files + "images/..%2F..%2Fetc%2Fpasswd.png").status, 404);
+    EXPECT_EQ(httpGet(files + "images/1.png").body, httpGet(files + "images/1.png").body);
+    EXPECT_EQ(httpGet(files + "archives/99999.zip").status, 404);
+    EXPECT_EQ(httpGet(files + "images/..%2F..%2Fetc%2Fpasswd.png").status, 404);
 }
 
 TEST(DemoCatalogue, PreviewLeavesOutWhatTheFontLacks) {

@@ -1,0 +1,317 @@
+#include "standin/StandinDemoAccount.h"
+
+#include "Platform/Json/Json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <memory>
+
+namespace StandinDemoAccount {
+namespace {
+
+const QString kTags = QStringLiteral("tags");
+const QString kFollows = QStringLiteral("follows");
+const QString kUploading = QStringLiteral("uploading");
+const QString kUploaded = QStringLiteral("uploaded");
+
+struct Account {
+    QMutex mutex;
+    QString file;
+    QVariantMap
+        data;  // {"version", "next_id", "tags": [{id, name, fonts}], "follows", "uploading", "uploaded"}
+    QList<int> firstFollows;  // followed in the canned answers: their counts already hold the account
+    FontLookup font;
+
+    void save() {
+        data.insert(QStringLiteral("version"), Json::toInt(data.value(QStringLiteral("version"))) + 1);
+        QSaveFile out(file);
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(Json::write(data));
+            out.commit();
+        }
+    }
+};
+
+QList<int> idsOf(const QVariant& value) {
+    QList<int> ids;
+    const QVariantList list = value.typeId() == QMetaType::QVariantList
+                                  ? value.toList()
+                                  : QVariantList{QVariant(value.toString().split(u',', Qt::SkipEmptyParts))};
+    for (const QVariant& v : list) {
+        if (v.typeId() == QMetaType::QStringList) {
+            for (const QString& s : v.toStringList()) ids << s.trimmed().toInt();
+        } else {
+            ids << int(Json::toInt(v));
+        }
+    }
+    ids.removeAll(0);
+    return ids;
+}
+
+QVariantList toList(const QList<int>& ids) {
+    QVariantList out;
+    for (const int id : ids) out << id;
+    return out;
+}
+
+QVariantMap dataOf(const QVariantMap& answer) {
+    return answer.value(QStringLiteral("quorvel_data")).toMap();
+}
+
+// The first run's data: the canned tags and follows.
+QVariantMap seed(const StandinServer& server) {
+    QVariantList tags;
+    for (const QVariant& t :
+         dataOf(defaultAnswerOf(server, QStringLiteral("getMyTag"))).value("tag").toList()) {
+        const QVariantMap tag = t.toMap();
+        tags << QVariantMap{{QStringLiteral("id"), Json::toInt(tag.value(QStringLiteral("id")))},
+                            {QStringLiteral("name"), tag.value(QStringLiteral("tag_name"))},
+                            {QStringLiteral("fonts"), toList(idsOf(tag.value(QStringLiteral("fonts"))))}};
+    }
+    QVariantList follows;
+    for (const QVariant& c :
+         dataOf(defaultAnswerOf(server, QStringLiteral("getMyCollect"))).value("follow").toList())
+        follows << Json::toInt(c.toMap().value(QStringLiteral("id")));
+    return {
+        {QStringLiteral("version"), 12}, {QStringLiteral("next_id"), 303}, {kTags, tags}, {kFollows, follows},
+        {kUploading, QVariantList()},    {kUploaded, QVariantList()}};
+}
+
+// The tag with id, or -1.
+qsizetype tagIndex(const QVariantList& tags, int id) {
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        if (Json::toInt(tags.at(i).toMap().value(QStringLiteral("id"))) == id) return i;
+    return -1;
+}
+
+QVariantList fontRecords(const StandinServer& server, const Account& account, const QList<int>& ids) {
+    QVariantList out;
+    for (const int id : ids) out << standinFontRecord(server, account.font(id));
+    return out;
+}
+
+// The canned collections by id (the lists of every collection page).
+QHash<int, QVariantMap> cannedCollections(const StandinServer& server) {
+    QHash<int, QVariantMap> out;
+    for (const char* path : {"getCollectList", "searchCollection"})
+        for (const QVariant& c :
+             dataOf(defaultAnswerOf(server, QLatin1String(path))).value("collection").toList())
+            out.insert(int(Json::toInt(c.toMap().value(QStringLiteral("id")))), c.toMap());
+    return out;
+}
+
+// A collection's follower count as this account leaves it.
+QVariantMap counted(QVariantMap collection, const Account& account) {
+    const int id = int(Json::toInt(collection.value(QStringLiteral("id"))));
+    const bool followed = idsOf(account.data.value(kFollows)).contains(id);
+    const int base = int(Json::toInt(collection.value(QStringLiteral("follow_num")))) -
+                     (account.firstFollows.contains(id) ? 1 : 0);
+    collection.insert(QStringLiteral("follow_num"), base + (followed ? 1 : 0));
+    return collection;
+}
+
+void installTags(StandinServer& server, const std::shared_ptr<Account>& account) {
+    StandinServer* s = &server;
+    server.setDefaultAnswer(QStringLiteral("getMyTag"), [account](const StandinRequest&) {
+        QMutexLocker lock(&account->mutex);
+        QVariantList tags;
+        for (const QVariant& t : account->data.value(kTags).toList()) {
+            const QVariantMap tag = t.toMap();
+            const QVariantList fonts = tag.value(QStringLiteral("fonts")).toList();
+            tags << QVariantMap{{QStringLiteral("id"), tag.value(QStringLiteral("id"))},
+                                {QStringLiteral("tag_name"), tag.value(QStringLiteral("name"))},
+                                {QStringLiteral("collect_name"), tag.value(QStringLiteral("name"))},
+                                {QStringLiteral("fonts"), fonts},
+                                {QStringLiteral("font_num"), fonts.size()},
+                                {QStringLiteral("is_publish"), 0},
+                                {QStringLiteral("is_encrypt"), 0},
+                                {QStringLiteral("is_default"), tags.isEmpty() ? 1 : 0}};
+        }
+        return StandinServer::envelope(QVariantMap{
+            {QStringLiteral("collect_version"), Json::toText(account->data.value(QStringLiteral("version")))},
+            {QStringLiteral("tag"), tags}});
+    });
+    server.setDefaultAnswer(QStringLiteral("getTagInfo"), [s, account](const StandinRequest& request) {
+        QMutexLocker lock(&account->mutex);
+        const QVariantList tags = account->data.value(kTags).toList();
+        QVariantList info;
+        for (const int id : idsOf(request.form.value(QStringLiteral("tag_id")))) {
+            const qsizetype i = tagIndex(tags, id);
+            if (i < 0) continue;
+            const QList<int> fonts = idsOf(tags.at(i).toMap().value(QStringLiteral("fonts")));
+            info << QVariantMap{{QStringLiteral("tag_id"), QString::number(id)},
+                                {QStringLiteral("fonts"), fontRecords(*s, *account, fonts)}};
+        }
+        return StandinServer::envelope(QVariantMap{{QStringLiteral("tag_info"), info}});
+    });
+    server.setDefaultAnswer(QStringLiteral("createCollect"), [account](const StandinRequest& request) {
+        QMutexLocker lock(&account->mutex);
+        const int id = int(Json::toInt(account->data.value(QStringLiteral("next_id"))));
+        QVariantList tags = account->data.value(kTags).toList();
+        tags << QVariantMap{{QStringLiteral("id"), id},
+                            {QStringLiteral("name"), request.form.value(QStringLiteral("name"))},
+                            {QStringLiteral("fonts"), QVariantList()}};
+        account->data.insert(kTags, tags);
+        account->data.insert(QStringLiteral("next_id"), id + 1);
+        account->save();
+        return StandinServer::envelope(QVariantMap{{QStringLiteral("id"), id}}, 0,
+                                       QStringLiteral("创建成功"));
+    });
+    // Each change of a tag: rename, delete, a font in or out.
+    auto change = [account](const QString& message,
+                            const std::function<void(QVariantList&, const StandinRequest&)>& edit) {
+        return [account, message, edit](const StandinRequest& request) {
+            QMutexLocker lock(&account->mutex);
+            QVariantList tags = account->data.value(kTags).toList();
+            edit(tags, request);
+            account->data.insert(kTags, tags);
+            account->save();
+            return StandinServer::envelope(QVariantMap(), 0, message);
+        };
+    };
+    server.setDefaultAnswer(
+        QStringLiteral("modifyCollect"),
+        change(QStringLiteral("修改成功"), [](QVariantList& tags, const StandinRequest& r) {
+            const qsizetype i = tagIndex(tags, r.form.value(QStringLiteral("id")).toInt());
+            if (i < 0) return;
+            QVariantMap tag = tags.at(i).toMap();
+            tag.insert(QStringLiteral("name"), r.form.value(QStringLiteral("name")));
+            tags.replace(i, tag);
+        }));
+    server.setDefaultAnswer(
+        QStringLiteral("deleCollect"),
+        change(QStringLiteral("删除成功"), [](QVariantList& tags, const StandinRequest& r) {
+            const qsizetype i = tagIndex(tags, r.form.value(QStringLiteral("id")).toInt());
+            if (i >= 0) tags.removeAt(i);
+        }));
+    auto editFonts = [](QVariantList& tags, const QList<int>& tagIds, const QList<int>& fontIds, bool add) {
+        for (const int tagId : tagIds) {
+            const qsizetype i = tagIndex(tags, tagId);
+            if (i < 0) continue;
+            QVariantMap tag = tags.at(i).toMap();
+            QList<int> fonts = idsOf(tag.value(QStringLiteral("fonts")));
+            for (const int id : fontIds) {
+                fonts.removeAll(id);
+                if (add) fonts.prepend(id);
+            }
+            tag.insert(QStringLiteral("fonts"), toList(fonts));
+            tags.replace(i, tag);
+        }
+    };
+    server.setDefaultAnswer(
+        QStringLiteral("addLike"),
+        change(QStringLiteral("收藏成功"), [editFonts](QVariantList& tags, const StandinRequest& r) {
+            editFonts(tags, idsOf(r.form.value(QStringLiteral("collect_id"))),
+                      idsOf(r.form.value(QStringLiteral("font_ids"))), true);
+        }));
+    server.setDefaultAnswer(
+        QStringLiteral("deleteLike"),
+        change(QStringLiteral("已移除"), [editFonts](QVariantList& tags, const StandinRequest& r) {
+            editFonts(tags, idsOf(r.form.value(QStringLiteral("collect_id"))),
+                      idsOf(r.form.value(QStringLiteral("font_id"))), false);
+        }));
+}
+
+void installFollows(StandinServer& server, const std::shared_ptr<Account>& account) {
+    StandinServer* s = &server;
+    server.setDefaultAnswer(QStringLiteral("followCollect"), [account](const StandinRequest& request) {
+        QMutexLocker lock(&account->mutex);
+        const int id = request.form.value(QStringLiteral("collect_id")).toInt();
+        QList<int> follows = idsOf(account->data.value(kFollows));
+        follows.removeAll(id);
+        if (request.form.value(QStringLiteral("type")).toString() == QLatin1String("1")) follows.prepend(id);
+        account->data.insert(kFollows, toList(follows));
+        account->save();
+        return StandinServer::envelope();
+    });
+    server.setDefaultAnswer(QStringLiteral("getMyCollect"), [s, account](const StandinRequest&) {
+        const QHash<int, QVariantMap> canned = cannedCollections(*s);
+        const QList<int> fonts = idsOf(
+            dataOf(defaultAnswerOf(*s, QStringLiteral("getCollectInfo"))).value(QStringLiteral("font_ids")));
+        QMutexLocker lock(&account->mutex);
+        QVariantList follow;
+        for (const int id : idsOf(account->data.value(kFollows))) {
+            if (!canned.contains(id)) continue;
+            QVariantMap collection = counted(canned.value(id), *account);
+            collection.insert(QStringLiteral("tag_name"), collection.value(QStringLiteral("collect_name")));
+            collection.insert(QStringLiteral("fonts"), fontRecords(*s, *account, fonts));
+            collection.insert(QStringLiteral("font_num"), fonts.size());
+            follow << collection;
+        }
+        QVariantMap answer = StandinServer::envelope(QVariantMap{{QStringLiteral("follow"), follow}});
+        answer.insert(QStringLiteral("collect_version"),
+                      Json::toText(account->data.value(QStringLiteral("version"))));
+        return answer;
+    });
+    // The collection lists count this account's follows.
+    for (const char* path : {"getCollectList", "searchCollection"}) {
+        const QString name = QLatin1String(path);
+        server.setDefaultAnswer(name, [s, account, name](const StandinRequest&) {
+            QVariantMap answer = defaultAnswerOf(*s, name);
+            QVariantMap data = dataOf(answer);
+            QVariantList list;
+            QMutexLocker lock(&account->mutex);
+            for (const QVariant& c : data.value(QStringLiteral("collection")).toList())
+                list << counted(c.toMap(), *account);
+            data.insert(QStringLiteral("collection"), list);
+            answer.insert(QStringLiteral("quorvel_data"), data);
+            return answer;
+        });
+    }
+}
+
+void installUploads(StandinServer& server, const std::shared_ptr<Account>& account) {
+    // A font moves from the uploading list to the uploaded one; deletions take it off either.
+    auto move = [account](const QString& from, const QString& to, const char* field, const QString& message) {
+        return [account, from, to, field, message](const StandinRequest& request) {
+            QMutexLocker lock(&account->mutex);
+            const QList<int> ids = idsOf(request.form.value(QLatin1String(field)));
+            for (const QString& key : {from, to}) {
+                if (key.isEmpty()) continue;
+                QList<int> list = idsOf(account->data.value(key));
+                for (const int id : ids) list.removeAll(id);
+                if (key == to) list << ids;
+                account->data.insert(key, toList(list));
+            }
+            account->save();
+            return StandinServer::envelope(QVariantMap(), 0, message);
+        };
+    };
+    server.setDefaultAnswer(QStringLiteral("uploadingFont"), move({}, kUploading, "font_ids", "ok"));
+    server.setDefaultAnswer(QStringLiteral("isUpload"), move(kUploading, kUploaded, "font_ids", "ok"));
+    server.setDefaultAnswer(QStringLiteral("delUpFonts"), move(kUploading, {}, "font_ids", "删除成功"));
+    server.setDefaultAnswer(QStringLiteral("delLocalFonts"), move(kUploaded, {}, "font_ids", "删除成功"));
+    for (const auto& [path, key] :
+         {std::pair{"myUpFonts", kUploaded}, std::pair{"uploadingList", kUploading}}) {
+        const QString listKey = key;
+        server.setDefaultAnswer(QLatin1String(path), [account, listKey](const StandinRequest&) {
+            QMutexLocker lock(&account->mutex);
+            QVariantList fonts;
+            for (const int id : idsOf(account->data.value(listKey)))
+                fonts << QVariantMap{{QStringLiteral("fontid"), id},
+                                     {QStringLiteral("fontname"), QStringLiteral("上传的字体 %1").arg(id)}};
+            return StandinServer::envelope(QVariantMap{{QStringLiteral("fonts"), fonts}});
+        });
+    }
+}
+
+}  // namespace
+
+void install(StandinServer& server, const QString& folder, FontLookup font) {
+    auto account = std::make_shared<Account>();
+    account->file = QDir(folder).filePath(QStringLiteral("account.json"));
+    account->font = std::move(font);
+    const QVariantMap first = seed(server);
+    account->firstFollows = idsOf(first.value(kFollows));
+    QFile stored(account->file);
+    if (stored.open(QIODevice::ReadOnly)) account->data = Json::parse(stored.readAll()).toMap();
+    if (account->data.isEmpty()) account->data = first;
+    installTags(server, account);
+    installFollows(server, account);
+    installUploads(server, account);
+}
+
+}  // namespace StandinDemoAccount

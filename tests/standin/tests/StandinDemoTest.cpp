@@ -1,0 +1,254 @@
+// The stand-in program as scripts/run starts it on a demo catalogue: what its
+// answers name must exist in the catalogue it serves and answer when fetched.
+
+#include "Platform/Json/Json.h"
+#include "Platform/Sqlite/SqliteDatabase.h"
+#include "Platform/Sqlite/SqliteStatement.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+using testing_support::httpGet;
+
+int freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Font ids an answer names: under "fontid"/"font_id", in "fonts" lists, and in
+// the comma texts "fids", "font_ids", "unfont_ids" and "recommend".
+void collectIds(const QVariant& value, const QString& key, QList<int>& ids) {
+    static const QSet<QString> idKeys{"fontid", "font_id"};
+    static const QSet<QString> idTexts{"fids", "font_ids", "unfont_ids", "recommend"};
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) collectIds(it.value(), it.key(), ids);
+    } else if (value.typeId() == QMetaType::QVariantList) {
+        for (const QVariant& item : value.toList()) {
+            const bool plainId = key == "fonts" && item.typeId() != QMetaType::QVariantMap;
+            if (plainId)
+                ids << item.toInt();
+            else
+                collectIds(item, key, ids);
+        }
+    } else if (idKeys.contains(key)) {
+        ids << value.toInt();
+    } else if (idTexts.contains(key)) {
+        for (const QString& id : value.toString().split(',', Qt::SkipEmptyParts)) ids << id.toInt();
+    }
+}
+
+void collectAddresses(const QVariant& value, QStringList& out) {
+    if (value.typeId() == QMetaType::QVariantMap) {
+        for (const QVariant& v : value.toMap()) collectAddresses(v, out);
+    } else if (value.typeId() == QMetaType::QVariantList) {
+        for (const QVariant& v : value.toList()) collectAddresses(v, out);
+    } else if (value.toString().startsWith("http://127.0.0.1")) {
+        out << value.toString();
+    }
+}
+
+class StandinDemo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        port = freePort();
+        ASSERT_GT(port, 0);
+        QProcess generator;
+        generator.start(QStringLiteral(VELVO_CATALOGUE_GEN),
+                        {"--out", demo.filePath("fonts.sqlite"), "--fonts", testing_support::fixture("fonts"),
+                         "--count", "12", "--base", QStringLiteral("http://127.0.0.1:%1/files").arg(port),
+                         "--manifest", demo.filePath("archives.json")});
+        ASSERT_TRUE(generator.waitForFinished(60000));
+        ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+        SqliteStatement rows = db.prepare("SELECT fontid FROM fp_fonts");
+        while (rows.step() == SqliteStatement::Step::Row) catalogue << rows.intValue(0);
+        ASSERT_FALSE(catalogue.isEmpty());
+
+        start();
+    }
+    void TearDown() override { stop(); }
+    void start() {
+        standin.start(QStringLiteral(VELVO_STANDIN_PROGRAM),
+                      {"--port", QString::number(port), "--demo", demo.path(), "--confirm-qr-after", "2"});
+        ASSERT_TRUE(
+            waitUntil([&] { return standin.canReadLine() || standin.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(standin.readLine().contains("listening")) << standin.readAllStandardError().toStdString();
+    }
+    void stop() {
+        standin.terminate();
+        standin.waitForFinished(10000);
+    }
+    QVariantMap ask(const QString& path, const QUrlQuery& query = {}) {
+        QUrl url(QStringLiteral("http://127.0.0.1:%1/api/%2").arg(port).arg(path));
+        url.setQuery(query);
+        const testing_support::HttpGot f = httpGet(url.toString());
+        EXPECT_EQ(f.status, 200) << path.toStdString();
+        return Json::parse(f.body).toMap();
+    }
+
+    QTemporaryDir demo;
+    int port = 0;
+    QSet<int> catalogue;
+    QProcess standin;
+};
+
+TEST_F(StandinDemo, AnswersNameCatalogueFontsAndAddressesThatAnswer) {
+    const int first = *catalogue.cbegin();
+    const QList<std::pair<QString, QUrlQuery>> asked{
+        {"getMyTag", {}},
+        {"getTagInfo", {}},
+        {"getCollectInfo", {}},
+        {"getMyCollect", {}},
+        {"getTagV2", {}},
+        {"myPraise", {}},
+        {"praiseInfo", {}},
+        {"getMyPublishCollect", {}},
+        {"getFontsImg", QUrlQuery("fids=1&str=字")},
+        {"eVipInfoV2", {}},
+        {"tagSort", QUrlQuery("tag=180")},
+        {"", QUrlQuery("tag=100")},
+        {"", QUrlQuery("tag=142")},
+        {"getInfo", QUrlQuery(QStringLiteral("fontid=%1").arg(first))},
+        {"getBaseInfo", {}},
+        {"searchCollection", {}},
+        {"getCollectList", {}},
+        {"login", QUrlQuery("name=demo&password=demo1234")},
+        {"aIFontImg", {}}};
+    QStringList addresses;
+    QString resultUrl;
+    for (const auto& [path, query] : asked) {
+        const QVariantMap answer = ask(path, query);
+        ASSERT_EQ(answer.value("errcode").toInt(), 0) << path.toStdString();
+        QList<int> ids;
+        collectIds(answer.value("quorvel_data"), {}, ids);
+        for (const int id : ids)
+            EXPECT_TRUE(catalogue.contains(id)) << path.toStdString() << " names font " << id;
+        collectAddresses(answer, addresses);
+        if (path == "aIFontImg")
+            resultUrl = answer.value("quorvel_data").toMap().value("result_url").toString();
+    }
+
+    // Pictures and pages answer on the stand-in's own port; pictures are drawn.
+    int pictures = 0;
+    for (const QString& address : addresses) {
+        const QUrl url(address);
+        EXPECT_EQ(url.port(), port) << address.toStdString();
+        const bool picture = url.path().endsWith(".png");
+        if (!picture && !url.path().startsWith("/web/")) continue;
+        const testing_support::HttpGot f = httpGet(address);
+        EXPECT_EQ(f.status, 200) << address.toStdString();
+        if (!picture) continue;
+        const QImage image = QImage::fromData(f.body);
+        EXPECT_FALSE(image.isNull()) << address.toStdString();
+        EXPECT_GT(image.width(), 12) << address.toStdString();
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 10);
+
+    // The account's addresses: the sign-in page takes the client's "&type=N", the
+    // demo account's licence has a page.
+    const QVariantMap user =
+        ask("login", QUrlQuery("name=demo&password=demo1234")).value("quorvel_data").toMap();
+    const QUrl vqkLogin(user.value("vqk_login_url").toString());
+    EXPECT_TRUE(vqkLogin.hasQuery());
+    EXPECT_EQ(httpGet(vqkLogin.toString() + "&type=1").status, 200);
+    EXPECT_EQ(httpGet(user.value("vqk_auth").toString()).status, 200);
+
+    // The recognition result is there to poll and names catalogue fonts.
+    const testing_support::HttpGot result = httpGet(resultUrl + "?1700000000");
+    ASSERT_EQ(result.status, 200);
+    const QVariantList parts = Json::parse(result.body).toList();
+    ASSERT_FALSE(parts.isEmpty());
+    QList<int> recognised;
+    collectIds(parts, {}, recognised);
+    ASSERT_FALSE(recognised.isEmpty());
+    for (const int id : recognised) EXPECT_TRUE(catalogue.contains(id)) << id;
+}
+
+// A collection's follower count in the collection list.
+int followers(const QVariantMap& answer, int id) {
+    for (const QVariant& c : answer.value("quorvel_data").toMap().value("collection").toList())
+        if (c.toMap().value("id").toInt() == id) return c.toMap().value("follow_num").toInt();
+    return -1;
+}
+
+TEST_F(StandinDemo, WhatTheAccountDoesShowsAndOutlivesTheStandin) {
+    const int font = *catalogue.cbegin();
+    const int before = followers(ask("getCollectList"), 501);
+    const int tag =
+        ask("createCollect", QUrlQuery("name=新标签")).value("quorvel_data").toMap().value("id").toInt();
+    ASSERT_GT(tag, 0);
+    ask("addLike", QUrlQuery(QStringLiteral("font_ids=%1&collect_id=%2").arg(font).arg(tag)));
+    ask("followCollect", QUrlQuery("collect_id=501&type=1"));
+    ask("uploadingFont", QUrlQuery("font_ids=2700077"));
+    ask("isUpload", QUrlQuery("font_ids=2700077"));
+
+    // Seen again after a restart: the state lives in the demo folder.
+    stop();
+    start();
+    QVariantMap created;
+    for (const QVariant& t : ask("getMyTag").value("quorvel_data").toMap().value("tag").toList())
+        if (t.toMap().value("id").toInt() == tag) created = t.toMap();
+    EXPECT_EQ(created.value("tag_name").toString(), "新标签");
+    EXPECT_EQ(created.value("fonts").toList(), QVariantList{font});
+    const QVariantList info = ask("getTagInfo", QUrlQuery(QStringLiteral("tag_id=%1").arg(tag)))
+                                  .value("quorvel_data")
+                                  .toMap()
+                                  .value("tag_info")
+                                  .toList();
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info.at(0).toMap().value("fonts").toList().value(0).toMap().value("fontid").toInt(), font);
+
+    EXPECT_EQ(followers(ask("getCollectList"), 501), before + 1);
+    QList<int> followed;
+    for (const QVariant& c : ask("getMyCollect").value("quorvel_data").toMap().value("follow").toList()) {
+        followed << c.toMap().value("id").toInt();
+        for (const QVariant& f : c.toMap().value("fonts").toList())
+            EXPECT_TRUE(catalogue.contains(f.toMap().value("fontid").toInt()));
+    }
+    EXPECT_TRUE(followed.contains(501));
+    const QVariantList uploaded = ask("myUpFonts").value("quorvel_data").toMap().value("fonts").toList();
+    ASSERT_EQ(uploaded.size(), 1);
+    EXPECT_EQ(uploaded.at(0).toMap().value("fontid").toInt(), 2700077);
+
+    // Undone: unfollowed, the tag deleted.
+    ask("followCollect", QUrlQuery("collect_id=501&type=0"));
+    ask("deleCollect", QUrlQuery(QStringLiteral("id=%1").arg(tag)));
+    EXPECT_EQ(followers(ask("getCollectList"), 501), before);
+    for (const QVariant& t : ask("getMyTag").value("quorvel_data").toMap().value("tag").toList())
+        EXPECT_NE(t.toMap().value("id").toInt(), tag);
+}
+
+TEST_F(StandinDemo, QrWaitingAnswerCarriesThePollTag) {
+    const QVariantMap waiting = ask("checkWxLogin", QUrlQuery("ticket=wx-ticket-0001"));
+    EXPECT_NE(waiting.value("errcode").toInt(), 0);
+    EXPECT_EQ(waiting.value("tag").toString(), "147");
+    EXPECT_EQ(ask("checkWxLogin", QUrlQuery("ticket=wx-ticket-0001")).value("errcode").toInt(), 0);
+}
+
+TEST_F(StandinDemo, SecondStandinOnAPortInUseFails) {
+    QProcess second;
+    second.start(QStringLiteral(VELVO_STANDIN_PROGRAM), {"--port", QString::number(port)});
+    ASSERT_TRUE(second.waitForFinished(10000)) << "a second stand-in shares the port";
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains("in use"));
+}
+
+}  // namespace
