@@ -388,7 +388,7 @@ std::optional<StandinDownload> standinSitePage(const StandinServer& server, cons
         const QString title = name.mid(4).toHtmlEscaped();
         download.data = QStringLiteral(
                             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                            "<body style=\"font-family:sans-serif;padding:24px\"><h2>%1</h2>"
+                            "<body style=\"font-family:sans-serif;padding:24px;background:#fff\"><h2>%1</h2>"
                             "<p>本地服务的演示页面。</p></body></html>")
                             .arg(title)
                             .toUtf8();

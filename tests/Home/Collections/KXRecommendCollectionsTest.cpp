@@ -424,8 +424,10 @@ TEST_F(RecommendTest, ScreenshotsOfTheListAndADetailPage) {
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(
             pixelIs(shot, card->mapTo(&window, QPoint(40, 268)), Qt::white, 4));  // under the counters
-        EXPECT_TRUE(
-            pixelIs(shot, card->mapTo(&window, QPoint(40, 60)), QColor(238, 240, 243), 4));  // no cover yet
+        // The stand-in's cover picture replaces the grey placeholder once it has arrived.
+        const QPoint cover = card->mapTo(&window, QPoint(40, 60));
+        EXPECT_TRUE(waitUntil(
+            [&] { return !pixelIs(window.grab().toImage(), cover, QColor(238, 240, 243), 4); }));
     }
 
     page->tableview()->selectRow(0);

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -482,12 +483,14 @@ TEST_F(MyFontsEditAndSync, SyncButtonSignInAndTheOneTimeHint) {
 }
 
 TEST_F(MyFontsEditAndSync, SyncOffersWhatFitsAndOpensOneUploadWindow) {
-    // 2600001 is a candidate with a font file on this machine; the service is syncing it already.
-    QVariantMap candidate = myfonts_test::fontDict(2600001);
-    const QString fontFile =
-        QDir(testing_support::copyFontFixtures({"en-zh.ttf"}, "sync-fonts")).filePath("en-zh.ttf");
-    candidate["ttfPath"] = fontFile;
-    setTagFonts({candidate});
+    // 2600001 is a candidate whose font file is on this machine (the local fonts table names
+    // /tmp/local-song.ttf); the service is syncing it already.
+    const QString fontFile = QStringLiteral("/tmp/local-song.ttf");
+    QFile::remove(fontFile);
+    ASSERT_TRUE(QFile::copy(
+        QDir(testing_support::copyFontFixtures({"en-zh.ttf"}, "sync-fonts")).filePath("en-zh.ttf"), fontFile));
+    const auto removeFile = qScopeGuard([&] { QFile::remove(fontFile); });
+    setTagFonts({myfonts_test::fontDict(2600001)});
     openPage();
     ASSERT_TRUE(waitUntil([&] { return page->needUploadArray().size() == 1; }));
     EXPECT_EQ(page->needUploadArray().first().toMap().value("ttfPath").toString(), fontFile);
