@@ -84,6 +84,21 @@ QString writeSign(const QString& name) {
 
 class RecognitionPagesTest : public ::testing::Test {
   protected:
+    // The recognition tab as the program installs it, with a picture dropped on it: the
+    // window that opens for it, once exposed (null where none opened).
+    KXAIFontWindowController* dropPictureOnTab(KXAIFontRecognitionView*& page, const QString& picture) {
+        KXRecognitionPagesSetup::install();
+        page = qobject_cast<KXAIFontRecognitionView*>(
+            KXHomePageRegistry::createPage(KXHomePageIdentifier::recognition, {.parent = &window}));
+        if (!page) return nullptr;
+        page->setGeometry(window.rect());
+        page->show();
+        page->imageFileWithPathArray({writeSign(picture)});
+        if (!waitUntil([] { return KXAIFontWindowController::openWindow() != nullptr; })) return nullptr;
+        KXAIFontWindowController* opened = KXAIFontWindowController::openWindow();
+        return QTest::qWaitForWindowExposed(opened) ? opened : nullptr;
+    }
+
     void SetUp() override {
         useTestFontconfig();
         ASSERT_TRUE(standin.isRunning());
@@ -419,16 +434,10 @@ TEST_F(RecognitionPagesTest, TheResultFontsRoad) {
 }
 
 TEST_F(RecognitionPagesTest, ClosingTheWindowWhileThePictureGoesUpLeavesNoFilesOfIt) {
-    KXRecognitionPagesSetup::install();
-    auto* page = qobject_cast<KXAIFontRecognitionView*>(
-        KXHomePageRegistry::createPage(KXHomePageIdentifier::recognition, {.parent = &window}));
+    KXAIFontRecognitionView* page = nullptr;
+    QPointer<KXAIFontWindowController> opened = dropPictureOnTab(page, "closing.png");
     ASSERT_TRUE(page);
-    page->setGeometry(window.rect());
-    page->show();
-    page->imageFileWithPathArray({writeSign("closing.png")});
-    ASSERT_TRUE(waitUntil([] { return KXAIFontWindowController::openWindow() != nullptr; }));
-    QPointer<KXAIFontWindowController> opened = KXAIFontWindowController::openWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
+    ASSERT_TRUE(opened);
 
     // The store has not answered when the user closes the window from its title bar.
     QDir temp(KXRecognitionArchive::folder());
@@ -474,16 +483,10 @@ TEST_F(RecognitionPagesTest, AResultPageReplacingAnotherKeepsTheDayLookUntilTheT
 // picture area and drawn, a drag moves it, and the recognise button cuts what
 // it frames; the running animation stays within the button.
 TEST_F(RecognitionPagesTest, TheFirstWindowOfAProcessCropsWhatItFrames) {
-    KXRecognitionPagesSetup::install();
-    auto* page = qobject_cast<KXAIFontRecognitionView*>(
-        KXHomePageRegistry::createPage(KXHomePageIdentifier::recognition, {.parent = &window}));
+    KXAIFontRecognitionView* page = nullptr;
+    KXAIFontWindowController* opened = dropPictureOnTab(page, "first.png");
     ASSERT_TRUE(page);
-    page->setGeometry(window.rect());
-    page->show();
-    page->imageFileWithPathArray({writeSign("first.png")});
-    ASSERT_TRUE(waitUntil([] { return KXAIFontWindowController::openWindow() != nullptr; }));
-    KXAIFontWindowController* opened = KXAIFontWindowController::openWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
+    ASSERT_TRUE(opened);
     KXAIFontRecognitionViewController* vc = opened->contentViewController();
     KXAIFontRecognitionCropView* crop = vc->aicropView();
     ASSERT_EQ(crop->size(), QSize(720, 426));
