@@ -1,0 +1,277 @@
+// What every end-to-end test shares: the real program under a private X
+// server, driven through its own widgets (the accessibility bus and real X
+// input), against the stand-in service running as its own process with a demo
+// catalogue of real fonts. A screenshot of the screen is kept at every step.
+#pragma once
+
+#include "Platform/Paths/KXPaths.h"
+#include "Platform/PropertyList/PropertyList.h"
+#include "support/Atspi.h"
+#include "support/RunningProgram.h"
+#include "support/TestFonts.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSet>
+#include <QTcpServer>
+
+#include <optional>
+
+namespace end_to_end {
+
+using testing_support::Atspi;
+using testing_support::RunningVelvo;
+using testing_support::testHome;
+using testing_support::XInput;
+using testing_support::Xvfb;
+
+inline QString buildDir() {
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("..");
+}
+
+inline int freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+inline QString runTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.waitForFinished(60000);
+    if (exitCode) *exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError()).trimmed();
+}
+
+// The stand-in service as its own process, serving the demo catalogue.
+class StandinProcess {
+  public:
+    ~StandinProcess() { stop(); }
+    bool start(int port, const QString& demo, const QStringList& extra) {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(buildDir() + "/tests/standin/velvo-standin",
+                        QStringList{"--port", QString::number(port), "--demo", demo} + extra);
+        QByteArray out;
+        waitUntil([&] {
+            out += m_process.readAll();
+            return out.contains("listening") || m_process.state() == QProcess::NotRunning;
+        });
+        return out.contains("listening");
+    }
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+    }
+
+  private:
+    QProcess m_process;
+};
+
+class EndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFileInfo(RunningVelvo::executable()).isExecutable());
+        ASSERT_FALSE(x.display.isEmpty()) << "needs Xvfb";
+        ASSERT_TRUE(input.available()) << "needs xdotool";
+        bus = Atspi::connect();
+        ASSERT_TRUE(bus) << "needs the accessibility bus (scripts/test-session)";
+
+        // Only the interface font and the user's own folders: a catalogue font
+        // is found by fontconfig only once the program has installed it.
+        fontconfigFile = testing_support::useTestFontconfig(QFileInfo::exists("/usr/share/fonts/truetype/wqy")
+                                                                ? QStringList{"/usr/share/fonts/truetype/wqy"}
+                                                                : QStringList{});
+        // One folder of pictures per test, named after it.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        shots = QDir(VELVO_SCREENSHOT_DIR)
+                    .filePath(QString("EndToEnd/%1.%2").arg(test->test_suite_name(), test->name()));
+        QDir(shots).removeRecursively();
+        QDir().mkpath(shots);
+        port = freePort();
+        ASSERT_GT(port, 0);
+        makeDemo();
+    }
+
+    void makeDemo() {
+        demo = testHome() + "/demo";
+        const QString fonts = demo + "/fonts";
+        QDir().mkpath(fonts);
+        for (const QString& name :
+             {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"})
+            QFile::copy("/usr/share/fonts/truetype/dejavu/" + name, fonts + "/" + name);
+        int rc = 0;
+        const QString out =
+            runTool(buildDir() + "/tools/velvo-catalogue-gen",
+                    {"--out", demo + "/fonts.sqlite", "--fonts", fonts, "--count", "60", "--base",
+                     QString("http://127.0.0.1:%1/files").arg(port), "--manifest", demo + "/archives.json"},
+                    &rc);
+        ASSERT_EQ(rc, 0) << out.toStdString();
+        const QString resources = QDir(VELVO_FIXTURES_DIR).absoluteFilePath("../../resources");
+        runTool("cp", {"-r", resources, demo + "/resources"}, &rc);
+        ASSERT_EQ(rc, 0);
+        QFile::remove(demo + "/resources/fonts.sqlite");
+        ASSERT_TRUE(QFile::copy(demo + "/fonts.sqlite", demo + "/resources/fonts.sqlite"));
+    }
+
+    QProcessEnvironment programEnvironment() const {
+        QProcessEnvironment env;
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", x.display);
+        env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        env.insert("VELVO_RESOURCES_DIR", demo + "/resources");
+        return env;
+    }
+
+    QString serviceUrl() const { return QString("http://127.0.0.1:%1/api/").arg(port); }
+
+    // Keeps a picture of the screen as this step's artefact.
+    void shot(const QString& name) {
+        const QImage screen = x.grab();
+        EXPECT_FALSE(screen.isNull()) << "screen of " << name.toStdString();
+        screen.save(
+            QDir(shots).filePath(QString("%1-%2.png").arg(++shotNumber, 2, 10, QChar('0')).arg(name)));
+    }
+
+    // Clicks the middle of the showing object with this name (and role) with the real pointer.
+    bool click(const Atspi::Node& app, const QString& name, const QString& role = {}, int timeoutMs = 20000) {
+        const auto node = bus->waitFor(app, name, role, timeoutMs);
+        if (!node) return false;
+        const QRect where = bus->extents(*node);
+        if (where.isEmpty()) return false;
+        input.clickCentre(where);
+        return true;
+    }
+
+    // Pixels of preview ink in the preview band of a row of the list: the list
+    // shows the day look (white), so the previews are drawn in dark text.
+    int previewInk(int row) {
+        const QImage screen = x.grab();
+        const QRect band = rowRect(row).adjusted(10, 30, -20, -30);
+        int n = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int xx = band.left(); xx <= band.right(); ++xx) {
+                const QColor c = screen.pixelColor(xx, y);
+                const int grey = c.red();
+                if (c.green() == grey && c.blue() == grey && qAbs(grey - 0x22) <= 3) ++n;
+            }
+        return n;
+    }
+
+    // The program's stored token, read from the Secret Service by another program.
+    static QString keychainToken() {
+        const QString stored =
+            runTool("secret-tool",
+                    {"lookup", "server", qEnvironmentVariable("VELVO_KEYCHAIN_SERVICE"), "user", "token"});
+        // Kept as JSON text, Base64-encoded.
+        return QJsonDocument::fromJson("[" + QByteArray::fromBase64(stored.toLatin1()) + "]")
+            .array()
+            .at(0)
+            .toString();
+    }
+
+    // What fontconfig picks for a PostScript name, as "<name>|<file>", asked by another process.
+    static QString fcMatch(const QString& postscriptName) {
+        return runTool("fc-match", {"-f", "%{postscriptname}|%{file}", ":postscriptname=" + postscriptName});
+    }
+
+    // The font ids on the service's list of the account's activated fonts.
+    QList<int> serviceActive() const {
+        const QString body = runTool("curl", {"-s", serviceUrl() + "getUseFonts"});
+        QList<int> ids;
+        const QJsonArray list =
+            QJsonDocument::fromJson(body.toUtf8())["quorvel_data"]["active_info"].toArray();
+        for (const QJsonValue& entry : list) ids << entry["fontid"].toInt();
+        return ids;
+    }
+
+    static QString designToolPath() { return KXPaths::kxDataDir() + "/activation/activation.json"; }
+    // The font ids the design-tool file lists.
+    static QList<int> designToolIds() {
+        QList<int> ids;
+        for (const QJsonValue& entry : QJsonDocument::fromJson(readAll(designToolPath()))["fonts"].toArray())
+            ids << entry["id"].toInt();
+        return ids;
+    }
+
+    static QByteArray readAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A row's activation switch shows on: its knob's track turns yellow.
+    bool isSwitchedOn(const QPoint& where) const {
+        const QImage screen = x.grab();
+        for (int dx = -8; dx <= 8; ++dx) {
+            const QColor c = screen.pixelColor(where + QPoint(dx, 0));
+            if (c.red() > 220 && c.green() > 180 && c.blue() < 120) return true;
+        }
+        return false;
+    }
+
+    // The activation switch on the line of a row's title (named after its tooltip).
+    std::optional<QPoint> switchBeside(const Atspi::Node& root, const QRect& title) {
+        const auto node = bus->find(root, [&](const Atspi::Node& n) {
+            const QString name = bus->name(n);
+            const QRect r = bus->extents(n);
+            return (name == "激活字体" || name == "取消激活") &&
+                   qAbs(r.center().y() - title.center().y()) <= 8 && r.right() <= title.left() + 2;
+        });
+        if (!node) return std::nullopt;
+        return bus->extents(*node).center();
+    }
+
+    // A showing text (a label's or a text field's) under root.
+    std::optional<Atspi::Node> textNode(const Atspi::Node& root, const QString& wanted) {
+        return bus->find(root, [&](const Atspi::Node& n) {
+            return bus->name(n) == wanted || (bus->roleName(n) == "text" && bus->text(n) == wanted);
+        });
+    }
+
+    // Starts the program, passes the first window and signs in with the QR code
+    // (the stand-in confirms at once); the program's accessible application.
+    std::optional<Atspi::Node> startSignedIn(RunningVelvo& velvo) {
+        velvo.start();
+        if (!velvo.waitForFirstWindow()) return std::nullopt;
+        auto app = bus->application(velvo.process.processId());
+        if (!app || !click(*app, "我知道了", "push button") || !click(*app, "头像")) return std::nullopt;
+        if (!waitUntil([&] { return keychainToken() == "standin-login-token-10086"; }, 30000))
+            return std::nullopt;
+        if (!waitUntil([&] {
+                return !bus->find(*app, [&](const Atspi::Node& n) { return bus->name(n) == "账号密码登录"; });
+            }))
+            return std::nullopt;
+        return app;
+    }
+
+    // Quits from the menu: the window focused, then Ctrl+Q.
+    void quitFromTheMenu() {
+        const QString window =
+            input.run({"search", "--onlyvisible", "--name", "^Velvo$"}).section('\n', 0, 0);
+        input.run({"windowfocus", "--sync", window});
+        input.key("ctrl+q");
+    }
+
+    // The rows of the catalogue list, on the screen (the list starts under the tag row).
+    QRect rowRect(int row) const { return QRect(win.x() + 61, win.y() + 85 + row * 110, 282, 110); }
+
+    Xvfb x{"1280x900x24"};
+    QRect win;
+    XInput input{x.display};
+    std::optional<Atspi> bus;
+    QString fontconfigFile, shots, demo;
+    int port = 0;
+    int shotNumber = 0;
+};
+
+}  // namespace end_to_end
