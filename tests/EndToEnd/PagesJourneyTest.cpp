@@ -1,0 +1,149 @@
+// The pages beyond the main road in the real program: member fonts, followed
+// collections, recognition and the personal centre, each against the stand-in
+// running its demo account, with a picture of each step in the day and the
+// night look.
+
+#include "EndToEndTest.h"
+
+namespace {
+
+using namespace end_to_end;
+
+class PagesJourneyTest : public EndToEndTest {
+  protected:
+    void SetUp() override {
+        EndToEndTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(standin.start(port, demo, {}));
+    }
+
+    // Starts the program signed in, its main window's place known.
+    std::optional<Atspi::Node> start(RunningVelvo& velvo) {
+        auto app = startSignedIn(velvo);
+        if (!app) return app;
+        const auto main = bus->waitFor(*app, "Velvo", "filler");
+        if (main) win = bus->extents(*main);
+        return app;
+    }
+
+    // Opens a page from its navigation entry (the entry holds its title as a hidden label).
+    bool openEntry(const Atspi::Node& app, const QString& title) {
+        std::optional<Atspi::Node> holder;
+        waitUntil([&] {
+            holder = bus->find(app, [&](const Atspi::Node& n) {
+                if (bus->roleName(n) != "filler" || bus->extents(n).isEmpty()) return false;
+                for (const Atspi::Node& child : bus->children(n))
+                    if (bus->name(child) == title && bus->roleName(child) == "label") return true;
+                return false;
+            });
+            return holder.has_value();
+        });
+        if (!holder) return false;
+        input.clickCentre(bus->extents(*holder));
+        return true;
+    }
+
+    // The page on top of the main window's column (pages lie over each other).
+    std::optional<Atspi::Node> topPage(const Atspi::Node& app) {
+        const auto main = bus->waitFor(app, "Velvo", "filler");
+        if (!main) return std::nullopt;
+        const QList<Atspi::Node> content = bus->children(*main);
+        if (content.isEmpty()) return std::nullopt;
+        const QList<Atspi::Node> pages = bus->children(content.first());
+        for (auto it = pages.crbegin(); it != pages.crend(); ++it)
+            if (bus->isShowing(*it) && !bus->extents(*it).isEmpty()) return *it;
+        return std::nullopt;
+    }
+
+    // The mean brightness (0-255) of a part of the screen.
+    int brightness(const QRect& area) const {
+        const QImage screen = x.grab();
+        qint64 sum = 0, n = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 4)
+            for (int xx = area.left(); xx <= area.right(); xx += 4, ++n) sum += qGray(screen.pixel(xx, y));
+        return n ? int(sum / n) : 0;
+    }
+
+    // Pictures of the page on top in the day look, then in the night look
+    // through its bottom bar's switch, then back to day.
+    void shotDayAndNight(const Atspi::Node& app, const QString& name) {
+        const auto page = topPage(app);
+        ASSERT_TRUE(page);
+        const QRect area = bus->extents(*page);
+        EXPECT_GT(brightness(area), 150) << name.toStdString() << " in the day look";
+        shot(name + "-day");
+        ASSERT_TRUE(click(*page, "切换夜间模式", "push button")) << bus->dump(*page).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return brightness(area) < 100; })) << name.toStdString() << " at night";
+        shot(name + "-night");
+        ASSERT_TRUE(click(*page, "切换日间模式", "push button"));
+        EXPECT_TRUE(waitUntil([&] { return brightness(area) > 150; }))
+            << name.toStdString() << " back to day";
+    }
+
+    // Whether the object with this name shows under root now.
+    bool shows(const Atspi::Node& root, const QString& name) {
+        return bus->find(root, [&](const Atspi::Node& n) { return bus->name(n) == name; }).has_value();
+    }
+
+    // The font files fontconfig lists, asked by another process.
+    static QStringList fcList() {
+        return runTool("fc-list", {"--format", "%{file}\n"}).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // The files registered for this session (links into the program's folders).
+    static QStringList sessionFonts() {
+        QStringList out;
+        for (const QFileInfo& f : QDir(KXPaths::sessionFontsDir()).entryInfoList(QDir::Files | QDir::System))
+            out << f.absoluteFilePath();
+        return out;
+    }
+
+    StandinProcess standin;
+};
+
+// A member font switched on from the member page is registered for the session
+// only: another process's fontconfig lists it; signing out takes it away.
+TEST_F(PagesJourneyTest, AMemberFontIsUsableForTheSessionUntilSignOut) {
+    RunningVelvo velvo(serviceUrl(), programEnvironment());
+    const auto app = start(velvo);
+    ASSERT_TRUE(app) << velvo.process.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(openEntry(*app, "会员商用")) << bus->dump(*app).toStdString();
+    std::optional<QPoint> toggle;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto page = topPage(*app);
+        const auto node = page
+                              ? bus->find(*page,
+                                          [&](const Atspi::Node& n) {
+                                              return bus->name(n) == "激活字体" && !bus->extents(n).isEmpty();
+                                          })
+                              : std::nullopt;
+        if (node) toggle = bus->extents(*node).center();
+        return toggle.has_value();
+    })) << bus->dump(*app).toStdString();
+    shotDayAndNight(*app, "member-fonts");
+    EXPECT_TRUE(sessionFonts().isEmpty());
+    input.click(*toggle);
+    ASSERT_TRUE(waitUntil([&] { return !sessionFonts().isEmpty(); }, 30000)) << "registered for the session";
+    const QString link = sessionFonts().value(0);
+    EXPECT_TRUE(QFileInfo(link).symLinkTarget().startsWith(KXPaths::memberFontsDir() + "/"))
+        << link.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return fcList().contains(link); }, 30000)) << "seen by another process";
+    EXPECT_TRUE(waitUntil([&] { return isSwitchedOn(*toggle); }));
+    shotDayAndNight(*app, "member-font-on");
+    EXPECT_TRUE(runTool("ls", {KXPaths::userFontsDir()}).isEmpty()) << "not installed for the user";
+
+    // Sign out from the personal centre.
+    const auto avatar = bus->waitFor(*app, "头像");
+    ASSERT_TRUE(avatar);
+    input.click(bus->extents(*avatar).topLeft() + QPoint(8, 8));
+    ASSERT_TRUE(click(*app, "退出登录", "push button")) << bus->dump(*app).toStdString();
+    shot("sign-out");
+    ASSERT_TRUE(click(*app, "确定", "push button")) << bus->dump(*app).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return sessionFonts().isEmpty(); }, 15000))
+        << sessionFonts().join(' ').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !fcList().contains(link); }, 15000)) << "gone for other processes";
+    shot("signed-out");
+}
+
+}  // namespace
