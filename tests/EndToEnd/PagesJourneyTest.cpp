@@ -80,6 +80,34 @@ class PagesJourneyTest : public EndToEndTest {
             << name.toStdString() << " back to day";
     }
 
+    // The titles of the font rows under root, top to bottom.
+    QStringList rowTitles(const Atspi::Node& root) {
+        // A row: its title (a text), its preview (a picture) and the button over both.
+        QMap<int, QString> rows;
+        bus->find(root, [&](const Atspi::Node& n) {
+            if (bus->roleName(n) != "filler") return false;
+            const QList<Atspi::Node> parts = bus->children(n);
+            const auto title = std::find_if(parts.begin(), parts.end(),
+                                            [&](const Atspi::Node& p) { return bus->roleName(p) == "text"; });
+            const bool hasButton = std::any_of(parts.begin(), parts.end(), [&](const Atspi::Node& p) {
+                return bus->roleName(p) == "push button" && bus->name(p).isEmpty();
+            });
+            if (title != parts.end() && hasButton && bus->isShowing(*title))
+                rows.insert(bus->extents(n).top(), bus->text(*title));
+            return false;
+        });
+        return rows.values();
+    }
+
+    // The collections the stand-in's demo account follows.
+    QList<int> accountFollows() const {
+        QList<int> ids;
+        for (const QJsonValue& id :
+             QJsonDocument::fromJson(readAll(demo + "/account.json"))["follows"].toArray())
+            ids << id.toInt();
+        return ids;
+    }
+
     // Whether the object with this name shows under root now.
     bool shows(const Atspi::Node& root, const QString& name) {
         return bus->find(root, [&](const Atspi::Node& n) { return bus->name(n) == name; }).has_value();
@@ -144,6 +172,60 @@ TEST_F(PagesJourneyTest, AMemberFontIsUsableForTheSessionUntilSignOut) {
         << sessionFonts().join(' ').toStdString();
     EXPECT_TRUE(waitUntil([&] { return !fcList().contains(link); }, 15000)) << "gone for other processes";
     shot("signed-out");
+}
+
+// Following a collection from its page: its fonts are listed, the count
+// moves, the followed collections list it; unfollowing undoes all of it.
+TEST_F(PagesJourneyTest, FollowingACollectionListsItAndMovesItsCount) {
+    RunningVelvo velvo(serviceUrl(), programEnvironment());
+    const auto app = start(velvo);
+    ASSERT_TRUE(app) << velvo.process.readAllStandardError().toStdString();
+
+    // The demo account follows one collection to begin with.
+    ASSERT_TRUE(openEntry(*app, "关注的合集"));
+    EXPECT_TRUE(bus->waitFor(*app, "您已关注1个合集", "label")) << bus->dump(*topPage(*app)).toStdString();
+
+    ASSERT_TRUE(openEntry(*app, "推荐合集"));
+    ASSERT_TRUE(bus->waitFor(*app, "海报标题字", "label")) << bus->dump(*app).toStdString();
+    EXPECT_TRUE(bus->waitFor(*app, "56", "push button")) << "its follower count on the card";
+    shot("collections");
+    ASSERT_TRUE(click(*app, "海报标题字", "label"));
+    const auto follow = bus->waitFor(*app, "＋ 关注", "check box");
+    ASSERT_TRUE(follow) << bus->dump(*app).toStdString();
+    EXPECT_TRUE(bus->waitFor(*app, "字体 12 · 关注 56 · 浏览 1280", "label"));
+    // Its fonts, by name, as the service lists them.
+    QStringList fonts;
+    EXPECT_TRUE(waitUntil([&] { return (fonts = rowTitles(*topPage(*app))).size() == 3; }))
+        << fonts.join(" / ").toStdString();
+    EXPECT_FALSE(fonts.contains(QString())) << fonts.join(" / ").toStdString();
+    shot("collection");
+
+    input.clickCentre(bus->extents(*follow));
+    EXPECT_TRUE(bus->waitFor(*app, "已关注", "check box"));
+    EXPECT_TRUE(waitUntil([&] { return accountFollows().contains(501); })) << "the service was told";
+    shot("followed");
+
+    // The followed collections list it, counted with this follow, and open it with its fonts.
+    ASSERT_TRUE(openEntry(*app, "关注的合集"));
+    EXPECT_TRUE(bus->waitFor(*app, "您已关注2个合集", "label")) << bus->dump(*topPage(*app)).toStdString();
+    EXPECT_TRUE(bus->waitFor(*app, "57", "push button")) << bus->dump(*topPage(*app)).toStdString();
+    shot("followed-collections");
+    ASSERT_TRUE(click(*app, "海报标题字", "label"));
+    const auto unfollow = bus->waitFor(*app, "已关注", "check box");
+    ASSERT_TRUE(unfollow) << bus->dump(*topPage(*app)).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return rowTitles(*topPage(*app)) == fonts; }))
+        << rowTitles(*topPage(*app)).join(" / ").toStdString();
+    shot("followed-collection");
+
+    // Unfollowed: off the service's list, the page's and back to its count.
+    input.clickCentre(bus->extents(*unfollow));
+    EXPECT_TRUE(bus->waitFor(*app, "＋ 关注", "check box"));
+    EXPECT_TRUE(waitUntil([&] { return !accountFollows().contains(501); })) << "the service was told";
+    ASSERT_TRUE(openEntry(*app, "关注的合集"));
+    EXPECT_TRUE(bus->waitFor(*app, "您已关注1个合集", "label")) << bus->dump(*topPage(*app)).toStdString();
+    ASSERT_TRUE(openEntry(*app, "推荐合集"));
+    EXPECT_TRUE(bus->waitFor(*app, "56", "push button")) << bus->dump(*topPage(*app)).toStdString();
+    shot("unfollowed");
 }
 
 }  // namespace
