@@ -15,6 +15,31 @@ class PagesJourneyTest : public EndToEndTest {
         EndToEndTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(standin.start(port, demo, {}));
+        // The desktop's opener of addresses, as the program finds it on its PATH: it notes what it is given.
+        const QString bin = testHome() + "/desktop-bin";
+        QDir().mkpath(bin);
+        QFile opener(bin + "/xdg-open");
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write(QString("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(openedFile()).toUtf8());
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+    }
+
+    QString openedFile() const { return testHome() + "/opened-addresses.txt"; }
+    // The addresses handed to the desktop so far.
+    QStringList opened() const {
+        return QString::fromUtf8(readAll(openedFile())).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QProcessEnvironment programEnvironment() const {
+        QProcessEnvironment env = EndToEndTest::programEnvironment();
+        env.insert("PATH", testHome() + "/desktop-bin:" + qEnvironmentVariable("PATH"));
+        return env;
+    }
+
+    // The HTTP status the stand-in answers an address with.
+    static QString statusOf(const QString& address) {
+        return runTool("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", address});
     }
 
     // Starts the program signed in, its main window's place known.
@@ -53,6 +78,15 @@ class PagesJourneyTest : public EndToEndTest {
         for (auto it = pages.crbegin(); it != pages.crend(); ++it)
             if (bus->isShowing(*it) && !bus->extents(*it).isEmpty()) return *it;
         return std::nullopt;
+    }
+
+    // Opens the personal centre from the avatar (its upper left: the badge over its lower right opens the
+    // member card).
+    bool openPersonalCentre(const Atspi::Node& app) {
+        const auto avatar = bus->waitFor(app, "头像");
+        if (!avatar) return false;
+        input.click(bus->extents(*avatar).topLeft() + QPoint(8, 8));
+        return bus->waitFor(app, "退出登录", "push button").has_value();
     }
 
     // The mean brightness (0-255) of a part of the screen.
@@ -162,9 +196,7 @@ TEST_F(PagesJourneyTest, AMemberFontIsUsableForTheSessionUntilSignOut) {
     EXPECT_TRUE(runTool("ls", {KXPaths::userFontsDir()}).isEmpty()) << "not installed for the user";
 
     // Sign out from the personal centre.
-    const auto avatar = bus->waitFor(*app, "头像");
-    ASSERT_TRUE(avatar);
-    input.click(bus->extents(*avatar).topLeft() + QPoint(8, 8));
+    ASSERT_TRUE(openPersonalCentre(*app));
     ASSERT_TRUE(click(*app, "退出登录", "push button")) << bus->dump(*app).toStdString();
     shot("sign-out");
     ASSERT_TRUE(click(*app, "确定", "push button")) << bus->dump(*app).toStdString();
@@ -226,6 +258,82 @@ TEST_F(PagesJourneyTest, FollowingACollectionListsItAndMovesItsCount) {
     ASSERT_TRUE(openEntry(*app, "推荐合集"));
     EXPECT_TRUE(bus->waitFor(*app, "56", "push button")) << bus->dump(*topPage(*app)).toStdString();
     shot("unfollowed");
+}
+
+// Every entry of the personal centre leads somewhere: a page of the program,
+// or an address in the browser that the service serves.
+TEST_F(PagesJourneyTest, EveryEntryOfThePersonalCentreLeadsToAPageOrAServedAddress) {
+    RunningVelvo velvo(serviceUrl(), programEnvironment());
+    const auto app = start(velvo);
+    ASSERT_TRUE(app) << velvo.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(openPersonalCentre(*app));
+    shot("personal-centre");
+
+    // Entries that open an address: the browser is handed the stand-in's page.
+    const struct {
+        QString entry, address;
+    } addresses[] = {
+        {"获取授权书", "web/vqk/auth/manage"},
+        {"我的订单", "web/order"},
+        {"开具发票", "web/vqk/login?from=client&type=11"},
+        {"常见问题", "web/help"},
+        {"", "web/myinfo"},  // the pencil beside the name
+    };
+    const QString root = QString("http://127.0.0.1:%1/").arg(port);
+    for (const auto& [entry, address] : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        const qsizetype before = opened().size();
+        if (entry.isEmpty()) {
+            const auto page = topPage(*app);
+            ASSERT_TRUE(page);
+            const auto pencil = bus->find(*page, [&](const Atspi::Node& n) {
+                const QRect r = bus->extents(n);
+                return bus->roleName(n) == "push button" && bus->name(n).isEmpty() &&
+                       r.top() < bus->extents(*page).top() + 80 &&
+                       r.right() > bus->extents(*page).right() - 30;
+            });
+            ASSERT_TRUE(pencil) << bus->dump(*page).toStdString();
+            input.clickCentre(bus->extents(*pencil));
+        } else {
+            ASSERT_TRUE(click(*app, entry, "label"));
+        }
+        ASSERT_TRUE(waitUntil([&] { return opened().size() > before; })) << "nothing opened";
+        EXPECT_EQ(opened().mid(before), QStringList{root + address});
+        EXPECT_EQ(statusOf(root + address), "200");
+    }
+
+    // Entries that open a page of the program, each known by a text of its own, and
+    // how the user leaves it (a page of the navigation, its back button, its own button).
+    const struct {
+        QString entry, marker, leave;
+    } pages[] = {
+        {"我的字库", "本地字体", "全部字体"},       {"关注合集", "您已关注1个合集", "全部字体"},
+        {"偏好设置", "已激活字体优先显示", "back"}, {"联系客服", "扫码加入用户交流群", "back"},
+        {"新手指引", "我知道了", "我知道了"},
+    };
+    for (const auto& [entry, marker, leave] : pages) {
+        SCOPED_TRACE(entry.toStdString());
+        ASSERT_TRUE(click(*app, entry, "label"));
+        EXPECT_TRUE(bus->waitFor(*app, marker, {}, 10000)) << bus->dump(*app).toStdString();
+        shot(entry);
+        if (leave == "back") {
+            // The back button at the page's upper left.
+            const auto back = bus->find(*app, [&](const Atspi::Node& n) {
+                const QRect r = bus->extents(n);
+                return bus->roleName(n) == "push button" && r.width() <= 30 && r.left() < win.left() + 40 &&
+                       r.top() < win.top() + 40 && r.top() >= win.top();
+            });
+            ASSERT_TRUE(back) << bus->dump(*app).toStdString();
+            input.clickCentre(bus->extents(*back));
+        } else if (leave == "我知道了") {
+            ASSERT_TRUE(click(*app, leave, "push button"));
+        } else {
+            ASSERT_TRUE(openEntry(*app, leave));
+        }
+        EXPECT_TRUE(waitUntil([&] { return !shows(*app, marker); })) << "left " << entry.toStdString();
+        if (!shows(*app, "退出登录")) ASSERT_TRUE(openPersonalCentre(*app));
+    }
+    EXPECT_EQ(opened().size(), std::size(addresses)) << "the pages opened no address";
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ const char* const kUserPayload = R"({"uid": 10086, "token": "standin-login-token
     "head": "{base}img/avatar/10086.png", "vip_type": "member", "secondary_vip_type": "", "trial_type": 0,
     "user_expire": "2099-12-31 23:59:59", "vip_url": "{base}web/vip", "shop_url": "{base}web/shop",
     "my_collect": "{base}web/collect", "vip_company": "", "vqk_login_url": "{base}web/vqk/login?from=client",
-    "vip_manage_url": "{base}web/vip/manage", "heartbeat_url": "{base}heartbeat", "vqk_auth": 0,
-    "vqk_auth_manage": "", "vqk_user_buy": "", "has_password": 1, "is_first": 0, "is_agreement": 1,
+    "vip_manage_url": "{base}web/vip/manage", "heartbeat_url": "{base}heartbeat", "vqk_auth": "{base}web/vqk/auth",
+    "vqk_auth_manage": "{base}web/vqk/auth/manage", "vqk_user_buy": "{base}web/vip/buy", "has_password": 1, "is_first": 0, "is_agreement": 1,
     "my_order": "{base}web/order", "myinfo_url": "{base}web/myinfo"})";
 
 const char* const kUserAnswer = R"({"errcode": 0, "message": "登录成功", "quorvel_data": {user}})";
