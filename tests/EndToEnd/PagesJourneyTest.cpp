@@ -5,6 +5,8 @@
 
 #include "EndToEndTest.h"
 
+#include <QPainter>
+
 namespace {
 
 using namespace end_to_end;
@@ -258,6 +260,58 @@ TEST_F(PagesJourneyTest, FollowingACollectionListsItAndMovesItsCount) {
     ASSERT_TRUE(openEntry(*app, "推荐合集"));
     EXPECT_TRUE(bus->waitFor(*app, "56", "push button")) << bus->dump(*topPage(*app)).toStdString();
     shot("unfollowed");
+}
+
+// Recognition: a picture picked in the file dialog, cropped, recognised as
+// fonts of the catalogue, and one of them switched on.
+TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
+    const QString picture = testHome() + "/sign.png";
+    QImage image(800, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.fillRect(100, 100, 80, 100, Qt::black);
+        p.fillRect(220, 100, 80, 100, Qt::black);
+    }
+    ASSERT_TRUE(image.save(picture));
+    RunningVelvo velvo(serviceUrl(), programEnvironment());
+    const auto app = start(velvo);
+    ASSERT_TRUE(app) << velvo.process.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(openEntry(*app, "智能识字"));
+    ASSERT_TRUE(click(*app, "上传图片")) << bus->dump(*app).toStdString();
+    // The file dialog takes the typed path in its name field.
+    ASSERT_TRUE(bus->waitFor(*app, "Open", "push button")) << bus->dump(*app).toStdString();
+    shot("file-dialog");
+    input.type(picture);
+    input.key("Return");
+    // The crop window with its frame over the picture.
+    ASSERT_TRUE(bus->waitFor(*app, "开始识别", "push button")) << bus->dump(*app).toStdString();
+    shot("crop");
+    ASSERT_TRUE(click(*app, "开始识别", "push button"));
+
+    // The parts found, named after the catalogue fonts the service answers with.
+    const auto first = bus->waitFor(*app, "DejaVu Sans Bold", "push button", 30000);
+    ASSERT_TRUE(first) << bus->dump(*app).toStdString();
+    EXPECT_TRUE(bus->waitFor(*app, "DejaVu Sans Mono Book", "push button"));
+    const auto page = topPage(*app);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(rowTitles(*page), QStringList{"DejaVu Sans Bold"}) << "the first part's font row";
+    shot("result");
+
+    const QList<int> before = serviceActive();
+    const auto toggle = bus->find(*page, [&](const Atspi::Node& n) { return bus->name(n) == "激活字体"; });
+    ASSERT_TRUE(toggle) << bus->dump(*page).toStdString();
+    const QPoint where = bus->extents(*toggle).center();
+    input.click(where);
+    EXPECT_TRUE(waitUntil([&] { return isSwitchedOn(where); }));
+    EXPECT_TRUE(waitUntil([&] { return serviceActive().size() > before.size(); }, 30000))
+        << "the service was told";
+    EXPECT_TRUE(waitUntil(
+        [&] { return fcMatch("DejaVuSans-Bold").startsWith("DejaVuSans-Bold|" + KXPaths::userFontsDir()); },
+        30000))
+        << fcMatch("DejaVuSans-Bold").toStdString();
+    shot("result-font-on");
 }
 
 // Every entry of the personal centre leads somewhere: a page of the program,
