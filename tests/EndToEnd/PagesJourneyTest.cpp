@@ -369,7 +369,10 @@ TEST_F(PagesJourneyTest, EveryEntryOfThePersonalCentreLeadsToAPageOrAServedAddre
         SCOPED_TRACE(entry.toStdString());
         ASSERT_TRUE(click(*app, entry, "label"));
         EXPECT_TRUE(bus->waitFor(*app, marker, {}, 10000)) << bus->dump(*app).toStdString();
-        shot(entry);
+        if (entry == "我的字库")
+            shotDayAndNight(*app, entry);  // the one of these pages with a night look
+        else
+            shot(entry);
         if (leave == "back") {
             // The back button at the page's upper left.
             const auto back = bus->find(*app, [&](const Atspi::Node& n) {
