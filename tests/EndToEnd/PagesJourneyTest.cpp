@@ -226,7 +226,7 @@ TEST_F(PagesJourneyTest, FollowingACollectionListsItAndMovesItsCount) {
     ASSERT_TRUE(click(*app, "海报标题字", "label"));
     const auto follow = bus->waitFor(*app, "＋ 关注", "check box");
     ASSERT_TRUE(follow) << bus->dump(*app).toStdString();
-    EXPECT_TRUE(bus->waitFor(*app, "字体 12 · 关注 56 · 浏览 1280", "label"));
+    EXPECT_TRUE(bus->waitFor(*app, "字体 3 · 关注 56 · 浏览 1280", "label"));
     // Its fonts, by name, as the service lists them.
     QStringList fonts;
     EXPECT_TRUE(waitUntil([&] { return (fonts = rowTitles(*topPage(*app))).size() == 3; }))

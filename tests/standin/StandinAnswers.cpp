@@ -82,13 +82,13 @@ const DefaultAnswer kDefaultAnswers[] = {
      R"({"errcode": 0, "message": "ok", "quorvel_data": {"fids": "{id1},{id2},{id3}"}})"},
     {"searchCollection", nullptr, R"({"errorcode": 0, "message": "ok", "quorvel_data": {"collection": [
         {"id": 501, "collect_name": "海报标题字", "img": "{base}img/collect/501.png", "user_head": "{base}img/avatar/7.png",
-         "user_name": "字体君", "user_id": 7, "visits": 1280, "follow_num": 56, "font_num": 12,
+         "user_name": "字体君", "user_id": 7, "visits": 1280, "follow_num": 56, "font_num": 3,
          "add_time": "2023-03-02 10:20:00", "collect_desc": "适合海报的大标题字体"}]}})"},
     {"searchRecommend", nullptr,
      R"({"errcode": 0, "message": "ok", "quorvel_data": {"recommend": ["宋体", "手写", "圆体", "书法"]}})"},
     {"getCollectList", nullptr, R"({"errcode": 0, "message": "ok", "quorvel_data": {"collection": [
         {"id": 501, "collect_name": "海报标题字", "img": "{base}img/collect/501.png", "user_head": "{base}img/avatar/7.png",
-         "user_name": "字体君", "user_id": 7, "visits": 1280, "follow_num": 56, "font_num": 12,
+         "user_name": "字体君", "user_id": 7, "visits": 1280, "follow_num": 56, "font_num": 3,
          "add_time": "2023-03-02 10:20:00", "collect_desc": "适合海报的大标题字体"},
         {"id": 502, "collect_name": "温柔手写", "img": "{base}img/collect/502.png", "user_head": "{base}img/avatar/8.png",
          "user_name": "小楷", "user_id": 8, "visits": "860", "follow_num": "21", "font_num": "8",
