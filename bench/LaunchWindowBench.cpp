@@ -1,8 +1,12 @@
-// Start to first window: the time from starting the velvo program (offscreen,
-// against the stand-in, with a settled HOME) until its first window has been
-// painted, beside the same for a bare QApplication showing an empty window.
-// Aim: velvo within 300 ms of the bare window.
+// Start to the launch window: the time from starting the velvo program
+// (offscreen, against the stand-in, with a settled HOME) until its first
+// window, the launch page, has been painted, beside the same for a bare
+// QApplication showing an empty window. Not the catalogue list: the main
+// window opens after the launch page's stay. The two programs start in turn,
+// alternating which goes first; the figures are medians and the ratio is the
+// median of the pairs' ratios.
 
+#include "BenchSupport.h"
 #include "standin/StandinServer.h"
 
 #include <benchmark/benchmark.h>
@@ -54,8 +58,6 @@ struct Context {
     QProcessEnvironment env;
     QString velvo;
     QString self;
-    std::vector<double> velvoMs;
-    std::vector<double> bareMs;
 };
 Context* g;
 
@@ -85,37 +87,39 @@ double timeToFirstWindow(const QString& program, const QStringList& arguments) {
     return ms;
 }
 
-void BM_VelvoStartToFirstWindow(benchmark::State& state) {
-    for (auto _ : state) {
-        const double ms = timeToFirstWindow(g->velvo, {});
-        if (ms < 0) {
-            state.SkipWithError("velvo did not show its first window");
-            return;
-        }
-        g->velvoMs.push_back(ms);
-        state.SetIterationTime(ms / 1000);
-    }
+double launchWindowMs() {
+    const double ms = timeToFirstWindow(g->velvo, {});
+    if (ms < 0) bench::fail("velvo did not show its launch window");
+    return ms;
 }
-BENCHMARK(BM_VelvoStartToFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
-void BM_BareQApplicationWindow(benchmark::State& state) {
-    for (auto _ : state) {
-        const double ms = timeToFirstWindow(g->self, {kBareFlag});
-        if (ms < 0) {
-            state.SkipWithError("the bare program did not show its window");
-            return;
-        }
-        g->bareMs.push_back(ms);
-        state.SetIterationTime(ms / 1000);
-    }
+double bareWindowMs() {
+    const double ms = timeToFirstWindow(g->self, {kBareFlag});
+    if (ms < 0) bench::fail("the bare program did not show its window");
+    return ms;
 }
-BENCHMARK(BM_BareQApplicationWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// Each iteration one pair: velvo and the bare program, the first of them alternating.
+void BM_LaunchWindowBesideBareWindow(benchmark::State& state) {
+    std::vector<double> velvo, bare, ratios;
+    for (auto _ : state) {
+        const bool velvoFirst = velvo.size() % 2 == 0;
+        const double b0 = velvoFirst ? 0 : bareWindowMs();
+        const double v = launchWindowMs();
+        const double b = velvoFirst ? bareWindowMs() : b0;
+        velvo.push_back(v);
+        bare.push_back(b);
+        ratios.push_back(v / b);
+        state.SetIterationTime(v / 1000);
+    }
+    state.counters["velvo_ms"] = bench::median(velvo);
+    state.counters["bare_ms"] = bench::median(bare);
+    state.counters["ratio"] = bench::median(ratios);
+    bench::Report::instance().paired("start to the launch window painted (medians of the pairs)",
+                                     bench::median(velvo), "ms", "bare QApplication window",
+                                     bench::median(bare), bench::median(ratios));
 }
+BENCHMARK(BM_LaunchWindowBesideBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 }  // namespace
 
@@ -149,20 +153,13 @@ int main(int argc, char** argv) {
     context.self = QCoreApplication::applicationFilePath();
 
     // A settled HOME, as on every start but the very first.
-    if (timeToFirstWindow(context.velvo, {}) < 0) {
-        std::fprintf(stderr, "velvo did not start: %s\n", qPrintable(context.velvo));
-        return 1;
-    }
+    if (timeToFirstWindow(context.velvo, {}) < 0) bench::fail("velvo did not start: " + context.velvo);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double velvo = median(context.velvoMs), bare = median(context.bareMs);
-    std::printf(
-        "\nstart to first window (median): velvo %.1f ms, bare QApplication %.1f ms, difference %.1f ms "
-        "(aim: within 300 ms)\n",
-        velvo, bare, velvo - bare);
+    bench::Report::instance().print();
     context.server.stop();
     return 0;
 }
