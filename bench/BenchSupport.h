@@ -10,17 +10,20 @@
 #include "Platform/Sqlite/SqliteStatement.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -90,6 +93,64 @@ class Report {
     static QString number(double v) { return QString::number(v, 'g', std::fabs(v) >= 100 ? 5 : 3); }
     QStringList m_lines;
 };
+
+// ---- the private home ------------------------------------------------------
+
+// The environment with HOME and the XDG folders under root (made here), so a
+// benchmark and the programs it starts read and write nothing of the user's.
+inline QProcessEnvironment privateHome(const QString& root) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", root);
+    for (const auto& [var, sub] :
+         {std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
+          std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"XDG_STATE_HOME", "/.local/state"},
+          std::pair{"XDG_RUNTIME_DIR", "/run"}}) {
+        QDir().mkpath(root + sub);
+        env.insert(var, root + sub);
+    }
+    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return env;
+}
+
+// The same for this process (and what it starts); before the application object.
+inline void usePrivateHome(const QString& root) {
+    const QProcessEnvironment env = privateHome(root);
+    for (const char* var :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+        setenv(var, QFile::encodeName(env.value(var)).constData(), 1);
+}
+
+// ---- programs started --------------------------------------------------------
+
+// Starts program in env and returns the milliseconds until its output held
+// line (negative when it did not within timeoutMs); atLine sees the process
+// at that moment. The program is ended afterwards, untimed.
+inline double timeUntilOutput(const QString& program, const QStringList& arguments,
+                              const QProcessEnvironment& env, const QByteArray& line, int timeoutMs,
+                              const std::function<void(const QProcess&)>& atLine = {}) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    QByteArray output;
+    double ms = -1;
+    while (timer.elapsed() < timeoutMs && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(20);
+        output += process.readAllStandardOutput();
+        if (output.contains(line)) {
+            ms = double(timer.nsecsElapsed()) / 1e6;
+            if (atLine) atLine(process);
+            break;
+        }
+    }
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    return ms;
+}
 
 // ---- the catalogue ---------------------------------------------------------
 

@@ -252,31 +252,6 @@ void pairedCold(benchmark::State& state, const QString& what) {
     }
 }
 
-void BM_HomeOrder_Warm(benchmark::State& s) {
-    pairedWarm(s, "home");
-}
-void BM_HomeOrder_Cold(benchmark::State& s) {
-    pairedCold(s, "home");
-}
-void BM_TagFilter_Warm(benchmark::State& s) {
-    pairedWarm(s, "filter");
-}
-void BM_TagFilter_Cold(benchmark::State& s) {
-    pairedCold(s, "filter");
-}
-void BM_NameSearch_Warm(benchmark::State& s) {
-    pairedWarm(s, "search");
-}
-void BM_NameSearch_Cold(benchmark::State& s) {
-    pairedCold(s, "search");
-}
-void BM_AllRecords_Warm(benchmark::State& s) {
-    pairedWarm(s, "all");
-}
-void BM_AllRecords_Cold(benchmark::State& s) {
-    pairedCold(s, "all");
-}
-
 // Cold per-record time of the whole-catalogue lists on the catalogue against
 // its first quarter (a quarter of the rows, whole families), pairs alternating.
 void BM_Growth(benchmark::State& state) {
@@ -446,14 +421,6 @@ void BM_ReleaseReplacedList(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_HomeOrder_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_HomeOrder_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_TagFilter_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_TagFilter_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_NameSearch_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_NameSearch_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_AllRecords_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_AllRecords_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Growth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Memory_AllRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LookupDuringHomeQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
@@ -532,11 +499,7 @@ int main(int argc, char** argv) {
     }
 
     QTemporaryDir home(QDir::tempPath() + "/velvo-bench-XXXXXX");
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QByteArray path = (home.path() + "/" + var).toUtf8();
-        QDir().mkpath(QString::fromUtf8(path));
-        setenv(var, path.constData(), 1);
-    }
+    bench::usePrivateHome(home.path());
     QCoreApplication app(argc, argv);
     g_catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
     bench::prepareCatalogue(g_catalogue);
@@ -546,6 +509,21 @@ int main(int argc, char** argv) {
     std::printf("catalogue: %lld rows; tags %s and %s; name search \"%s\"; %s\n", choices().rows,
                 qPrintable(choices().commonTags.join('|')), qPrintable(choices().narrowTag),
                 qPrintable(choices().nameCharacter), qPrintable(bench::machineLoad()));
+    // Each query warm, then cold, paired with the floor.
+    for (const auto& [name, what] : {std::pair{"HomeOrder", "home"}, std::pair{"TagFilter", "filter"},
+                                     std::pair{"NameSearch", "search"}, std::pair{"AllRecords", "all"}}) {
+        const QString query = QString::fromLatin1(what);
+        benchmark::RegisterBenchmark((std::string("BM_") + name + "_Warm").c_str(),
+                                     [query](benchmark::State& s) { pairedWarm(s, query); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+        benchmark::RegisterBenchmark((std::string("BM_") + name + "_Cold").c_str(),
+                                     [query](benchmark::State& s) { pairedCold(s, query); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

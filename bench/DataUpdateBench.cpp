@@ -182,11 +182,7 @@ BENCHMARK(BM_ApplyOnWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + "/velvo-bench-XXXXXX");
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QByteArray path = (home.path() + "/" + var).toUtf8();
-        QDir().mkpath(QString::fromUtf8(path));
-        setenv(var, path.constData(), 1);
-    }
+    bench::usePrivateHome(home.path());
     QCoreApplication app(argc, argv);
     g_catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
     bench::prepareCatalogue(g_catalogue);

@@ -237,11 +237,7 @@ BENCHMARK(BM_RawTagQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir home(QDir::tempPath() + "/velvo-bench-XXXXXX");
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QByteArray path = (home.path() + "/" + var).toUtf8();
-        QDir().mkpath(QString::fromUtf8(path));
-        setenv(var, path.constData(), 1);
-    }
+    bench::usePrivateHome(home.path());
     QApplication app(argc, argv);
     const QString catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
     bench::prepareCatalogue(catalogue);

@@ -52,27 +52,10 @@ struct Run {
 };
 
 Run startToFirstList() {
-    QProcess process;
-    process.setProcessEnvironment(g->env);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(g->velvo, {});
-    QByteArray output;
     Run run;
-    while (timer.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(20);
-        output += process.readAllStandardOutput();
-        if (output.contains(kPaintedLine)) {
-            run.ms = double(timer.nsecsElapsed()) / 1e6;
-            run.residentMB = residentMegabytes(process.processId());
-            break;
-        }
-    }
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
+    run.ms = bench::timeUntilOutput(g->velvo, {}, g->env, kPaintedLine, 60000, [&](const QProcess& process) {
+        run.residentMB = residentMegabytes(process.processId());
+    });
     return run;
 }
 
@@ -111,16 +94,7 @@ int main(int argc, char** argv) {
         bench::countIn(resources + "/fonts.sqlite", QStringLiteral("SELECT count(*) FROM fp_fonts"));
     if (rows == 0) bench::fail("the catalogue holds no font");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", root);
-    for (const auto& [var, sub] :
-         {std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
-          std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"XDG_STATE_HOME", "/.local/state"},
-          std::pair{"XDG_RUNTIME_DIR", "/run"}}) {
-        QDir().mkpath(root + sub);
-        env.insert(var, root + sub);
-    }
-    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = bench::privateHome(root);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("VELVO_SERVICE_BASE_URL", context.server.baseUrl());
     env.insert("VELVO_RESOURCES_DIR", resources);

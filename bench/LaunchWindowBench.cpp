@@ -61,30 +61,9 @@ struct Context {
 };
 Context* g;
 
-// Starts program and returns the milliseconds until it printed the shown line
-// (negative when it did not); the program is ended afterwards, untimed.
+// The milliseconds from starting program until it printed the shown line, or -1.
 double timeToFirstWindow(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessEnvironment(g->env);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(program, arguments);
-    QByteArray output;
-    double ms = -1;
-    while (timer.elapsed() < 20000 && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(50);
-        output += process.readAllStandardOutput();
-        if (output.contains(kShownLine)) {
-            ms = double(timer.nsecsElapsed()) / 1e6;
-            break;
-        }
-    }
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-    return ms;
+    return bench::timeUntilOutput(program, arguments, g->env, kShownLine, 20000);
 }
 
 double launchWindowMs() {
@@ -135,16 +114,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString root = context.home.path();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", root);
-    for (const auto& [var, sub] :
-         {std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
-          std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"XDG_STATE_HOME", "/.local/state"},
-          std::pair{"XDG_RUNTIME_DIR", "/run"}}) {
-        QDir().mkpath(root + sub);
-        env.insert(var, root + sub);
-    }
-    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = bench::privateHome(root);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("VELVO_SERVICE_BASE_URL", context.server.baseUrl());
     env.insert("VELVO_ANNOUNCE_FIRST_WINDOW", "1");

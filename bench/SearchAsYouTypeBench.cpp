@@ -142,11 +142,7 @@ void rawSuggestionQuery(benchmark::State& state, const QString& text) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir home(QDir::tempPath() + "/velvo-bench-XXXXXX");
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QByteArray path = (home.path() + "/" + var).toUtf8();
-        QDir().mkpath(QString::fromUtf8(path));
-        setenv(var, path.constData(), 1);
-    }
+    bench::usePrivateHome(home.path());
     QApplication app(argc, argv);
     g_catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
     bench::prepareCatalogue(g_catalogue);
@@ -166,18 +162,18 @@ int main(int argc, char** argv) {
     for (const QString& text : texts) checkSuggestions(text);
     std::printf("catalogue: %lld rows; typing %s; %s\n", bench::choices().rows, qPrintable(texts.join(", ")),
                 qPrintable(bench::machineLoad()));
-    for (const QString& text : texts)
+    for (const QString& text : texts) {
         benchmark::RegisterBenchmark(("KeystrokeToRowsPainted/" + text).toStdString().c_str(),
                                      [text](benchmark::State& s) { keystrokeToRowsPainted(s, text); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(20);
-    for (const QString& text : texts)
         benchmark::RegisterBenchmark(("RawSuggestionQuery/" + text).toStdString().c_str(),
                                      [text](benchmark::State& s) { rawSuggestionQuery(s, text); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(20);
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
