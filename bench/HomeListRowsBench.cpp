@@ -241,6 +241,10 @@ int main(int argc, char** argv) {
                 average(stats.pageCpuMs), worst(stats.pageCpuMs));
     std::printf("row views alive: now %d, at most %d (rows meeting the screen: %d)\n",
                 view.numberOfLiveViews(), stats.maxAlive, fit);
-    std::printf("%s\n", qPrintable(bench::machineLoad()));
+    bench::Report& report = bench::Report::instance();
+    report.goal("reload (average)", average(stats.reloadMs), 5, "ms");
+    report.goal("scroll one page and paint (worst)", worst(stats.pageMs), 8, "ms");
+    report.goal("row views alive (most)", stats.maxAlive, fit, "views");
+    report.print();
     return 0;
 }
