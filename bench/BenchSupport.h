@@ -305,12 +305,20 @@ inline CatalogueChoices readChoices(const QString& catalogue) {
             c.typedWords << keyword;
         allKeywords += keyword + '\n';
     }
-    const QString name = names.at(names.size() / 2);
     auto typeable = [](QChar ch) { return !ch.isSpace() && !ch.isSurrogate() && ch != '%' && ch != '_'; };
-    for (qsizetype i = 0; i + 3 <= name.size(); ++i) {
-        const QString piece = name.mid(i, 3);
-        if (!allKeywords.contains(piece.at(0), Qt::CaseInsensitive) &&
-            std::all_of(piece.begin(), piece.end(), typeable)) {
+    auto namePiece = [&](const QString& name) {
+        for (qsizetype i = 0; i + 3 <= name.size(); ++i) {
+            const QString piece = name.mid(i, 3);
+            if (!allKeywords.contains(piece.at(0), Qt::CaseInsensitive) &&
+                std::all_of(piece.begin(), piece.end(), typeable))
+                return piece;
+        }
+        return QString();
+    };
+    // From the middle of the file on, the first name that has such a piece.
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const QString piece = namePiece(names.at((names.size() / 2 + k) % names.size()));
+        if (!piece.isEmpty()) {
             c.typedWords << piece;
             break;
         }
