@@ -1,9 +1,9 @@
 // Download throughput of the transport from the stand-in service, each run
-// paired with curl fetching the same file from the same server. Like with
-// like: both are whole processes (this program started again with --fetch
-// runs the transport), timed from start to exit, the first of each pair
-// alternating; both files are checked against the payload. The transport's
-// own time inside its process is reported beside.
+// paired with curl fetching the same file from the same server, the first of
+// each pair alternating; both files are checked against the payload. Like
+// with like, twice: both as whole processes (this program started again with
+// --fetch runs the transport), timed from start to exit; and both inside
+// their processes, the transport's own clock against curl's time_total.
 //   bench_DownloadThroughput [--size-mb=N] [benchmark flags]
 
 #include "BenchSupport.h"
@@ -99,11 +99,15 @@ double processOnce(const QString& program, const QStringList& arguments, QByteAr
     return seconds;
 }
 
-double curlOnce(const QString& url, QString* error) {
+// curl in a process of its own; *inside: its transfer time within the process.
+double curlOnce(const QString& url, double* inside, QString* error) {
     const QString out = g_workDir + "/curl.bin";
-    QByteArray ignored;
-    const double seconds = processOnce(
-        QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-o"), out, url}, &ignored, error);
+    QByteArray output;
+    const double seconds = processOnce(QStringLiteral("curl"),
+                                       {QStringLiteral("-sS"), QStringLiteral("-w"),
+                                        QStringLiteral("%{time_total}"), QStringLiteral("-o"), out, url},
+                                       &output, error);
+    *inside = output.trimmed().toDouble();
     const bool same = seconds >= 0 && fileHash(out) == g_payloadHash;
     QFile::remove(out);
     if (seconds >= 0 && !same) *error = "curl's file differs from the payload";
@@ -123,37 +127,43 @@ double transportProcessOnce(const QString& url, double* inside, QString* error) 
 // Each iteration one pair, the first of it alternating. Medians, and the slowest run of each.
 void BM_PairedDownload(benchmark::State& state) {
     const QString url = g_server->downloadUrl("payload.bin");
-    std::vector<double> ours, curls, ratios, inside;
+    std::vector<double> ours, curls, ratios, inside, curlInside, insideRatios;
     for (auto _ : state) {
         QString error;
-        double t = -1, c = -1, in = 0;
+        double t = -1, c = -1, in = 0, curlIn = 0;
         if (ours.size() % 2 == 0) {
             t = transportProcessOnce(url, &in, &error);
-            if (t >= 0) c = curlOnce(url, &error);
+            if (t >= 0) c = curlOnce(url, &curlIn, &error);
         } else {
-            c = curlOnce(url, &error);
+            c = curlOnce(url, &curlIn, &error);
             if (c >= 0) t = transportProcessOnce(url, &in, &error);
         }
         if (t < 0 || c < 0) bench::fail(error);
+        if (in <= 0 || curlIn <= 0) bench::fail("a download did not report its own time");
         state.SetIterationTime(t);
         curls.push_back(c);
         ours.push_back(t);
         inside.push_back(in);
+        curlInside.push_back(curlIn);
         ratios.push_back(c / t);  // throughput ratio: ours / curl
+        insideRatios.push_back(curlIn / in);
     }
     const double mb = double(g_size) / 1e6;
     state.counters["ours_MBps"] = mb / bench::median(ours);
     state.counters["curl_MBps"] = mb / bench::median(curls);
     state.counters["ratio"] = bench::median(ratios);
     state.counters["ours_in_process_MBps"] = mb / bench::median(inside);
+    state.counters["curl_in_process_MBps"] = mb / bench::median(curlInside);
+    state.counters["in_process_ratio"] = bench::median(insideRatios);
     state.counters["ours_slowest_MBps"] = mb / bench::maxOf(ours);
     state.counters["curl_slowest_MBps"] = mb / bench::maxOf(curls);
     state.SetBytesProcessed(state.iterations() * g_size);
     bench::Report::instance().paired("download throughput, whole processes (medians of the pairs)",
                                      mb / bench::median(ours), "MB/s", "curl", mb / bench::median(curls),
                                      bench::median(ratios));
-    bench::Report::instance().note(QStringLiteral("  the transport inside its process: %1 MB/s")
-                                       .arg(mb / bench::median(inside), 0, 'f', 1));
+    bench::Report::instance().paired("download throughput, inside the processes (medians of the pairs)",
+                                     mb / bench::median(inside), "MB/s", "curl",
+                                     mb / bench::median(curlInside), bench::median(insideRatios));
 }
 
 BENCHMARK(BM_PairedDownload)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
