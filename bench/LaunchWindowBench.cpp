@@ -109,10 +109,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Context context;
     g = &context;
-    if (!context.home.isValid() || !context.server.start()) {
-        std::fprintf(stderr, "cannot prepare the stand-in or a private HOME\n");
-        return 1;
-    }
+    if (!context.home.isValid() || !context.server.start())
+        bench::fail("cannot prepare the stand-in or a private HOME");
     const QString root = context.home.path();
     QProcessEnvironment env = bench::privateHome(root);
     env.insert("QT_QPA_PLATFORM", "offscreen");
