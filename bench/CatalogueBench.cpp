@@ -421,12 +421,6 @@ void BM_ReleaseReplacedList(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Growth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Memory_AllRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LookupDuringHomeQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_TagClickToRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_ReleaseReplacedList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-
 // The first quarter of the catalogue's rows, as the catalogue of another data home.
 void makeQuarter(const QString& dataHome) {
     g_quarterHome = dataHome;
@@ -524,6 +518,26 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(1);
     }
+    // Then the rest, in this order.
+    benchmark::RegisterBenchmark("BM_Growth", BM_Growth)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_Memory_AllRecords", BM_Memory_AllRecords)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_LookupDuringHomeQuery", BM_LookupDuringHomeQuery)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_TagClickToRows", BM_TagClickToRows)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_ReleaseReplacedList", BM_ReleaseReplacedList)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
