@@ -518,26 +518,18 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(1);
     }
-    // Then the rest, in this order.
-    benchmark::RegisterBenchmark("BM_Growth", BM_Growth)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_Memory_AllRecords", BM_Memory_AllRecords)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_LookupDuringHomeQuery", BM_LookupDuringHomeQuery)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_TagClickToRows", BM_TagClickToRows)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_ReleaseReplacedList", BM_ReleaseReplacedList)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(1);
+    // Then the rest, in this order; all but the memory figure on their own clocks.
+    using Run = void (*)(benchmark::State&);
+    for (const auto& [name, run] :
+         {std::pair<const char*, Run>{"BM_Growth", BM_Growth},
+          std::pair<const char*, Run>{"BM_Memory_AllRecords", BM_Memory_AllRecords},
+          std::pair<const char*, Run>{"BM_LookupDuringHomeQuery", BM_LookupDuringHomeQuery},
+          std::pair<const char*, Run>{"BM_TagClickToRows", BM_TagClickToRows},
+          std::pair<const char*, Run>{"BM_ReleaseReplacedList", BM_ReleaseReplacedList}}) {
+        auto* registered =
+            benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->Iterations(1);
+        if (run != BM_Memory_AllRecords) registered->UseManualTime();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
