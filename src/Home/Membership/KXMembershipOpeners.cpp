@@ -74,9 +74,10 @@ bool openPurchaseWindow(const QString& urlString, OpeningLog log) {
 }
 
 QString teamPurchaseAddress(int type) {
-    return QStringLiteral("%1&type=%2")
-        .arg(UserDefaults::standard().string(KXDefaultsKey::vqk_login_url))
-        .arg(type);
+    const QString address = UserDefaults::standard().string(KXDefaultsKey::vqk_login_url);
+    // The service's address carries a query; one without gets the type as its query.
+    const QChar joint = address.contains(u'?') ? u'&' : u'?';
+    return address + joint + QStringLiteral("type=") + QString::number(type);
 }
 
 KXVipAlertView* showVipCard(QWidget* page, quint32 userType, const QString& info) {

@@ -28,7 +28,8 @@ bool openPurchaseWindow(const QString& urlString, OpeningLog log = OpeningLog::R
 // addresses instead of starting a web engine); an empty function restores it.
 void setPurchaseWindowFactory(std::function<void(const QString& urlString)> factory);
 
-// The team pages: vqk_login_url with "&type=12" (open), "&type=13" (renew) or "&type=14" (seats).
+// The team pages: vqk_login_url with "&type=12" (open), "&type=13" (renew) or "&type=14" (seats);
+// "?type=N" when the address has no query.
 QString teamPurchaseAddress(int type);
 
 // Lays the membership card over page for userType with the rule text; null
