@@ -6,7 +6,6 @@
 
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
 #include "Home/HomeWindow/KXHomeBackgroundAdapter.h"
-#include "Home/HomeWindow/KXHomePagesSetup.h"
 #include "Home/PersonalCenter/KXOpenTeamAndPersonalMemberAlert.h"
 #include "Home/PersonalCenter/KXPersonalCenterMyView.h"
 #include "Home/PersonalCenter/KXPersonalChangePwd.h"
@@ -22,12 +21,8 @@ namespace Id = KXHomePageIdentifier;
 
 namespace {
 
-class PersonalCenterOverHomeTest : public HomeWindowTest {
+class PersonalCenterOverHomeTest : public HomePagesTest {
   protected:
-    void SetUp() override {
-        HomeWindowTest::SetUp();
-        KXHomePagesSetup::install();
-    }
     void TearDown() override {
         UserDefaults::standard().setValue(KXDefaultsKey::my_orderClick, QString());
         HomeWindowTest::TearDown();

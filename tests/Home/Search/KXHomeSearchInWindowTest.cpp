@@ -5,7 +5,6 @@
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
-#include "Home/HomeWindow/KXHomePagesSetup.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
@@ -18,12 +17,8 @@
 
 namespace {
 
-class SearchInWindowTest : public HomeWindowTest {
+class SearchInWindowTest : public HomePagesTest {
   protected:
-    void SetUp() override {
-        HomeWindowTest::SetUp();
-        KXHomePagesSetup::install();
-    }
     void TearDown() override {
         HomeWindowTest::TearDown();
         UserDefaults::standard().setValue(KXDefaultsKey::the, "0");
