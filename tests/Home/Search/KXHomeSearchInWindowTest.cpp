@@ -27,7 +27,8 @@ class SearchInWindowTest : public HomePagesTest {
     // The search page from the catalogue list's search field, with the result of text.
     KXHomeSearchView* search(const QString& text, const QString& foundIds) {
         KXHomeListView* list = home->rightListview();
-        EXPECT_TRUE(waitUntil([list] { return !list->dataArray().empty(); }));
+        EXPECT_TRUE(
+            waitUntil([list] { return !list->filterDataDic().isEmpty() && !list->dataArray().empty(); }));
         QTest::mouseClick(list->findChild<KXHomeListTopView*>()->textFiled(), Qt::LeftButton);
         auto* page = list->findChild<KXHomeSearchView*>();
         if (!page) return nullptr;
