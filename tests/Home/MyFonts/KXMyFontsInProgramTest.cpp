@@ -22,6 +22,8 @@
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
+#include "Widgets/Hud/KXHudAlertPresenter.h"
+#include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Menu/KXRightMenuAlertView.h"
 #include "standin/StandinServer.h"
 #include "support/TestSupport.h"
@@ -216,6 +218,31 @@ TEST_F(MyFontsInProgram, EditingAFontsTagsMovesItAndKeepsTheChoice) {
         if (g.toMap().value("id") == "401") popover->groupsItemButtonClick(g.toMap());
     popover->sureBtnClick();
     ASSERT_TRUE(waitUntil([&] { return record("401", 1102) != nullptr; }));
+    EXPECT_TRUE(record("402", 1102));
+    EXPECT_EQ(headerIds(*page), QStringList{"402"});
+    EXPECT_TRUE(chipOn("402"));
+}
+
+TEST_F(MyFontsInProgram, ARefusedTagEditShowsTheServicesMessageAndMovesNothing) {
+    installKXHudAlertPresenter();
+    openMyFonts();
+    choose("402");
+    const auto font = record("402", 1102);
+    ASSERT_TRUE(font);
+    standin->scriptAnswer("addLike", StandinReply::error(40021, "标签字体已达上限"));
+    page->KXMyFontslistCellEditFontFromTag(font);
+    auto* popover = page->findChild<KXFontGroupAddView*>();
+    ASSERT_TRUE(popover);
+    for (const QVariant& g : user().groupsInfo())
+        if (g.toMap().value("id") == "401") popover->groupsItemButtonClick(g.toMap());
+    popover->sureBtnClick();
+    ASSERT_TRUE(waitUntil([] {
+        return MLHudAlert::exists() && MLHudAlert::shared().isShown() &&
+               MLHudAlert::shared().messageField()->text() == "标签字体已达上限";
+    }));
+    EXPECT_EQ(standin->lastRequest("addLike")->form.value("collect_id"), "401,402");
+    testing_support::spin(500);  // what an accepted edit would have changed by now
+    EXPECT_EQ(record("401", 1102), nullptr);
     EXPECT_TRUE(record("402", 1102));
     EXPECT_EQ(headerIds(*page), QStringList{"402"});
     EXPECT_TRUE(chipOn("402"));
