@@ -578,6 +578,7 @@ void KXFontListController::changeFontImage(const QString& customStr) {
 
 void KXFontListController::restoreCataloguePictures() {
     assertMain();
+    ++m_previewRequest;  // the pictures still on their way are for the text that went
     auto text = [](const KXCatalogueRow& row, KXCatalogueRow::Text which) {
         return row.isNull(which) ? QString() : QString::fromUtf8(row.text(which));
     };

@@ -132,7 +132,7 @@ class KXFontListController : public QObject,
     // (nothing for an empty text); answers to earlier requests are dropped.
     void changeFontImage(const QString& customStr);
     // The catalogue's own pictures again on the records read from the catalogue
-    // (a preview text's pictures replaced them).
+    // (a preview text's pictures replaced them); pictures still on their way are dropped.
     void restoreCataloguePictures();
     // Puts an answer's pictures on the window's records: matched off the main
     // thread, written on it, then the window's rows redraw.
