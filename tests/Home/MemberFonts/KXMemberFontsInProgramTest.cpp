@@ -206,7 +206,7 @@ TEST_F(MemberFontsInProgram, TheFamilyButtonOpensTheFamilyOverThePageWithItsOwnP
     ASSERT_TRUE(list && list->isVisible());
     EXPECT_EQ(fontIdsOf(list->dataArray()), (QList<int>{701, 702, 703, 704}));
     for (const auto& f : list->dataArray())  // copies: the page's rows keep their own records
-        EXPECT_NE(f, family[size_t(f->fontid - 701)]);
+        EXPECT_NE(f.get(), family[size_t(f->fontid - 701)].get()) << f->fontid;
     EXPECT_EQ(list->geometry(), QRect(0, 40, page->width(), page->height() - 80));
     ASSERT_TRUE(page->backButton() && page->backButton()->isVisible());
     EXPECT_EQ(page->backButton()->geometry(), QRect(page->width() - 10 - 24, 8, 24, 24));

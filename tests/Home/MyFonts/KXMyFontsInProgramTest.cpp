@@ -123,6 +123,16 @@ class MyFontsInProgram : public ::testing::Test {
         }
         EXPECT_GT(seen, 3);
     }
+    // The font's tag pop-over from the row's menu: the tag ticked too, then confirmed.
+    bool addToTag(const KXFontBaseModelPtr& font, const QString& tagId) {
+        page->KXMyFontslistCellEditFontFromTag(font);
+        auto* popover = page->findChild<KXFontGroupAddView*>();
+        if (!popover) return false;
+        for (const QVariant& g : user().groupsInfo())
+            if (g.toMap().value("id") == tagId) popover->groupsItemButtonClick(g.toMap());
+        popover->sureBtnClick();
+        return true;
+    }
     bool chipOn(const QString& tagId) const {
         for (KXMyFontsTag* chip : page->topicsbgView()->tagsArray())
             if (chip->identifier() == tagId) return chip->state() != 0;
@@ -211,12 +221,7 @@ TEST_F(MyFontsInProgram, EditingAFontsTagsMovesItAndKeepsTheChoice) {
     ASSERT_TRUE(font);
     // The service's tags for the pop-over: 1102 in B; A gets it too.
     user().setGroupsInfo({tag("402", "B", {1102}, 1), tag("401", "A", {1101, 1190})});
-    page->KXMyFontslistCellEditFontFromTag(font);
-    auto* popover = page->findChild<KXFontGroupAddView*>();
-    ASSERT_TRUE(popover);
-    for (const QVariant& g : user().groupsInfo())
-        if (g.toMap().value("id") == "401") popover->groupsItemButtonClick(g.toMap());
-    popover->sureBtnClick();
+    ASSERT_TRUE(addToTag(font, "401"));
     ASSERT_TRUE(waitUntil([&] { return record("401", 1102) != nullptr; }));
     EXPECT_TRUE(record("402", 1102));
     EXPECT_EQ(headerIds(*page), QStringList{"402"});
@@ -230,12 +235,7 @@ TEST_F(MyFontsInProgram, ARefusedTagEditShowsTheServicesMessageAndMovesNothing) 
     const auto font = record("402", 1102);
     ASSERT_TRUE(font);
     standin->scriptAnswer("addLike", StandinReply::error(40021, "标签字体已达上限"));
-    page->KXMyFontslistCellEditFontFromTag(font);
-    auto* popover = page->findChild<KXFontGroupAddView*>();
-    ASSERT_TRUE(popover);
-    for (const QVariant& g : user().groupsInfo())
-        if (g.toMap().value("id") == "401") popover->groupsItemButtonClick(g.toMap());
-    popover->sureBtnClick();
+    ASSERT_TRUE(addToTag(font, "401"));
     ASSERT_TRUE(waitUntil([] {
         return MLHudAlert::exists() && MLHudAlert::shared().isShown() &&
                MLHudAlert::shared().messageField()->text() == "标签字体已达上限";
