@@ -2,8 +2,8 @@
 // button: the folder page opens a family in place and closes it again, asking
 // the text's pictures for the rows it now shows; on the search page a single
 // found family arrives open and stays so, and any other family opens in the
-// page's family list. An emptied text on the folder page keeps the catalogue's
-// pictures even when the earlier text's answer comes later.
+// page's family list. An emptied preview text on either page keeps the
+// catalogue's pictures even when the earlier text's answer comes later.
 
 #include "MainWindowListSupport.h"
 
@@ -13,13 +13,14 @@
 #include "Home/MyCollections/KXGroupExtendView.h"
 #include "Home/MyCollections/KXSidebarCollections.h"
 #include "Home/Search/KXHomeSearchView.h"
+#include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/HomeList/THSearchField.h"
 
 using namespace testing_support;
 
 namespace {
 
-class FontListPageFamiliesTest : public MainWindowListTest {
+class FolderAndSearchPagesTest : public MainWindowListTest {
   protected:
     // A folder of the "收藏的字体" pop-up, opened from the pop-up, once its rows are in.
     KXFontManagerDetailView* openFolder(const QVariantList& fonts, size_t rows) {
@@ -36,10 +37,13 @@ class FontListPageFamiliesTest : public MainWindowListTest {
         return page;
     }
     // The search page opened from the catalogue list, showing what the service finds for text.
-    KXHomeSearchView* search(const QString& fids) {
+    void answerSearch(const QString& fids) {
         StandinReply found;
         found.data = QVariantMap{{"fids", fids}};
         standin->scriptAnswer("getSearch", found);
+    }
+    KXHomeSearchView* search(const QString& fids) {
+        answerSearch(fids);
         if (!searchPage) {
             list->searchingClick();
             searchPage = list->findChild<KXHomeSearchView*>();
@@ -53,11 +57,29 @@ class FontListPageFamiliesTest : public MainWindowListTest {
         return searchPage;
     }
     static QList<int> rowIds(const KXFontEntryList& rows) { return firstIds(rows); }
+    // The service's pictures of a text for these fonts, answered after 600 ms.
+    void answerPicturesLate(const QList<int>& ids) {
+        QVariantList pictures;
+        for (int id : ids)
+            pictures << QVariantMap{
+                {"fontid", id},
+                {"image", QStringLiteral("%1text/late/%2.png").arg(standin.baseUrl()).arg(id)},
+                {"night_image", QString()}};
+        StandinReply late;
+        late.data = QVariantMap{{"lists", pictures}};
+        late.delayMs = 600;
+        standin->scriptAnswer("getFontsImg", late);
+    }
+    static void expectCataloguePictures(const KXFontEntryList& rows) {
+        for (const KXFontEntry& e : rows)
+            EXPECT_TRUE(e.first()->image.endsWith(QStringLiteral("/images/%1.png").arg(e.first()->fontid)))
+                << e.first()->image.toStdString();
+    }
 
     QPointer<KXHomeSearchView> searchPage;
 };
 
-TEST_F(FontListPageFamiliesTest, TheFolderPageOpensAFamilyInPlaceAndClosesItAgain) {
+TEST_F(FolderAndSearchPagesTest, TheFolderPageOpensAFamilyInPlaceAndClosesItAgain) {
     KXFontManagerDetailView* page = openFolder({"101", "102", "103", "301"}, 2);
     ASSERT_TRUE(page);
     const KXFontEntryList before = page->dataArray();
@@ -96,7 +118,7 @@ TEST_F(FontListPageFamiliesTest, TheFolderPageOpensAFamilyInPlaceAndClosesItAgai
     EXPECT_EQ(page->listTableView()->numberOfRows(), 2);
 }
 
-TEST_F(FontListPageFamiliesTest, TheSearchPageKeepsASingleFoundFamilyOpenAndOpensOthersInItsFamilyList) {
+TEST_F(FolderAndSearchPagesTest, TheSearchPageKeepsASingleFoundFamilyOpenAndOpensOthersInItsFamilyList) {
     // One family found: it arrives open, a row of its own per font, and stays so.
     KXHomeSearchView* page = search("101,102,103");
     ASSERT_TRUE(page);
@@ -130,19 +152,10 @@ TEST_F(FontListPageFamiliesTest, TheSearchPageKeepsASingleFoundFamilyOpenAndOpen
     EXPECT_EQ(rowIds(page->groupArray()), rowIds(rows));
 }
 
-TEST_F(FontListPageFamiliesTest, AnEmptiedTextOnTheFolderPageKeepsTheCataloguesPictures) {
+TEST_F(FolderAndSearchPagesTest, AnEmptiedTextOnTheFolderPageKeepsTheCataloguesPictures) {
     KXFontManagerDetailView* page = openFolder({"301", "401"}, 2);
     ASSERT_TRUE(page);
-    QVariantList pictures;
-    for (int id : {301, 401})
-        pictures << QVariantMap{
-            {"fontid", id},
-            {"image", QStringLiteral("%1text/late/%2.png").arg(standin.baseUrl()).arg(id)},
-            {"night_image", QString()}};
-    StandinReply late;
-    late.data = QVariantMap{{"lists", pictures}};
-    late.delayMs = 600;
-    standin->scriptAnswer("getFontsImg", late);
+    answerPicturesLate({301, 401});
 
     page->customStrTF()->setText(QStringLiteral("永字八法"));
     QTest::keyClick(page->customStrTF(), Qt::Key_Return);
@@ -150,9 +163,27 @@ TEST_F(FontListPageFamiliesTest, AnEmptiedTextOnTheFolderPageKeepsTheCataloguesP
     page->customStrTF()->setText(QString());
     QTest::keyClick(page->customStrTF(), Qt::Key_Return);
     spin(900);  // the answer for the emptied text has come
-    for (const KXFontEntry& e : page->dataArray())
-        EXPECT_TRUE(e.first()->image.endsWith(QStringLiteral("/images/%1.png").arg(e.first()->fontid)))
-            << e.first()->image.toStdString();
+    expectCataloguePictures(page->dataArray());
+}
+
+TEST_F(FolderAndSearchPagesTest, AnEmptiedTextOnTheSearchPageKeepsTheCataloguesPictures) {
+    KXHomeSearchView* page = search("301,401");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->groupArray().size() == 2; }));
+    answerPicturesLate({301, 401});
+    THSearchField* text = page->bottomView()->customStrTF();
+    text->setText(QStringLiteral("永字"));
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("getFontsImg").size() == 1; }));
+    const qsizetype searched = standin->requests("getSearch").size();
+    answerSearch("301,401");
+    text->selectAll();
+    QTest::keyClick(text, Qt::Key_Backspace);
+    // The results come again, then the answer for the emptied text.
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("getSearch").size() > searched; }));
+    spin(900);
+    ASSERT_EQ(page->groupArray().size(), 2u);
+    expectCataloguePictures(page->groupArray());
 }
 
 }  // namespace
