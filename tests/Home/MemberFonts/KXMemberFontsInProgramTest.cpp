@@ -16,6 +16,7 @@
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseTextField.h"
@@ -23,6 +24,7 @@
 #include "Widgets/HomeList/THSearchField.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +231,18 @@ TEST_F(MemberFontsInProgram, TheFamilyButtonOpensTheFamilyOverThePageWithItsOwnP
     ASSERT_TRUE(waitUntil([&] { return list->dataArray()[3]->image.endsWith("/images/704.png"); }));
     EXPECT_TRUE(list->isVisible());
     EXPECT_TRUE(list->customStr().isEmpty()) << "its next pictures would be the old text's";
+
+    // The theme button re-themes the family list with the page, by night and by day.
+    for (const char* look : {"member-family-list-a", "member-family-list-b"}) {
+        click(page->bottomView()->themeChangeBtn());
+        const QImage shot = testing_support::screenshot(window, look);
+        const QColor ground = KXThemeManager::themeManager().RightBGC();
+        // Its header, and the ground below its last row.
+        EXPECT_TRUE(pixelIs(shot, list->mapTo(window, QPoint(list->width() - 4, 4)), ground)) << look;
+        EXPECT_TRUE(
+            pixelIs(shot, list->mapTo(window, QPoint(list->width() / 2, list->height() - 10)), ground))
+            << look;
+    }
 
     // Back: the list goes and the page's rows are what they were.
     click(page->backButton());
