@@ -25,6 +25,8 @@
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
+#include "Widgets/Hud/KXHudAlertPresenter.h"
+#include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "Widgets/Menu/KXRightMenuAlertView.h"
@@ -130,6 +132,16 @@ class MyFontsInProgram : public ::testing::Test {
         }
         EXPECT_GT(seen, 3);
     }
+    // The font's tag pop-over from the row's menu: the tag ticked too, then confirmed.
+    bool addToTag(const KXFontBaseModelPtr& font, const QString& tagId) {
+        page->KXMyFontslistCellEditFontFromTag(font);
+        auto* popover = page->findChild<KXFontGroupAddView*>();
+        if (!popover) return false;
+        for (const QVariant& g : user().groupsInfo())
+            if (g.toMap().value("id") == tagId) popover->groupsItemButtonClick(g.toMap());
+        popover->sureBtnClick();
+        return true;
+    }
     bool chipOn(const QString& tagId) const {
         for (KXMyFontsTag* chip : page->topicsbgView()->tagsArray())
             if (chip->identifier() == tagId) return chip->state() != 0;
@@ -218,13 +230,28 @@ TEST_F(MyFontsInProgram, EditingAFontsTagsMovesItAndKeepsTheChoice) {
     ASSERT_TRUE(font);
     // The service's tags for the pop-over: 1102 in B; A gets it too.
     user().setGroupsInfo({tag("402", "B", {1102}, 1), tag("401", "A", {1101, 1190})});
-    page->KXMyFontslistCellEditFontFromTag(font);
-    auto* popover = page->findChild<KXFontGroupAddView*>();
-    ASSERT_TRUE(popover);
-    for (const QVariant& g : user().groupsInfo())
-        if (g.toMap().value("id") == "401") popover->groupsItemButtonClick(g.toMap());
-    popover->sureBtnClick();
+    ASSERT_TRUE(addToTag(font, "401"));
     ASSERT_TRUE(waitUntil([&] { return record("401", 1102) != nullptr; }));
+    EXPECT_TRUE(record("402", 1102));
+    EXPECT_EQ(headerIds(*page), QStringList{"402"});
+    EXPECT_TRUE(chipOn("402"));
+}
+
+TEST_F(MyFontsInProgram, ARefusedTagEditShowsTheServicesMessageAndMovesNothing) {
+    installKXHudAlertPresenter();
+    openMyFonts();
+    choose("402");
+    const auto font = record("402", 1102);
+    ASSERT_TRUE(font);
+    standin->scriptAnswer("addLike", StandinReply::error(40021, "标签字体已达上限"));
+    ASSERT_TRUE(addToTag(font, "401"));
+    ASSERT_TRUE(waitUntil([] {
+        return MLHudAlert::exists() && MLHudAlert::shared().isShown() &&
+               MLHudAlert::shared().messageField()->text() == "标签字体已达上限";
+    }));
+    EXPECT_EQ(standin->lastRequest("addLike")->form.value("collect_id"), "401,402");
+    testing_support::spin(500);  // what an accepted edit would have changed by now
+    EXPECT_EQ(record("401", 1102), nullptr);
     EXPECT_TRUE(record("402", 1102));
     EXPECT_EQ(headerIds(*page), QStringList{"402"});
     EXPECT_TRUE(chipOn("402"));
