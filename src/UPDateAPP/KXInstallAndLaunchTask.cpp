@@ -1,5 +1,6 @@
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
 
+#include "Platform/Build/BuildIdentity.h"
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -32,7 +33,7 @@ const char* const kProgramName = "velvo";
 
 // The version this process was started as.
 const QString& startVersion() {
-    static const QString version = QStringLiteral(VELVO_VERSION);
+    static const QString version = BuildIdentity::version();
     return version;
 }
 
