@@ -29,14 +29,14 @@ class UpdateJourneyTest : public EndToEndTest {
         ASSERT_EQ(rc, 0);
     }
 
-    // The prefix with this build's program for the tests as version installedVersion.
-    void install(const QString& prefix, const QString& installedVersion) {
-        const QString programs = prefix + "/lib/velvo";
+    // A prefix with this build's installed program for the tests as version installedVersion.
+    void install(const QString& root, const QString& installedVersion) {
+        const QString programs = root + "/lib/velvo";
         QDir().mkpath(programs);
         layOutVersion(programs + "/" + installedVersion, VELVO_INSTALLED_FOR_TESTS);
-        QDir().mkpath(prefix + "/bin");
+        QDir().mkpath(root + "/bin");
         ASSERT_TRUE(QFile::link(installedVersion, programs + "/current"));
-        ASSERT_TRUE(QFile::link("../lib/velvo/current/bin/velvo", prefix + "/bin/velvo"));
+        ASSERT_TRUE(QFile::link("../lib/velvo/current/bin/velvo", root + "/bin/velvo"));
     }
 
     // The executable a process runs ("" when the process is gone).
@@ -129,12 +129,8 @@ TEST_F(UpdateJourneyTest, TheInstalledProgramUpdatesFromItsPreferencesAndComesBa
     EXPECT_EQ(QFileInfo(prefix + "/bin/velvo").canonicalFilePath(), newFolder + "/bin/velvo");
     EXPECT_EQ(readAll(newFolder + "/bin/velvo"), readAll(VELVO_OFFERED_FOR_TESTS));
 
-    app = bus->application(relaunched, 40000);
-    ASSERT_TRUE(app) << runTool("sh", {"-c", QString("cat /proc/%1/status | head -3; cat /proc/%1/wchan; "
-                                                     "echo; tail -n 30 %2/.local/state/velvo/KXMLog/Logs/*")
-                                                 .arg(relaunched)
-                                                 .arg(testHome())})
-                            .toStdString();
+    app = bus->application(relaunched);
+    ASSERT_TRUE(app) << "the new version on the accessibility bus";
     const auto main = bus->waitFor(*app, "Velvo", "filler");
     ASSERT_TRUE(main);
     win = bus->extents(*main);
