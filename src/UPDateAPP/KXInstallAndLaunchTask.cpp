@@ -155,7 +155,11 @@ bool KXInstallAndLaunchTask::loadNewApplicationWithPath(const QString& path, con
     }
     m_relaunchProgram = running.launcher();
     if (isRemoveoldApplication) QDir(running.versionFolder()).removeRecursively();
-    QDir(path).removeRecursively();
+    // The unpacked copy goes, and with it the folder it was unpacked into
+    // (metadata folders of the archive beside the tree included).
+    const QString unpacked = KXUpdateVersionCheck::unpackFolder(version);
+    const bool inUnpackFolder = !unpacked.isEmpty() && (path == unpacked || path.startsWith(unpacked + "/"));
+    QDir(inUnpackFolder ? unpacked : path).removeRecursively();
     return true;
 }
 

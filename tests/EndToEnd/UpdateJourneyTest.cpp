@@ -128,6 +128,8 @@ TEST_F(UpdateJourneyTest, TheInstalledProgramUpdatesFromItsPreferencesAndComesBa
     EXPECT_FALSE(QFileInfo::exists(prefix + "/lib/velvo/" + installedVersion)) << "the old version removed";
     EXPECT_EQ(QFileInfo(prefix + "/bin/velvo").canonicalFilePath(), newFolder + "/bin/velvo");
     EXPECT_EQ(readAll(newFolder + "/bin/velvo"), readAll(VELVO_OFFERED_FOR_TESTS));
+    EXPECT_EQ(runTool("find", {testHome(), "-name", "*" + offeredVersion + "*"}), QString())
+        << "neither the package nor its unpacked tree left behind";
 
     app = bus->application(relaunched);
     ASSERT_TRUE(app) << "the new version on the accessibility bus";
@@ -136,6 +138,7 @@ TEST_F(UpdateJourneyTest, TheInstalledProgramUpdatesFromItsPreferencesAndComesBa
     win = bus->extents(*main);
     EXPECT_TRUE(waitUntil([&] { return textNode(*app, "DejaVu Serif Book").has_value(); }))
         << "the catalogue again, from the new version's resources";
+    EXPECT_TRUE(waitUntil([&] { return bus->dump(*app, 5).contains("label '墨白'"); })) << "still signed in";
     shot("updated-program-day");
 
     // At night, too: the list turns dark, the preferences keep their light look.
