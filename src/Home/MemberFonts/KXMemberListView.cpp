@@ -18,6 +18,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "UserCenter/KXSignedInSite.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Images/KXImages.h"
@@ -496,13 +497,13 @@ void KXMemberListView::renewBtnClick() {
 }
 
 void KXMemberListView::checkOrderBtnClick() {
-    const QString base = UserDefaults::standard().string(KXDefaultsKey::vqk_login_url);
-    if (!base.isEmpty()) openWeb(base + QStringLiteral("&type=16"));
+    const QString address = KXSignedInSite::address(16);
+    if (!address.isEmpty()) openWeb(address);
 }
 
 void KXMemberListView::manageTeamBtnClick() {
-    const QString base = UserDefaults::standard().string(KXDefaultsKey::vqk_login_url);
-    if (!base.isEmpty()) openWeb(base + QStringLiteral("&type=10"));
+    const QString address = KXSignedInSite::address(10);
+    if (!address.isEmpty()) openWeb(address);
 }
 
 void KXMemberListView::topNoticeviewClick() {
