@@ -72,6 +72,32 @@ class UpdateJourneyTest : public EndToEndTest {
         return bus->name(*version).simplified();
     }
 
+    // Back from the preferences: the button left of their title.
+    bool closePreferences(const Atspi::Node& app) {
+        const auto title = bus->find(app, [&](const Atspi::Node& n) {
+            return bus->roleName(n) == "label" && bus->name(n) == "偏好设置";
+        });
+        if (!title) return false;
+        const QRect t = bus->extents(*title);
+        const auto back = bus->find(app, [&](const Atspi::Node& n) {
+            const QRect r = bus->extents(n);
+            return bus->roleName(n) == "push button" && r.right() <= t.left() &&
+                   qAbs(r.center().y() - t.center().y()) <= 8;
+        });
+        if (!back) return false;
+        input.clickCentre(bus->extents(*back));
+        return waitUntil([&] { return !bus->find(app, [&](const Atspi::Node& n) { return n == *title; }); });
+    }
+
+    // Switches the list's theme from its button; true once the list shows it.
+    bool switchTheme(const Atspi::Node& app, bool night) {
+        if (!click(app, night ? "切换夜间模式" : "切换日间模式", "push button")) return false;
+        return waitUntil([&] {
+            const int lightness = x.grab().pixelColor(rowRect(0).topLeft() + QPoint(5, 5)).lightness();
+            return night ? lightness < 80 : lightness > 200;
+        });
+    }
+
     QString prefix;  // where the program is installed, canonical
 };
 
@@ -93,6 +119,9 @@ TEST_F(UpdateJourneyTest, TheInstalledProgramUpdatesFromItsPreferencesAndComesBa
     velvo.program = prefix + "/bin/velvo";
     auto app = startSignedIn(velvo);
     ASSERT_TRUE(app) << velvo.process.readAllStandardError().toStdString();
+    const auto window = bus->waitFor(*app, "Velvo", "filler");
+    ASSERT_TRUE(window);
+    win = bus->extents(*window);
     EXPECT_TRUE(waitUntil([&] { return textNode(*app, "DejaVu Serif Book").has_value(); }))
         << "the demo catalogue from the installed resources";
 
@@ -106,6 +135,13 @@ TEST_F(UpdateJourneyTest, TheInstalledProgramUpdatesFromItsPreferencesAndComesBa
     shot("no-newer-version");
     ASSERT_TRUE(click(*app, "确定", "push button"));
 
+    // At night the list turns dark; the preferences and the update window keep their light look.
+    ASSERT_TRUE(closePreferences(*app)) << bus->dump(*app).toStdString();
+    ASSERT_TRUE(switchTheme(*app, true)) << "the list at night";
+    shot("catalogue-night");
+    ASSERT_TRUE(openPreferences(*app));
+    shot("preferences-night");
+
     // A release is published: the service now offers the newer version, signed.
     standin.reset();
     standin = std::make_unique<StandinProcess>();
@@ -113,8 +149,11 @@ TEST_F(UpdateJourneyTest, TheInstalledProgramUpdatesFromItsPreferencesAndComesBa
                                {"--update-tree", release, "--update-key", VELVO_UPDATE_TEST_KEY,
                                 "--update-version", offeredVersion}));
     ASSERT_TRUE(click(*app, "检查更新"));
-    EXPECT_TRUE(bus->waitFor(*app, "发现新版本")) << bus->dump(*app).toStdString();
+    const auto title = bus->waitFor(*app, "发现新版本");
+    ASSERT_TRUE(title) << bus->dump(*app).toStdString();
     EXPECT_TRUE(bus->waitFor(*app, offeredVersion, "label", 5000)) << "the offered version";
+    EXPECT_GT(x.grab().pixelColor(bus->extents(*title).topLeft() - QPoint(20, 20)).lightness(), 240)
+        << "the update window light at night";
     shot("update-window");
 
     // It installs and starts again from the prefix, as the new version.
@@ -133,19 +172,15 @@ TEST_F(UpdateJourneyTest, TheInstalledProgramUpdatesFromItsPreferencesAndComesBa
 
     app = bus->application(relaunched);
     ASSERT_TRUE(app) << "the new version on the accessibility bus";
-    const auto main = bus->waitFor(*app, "Velvo", "filler");
-    ASSERT_TRUE(main);
-    win = bus->extents(*main);
+    const auto updatedWindow = bus->waitFor(*app, "Velvo", "filler");
+    ASSERT_TRUE(updatedWindow);
+    win = bus->extents(*updatedWindow);
     EXPECT_TRUE(waitUntil([&] { return textNode(*app, "DejaVu Serif Book").has_value(); }))
         << "the catalogue again, from the new version's resources";
     EXPECT_TRUE(waitUntil([&] { return bus->dump(*app, 5).contains("label '墨白'"); })) << "still signed in";
+    // Every start shows the list by day.
     shot("updated-program-day");
-
-    // At night, too: the list turns dark, the preferences keep their light look.
-    ASSERT_TRUE(click(*app, "切换夜间模式", "push button"));
-    EXPECT_TRUE(waitUntil([&] {
-        return x.grab().pixelColor(rowRect(0).topLeft() + QPoint(5, 5)).lightness() < 80;
-    })) << "the list at night";
+    ASSERT_TRUE(switchTheme(*app, true)) << "the list at night";
     shot("updated-program-night");
     const auto updated = openPreferences(*app);
     ASSERT_TRUE(updated) << bus->dump(*app).toStdString();
