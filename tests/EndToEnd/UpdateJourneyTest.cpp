@@ -101,6 +101,23 @@ class UpdateJourneyTest : public EndToEndTest {
     QString prefix;  // where the program is installed, canonical
 };
 
+// The key the update journey trusts is in the programs built for the tests
+// only, never in the program the build ships.
+TEST(UpdateTestKey, OnlyTheProgramsBuiltForTheTestsHoldIt) {
+    const QString key = VELVO_UPDATE_TEST_PUBLIC_KEY;
+    ASSERT_EQ(QByteArray::fromBase64(key.toLatin1()).size(), 32);
+    auto holds = [&](const QString& program) {
+        QFile file(program);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        EXPECT_FALSE(bytes.isEmpty()) << program.toStdString();
+        const QByteArray wide(reinterpret_cast<const char*>(key.utf16()), key.size() * 2);
+        return bytes.contains(key.toLatin1()) || bytes.contains(wide);
+    };
+    EXPECT_FALSE(holds(RunningVelvo::executable()));
+    EXPECT_TRUE(holds(VELVO_INSTALLED_FOR_TESTS));
+    EXPECT_TRUE(holds(VELVO_OFFERED_FOR_TESTS));
+}
+
 TEST_F(UpdateJourneyTest, TheInstalledProgramUpdatesFromItsPreferencesAndComesBackAsTheNewVersion) {
     const QString installedVersion = VELVO_VERSION;
     const QString offeredVersion = VELVO_UPDATE_TEST_VERSION;
