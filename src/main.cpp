@@ -9,6 +9,7 @@
 #include "App/KXSingleInstance.h"
 #include "App/KXURLHandover.h"
 #include "Home/HomeWindow/KXHomeServicesSetup.h"
+#include "Platform/Build/BuildIdentity.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXMLogManager.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velvo"));
-    QApplication::setApplicationVersion(QStringLiteral(VELVO_VERSION));
+    QApplication::setApplicationVersion(BuildIdentity::version());
     QGuiApplication::setDesktopFileName(QStringLiteral("velvo"));
 
     QString link;

@@ -1,5 +1,6 @@
 #include "App/KXStartupData.h"
 
+#include "Platform/Build/BuildIdentity.h"
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -49,7 +50,7 @@ bool isKeyMaterialField(const QString& name) {
 }  // namespace
 
 QString KXStartupData::runningVersion() {
-    return QStringLiteral(VELVO_VERSION);
+    return BuildIdentity::version();
 }
 
 void KXStartupData::getSystemInfo(const MachineInfo& machine) {

@@ -1,5 +1,6 @@
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
 
+#include "Platform/Build/BuildIdentity.h"
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -32,7 +33,7 @@ const char* const kProgramName = "velvo";
 
 // The version this process was started as.
 const QString& startVersion() {
-    static const QString version = QStringLiteral(VELVO_VERSION);
+    static const QString version = BuildIdentity::version();
     return version;
 }
 
@@ -154,7 +155,11 @@ bool KXInstallAndLaunchTask::loadNewApplicationWithPath(const QString& path, con
     }
     m_relaunchProgram = running.launcher();
     if (isRemoveoldApplication) QDir(running.versionFolder()).removeRecursively();
-    QDir(path).removeRecursively();
+    // The unpacked copy goes, and with it the folder it was unpacked into
+    // (metadata folders of the archive beside the tree included).
+    const QString unpacked = KXUpdateVersionCheck::unpackFolder(version);
+    const bool inUnpackFolder = !unpacked.isEmpty() && (path == unpacked || path.startsWith(unpacked + "/"));
+    QDir(inUnpackFolder ? unpacked : path).removeRecursively();
     return true;
 }
 

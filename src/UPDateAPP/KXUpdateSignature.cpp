@@ -1,5 +1,6 @@
 #include "UPDateAPP/KXUpdateSignature.h"
 
+#include "Platform/Build/BuildIdentity.h"
 #include "Platform/Config/AppConfig.h"
 
 #include <openssl/evp.h>
@@ -14,11 +15,7 @@
 
 namespace {
 
-// The release signing key, set when the program is built. Packages signed by
-// anything else are not installed.
-const char* const kBuiltInPublicKey = VELVO_UPDATE_PUBLIC_KEY;
-
-bool fail(QString* why, const QString& text) {
+bool refuse(QString* why, const QString& text) {
     if (why) *why = text;
     return false;
 }
@@ -26,7 +23,7 @@ bool fail(QString* why, const QString& text) {
 }  // namespace
 
 QString KXUpdateSignature::publicKey() {
-    return AppConfig::string(QStringLiteral("update_public_key"), QString::fromLatin1(kBuiltInPublicKey));
+    return AppConfig::string(QStringLiteral("update_public_key"), BuildIdentity::updatePublicKey());
 }
 
 bool KXUpdateSignature::manifestOf(const QString& root, QByteArray* manifest, QString* why) {
@@ -37,14 +34,14 @@ bool KXUpdateSignature::manifestOf(const QString& root, QByteArray* manifest, QS
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         const QString relative = base.relativeFilePath(info.filePath());
-        if (info.isSymLink()) return fail(why, QStringLiteral("%1 is a link").arg(relative));
+        if (info.isSymLink()) return refuse(why, QStringLiteral("%1 is a link").arg(relative));
         if (info.isDir()) continue;
-        if (!info.isFile()) return fail(why, QStringLiteral("%1 is no regular file").arg(relative));
+        if (!info.isFile()) return refuse(why, QStringLiteral("%1 is no regular file").arg(relative));
         if (relative == QLatin1String(kSignatureFile)) continue;
         QFile file(info.filePath());
         QCryptographicHash hash(QCryptographicHash::Sha256);
         if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-            return fail(why, QStringLiteral("cannot read %1").arg(relative));
+            return refuse(why, QStringLiteral("cannot read %1").arg(relative));
         lines.append(relative.toUtf8());
         lines.last().prepend(hash.result().toHex() + "  ");
     }
@@ -58,14 +55,14 @@ bool KXUpdateSignature::manifestOf(const QString& root, QByteArray* manifest, QS
 
 bool KXUpdateSignature::verifyTree(const QString& root, QString* why) {
     if (!QFileInfo(root).isDir() || QFileInfo(root).isSymLink())
-        return fail(why, QStringLiteral("no program tree"));
+        return refuse(why, QStringLiteral("no program tree"));
     QFile sigFile(root + "/" + kSignatureFile);
     if (QFileInfo(sigFile.fileName()).isSymLink() || !sigFile.open(QIODevice::ReadOnly))
-        return fail(why, QStringLiteral("the tree carries no signature"));
+        return refuse(why, QStringLiteral("the tree carries no signature"));
     const QByteArray signature = QByteArray::fromBase64(sigFile.read(4096).trimmed());
-    if (signature.size() != 64) return fail(why, QStringLiteral("malformed signature"));
+    if (signature.size() != 64) return refuse(why, QStringLiteral("malformed signature"));
     const QByteArray key = QByteArray::fromBase64(publicKey().toLatin1());
-    if (key.size() != 32) return fail(why, QStringLiteral("no usable public key"));
+    if (key.size() != 32) return refuse(why, QStringLiteral("no usable public key"));
     QByteArray manifest;
     if (!manifestOf(root, &manifest, why)) return false;
 
@@ -76,11 +73,11 @@ bool KXUpdateSignature::verifyTree(const QString& root, QString* why) {
         &EVP_PKEY_free);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!pkey || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
-        return fail(why, QStringLiteral("cannot set up the verification"));
+        return refuse(why, QStringLiteral("cannot set up the verification"));
     const bool valid =
         EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
                          size_t(signature.size()),
                          reinterpret_cast<const unsigned char*>(manifest.constData()),
                          size_t(manifest.size())) == 1;
-    return valid || fail(why, QStringLiteral("the signature does not match"));
+    return valid || refuse(why, QStringLiteral("the signature does not match"));
 }

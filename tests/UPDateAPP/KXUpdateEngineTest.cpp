@@ -182,6 +182,8 @@ TEST(KXInstallAndLaunchTask, SignedPackageReplacesOnlyTheProgramsOwnFolderOffThe
     EXPECT_EQ(prefix.programFolders(), (QStringList{"2.0.0", "current"}));
     EXPECT_FALSE(QFileInfo::exists(prefix.root() + "/lib/velvo/2.0.0/stale.txt"));
     EXPECT_FALSE(QFileInfo::exists(tree)) << "the unpacked copy is gone";
+    EXPECT_FALSE(QFileInfo::exists(KXUpdateVersionCheck::unpackFolder("2.0.0")))
+        << "and the folder it was unpacked into, metadata beside it included";
     QProcess run;
     run.start(prefix.root() + "/bin/velvo", {});
     ASSERT_TRUE(run.waitForFinished(5000));

@@ -74,7 +74,7 @@ RunningVelvo::~RunningVelvo() {
 }
 
 void RunningVelvo::start(const QStringList& arguments) {
-    process.start(executable(), arguments);
+    process.start(program, arguments);
 }
 
 QByteArray RunningVelvo::readOutput() {

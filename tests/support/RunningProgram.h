@@ -48,6 +48,8 @@ class RunningVelvo {
 
     QProcess process;
     QByteArray output;
+    // The executable start() runs: the build's program unless a test installed another.
+    QString program = executable();
 };
 
 }  // namespace testing_support
