@@ -6,6 +6,7 @@
 #include "EndToEndTest.h"
 
 #include <QPainter>
+#include <QThread>
 
 namespace {
 
@@ -302,8 +303,20 @@ TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
     const QList<int> before = serviceActive();
     const auto toggle = bus->find(*page, [&](const Atspi::Node& n) { return bus->name(n) == "激活字体"; });
     ASSERT_TRUE(toggle) << bus->dump(*page).toStdString();
-    const QPoint where = bus->extents(*toggle).center();
+    // Under load the result page may still be settling when the switch is found:
+    // click once it stays in place, and again if the first click fell before the row took it.
+    QRect place;
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect now = bus->extents(*toggle);
+        const bool settled = !now.isEmpty() && now == place;
+        place = now;
+        QThread::msleep(300);
+        return settled;
+    }));
+    const QPoint where = place.center();
     input.click(where);
+    if (!waitUntil([&] { return isSwitchedOn(where) || serviceActive().size() > before.size(); }, 8000))
+        input.click(where);
     EXPECT_TRUE(waitUntil([&] { return isSwitchedOn(where); }));
     EXPECT_TRUE(waitUntil([&] { return serviceActive().size() > before.size(); }, 30000))
         << "the service was told";
