@@ -346,7 +346,7 @@ void KXHomeListTableCellView::setModel(const KXFontBaseModelPtr& model) {
     }
     if (otherFont) {
         m_previewImageSize = QSize();
-        if (m_authorizeBtn->isVisible()) m_authorizeBtn->hide();
+        m_authorizeBtn->hide();
     }
     m_model = model;
     m_drawn = true;
@@ -510,7 +510,8 @@ void KXHomeListTableCellView::applyTransfer() {
     if (t.ninetyNine) {
         if (t.showCollectNow) m_collectionBtn->show();
         timers.after(this, 4000, [this] {
-            if (m_cellProgressView && m_cellProgressView->isVisible()) {
+            // Also while the row or its page is hidden: it must not come back with them.
+            if (m_cellProgressView && !m_cellProgressView->isHidden()) {
                 m_cellProgressView->stopAllAnimations();
                 m_cellProgressView->hide();
             }

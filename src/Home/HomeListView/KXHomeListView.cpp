@@ -319,8 +319,7 @@ void KXHomeListView::familyExpandBtnClick(KXBaseButton* button) {
     family->setFamilyDelegate(m_delegate.get());
     family->setCellHeight(homeListRowHeight());
     Layout::anchor(family).top(40).left(0).right(0).bottom(40);
-    family->show();
-    family->raise();
+    layOver(family);
     family->refreshListWithFamily(m_list.rows()[size_t(i)]);
     KXBaseButton* back = backButton();
     Layout::anchor(back).top(8).right(10).size(24, 24);

@@ -208,6 +208,11 @@ class KXHomeListView : public QWidget,
     void placeRows(int top);
     void placeRowsUnder(QWidget* view);
     QWidget* topmostChild() const;
+    // Pages laid over the list (the enterprise cover, the search page, the
+    // text editor, a family's fonts) stay above the header's widgets, even
+    // those made while such a page is open.
+    void layOver(QWidget* page);
+    void placeUnderCovers(QWidget* view);
     void removeFilterPanelIfTopmost();
     void applyFilterResult(const Generation& g, const QVariantMap& tags, KXFontEntryList matches);
     void cancelRefreshCountDown();
@@ -225,6 +230,7 @@ class KXHomeListView : public QWidget,
     // "没找到您想要的字体" over the enterprise rows (under an open filter panel).
     void showEnterpriseNoMatch();
 
+    QList<QPointer<QWidget>> m_covers;
     // Header
     QVariantMap m_filterDataDic;
     QList<QPointer<KXBaseButton>> m_otherTagBtnA;

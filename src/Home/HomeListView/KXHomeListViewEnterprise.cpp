@@ -79,8 +79,7 @@ void KXHomeListView::enterpriseKindChanged(int oldKind, int newKind) {
         m_enterTopView->setCoverDelegate(this);
         m_enterTopView->setIsRefreshUI(true);
         Layout::anchor(m_enterTopView).left(0).right(0).top(40).height(45);
-        m_enterTopView->show();
-        m_enterTopView->raise();
+        layOver(m_enterTopView);
 
         m_enterBottomView = new KXEnterpriseBottomCoverView(this);
         m_enterBottomView->setDelegate(this);

@@ -61,10 +61,7 @@ void KXHomeListView::setFilterDataDic(const QVariantMap& tagList) {
     m_targetLine->setLayerBackgroundColor(QColor(255, 224, 43));
     m_targetLine->setGeometry(12, kLineTop, 27, 3);
     m_targetLine->show();
-    if (m_enterTopView)
-        m_targetLine->stackUnder(m_enterTopView);
-    else
-        m_targetLine->raise();
+    placeUnderCovers(m_targetLine);
 
     const QFont font = systemFontOfSize(13);
     const QFontMetrics metrics(font);
@@ -89,10 +86,7 @@ void KXHomeListView::setFilterDataDic(const QVariantMap& tagList) {
         widths.append(metrics.horizontalAdvance(title));
         m_otherTagBtnA.append(b);
         m_tagEntries.append(entry);
-        if (m_enterTopView)
-            b->stackUnder(m_enterTopView);
-        else
-            b->raise();
+        placeUnderCovers(b);
         b->show();
     }
     const QList<int> lefts = tagLefts(widths);
@@ -283,8 +277,26 @@ void KXHomeListView::searchingClick() {
     if (!page) return;
     page->setParent(this);
     Layout::pinEdges(page);
+    layOver(page);
+}
+
+void KXHomeListView::layOver(QWidget* page) {
+    m_covers.removeAll(nullptr);
+    if (!m_covers.contains(page)) m_covers.append(page);
     page->show();
     page->raise();
+}
+
+void KXHomeListView::placeUnderCovers(QWidget* view) {
+    // Children are kept in stacking order: the first cover found is the lowest.
+    for (QObject* child : children()) {
+        auto* cover = qobject_cast<QWidget*>(child);
+        if (cover && cover != view && m_covers.contains(cover)) {
+            view->stackUnder(cover);
+            return;
+        }
+    }
+    view->raise();
 }
 
 // ---- choices to rows ---------------------------------------------------------------

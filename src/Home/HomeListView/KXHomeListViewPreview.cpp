@@ -114,8 +114,7 @@ void KXHomeListView::editBtnClick() {
     auto* editor = new KXHomeEditStrView(this);
     editor->setEditDelegate(this);
     Layout::pinEdges(editor);
-    editor->show();
-    editor->raise();
+    layOver(editor);
 }
 
 // ---- catalogue in default order ---------------------------------------------------------------

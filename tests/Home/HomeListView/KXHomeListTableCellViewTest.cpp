@@ -553,6 +553,33 @@ TEST_F(RowTest, DelayedReactionsActOnTheShownRecordAndDieWithTheRow) {
     EXPECT_FALSE(ran);
 }
 
+// The table draws a spare row for its next font while the row is hidden, and a
+// row's page may be hidden when a delayed reaction comes: what the row showed
+// for the font it left must not come back with it.
+TEST_F(RowTest, WhatAHiddenRowLeavesBehindStaysHidden) {
+    auto paid = cellRecord(501);
+    paid->marketing = "m3";
+    KXFontTransfers& transfers = KXFontTransfers::shared();
+    ASSERT_TRUE(transfers.startDownload(501));
+    transfers.downloadProgress(501, 1.0);  // 0.85
+    row->setModel(paid);
+    timers.advance(1000);
+    ASSERT_TRUE(row->authorizeBtn()->isVisible());
+    row->hide();
+    row->setModel(cellRecord(502, "第二款"));
+    row->show();
+    EXPECT_FALSE(row->authorizeBtn()->isVisible());
+
+    row->setModel(paid);
+    transfers.unpackProgress(501, 0.14 / 0.15);  // 0.99
+    ASSERT_TRUE(row->cellProgressView()->isVisible());
+    window.hide();
+    timers.advance(4000);
+    window.show();
+    EXPECT_FALSE(row->cellProgressView()->isVisible());
+    transfers.finished(501);
+}
+
 TEST_F(RowTest, ALoadingToggleBelongsToItsFontNotToTheRow) {
     standin->scriptAnswer("fontActivate", StandinReply::delayed(400));
     auto a = cellRecord(501);

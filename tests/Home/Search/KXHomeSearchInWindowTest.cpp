@@ -6,6 +6,7 @@
 #include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
 #include "Home/Search/KXHomeSearchView.h"
+#include "Home/Search/KXSearchResultTopView.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXBaseTextField.h"
@@ -29,9 +30,16 @@ class SearchInWindowTest : public HomePagesTest {
         KXHomeListView* list = home->rightListview();
         EXPECT_TRUE(
             waitUntil([list] { return !list->filterDataDic().isEmpty() && !list->dataArray().empty(); }));
+        KXHomeSearchView* page = openSearch();
+        if (page) showResult(page, text, foundIds);
+        return page;
+    }
+    KXHomeSearchView* openSearch() {
+        KXHomeListView* list = home->rightListview();
         QTest::mouseClick(list->findChild<KXHomeListTopView*>()->textFiled(), Qt::LeftButton);
-        auto* page = list->findChild<KXHomeSearchView*>();
-        if (!page) return nullptr;
+        return list->findChild<KXHomeSearchView*>();
+    }
+    void showResult(KXHomeSearchView* page, const QString& text, const QString& foundIds) {
         StandinReply reply;
         reply.data = QVariantMap{{"fids", foundIds}};
         standin->scriptAnswer("getSearch", reply);
@@ -39,7 +47,6 @@ class SearchInWindowTest : public HomePagesTest {
         QTest::keyClick(page->customStrTF(), Qt::Key_Return);
         EXPECT_TRUE(waitUntil(
             [page] { return KXHomeSearchView::shared().isShowResult && !page->groupArray().empty(); }));
-        return page;
     }
 };
 
@@ -64,6 +71,43 @@ TEST_F(SearchInWindowTest, AFamilyFoundAloneShowsItsHeaderInsideItsRow) {
                                    QStringLiteral("search-family-header-%1").arg(day ? "day" : "night"));
         delete home;
     }
+}
+
+TEST_F(SearchInWindowTest, ATagRowArrivingLateStaysUnderTheOpenSearchPage) {
+    // The service's tag vocabulary comes while the user already searches.
+    standin->scriptAnswer("getTagV2", StandinReply::delayed(3000));
+    makeHome();
+    KXHomeListView* list = home->rightListview();
+    ASSERT_TRUE(waitUntil([list] { return !list->dataArray().empty(); }));
+    KXHomeSearchView* page = openSearch();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(list->otherTagBtnA().isEmpty()) << "the tag row came before the search page opened";
+    showResult(page, "青柳", "101,102,103");
+    ASSERT_TRUE(waitUntil([list] { return !list->otherTagBtnA().isEmpty(); }));
+    testing_support::spin(100);
+
+    // Where a tag button lies, the search page shows.
+    for (KXBaseButton* tag : list->otherTagBtnA()) {
+        QWidget* shown = home->childAt(tag->mapTo(home, tag->rect().center()));
+        EXPECT_TRUE(shown == page || page->isAncestorOf(shown)) << tag->title().toStdString();
+    }
+    testing_support::grabToPng(home, QStringLiteral("search-over-late-tag-row"));
+
+    // The results switch takes the user's click, also where a tag lies under it.
+    auto* top = page->findChild<KXSearchResultTopView*>();
+    ASSERT_TRUE(top && top->isVisible());
+    ASSERT_TRUE(top->isFontsSide());
+    QPointer<KXBaseButton> collections = top->colleBtn();
+    const auto frame = [this](QWidget* w) { return QRect(w->mapTo(home, QPoint()), w->size()); };
+    QRect under;
+    for (KXBaseButton* tag : list->otherTagBtnA())
+        if (under.isEmpty()) under = frame(tag) & frame(collections);
+    ASSERT_FALSE(under.isEmpty()) << "no tag lies under the switch";
+    const QPoint at = under.center();
+    EXPECT_EQ(home->childAt(at), collections);
+    QTest::mouseClick(home->windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(collections && collections->isVisible());
+    EXPECT_FALSE(top->isFontsSide());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -68,10 +69,11 @@ class StandinDemo : public ::testing::Test {
         port = freePort();
         ASSERT_GT(port, 0);
         QProcess generator;
-        generator.start(QStringLiteral(VELVO_CATALOGUE_GEN),
-                        {"--out", demo.filePath("fonts.sqlite"), "--fonts", testing_support::fixture("fonts"),
-                         "--count", "12", "--base", QStringLiteral("http://127.0.0.1:%1/files").arg(port),
-                         "--manifest", demo.filePath("archives.json")});
+        generator.start(
+            QStringLiteral(VELVO_CATALOGUE_GEN),
+            {"--out", demo.filePath("fonts.sqlite"), "--fonts", fonts, "--count", QString::number(count),
+             "--base", QStringLiteral("http://127.0.0.1:%1/files").arg(port), "--manifest",
+             demo.filePath("archives.json")});
         ASSERT_TRUE(generator.waitForFinished(60000));
         ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
 
@@ -103,6 +105,9 @@ class StandinDemo : public ::testing::Test {
         return Json::parse(f.body).toMap();
     }
 
+    // The faces the demo catalogue is made of.
+    QString fonts = testing_support::fixture("fonts");
+    int count = 12;
     QTemporaryDir demo;
     int port = 0;
     QSet<int> catalogue;
@@ -249,6 +254,53 @@ TEST_F(StandinDemo, SecondStandinOnAPortInUseFails) {
     ASSERT_TRUE(second.waitForFinished(10000)) << "a second stand-in shares the port";
     EXPECT_NE(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardError().contains("in use"));
+}
+
+// A demo catalogue of one face that has CJK characters only, as some system
+// faces do: cut at test time from an installed face.
+class StandinDemoFaceWithoutLatin : public StandinDemo {
+  protected:
+    void SetUp() override {
+        const QString subset = QStandardPaths::findExecutable(QStringLiteral("pyftsubset"));
+        ASSERT_FALSE(subset.isEmpty()) << "pyftsubset (fonttools) is missing: run scripts/install-deps";
+        QProcess cut;
+        cut.start(subset, {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "--font-number=0",
+                           "--unicodes=U+4E00-9FFF", "--output-file=" + faces.filePath("cjk-only.ttf")});
+        ASSERT_TRUE(cut.waitForFinished(60000));
+        ASSERT_EQ(cut.exitCode(), 0) << cut.readAllStandardError().toStdString();
+        fonts = faces.path();
+        count = 1;
+        StandinDemo::SetUp();
+    }
+    QTemporaryDir faces;
+};
+
+// The rectangle of the picture's ink.
+QRect inkBounds(const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST_F(StandinDemoFaceWithoutLatin, PreviewsDrawTheCharactersTheFaceHas) {
+    ASSERT_EQ(catalogue.size(), 1);
+    const int id = *catalogue.cbegin();
+    // The list's pictures are drawn at 48 pixels, the detail page's at 96.
+    for (const auto& [suffix, pixels] : {std::pair{"", 48}, {"_night", 48}, {"_show", 96}}) {
+        const QString address =
+            QStringLiteral("http://127.0.0.1:%1/files/images/%2%3.png").arg(port).arg(id).arg(suffix);
+        const testing_support::HttpGot got = httpGet(address);
+        ASSERT_EQ(got.status, 200) << address.toStdString();
+        const QImage image = QImage::fromData(got.body);
+        ASSERT_FALSE(image.isNull()) << address.toStdString();
+        // Whole characters at the picture's size, more than one of them.
+        const QRect ink = inkBounds(image);
+        EXPECT_GE(ink.height(), pixels / 2) << address.toStdString();
+        EXPECT_LE(ink.height(), pixels * 3 / 2) << address.toStdString();
+        EXPECT_GE(ink.width(), pixels * 3 / 2) << address.toStdString();
+    }
 }
 
 }  // namespace
