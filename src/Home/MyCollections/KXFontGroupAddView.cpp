@@ -20,7 +20,6 @@ namespace Rules = KXCollectionRules;
 
 namespace {
 
-
 QVariantList tagsOf(const QVariantMap& answer) {
     return answer.value(QStringLiteral("quorvel_data")).toMap().value(QStringLiteral("tag")).toList();
 }
@@ -66,6 +65,7 @@ void KXFontGroupAddCell::setInfoD(const QVariantMap& record) {
     m_itemButton->setText(
         m_itemButton->fontMetrics().elidedText(QStringLiteral(" %1").arg(name), Qt::ElideRight, room));
     m_itemButton->setToolTip(name);
+    m_itemButton->setAccessibleName(name);
     m_itemButton->setChecked(false);
     m_itemButton->setChecked(Rules::holdsFont(record, record.value(QStringLiteral("ofontid")).toString()));
 }
