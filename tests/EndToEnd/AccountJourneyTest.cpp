@@ -197,6 +197,11 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     // 9. Sign out; the second account sees nothing of the first, and the
     //    service is told nothing of it.
     const QJsonObject firstBefore = account();
+    const QString followed = "温柔手写";  // a collection the first account follows
+    ASSERT_TRUE(click(*app, "关注的合集"));
+    EXPECT_TRUE(lastShowing(
+        *app, [&](const Atspi::Node& n) { return bus->name(n) == followed; }, 10000))
+        << "the first account's followed collection" << bus->dump(*app).toStdString();
     // The avatar's upper left opens the personal centre (the member badge lies over its lower right).
     const auto avatar = bus->waitFor(*app, "头像");
     ASSERT_TRUE(avatar);
@@ -222,6 +227,15 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
         return bus->name(n) == catalogueName && bus->isShowing(n);
     })) << "the first account's tagged font";
     shotDayAndNight(*app, "second-account");
+    ASSERT_TRUE(click(*app, "关注的合集"));
+    EXPECT_TRUE(lastShowing(
+        *app, [&](const Atspi::Node& n) { return bus->name(n).startsWith("你还没有关注任何合集"); }, 10000))
+        << "the second account follows nothing yet";
+    EXPECT_FALSE(lastShowing(
+        *app, [&](const Atspi::Node& n) { return bus->name(n) == followed; }, 0))
+        << "the first account's followed collection";
+    shot("second-account-followed");
+    ASSERT_TRUE(click(*app, "我的字库"));
     // Its sync finds neither the first account's tagged font nor its cloud.
     ASSERT_TRUE(click(*app, "同步字体至云端", "push button"));
     const auto nothing = bus->waitFor(*app, "没有需要同步的本地字体", {}, 10000);
