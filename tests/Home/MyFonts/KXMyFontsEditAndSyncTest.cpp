@@ -28,9 +28,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 namespace {
 
@@ -488,7 +488,8 @@ TEST_F(MyFontsEditAndSync, SyncOffersWhatFitsAndOpensOneUploadWindow) {
     const QString fontFile = QStringLiteral("/tmp/local-song.ttf");
     QFile::remove(fontFile);
     ASSERT_TRUE(QFile::copy(
-        QDir(testing_support::copyFontFixtures({"en-zh.ttf"}, "sync-fonts")).filePath("en-zh.ttf"), fontFile));
+        QDir(testing_support::copyFontFixtures({"en-zh.ttf"}, "sync-fonts")).filePath("en-zh.ttf"),
+        fontFile));
     const auto removeFile = qScopeGuard([&] { QFile::remove(fontFile); });
     setTagFonts({myfonts_test::fontDict(2600001)});
     openPage();
@@ -540,6 +541,27 @@ TEST_F(MyFontsEditAndSync, SyncOffersWhatFitsAndOpensOneUploadWindow) {
     auto* notice = sheet<KXBaseAlertCheckView>();
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->checkBtn()->title(), "确定");
+}
+
+// A local font tagged from its row's pop-up is a candidate at once: the sync
+// that follows offers it without the page being opened again.
+TEST_F(MyFontsEditAndSync, ALocalFontTaggedInThePageIsOfferedAtTheNextSync) {
+    const QString fontFile = QStringLiteral("/tmp/local-song.ttf");
+    QFile::remove(fontFile);
+    ASSERT_TRUE(QFile::copy(
+        QDir(testing_support::copyFontFixtures({"en-zh.ttf"}, "sync-fonts")).filePath("en-zh.ttf"),
+        fontFile));
+    const auto removeFile = qScopeGuard([&] { QFile::remove(fontFile); });
+    openPage();
+    testing_support::spin(300);
+    ASSERT_TRUE(page->needUploadArray().isEmpty());
+
+    // The pop-up put 2600001 into tag 401 at the service, then tells the page.
+    setTagFonts({myfonts_test::fontDict(2600001)});
+    auto model = std::make_shared<KXFontBaseModel>();
+    model->fontid = 2600001;
+    page->refreshTags("401", model);
+    EXPECT_TRUE(waitUntil([&] { return page->needUploadArray().size() == 1; }));
 }
 
 TEST_F(MyFontsEditAndSync, UploadNoticesKeepTheCandidatesAndTagsInStep) {
