@@ -34,6 +34,7 @@ KXLoginAgreementRow::KXLoginAgreementRow(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     m_check = new QCheckBox(this);
+    m_check->setAccessibleName(QStringLiteral("同意用户协议和隐私政策"));
     m_check->setCursor(Qt::PointingHandCursor);
     m_text = new QLabel(QStringLiteral("我已阅读并同意"), this);
     m_text->setFont(systemFontOfSize(12));

@@ -50,10 +50,12 @@ KXLoginPhoneMailView::KXLoginPhoneMailView(int loginType, QWidget* parent) : QWi
 
     m_phoneNum = new QLineEdit(this);
     KXLoginStyle::styleField(m_phoneNum, QStringLiteral("请输入手机号/邮箱"));
+    m_phoneNum->setAccessibleName(QStringLiteral("手机号/邮箱"));
     Layout::anchor(m_phoneNum).left(50).right(50).top(124).height(40);
     m_pwdTF = new QLineEdit(this);
     m_pwdTF->setEchoMode(QLineEdit::Password);
     KXLoginStyle::styleField(m_pwdTF, QStringLiteral("请输入密码"));
+    m_pwdTF->setAccessibleName(QStringLiteral("密码"));
     Layout::anchor(m_pwdTF).left(50).right(50).top(176).height(40);
     setTabOrder(m_phoneNum, m_pwdTF);
 

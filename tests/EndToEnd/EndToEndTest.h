@@ -265,6 +265,83 @@ class EndToEndTest : public ::testing::Test {
     // The rows of the catalogue list, on the screen (the list starts under the tag row).
     QRect rowRect(int row) const { return QRect(win.x() + 61, win.y() + 85 + row * 110, 282, 110); }
 
+    // Pictures of a page by day and by night: the list's look switch turns the
+    // program's theme over and back.
+    void shotDayAndNight(const Atspi::Node& app, const QString& name) {
+        shot(name + "-day");
+        if (!click(app, "切换夜间模式", "push button", 2000)) return;
+        EXPECT_TRUE(bus->waitFor(app, "切换日间模式", "push button", 5000))
+            << "night look for " << name.toStdString();
+        testing_support::spin(400);
+        shot(name + "-night");
+        EXPECT_TRUE(click(app, "切换日间模式", "push button", 2000));
+        EXPECT_TRUE(bus->waitFor(app, "切换夜间模式", "push button", 5000)) << "day look again";
+    }
+
+    // The last showing object in the tree that matches: the one of the newest
+    // page or dialog where one under it matches too.
+    std::optional<Atspi::Node> lastShowing(const Atspi::Node& app,
+                                           const std::function<bool(const Atspi::Node&)>& match,
+                                           int timeoutMs = 5000) {
+        std::optional<Atspi::Node> last;
+        waitUntil(
+            [&] {
+                bus->find(app, [&](const Atspi::Node& n) {
+                    if (match(n) && bus->isShowing(n) && !bus->extents(n).isEmpty()) last = n;
+                    return false;
+                });
+                return last.has_value();
+            },
+            timeoutMs);
+        return last;
+    }
+    std::optional<Atspi::Node> lastShowing(const Atspi::Node& app, const QString& name,
+                                           const QString& role = {}, int timeoutMs = 5000) {
+        return lastShowing(
+            app,
+            [&](const Atspi::Node& n) {
+                return bus->name(n) == name && (role.isEmpty() || bus->roleName(n) == role);
+            },
+            timeoutMs);
+    }
+    // Clicks the showing object with this name (and role) nearest to a point:
+    // the button of the dialog at hand where a page under it has one of the same name.
+    bool clickNear(const Atspi::Node& app, const QString& name, const QString& role, const QPoint& near) {
+        std::optional<Atspi::Node> best;
+        int bestDistance = 0;
+        bus->find(app, [&](const Atspi::Node& n) {
+            if (bus->name(n) != name || (!role.isEmpty() && bus->roleName(n) != role)) return false;
+            const QRect r = bus->extents(n);
+            const int distance = (r.center() - near).manhattanLength();
+            if (!r.isEmpty() && (!best || distance < bestDistance)) {
+                best = n;
+                bestDistance = distance;
+            }
+            return false;
+        });
+        if (best) input.clickCentre(bus->extents(*best));
+        return best.has_value();
+    }
+
+    // Signs in with name and password from the login window (opened from the avatar).
+    bool signInWithPassword(const Atspi::Node& app, const QString& name, const QString& password) {
+        if (!click(app, "头像") || !click(app, "账号密码登录", "push button")) return false;
+        for (const auto& [field, text] :
+             {std::pair{QString("手机号/邮箱"), name}, std::pair{QString("密码"), password}}) {
+            const auto node = bus->waitFor(app, field, "text", 5000);
+            if (!node) return false;
+            input.clickCentre(bus->extents(*node));
+            input.key("ctrl+a");
+            input.type(text);
+        }
+        // The agreement starts unticked in every new login window; the password
+        // view lies over the QR code view, which keeps a box of its own.
+        const auto agree = lastShowing(app, "同意用户协议和隐私政策", "check box");
+        if (!agree) return false;
+        input.clickCentre(bus->extents(*agree));
+        return waitUntil([&] { return bus->isChecked(*agree); }, 3000) && click(app, "登录", "push button");
+    }
+
     Xvfb x{"1280x900x24"};
     QRect win;
     XInput input{x.display};

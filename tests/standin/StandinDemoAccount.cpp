@@ -1,5 +1,7 @@
 #include "standin/StandinDemoAccount.h"
 
+#include "standin/StandinSignIn.h"
+
 #include "Platform/Json/Json.h"
 
 #include <QDir>
@@ -17,21 +19,39 @@ const QString kFollows = QStringLiteral("follows");
 const QString kUploading = QStringLiteral("uploading");
 const QString kUploaded = QStringLiteral("uploaded");
 
+void writeJson(const QString& file, const QVariant& value) {
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(Json::write(value));
+        out.commit();
+    }
+}
+
 struct Account {
-    QMutex mutex;
     QString file;
     QVariantMap
         data;  // {"version", "next_id", "tags": [{id, name, fonts}], "follows", "uploading", "uploaded"}
-    QList<int> firstFollows;  // followed in the canned answers: their counts already hold the account
-    FontLookup font;
 
     void save() {
         data.insert(QStringLiteral("version"), Json::toInt(data.value(QStringLiteral("version"))) + 1);
-        QSaveFile out(file);
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(Json::write(data));
-            out.commit();
-        }
+        writeJson(file, data);
+    }
+};
+
+// The two demo accounts (the second signs in with its own token) and the
+// fonts that computers reported (sendLocalFonts), with the ids the service
+// gave them, kept in "local-fonts.json". One lock guards all of it.
+struct Demo {
+    QMutex mutex;
+    Account first, second;
+    QList<int> firstFollows;  // followed in the canned answers: their counts already hold the account
+    FontLookup font;
+    QString localFile;
+    QVariantMap local;  // font_md5 -> {"font_id", "font_name", "font_ps_name"}
+
+    Account& of(const StandinRequest& request) {
+        return request.form.value(QStringLiteral("token")).toString() == StandinSignIn::kSecondToken ? second
+                                                                                                     : first;
     }
 };
 
@@ -87,9 +107,30 @@ qsizetype tagIndex(const QVariantList& tags, int id) {
     return -1;
 }
 
-QVariantList fontRecords(const StandinServer& server, const Account& account, const QList<int>& ids) {
+// A reported local font by id (empty when the id is not one).
+QVariantMap localFont(const Demo& demo, int id) {
+    for (const QVariant& v : demo.local)
+        if (Json::toInt(v.toMap().value(QStringLiteral("font_id"))) == id) return v.toMap();
+    return {};
+}
+
+QVariantList fontRecords(const StandinServer& server, const Demo& demo, const QList<int>& ids) {
     QVariantList out;
-    for (const int id : ids) out << standinFontRecord(server, account.font(id));
+    for (const int id : ids) {
+        const QVariantMap local = localFont(demo, id);
+        if (local.isEmpty()) {
+            out << standinFontRecord(server, demo.font(id));
+            continue;
+        }
+        // The service holds no file of a computer's own font, nor pictures of it.
+        QVariantMap record =
+            standinFontRecord(server, {id, local.value(QStringLiteral("font_name")).toString(),
+                                       local.value(QStringLiteral("font_ps_name")).toString()});
+        for (const char* key : {"download_url", "image", "night_image"})
+            record.insert(QLatin1String(key), QString());
+        record.insert(QStringLiteral("font_md5"), local.value(QStringLiteral("font_md5")));
+        out << record;
+    }
     return out;
 }
 
@@ -103,20 +144,22 @@ QHash<int, QVariantMap> cannedCollections(const StandinServer& server) {
     return out;
 }
 
-// A collection's follower count as this account leaves it.
-QVariantMap counted(QVariantMap collection, const Account& account) {
+// A collection's follower count as the accounts leave it.
+QVariantMap counted(QVariantMap collection, const Demo& demo) {
     const int id = int(Json::toInt(collection.value(QStringLiteral("id"))));
-    const bool followed = idsOf(account.data.value(kFollows)).contains(id);
-    const int base = int(Json::toInt(collection.value(QStringLiteral("follow_num")))) -
-                     (account.firstFollows.contains(id) ? 1 : 0);
-    collection.insert(QStringLiteral("follow_num"), base + (followed ? 1 : 0));
+    int count = int(Json::toInt(collection.value(QStringLiteral("follow_num")))) -
+                (demo.firstFollows.contains(id) ? 1 : 0);
+    for (const Account* account : {&demo.first, &demo.second})
+        if (idsOf(account->data.value(kFollows)).contains(id)) ++count;
+    collection.insert(QStringLiteral("follow_num"), count);
     return collection;
 }
 
-void installTags(StandinServer& server, const std::shared_ptr<Account>& account) {
+void installTags(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     StandinServer* s = &server;
-    server.setDefaultAnswer(QStringLiteral("getMyTag"), [account](const StandinRequest&) {
-        QMutexLocker lock(&account->mutex);
+    server.setDefaultAnswer(QStringLiteral("getMyTag"), [demo](const StandinRequest& request) {
+        QMutexLocker lock(&demo->mutex);
+        Account* account = &demo->of(request);
         QVariantList tags;
         for (const QVariant& t : account->data.value(kTags).toList()) {
             const QVariantMap tag = t.toMap();
@@ -134,8 +177,9 @@ void installTags(StandinServer& server, const std::shared_ptr<Account>& account)
             {QStringLiteral("collect_version"), Json::toText(account->data.value(QStringLiteral("version")))},
             {QStringLiteral("tag"), tags}});
     });
-    server.setDefaultAnswer(QStringLiteral("getTagInfo"), [s, account](const StandinRequest& request) {
-        QMutexLocker lock(&account->mutex);
+    server.setDefaultAnswer(QStringLiteral("getTagInfo"), [s, demo](const StandinRequest& request) {
+        QMutexLocker lock(&demo->mutex);
+        Account* account = &demo->of(request);
         const QVariantList tags = account->data.value(kTags).toList();
         QVariantList info;
         for (const int id : idsOf(request.form.value(QStringLiteral("tag_id")))) {
@@ -143,12 +187,13 @@ void installTags(StandinServer& server, const std::shared_ptr<Account>& account)
             if (i < 0) continue;
             const QList<int> fonts = idsOf(tags.at(i).toMap().value(QStringLiteral("fonts")));
             info << QVariantMap{{QStringLiteral("tag_id"), QString::number(id)},
-                                {QStringLiteral("fonts"), fontRecords(*s, *account, fonts)}};
+                                {QStringLiteral("fonts"), fontRecords(*s, *demo, fonts)}};
         }
         return StandinServer::envelope(QVariantMap{{QStringLiteral("tag_info"), info}});
     });
-    server.setDefaultAnswer(QStringLiteral("createCollect"), [account](const StandinRequest& request) {
-        QMutexLocker lock(&account->mutex);
+    server.setDefaultAnswer(QStringLiteral("createCollect"), [demo](const StandinRequest& request) {
+        QMutexLocker lock(&demo->mutex);
+        Account* account = &demo->of(request);
         const int id = int(Json::toInt(account->data.value(QStringLiteral("next_id"))));
         QVariantList tags = account->data.value(kTags).toList();
         tags << QVariantMap{{QStringLiteral("id"), id},
@@ -161,10 +206,11 @@ void installTags(StandinServer& server, const std::shared_ptr<Account>& account)
                                        QStringLiteral("创建成功"));
     });
     // Each change of a tag: rename, delete, a font in or out.
-    auto change = [account](const QString& message,
-                            const std::function<void(QVariantList&, const StandinRequest&)>& edit) {
-        return [account, message, edit](const StandinRequest& request) {
-            QMutexLocker lock(&account->mutex);
+    auto change = [demo](const QString& message,
+                         const std::function<void(QVariantList&, const StandinRequest&)>& edit) {
+        return [demo, message, edit](const StandinRequest& request) {
+            QMutexLocker lock(&demo->mutex);
+            Account* account = &demo->of(request);
             QVariantList tags = account->data.value(kTags).toList();
             edit(tags, request);
             account->data.insert(kTags, tags);
@@ -215,10 +261,11 @@ void installTags(StandinServer& server, const std::shared_ptr<Account>& account)
         }));
 }
 
-void installFollows(StandinServer& server, const std::shared_ptr<Account>& account) {
+void installFollows(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     StandinServer* s = &server;
-    server.setDefaultAnswer(QStringLiteral("followCollect"), [account](const StandinRequest& request) {
-        QMutexLocker lock(&account->mutex);
+    server.setDefaultAnswer(QStringLiteral("followCollect"), [demo](const StandinRequest& request) {
+        QMutexLocker lock(&demo->mutex);
+        Account* account = &demo->of(request);
         const int id = request.form.value(QStringLiteral("collect_id")).toInt();
         QList<int> follows = idsOf(account->data.value(kFollows));
         follows.removeAll(id);
@@ -227,17 +274,18 @@ void installFollows(StandinServer& server, const std::shared_ptr<Account>& accou
         account->save();
         return StandinServer::envelope();
     });
-    server.setDefaultAnswer(QStringLiteral("getMyCollect"), [s, account](const StandinRequest&) {
+    server.setDefaultAnswer(QStringLiteral("getMyCollect"), [s, demo](const StandinRequest& request) {
         const QHash<int, QVariantMap> canned = cannedCollections(*s);
         const QList<int> fonts = idsOf(
             dataOf(defaultAnswerOf(*s, QStringLiteral("getCollectInfo"))).value(QStringLiteral("font_ids")));
-        QMutexLocker lock(&account->mutex);
+        QMutexLocker lock(&demo->mutex);
+        Account* account = &demo->of(request);
         QVariantList follow;
         for (const int id : idsOf(account->data.value(kFollows))) {
             if (!canned.contains(id)) continue;
-            QVariantMap collection = counted(canned.value(id), *account);
+            QVariantMap collection = counted(canned.value(id), *demo);
             collection.insert(QStringLiteral("tag_name"), collection.value(QStringLiteral("collect_name")));
-            collection.insert(QStringLiteral("fonts"), fontRecords(*s, *account, fonts));
+            collection.insert(QStringLiteral("fonts"), fontRecords(*s, *demo, fonts));
             collection.insert(QStringLiteral("font_num"), fonts.size());
             follow << collection;
         }
@@ -246,16 +294,16 @@ void installFollows(StandinServer& server, const std::shared_ptr<Account>& accou
                       Json::toText(account->data.value(QStringLiteral("version"))));
         return answer;
     });
-    // The collection lists count this account's follows.
+    // The collection lists count the accounts' follows.
     for (const char* path : {"getCollectList", "searchCollection"}) {
         const QString name = QLatin1String(path);
-        server.setDefaultAnswer(name, [s, account, name](const StandinRequest&) {
+        server.setDefaultAnswer(name, [s, demo, name](const StandinRequest&) {
             QVariantMap answer = defaultAnswerOf(*s, name);
             QVariantMap data = dataOf(answer);
             QVariantList list;
-            QMutexLocker lock(&account->mutex);
+            QMutexLocker lock(&demo->mutex);
             for (const QVariant& c : data.value(QStringLiteral("collection")).toList())
-                list << counted(c.toMap(), *account);
+                list << counted(c.toMap(), *demo);
             data.insert(QStringLiteral("collection"), list);
             answer.insert(QStringLiteral("quorvel_data"), data);
             return answer;
@@ -263,11 +311,12 @@ void installFollows(StandinServer& server, const std::shared_ptr<Account>& accou
     }
 }
 
-void installUploads(StandinServer& server, const std::shared_ptr<Account>& account) {
+void installUploads(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     // A font moves from the uploading list to the uploaded one; deletions take it off either.
-    auto move = [account](const QString& from, const QString& to, const char* field, const QString& message) {
-        return [account, from, to, field, message](const StandinRequest& request) {
-            QMutexLocker lock(&account->mutex);
+    auto move = [demo](const QString& from, const QString& to, const char* field, const QString& message) {
+        return [demo, from, to, field, message](const StandinRequest& request) {
+            QMutexLocker lock(&demo->mutex);
+            Account* account = &demo->of(request);
             const QList<int> ids = idsOf(request.form.value(QLatin1String(field)));
             for (const QString& key : {from, to}) {
                 if (key.isEmpty()) continue;
@@ -287,31 +336,85 @@ void installUploads(StandinServer& server, const std::shared_ptr<Account>& accou
     for (const auto& [path, key] :
          {std::pair{"myUpFonts", kUploaded}, std::pair{"uploadingList", kUploading}}) {
         const QString listKey = key;
-        server.setDefaultAnswer(QLatin1String(path), [account, listKey](const StandinRequest&) {
-            QMutexLocker lock(&account->mutex);
+        server.setDefaultAnswer(QLatin1String(path), [demo, listKey](const StandinRequest& request) {
+            QMutexLocker lock(&demo->mutex);
+            Account* account = &demo->of(request);
             QVariantList fonts;
-            for (const int id : idsOf(account->data.value(listKey)))
+            for (const int id : idsOf(account->data.value(listKey))) {
+                const QVariantMap local = localFont(*demo, id);
+                const QString name = local.value(QStringLiteral("font_name")).toString();
                 fonts << QVariantMap{{QStringLiteral("fontid"), id},
-                                     {QStringLiteral("fontname"), QStringLiteral("上传的字体 %1").arg(id)}};
+                                     {QStringLiteral("fontname"),
+                                      name.isEmpty() ? QStringLiteral("上传的字体 %1").arg(id) : name},
+                                     {QStringLiteral("font_md5"), local.value(QStringLiteral("font_md5"))}};
+            }
             return StandinServer::envelope(QVariantMap{{QStringLiteral("fonts"), fonts}});
         });
     }
 }
 
+// The service gives each font a computer reports an id, the same for the same font_md5.
+void installLocalFonts(StandinServer& server, const std::shared_ptr<Demo>& demo) {
+    server.setDefaultAnswer(QStringLiteral("sendLocalFonts"), [demo](const StandinRequest& request) {
+        QMutexLocker lock(&demo->mutex);
+        QVariantList answered;
+        bool added = false;
+        for (const QVariant& v :
+             Json::parse(request.form.value(QStringLiteral("font_info")).toString().toUtf8()).toList()) {
+            const QVariantMap item = v.toMap();
+            const QString md5 = item.value(QStringLiteral("font_md5")).toString();
+            if (md5.isEmpty()) continue;
+            if (!demo->local.contains(md5)) {
+                demo->local.insert(
+                    md5, QVariantMap{
+                             {QStringLiteral("font_id"), 2800001 + demo->local.size()},
+                             {QStringLiteral("font_md5"), md5},
+                             {QStringLiteral("font_name"), item.value(QStringLiteral("font_name"))},
+                             {QStringLiteral("font_ps_name"), item.value(QStringLiteral("font_ps_name"))}});
+                added = true;
+            }
+            answered << QVariantMap{
+                {QStringLiteral("font_md5"), md5},
+                {QStringLiteral("font_id"), demo->local.value(md5).toMap().value(QStringLiteral("font_id"))}};
+        }
+        if (added) writeJson(demo->localFile, demo->local);
+        return StandinServer::envelope(QVariantMap{{QStringLiteral("fonts"), answered}});
+    });
+}
+
 }  // namespace
 
 void install(StandinServer& server, const QString& folder, FontLookup font) {
-    auto account = std::make_shared<Account>();
-    account->file = QDir(folder).filePath(QStringLiteral("account.json"));
-    account->font = std::move(font);
+    auto demo = std::make_shared<Demo>();
+    demo->font = std::move(font);
     const QVariantMap first = seed(server);
-    account->firstFollows = idsOf(first.value(kFollows));
-    QFile stored(account->file);
-    if (stored.open(QIODevice::ReadOnly)) account->data = Json::parse(stored.readAll()).toMap();
-    if (account->data.isEmpty()) account->data = first;
-    installTags(server, account);
-    installFollows(server, account);
-    installUploads(server, account);
+    demo->firstFollows = idsOf(first.value(kFollows));
+    auto load = [](const QString& file) {
+        QFile stored(file);
+        return stored.open(QIODevice::ReadOnly) ? Json::parse(stored.readAll()).toMap() : QVariantMap();
+    };
+    demo->first.file = QDir(folder).filePath(QStringLiteral("account.json"));
+    demo->first.data = load(demo->first.file);
+    if (demo->first.data.isEmpty()) demo->first.data = first;
+    // The second account starts with its default tag only.
+    demo->second.file = QDir(folder).filePath(QStringLiteral("account-10087.json"));
+    demo->second.data = load(demo->second.file);
+    if (demo->second.data.isEmpty())
+        demo->second.data = {
+            {QStringLiteral("version"), 1},
+            {QStringLiteral("next_id"), 502},
+            {kTags, QVariantList{QVariantMap{{QStringLiteral("id"), 501},
+                                             {QStringLiteral("name"), QStringLiteral("喜欢的字体")},
+                                             {QStringLiteral("fonts"), QVariantList()}}}},
+            {kFollows, QVariantList()},
+            {kUploading, QVariantList()},
+            {kUploaded, QVariantList()}};
+    demo->localFile = QDir(folder).filePath(QStringLiteral("local-fonts.json"));
+    demo->local = load(demo->localFile);
+    installTags(server, demo);
+    installFollows(server, demo);
+    installUploads(server, demo);
+    installLocalFonts(server, demo);
 }
 
 }  // namespace StandinDemoAccount

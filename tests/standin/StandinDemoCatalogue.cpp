@@ -1,6 +1,7 @@
 #include "standin/StandinDemoCatalogue.h"
 
 #include "standin/StandinDemoAccount.h"
+#include "standin/StandinObjectStorage.h"
 
 #include "Platform/Json/Json.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
@@ -354,6 +355,8 @@ bool serve(StandinServer& server, const QString& folder, QString* error, const O
     }
     install(server, demo);
     installAccountAnswers(server, demo);
+    // What the accounts put into the object storage stays in the folder too.
+    StandinObjectStorage::keepIn(server, QDir(folder).filePath(QStringLiteral("storage")));
     StandinDemoAccount::install(server, folder, [demo](int fontid) {
         return StandinFont{fontid, demo->names.value(fontid), demo->psNames.value(fontid)};
     });

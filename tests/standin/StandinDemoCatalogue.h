@@ -12,7 +12,7 @@
 // characters it lacks are left out, else a sample text is drawn). getFontsImg
 // answers with the custom previews of the asked ids that have a font. The
 // account's tags, follows and uploads are kept in the folder's "account.json"
-// (StandinDemoAccount).
+// (StandinDemoAccount), the object storage's files under "storage/".
 
 #include "standin/StandinServer.h"
 

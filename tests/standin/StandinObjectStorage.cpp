@@ -4,11 +4,16 @@
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QMessageAuthenticationCode>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSaveFile>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -35,7 +40,28 @@ struct StorageState {
     int failStatus = 0;
     QString failCode;
     int delayMs = 0;
+    QString folder;  // where the objects are kept as files too ("<bucket>/<key>"), when set
 };
+
+// Stores (or, without data, removes) an object; the state's lock is held.
+void keep(StorageState& state, const QString& path, const std::optional<StoredObject>& object) {
+    if (object)
+        state.objects.insert(path, *object);
+    else
+        state.objects.remove(path);
+    if (state.folder.isEmpty() || path.split(u'/').contains(QStringLiteral(".."))) return;
+    const QString file = QDir(state.folder).filePath(path);
+    if (!object) {
+        QFile::remove(file);
+        return;
+    }
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(object->data);
+        out.commit();
+    }
+}
 
 QMutex g_statesMutex;
 QHash<const StandinServer*, std::shared_ptr<StorageState>> g_states;
@@ -132,7 +158,7 @@ StandinHttpResponse handle(const std::shared_ptr<StorageState>& state, const Sta
             it->parts.insert(req.query.value(QStringLiteral("partNumber")).toInt(), req.body);
             return ok;
         }
-        state->objects.insert(path, {req.body, contentType});
+        keep(*state, path, StoredObject{req.body, contentType});
         return ok;
     }
     if (req.method == QLatin1String("POST") && req.query.contains(QStringLiteral("uploads"))) {
@@ -151,7 +177,7 @@ StandinHttpResponse handle(const std::shared_ptr<StorageState>& state, const Sta
         if (it == state->uploads.end()) return xmlError(404, QStringLiteral("NoSuchUpload"), key);
         QByteArray whole;
         for (const QByteArray& part : std::as_const(it->parts)) whole += part;
-        state->objects.insert(path, {whole, it->contentType});
+        keep(*state, path, StoredObject{whole, it->contentType});
         state->uploads.erase(it);
         StandinHttpResponse r;
         r.body = "<CompleteMultipartUploadResult/>";
@@ -167,7 +193,7 @@ StandinHttpResponse handle(const std::shared_ptr<StorageState>& state, const Sta
         return r;
     }
     if (req.method == QLatin1String("DELETE")) {
-        state->objects.remove(path);
+        keep(*state, path, std::nullopt);
         StandinHttpResponse r;
         r.status = 204;
         return r;
@@ -266,6 +292,19 @@ void failNext(StandinServer& server, int status, const QString& code, int times)
     state->failTimes = times;
     state->failStatus = status;
     state->failCode = code;
+}
+
+void keepIn(StandinServer& server, const QString& folder) {
+    auto state = storageStateOf(server);
+    QMutexLocker lock(&state->mutex);
+    state->folder = folder;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly))
+            state->objects.insert(QDir(folder).relativeFilePath(file), {in.readAll(), QString()});
+    }
 }
 
 void setDelayMs(StandinServer& server, int ms) {

@@ -67,6 +67,8 @@ void putObject(StandinServer& server, const QString& key, const QByteArray& data
 QList<Request> requests(const StandinServer& server);
 // The next `times` object requests are refused with status and the storage's code.
 void failNext(StandinServer& server, int status, const QString& code, int times = 1);
+// The objects are kept as files under folder ("<bucket>/<key>") too, and those there are served.
+void keepIn(StandinServer& server, const QString& folder);
 // Puts wait this long before they are answered.
 void setDelayMs(StandinServer& server, int ms);
 // Multipart uploads started so far are forgotten (NoSuchUpload afterwards).

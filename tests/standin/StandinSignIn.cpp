@@ -141,6 +141,19 @@ QString pageUrl(const StandinServer& server, const QString& name) {
     return rootOf(server) + QStringLiteral("files/") + name;
 }
 
+QVariantMap secondUser(const StandinServer& server) {
+    QVariantMap user = defaultAnswerOf(server, QStringLiteral("login")).value("quorvel_data").toMap();
+    user.insert(QStringLiteral("uid"), 10087);
+    user.insert(QStringLiteral("token"), kSecondToken);
+    user.insert(QStringLiteral("uname"), kSecondAccount);
+    user.insert(QStringLiteral("nick_name"), QStringLiteral("青柠"));
+    user.insert(QStringLiteral("email"), QStringLiteral("qingning@example.com"));
+    user.insert(QStringLiteral("phone"), QStringLiteral("13900139000"));
+    user.insert(QStringLiteral("telephone"), QStringLiteral("13900139000"));
+    user.insert(QStringLiteral("head"), rootOf(server) + QStringLiteral("img/avatar/10087.png"));
+    return user;
+}
+
 void install(StandinServer& server) {
     StandinServer* s = &server;
     // A new server may take the address of an old one: it starts afresh.
@@ -154,12 +167,17 @@ void install(StandinServer& server) {
         QVariantMap answer = defaultAnswerOf(*s, QStringLiteral("login"));
         const QString name = request.form.value(QStringLiteral("name")).toString();
         const QString password = request.form.value(QStringLiteral("password")).toString();
+        const QString token = request.form.value(QStringLiteral("token")).toString();
         if (name.isEmpty()) {
-            const QString token = request.form.value(QStringLiteral("token")).toString();
             if (token.isEmpty() || token == kExpiredToken)
                 return StandinServer::envelope(QVariantMap(), 122, QStringLiteral("登录已过期，请重新登录"));
-        } else if (name == kDemoAccount && password != kDemoPassword) {
+        } else if ((name == kDemoAccount && password != kDemoPassword) ||
+                   (name == kSecondAccount && password != kSecondPassword)) {
             return StandinServer::envelope(QVariantMap(), kWrongPassword, QStringLiteral("账号或密码错误"));
+        }
+        if (name == kSecondAccount || (name.isEmpty() && token == kSecondToken)) {
+            answer.insert(QStringLiteral("quorvel_data"), secondUser(*s));
+            return answer;
         }
         if (name == kDemoAccount) {
             QVariantMap user = answer.value(QStringLiteral("quorvel_data")).toMap();

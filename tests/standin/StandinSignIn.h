@@ -5,8 +5,9 @@
 // of which carries the signed-in user in its body's "PersonLoginData".
 //
 // Login rules: an empty name signs in with the stored token (the common
-// `token` parameter); kExpiredToken is refused with code 122. The demo account
-// needs its password; other names are accepted as before.
+// `token` parameter); kExpiredToken is refused with code 122. The demo accounts
+// need their passwords; other names are accepted as before. The second demo
+// account is a user of its own (uid 10087, its own token and data).
 
 #include "standin/StandinServer.h"
 
@@ -16,6 +17,9 @@ namespace StandinSignIn {
 
 inline const QString kDemoAccount = QStringLiteral("demo");
 inline const QString kDemoPassword = QStringLiteral("demo1234");
+inline const QString kSecondAccount = QStringLiteral("demo2");
+inline const QString kSecondPassword = QStringLiteral("demo5678");
+inline const QString kSecondToken = QStringLiteral("standin-login-token-10087");
 inline const QString kExpiredToken = QStringLiteral("standin-expired-token");
 // Answer code of a ticket that has not been confirmed yet.
 inline constexpr int kTicketWaiting = 40001;
@@ -27,6 +31,8 @@ inline const QString kQQStepPage = QStringLiteral("web/qqlogin-authorize.html");
 inline const QString kQQDonePage = QStringLiteral("web/qqlogin-done.html");
 inline const QString kAgreementPage = QStringLiteral("web/agreement.html");
 
+// The second demo account's user payload.
+QVariantMap secondUser(const StandinServer& server);
 // Replaces the default answers of login, getWxQrCode and checkWxLogin and
 // publishes the QQ pages (registerDefaultAnswers calls it).
 void install(StandinServer& server);

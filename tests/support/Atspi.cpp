@@ -26,6 +26,7 @@ constexpr int kCallMs = 5000;
 
 // The state bits AT-SPI numbers in its state set.
 constexpr int kStateShowing = 25;
+constexpr int kStateChecked = 4;
 
 QList<Atspi::Node> readNodes(const QDBusArgument& argument) {
     QList<Atspi::Node> nodes;
@@ -50,8 +51,8 @@ std::optional<Atspi> Atspi::connect() {
     std::optional<Atspi> found;
     waitUntil(
         [&] {
-            QDBusMessage call = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
-                                                               "org.a11y.Bus", "GetAddress");
+            QDBusMessage call =
+                QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
             QDBusReply<QString> address = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallMs);
             if (!address.isValid() || address.value().isEmpty()) return false;
             const QString name = "atspi-" + QUuid::createUuid().toString();
@@ -133,6 +134,14 @@ QList<Atspi::Node> Atspi::children(const Node& node) const {
 }
 
 bool Atspi::isShowing(const Node& node) const {
+    return hasState(node, kStateShowing);
+}
+
+bool Atspi::isChecked(const Node& node) const {
+    return hasState(node, kStateChecked);
+}
+
+bool Atspi::hasState(const Node& node, int state) const {
     const QDBusMessage reply = callOn(m_bus, node, kAccessible, "GetState");
     if (reply.arguments().isEmpty()) return false;
     const QDBusArgument argument = reply.arguments().at(0).value<QDBusArgument>();
@@ -144,7 +153,7 @@ bool Atspi::isShowing(const Node& node) const {
         words.append(word);
     }
     argument.endArray();
-    return !words.isEmpty() && (words.at(0) & (1u << kStateShowing));
+    return words.size() > state / 32 && (words.at(state / 32) & (1u << (state % 32)));
 }
 
 QRect Atspi::extents(const Node& node) const {

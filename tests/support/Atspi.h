@@ -37,6 +37,8 @@ class Atspi {
     QString description(const Node& node) const;
     QList<Node> children(const Node& node) const;
     bool isShowing(const Node& node) const;
+    // A check box or toggle that is ticked.
+    bool isChecked(const Node& node) const;
     // Screen coordinates of the object.
     QRect extents(const Node& node) const;
     QStringList actions(const Node& node) const;
@@ -57,6 +59,7 @@ class Atspi {
 
   private:
     explicit Atspi(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    bool hasState(const Node& node, int state) const;
     QDBusConnection m_bus;
 };
 

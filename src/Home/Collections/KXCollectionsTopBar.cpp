@@ -15,6 +15,7 @@ KXCollectionsTopBar KXCollectionsTopBar::build(QWidget* page, std::function<void
     top.backBtn->setImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton"), QSize(22, 22)));
     top.backBtn->setHoverIMG(KXImages::pixmap(QStringLiteral("FamilyFontBackButtonHover"), QSize(22, 22)));
     top.backBtn->setToolTip(QStringLiteral("返回"));
+    top.backBtn->setAccessibleName(top.backBtn->toolTip());
     QObject::connect(top.backBtn, &QAbstractButton::clicked, page, std::move(back));
     Layout::anchor(top.backBtn).left(10).centerY().size(26, 26);
     return top;

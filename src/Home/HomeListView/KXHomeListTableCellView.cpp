@@ -1049,7 +1049,13 @@ void KXHomeListTableCellView::kxbasebuttonMouseExited(KXBaseButton* button) {
         m_seeFontDemoBtn->setImage(KXImages::pixmap("seedemoImgN"));
         return;
     }
-    if (button == m_aboveBtn) rowMouseExited();
+}
+
+// The row's buttons lie over its cover: they go when the pointer leaves the
+// row, not the cover, or a click meant for one of them falls on the cover.
+void KXHomeListTableCellView::leaveEvent(QEvent* event) {
+    rowMouseExited();
+    QWidget::leaveEvent(event);
 }
 
 void KXHomeListTableCellView::rowMouseEntered() {

@@ -625,6 +625,7 @@ QLabel* KXHomeViewController::vipMarkIMG() {
         m_vipMarkIMG->setScaledContents(true);
         m_vipMarkIMG->setPixmap(KXImages::pixmap(QStringLiteral("vipAvatarIMG"), {40, 40}));
         m_vipMarkIMG->setToolTip(QStringLiteral("查看VIP特权"));
+        m_vipMarkIMG->setAccessibleName(m_vipMarkIMG->toolTip());
         m_vipMarkIMG->setCursor(Qt::PointingHandCursor);
         m_vipMarkIMG->installEventFilter(new KXClickFilter(m_vipMarkIMG, [this] { vipIMGClick(); }));
         m_vipMarkIMG->hide();

@@ -96,6 +96,7 @@ void KXLeftTabView::setInfoD(const QVariantMap& info) {
     titleLabel()->setText(t);
     titleLabel()->adjustSize();
     setToolTip(t);
+    setAccessibleName(t);
     if (t == QStringLiteral("企业商用")) setTextColour(titleLabel(), kEnterpriseTitle);
     if (t == QStringLiteral("会员商用")) setTextColour(titleLabel(), kMemberTitle);
     titleLabel()->hide();

@@ -851,6 +851,7 @@ void KXMemberListView::familyExpandBtnClick(KXBaseButton* button) {
                                                      this, [this] { backButtonClick(); });
         m_backButton->setParent(this);
         m_backButton->setObjectName(QStringLiteral("backButton"));
+        m_backButton->setAccessibleName(QStringLiteral("返回"));
         m_backButton->setLayerCornerRadius(4);
         m_backButton->setDelegate(this);
     }

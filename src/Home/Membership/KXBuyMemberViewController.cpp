@@ -112,6 +112,7 @@ void KXBuyMemberViewController::setUPUI() {
 
     m_backBtn = new KXBaseButton(this);
     m_backBtn->setObjectName(QStringLiteral("backBtn"));
+    m_backBtn->setAccessibleName(QStringLiteral("返回"));
     m_backBtn->setImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton"), {18, 18}));
     connect(m_backBtn, &QAbstractButton::clicked, this, [this] { backBtnClick(); });
     Layout::anchor(m_backBtn).left(8).top(4).size(18, 18);

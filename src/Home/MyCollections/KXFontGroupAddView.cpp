@@ -66,6 +66,7 @@ void KXFontGroupAddCell::setInfoD(const QVariantMap& record) {
     m_itemButton->setText(
         m_itemButton->fontMetrics().elidedText(QStringLiteral(" %1").arg(name), Qt::ElideRight, room));
     m_itemButton->setToolTip(name);
+    m_itemButton->setAccessibleName(name);
     m_itemButton->setChecked(false);
     m_itemButton->setChecked(Rules::holdsFont(record, record.value(QStringLiteral("ofontid")).toString()));
 }

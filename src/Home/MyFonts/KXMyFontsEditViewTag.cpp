@@ -64,6 +64,9 @@ void KXMyFontsEditViewTag::setInfo(const QVariantMap& info) {
     m_info = info;
     const QString name = info.value(QStringLiteral("tag_name")).toString();
     setToolTip(name);
+    // Every box has its pair: the names say which tag they act on.
+    m_editBtn->setAccessibleName(QStringLiteral("重命名 %1").arg(name));
+    m_deleteBtn->setAccessibleName(QStringLiteral("删除 %1").arg(name));
     m_identifier = Json::toText(info.value(QStringLiteral("id")));
     const bool isDefault = Json::toInt(info.value(QStringLiteral("is_default"))) == 1;
     m_editBtn->setHidden(isDefault);

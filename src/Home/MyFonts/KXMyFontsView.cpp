@@ -157,6 +157,7 @@ void KXMyFontsView::setUPUI() {
         auto* b = new KXBaseButton(this);
         b->setObjectName(name);
         b->setToolTip(tip);
+        b->setAccessibleName(tip);
         return b;
     };
     m_searchBtn = imageButton(QStringLiteral("searchBtn"), QStringLiteral("搜索"));
@@ -1204,6 +1205,8 @@ void KXMyFontsView::refreshTags(const QString& tags, const KXFontBaseModelPtr& m
         m_TagsInfoDic.insert(tagId, list);
     }
     KXMyFontsTagsViewTagButtonClick({});
+    // A local font just tagged may go to the cloud at the next sync.
+    sendTagInfoForCandidates();
 }
 
 // --- context menu

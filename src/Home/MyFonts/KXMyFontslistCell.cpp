@@ -218,6 +218,7 @@ void KXMyFontslistCell::applyMarks() {
 void KXMyFontslistCell::setUPUI() {
     m_editTagBtn->hide();
     m_editTagBtn->setToolTip(QStringLiteral("设置标签"));
+    m_editTagBtn->setAccessibleName(m_editTagBtn->toolTip());
     m_editTagBtn->setDelegate(this);
     m_editTagBtn->setImage(KXImages::pixmap(theme().myFontsListEditTaImgStr(), QSize(20, 20)));
     setTextColour(m_centerLabel, m_model && m_model->isOtherPcFont ? theme().myFontListCellNodataColor()
@@ -230,6 +231,7 @@ void KXMyFontslistCell::setUPData() {
     const QString url = theme().isNight() ? r.image : r.night_image;
     if (!url.isEmpty()) {
         m_coverBtn->setToolTip(r.fontname);
+        m_centerIMgView->setAccessibleName(r.fontname);  // the picture shows the name
         m_centerIMgView->show();
         if (url != m_urlString) {
             m_urlString = url;

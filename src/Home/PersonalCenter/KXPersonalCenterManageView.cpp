@@ -121,6 +121,7 @@ void KXPersonalCenterManageView::setUPUI() {
 
     m_backHomeBtn = new KXBaseButton(this);
     m_backHomeBtn->setObjectName(QStringLiteral("backHomeBtn"));
+    m_backHomeBtn->setAccessibleName(QStringLiteral("返回"));
     manageViewPicture(m_backHomeBtn, QStringLiteral("FamilyFontBackButton"),
                       QStringLiteral("FamilyFontBackButtonHover"), {24, 24});
     m_backHomeBtn->setDelegate(this);

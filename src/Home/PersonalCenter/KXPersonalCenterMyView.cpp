@@ -278,6 +278,7 @@ void KXPersonalCenterMyView::setUPUI() {
 
     m_backHomeBtn = new KXBaseButton(this);
     m_backHomeBtn->setObjectName(QStringLiteral("backHomeBtn"));
+    m_backHomeBtn->setAccessibleName(QStringLiteral("返回"));
     showImage(m_backHomeBtn, QStringLiteral("FamilyFontBackButton"), {24, 24});
     m_backHomeBtn->setDelegate(this);
     connect(m_backHomeBtn, &QAbstractButton::clicked, this, [this] { closeBtnClick(); });

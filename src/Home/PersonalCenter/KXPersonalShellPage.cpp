@@ -31,6 +31,7 @@ KXPersonalShellPage::KXPersonalShellPage(const QString& title, const QColor& pag
 
     m_backBtn = new KXBaseButton(m_headerBg);
     m_backBtn->setObjectName(QStringLiteral("backBtn"));
+    m_backBtn->setAccessibleName(QStringLiteral("返回"));
     m_backBtn->setImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton"), {24, 24}));
     m_backBtn->setHoverIMG(KXImages::pixmap(QStringLiteral("FamilyFontBackButtonHover"), {24, 24}));
     connect(m_backBtn, &QAbstractButton::clicked, this, [this] { backClick(); });

@@ -91,6 +91,7 @@ KXSettingUpadateView::KXSettingUpadateView(QWidget* parent) : KXBaseView(parent)
     m_topBgView = new KXBaseView(this);
     Layout::anchor(m_topBgView).left(0).right(0).top(0).height(50);
     m_backHomeBtn = new KXBaseButton(m_topBgView);
+    m_backHomeBtn->setAccessibleName(QStringLiteral("返回"));
     m_backHomeBtn->setImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton")));
     Layout::anchor(m_backHomeBtn).left(16).centerY().size(24, 24);
     connect(m_backHomeBtn, &QAbstractButton::clicked, this, [this] { backHomeBtnClick(); });

@@ -215,6 +215,7 @@ void KXAIFontMatchView::setUpUI() {
                                               [this] { backBtnClick(); });
     m_backBtn->setParent(this);
     m_backBtn->setObjectName(QStringLiteral("backBtn"));
+    m_backBtn->setAccessibleName(QStringLiteral("返回"));
     m_backBtn->setHoverIMG(KXImages::pixmap(QStringLiteral("FamilyFontBackButtonHover")));
     Layout::anchor(m_backBtn).left(6).top(8).size(24, 24).apply();
 

@@ -977,6 +977,7 @@ void KXHomeSearchView::familyExpandBtnClick(KXBaseButton* button) {
                                                      this, [this] { backButtonClick(); });
         m_backButton->setParent(this);
         m_backButton->setLayerCornerRadius(4);
+        m_backButton->setAccessibleName(QStringLiteral("返回"));
     }
     Layout::anchor(m_backButton).top(8).right(10).size(24, 24);
     m_backButton->show();

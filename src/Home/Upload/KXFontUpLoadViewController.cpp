@@ -137,6 +137,7 @@ void KXFontUpLoadViewController::buildViews() {
     m_closeBtn = new KXBaseButton(m_topBar);
     m_closeBtn->setImage(KXImages::pixmap(QStringLiteral("alertSheetClose"), QSize(20, 20)));
     m_closeBtn->setFixedSize(24, 24);
+    m_closeBtn->setAccessibleName(QStringLiteral("关闭"));
     connect(m_closeBtn, &QAbstractButton::clicked, this, [this] { closeClick(); });
 
     m_selectAll = new KXBaseButton(this);

@@ -73,6 +73,7 @@ void KXFontUploadWebItemView::setData(const QVariantMap& data) {
     const QString name = Json::toText(data.value(QStringLiteral("fontname")));
     m_button->setTitle(shownTitle(name));
     m_button->setToolTip(name);
+    m_button->setAccessibleName(name);  // the title may be cut
     const bool selected =
         KXUserCenterConfig::sharedKXUserCenterConfig().selectedCloudFontA().contains(QVariant(idText()));
     m_button->setSelected(selected);

@@ -82,6 +82,7 @@ void KXScreenLoadingView::setUPUI() {
 
     if (m_isHaveBackBtn) {
         m_backHomeBtn = new KXBaseButton(this);
+        m_backHomeBtn->setAccessibleName(QStringLiteral("返回"));
         m_backHomeBtn->setImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton"), QSize(24, 24)));
         m_backHomeBtn->setDelegate(this);
         connect(m_backHomeBtn, &QAbstractButton::clicked, this, [this] { backHomeBtnclick(); });

@@ -28,9 +28,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 namespace {
 
@@ -103,6 +103,7 @@ class MyFontsEditAndSync : public ::testing::Test {
         KXMyFontsCellCore::setCurrent(nullptr);
         UserDefaults::standard().setValue(KXDefaultsKey::appVersion, QVariant());
         UserDefaults::standard().setValue(KXDefaultsKey::uploadFontSet, QVariant());
+        for (const QString& file : placedFiles) QFile::remove(file);
     }
 
     // Tag 401 holds 1102 and these fonts (service dictionaries).
@@ -121,6 +122,17 @@ class MyFontsEditAndSync : public ::testing::Test {
         panel->show();
         EXPECT_TRUE(waitUntil([&] { return panel->tagButtonArray().size() == items; }));
         return panel;
+    }
+
+    // The file the local fonts table names for 2600001, on this machine until the test ends.
+    QString placeLocalSongFile() {
+        const QString file = QStringLiteral("/tmp/local-song.ttf");
+        QFile::remove(file);
+        const QString fixture =
+            QDir(testing_support::copyFontFixtures({"en-zh.ttf"}, "sync-fonts")).filePath("en-zh.ttf");
+        if (!QFile::copy(fixture, file)) return {};
+        placedFiles << file;
+        return file;
     }
 
     KXMyFontsView* openPage() {
@@ -151,6 +163,7 @@ class MyFontsEditAndSync : public ::testing::Test {
     SyncLoginRecorder logins;
     QPointer<KXMyFontsEditView> panel;
     QPointer<KXMyFontsView> page;
+    QStringList placedFiles;
 };
 
 }  // namespace
@@ -483,13 +496,9 @@ TEST_F(MyFontsEditAndSync, SyncButtonSignInAndTheOneTimeHint) {
 }
 
 TEST_F(MyFontsEditAndSync, SyncOffersWhatFitsAndOpensOneUploadWindow) {
-    // 2600001 is a candidate whose font file is on this machine (the local fonts table names
-    // /tmp/local-song.ttf); the service is syncing it already.
-    const QString fontFile = QStringLiteral("/tmp/local-song.ttf");
-    QFile::remove(fontFile);
-    ASSERT_TRUE(QFile::copy(
-        QDir(testing_support::copyFontFixtures({"en-zh.ttf"}, "sync-fonts")).filePath("en-zh.ttf"), fontFile));
-    const auto removeFile = qScopeGuard([&] { QFile::remove(fontFile); });
+    // 2600001 is a candidate whose font file is on this machine; the service is syncing it already.
+    const QString fontFile = placeLocalSongFile();
+    ASSERT_FALSE(fontFile.isEmpty());
     setTagFonts({myfonts_test::fontDict(2600001)});
     openPage();
     ASSERT_TRUE(waitUntil([&] { return page->needUploadArray().size() == 1; }));
@@ -540,6 +549,22 @@ TEST_F(MyFontsEditAndSync, SyncOffersWhatFitsAndOpensOneUploadWindow) {
     auto* notice = sheet<KXBaseAlertCheckView>();
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->checkBtn()->title(), "确定");
+}
+
+// A local font tagged from its row's pop-up is a candidate at once: the sync
+// that follows offers it without the page being opened again.
+TEST_F(MyFontsEditAndSync, ALocalFontTaggedInThePageIsOfferedAtTheNextSync) {
+    ASSERT_FALSE(placeLocalSongFile().isEmpty());
+    openPage();
+    testing_support::spin(300);
+    ASSERT_TRUE(page->needUploadArray().isEmpty());
+
+    // The pop-up put 2600001 into tag 401 at the service, then tells the page.
+    setTagFonts({myfonts_test::fontDict(2600001)});
+    auto model = std::make_shared<KXFontBaseModel>();
+    model->fontid = 2600001;
+    page->refreshTags("401", model);
+    EXPECT_TRUE(waitUntil([&] { return page->needUploadArray().size() == 1; }));
 }
 
 TEST_F(MyFontsEditAndSync, UploadNoticesKeepTheCandidatesAndTagsInStep) {

@@ -241,6 +241,79 @@ TEST_F(StandinDemo, WhatTheAccountDoesShowsAndOutlivesTheStandin) {
         EXPECT_NE(t.toMap().value("id").toInt(), tag);
 }
 
+// The second demo account signs in with its own password and token and keeps
+// its own tags, uploads and follows; a font a computer reports gets one id per
+// digest, and a tag or the cloud list names it without service pictures or file.
+TEST_F(StandinDemo, TheSecondAccountKeepsItsOwnDataAndReportedFontsGetIds) {
+    EXPECT_EQ(ask("login", QUrlQuery("name=demo2&password=wrong")).value("errcode").toInt(), 40002);
+    const QVariantMap user =
+        ask("login", QUrlQuery("name=demo2&password=demo5678")).value("quorvel_data").toMap();
+    EXPECT_EQ(user.value("uid").toInt(), 10087);
+    const QString token = user.value("token").toString();
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_NE(
+        token,
+        ask("login", QUrlQuery("name=demo&password=demo1234")).value("quorvel_data").toMap().value("token"));
+    EXPECT_EQ(ask("login", QUrlQuery("token=" + token)).value("quorvel_data").toMap().value("uid").toInt(),
+              10087)
+        << "the stored token signs the same account in again";
+
+    auto report = [&] {
+        QUrlQuery q;
+        q.addQueryItem("font_info", R"([{"font_name":"我的手写","font_ps_name":"MyHand-Regular",)"
+                                    R"("font_md5":"0123456789abcdef0123456789abcdef"}])");
+        return ask("sendLocalFonts", q)
+            .value("quorvel_data")
+            .toMap()
+            .value("fonts")
+            .toList()
+            .value(0)
+            .toMap();
+    };
+    const int local = report().value("font_id").toInt();
+    EXPECT_GT(local, 2000000);
+    EXPECT_EQ(report().value("font_id").toInt(), local) << "the same digest, the same id";
+
+    auto as = [&](const QString& path, const QString& fields) {
+        return ask(path, QUrlQuery(fields + "&token=" + token));
+    };
+    const int before = followers(ask("getCollectList"), 501);
+    const int tag = as("createCollect", "name=第二").value("quorvel_data").toMap().value("id").toInt();
+    as("addLike", QStringLiteral("font_ids=%1&collect_id=%2").arg(local).arg(tag));
+    as("uploadingFont", QStringLiteral("font_ids=%1").arg(local));
+    as("isUpload", QStringLiteral("font_ids=%1").arg(local));
+    as("followCollect", "collect_id=501&type=1");
+
+    const QVariantMap record = as("getTagInfo", QStringLiteral("tag_id=%1").arg(tag))
+                                   .value("quorvel_data")
+                                   .toMap()
+                                   .value("tag_info")
+                                   .toList()
+                                   .value(0)
+                                   .toMap()
+                                   .value("fonts")
+                                   .toList()
+                                   .value(0)
+                                   .toMap();
+    EXPECT_EQ(record.value("fontname").toString(), "我的手写");
+    EXPECT_EQ(record.value("ps_name").toString(), "MyHand-Regular");
+    for (const char* key : {"download_url", "image", "night_image"})
+        EXPECT_EQ(record.value(key).toString(), QString()) << key;
+    const QVariantList cloud = as("myUpFonts", "").value("quorvel_data").toMap().value("fonts").toList();
+    ASSERT_EQ(cloud.size(), 1);
+    EXPECT_EQ(cloud.at(0).toMap().value("fontname").toString(), "我的手写");
+    EXPECT_EQ(followers(ask("getCollectList"), 501), before + 1) << "counted once for the second account";
+
+    // The first account (the demo's own token, or none) sees none of it.
+    for (const QVariant& t : ask("getMyTag").value("quorvel_data").toMap().value("tag").toList())
+        EXPECT_NE(t.toMap().value("id").toInt(), tag);
+    EXPECT_TRUE(ask("myUpFonts").value("quorvel_data").toMap().value("fonts").toList().isEmpty());
+    QList<int> followed;
+    for (const QVariant& c : ask("getMyCollect").value("quorvel_data").toMap().value("follow").toList())
+        followed << c.toMap().value("id").toInt();
+    EXPECT_FALSE(followed.contains(501)) << "the first account follows what it followed";
+}
+
 TEST_F(StandinDemo, QrWaitingAnswerCarriesThePollTag) {
     const QVariantMap waiting = ask("checkWxLogin", QUrlQuery("ticket=wx-ticket-0001"));
     EXPECT_NE(waiting.value("errcode").toInt(), 0);
