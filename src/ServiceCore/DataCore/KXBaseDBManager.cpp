@@ -32,6 +32,8 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -136,13 +138,10 @@ class RowMapper {
         v.codeid = integer(s, m_codeid);
         v.type = integer(s, m_type);
         v.is_3d = integer(s, m_is_3d) != 0;
-        v.language = store.shared(raw(s, m_language));
-        v.marketing = store.shared(raw(s, m_marketing));
-        v.sort_name = store.shared(raw(s, m_sort_name));
-        v.new_image = store.shared(raw(s, m_new_image));
         std::array<QByteArrayView, KXCatalogueRow::TextCount> texts = {
-            raw(s, m_fontname), raw(s, m_ps_name), raw(s, m_download_url), raw(s, m_image),
-            raw(s, m_night_image)};
+            raw(s, m_fontname),  raw(s, m_ps_name),     raw(s, m_download_url),
+            raw(s, m_image),     raw(s, m_night_image), raw(s, m_language),
+            raw(s, m_marketing), raw(s, m_sort_name),   raw(s, m_new_image)};
         // A keyword row has no name or id of its own: it shows its keyword.
         if (texts[KXCatalogueRow::FontName].isEmpty() && fontid < 1 && m_keyword >= 0)
             texts[KXCatalogueRow::FontName] = raw(s, m_keyword);
@@ -182,18 +181,19 @@ class FamilyFolder {
     FamilyFolder(KXFontEntryList& out, const MarkSets& marks) : m_out(out), m_marks(marks) {}
 
     void add(ReadFont font) {
-        const QString& family = font.values().sort_name;
-        if (family.isNull()) {
+        if (font.row->isNull(KXCatalogueRow::SortName)) {
             m_out.emplace_back(std::move(font).slot());
             return;
         }
-        const auto seen = m_positions.constFind(family);
-        if (seen == m_positions.cend()) {
-            m_positions.insert(family, m_out.size());
+        // The row outlives the folding: its bytes can be the key.
+        const QByteArrayView family = font.row->text(KXCatalogueRow::SortName);
+        const auto [seen, added] =
+            m_positions.try_emplace(std::string_view(family.data(), size_t(family.size())), m_out.size());
+        if (added) {
             m_out.emplace_back(std::move(font).slot());
             return;
         }
-        KXFontSlots& fonts = m_out[*seen].fonts;
+        KXFontSlots& fonts = m_out[seen->second].fonts;
         const bool recommended = font.recommended();
         const bool sortDefault = font.values().is_sort_default != 0;
         if (m_marks.webFamily.contains(font.values().fontid)) {
@@ -216,7 +216,7 @@ class FamilyFolder {
 
     KXFontEntryList& m_out;
     const MarkSets& m_marks;
-    QHash<QString, size_t> m_positions;
+    std::unordered_map<std::string_view, size_t> m_positions;
 };
 
 // Rank of each id of a comma list: the place of its first occurrence. Only

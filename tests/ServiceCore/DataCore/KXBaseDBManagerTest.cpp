@@ -475,10 +475,47 @@ TEST(CatalogueRowStore, ReadsAroundAChangeNeitherTakeNorKeepRows) {
     store.endChange();
     before.keep(4, row(4));
     during.keep(5, row(5));
-    EXPECT_EQ(store.size(), 0) << "no read that overlapped the change keeps a row";
-
-    KXCatalogueRowStore::Session after(store);
-    after.confirm();
-    after.keep(6, row(6));
+    {
+        KXCatalogueRowStore::Session after(store);
+        after.confirm();
+        after.keep(6, row(6));
+        EXPECT_FALSE(after.find(6)) << "a read's rows reach the store when it ends";
+    }
     EXPECT_EQ(store.size(), 1);
+}
+
+TEST(CatalogueRowStore, ReadsEndingTheirSessionsSeparatelyAllKeepTheirRows) {
+    KXCatalogueRowStore store;
+    auto row = [](int fontid) {
+        KXCatalogueRow::Values v;
+        v.fontid = fontid;
+        return KXCatalogueRowRef::adopt(KXCatalogueRow::create(std::move(v), {}));
+    };
+    // Near and far ids, and a font both reads made: the first row kept stays.
+    const KXCatalogueRowRef first = row(7);
+    auto b = std::make_unique<KXCatalogueRowStore::Session>(store);  // began before a's rows were kept
+    b->confirm();
+    {
+        KXCatalogueRowStore::Session a(store);
+        a.confirm();
+        a.keep(7, first);
+        a.keep(2000000000, row(2000000000));
+    }
+    {
+        KXCatalogueRowStore::Session reading(store);  // holds the table while b hands its rows over
+        EXPECT_EQ(reading.find(7).get(), first.get());
+        EXPECT_TRUE(reading.find(2000000000));
+        EXPECT_FALSE(b->find(7)) << "b looks in the table as it was when it began";
+        b->keep(7, row(7));
+        b->keep(3, row(3));
+        b.reset();
+        EXPECT_FALSE(reading.find(3));
+    }
+    EXPECT_EQ(store.size(), 3);
+    KXCatalogueRowStore::Session later(store);
+    EXPECT_EQ(later.find(7).get(), first.get());
+    EXPECT_TRUE(later.find(3));
+    EXPECT_TRUE(later.find(2000000000));
+    EXPECT_FALSE(later.find(4));
+    EXPECT_FALSE(later.find(-1));
 }
