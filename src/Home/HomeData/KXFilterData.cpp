@@ -48,8 +48,10 @@ KXSqlQuery KXFilterData::tagsQuery(QVariantMap& tags, const QString& recommend, 
     const QString all = KXCatalogueSql::allTags(fontTags, query.values);
     if (!all.isEmpty()) conditions << all;
     conditions << QStringLiteral("is_show = 1");
-    query.sql = QStringLiteral("SELECT %1 FROM fp_fonts WHERE ").arg(KXCatalogueSql::recordColumns()) +
-                conditions.join(QStringLiteral(" AND "));
+    // The conditions read only the filter index's columns: the scan runs over
+    // the index, and only the matching rows are read whole (in table order, as a scan reads them).
+    query.sql = QStringLiteral("SELECT %1 FROM fp_fonts WHERE rowid IN (SELECT rowid FROM fp_fonts WHERE %2)")
+                    .arg(KXCatalogueSql::recordColumns(), conditions.join(QStringLiteral(" AND ")));
     // Sorted on integer keys after reading (see KXSqlQuery::Order).
     query.order = order.isEmpty() ? KXSqlQuery::Order::HeatAscending : KXSqlQuery::Order::ListedFirst;
     query.orderList = order;

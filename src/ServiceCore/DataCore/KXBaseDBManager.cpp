@@ -402,9 +402,25 @@ KXBaseDBManager::KXBaseDBManager(const QString& path)
     m_openable = true;
     if (!db.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
         KXLogError(QStringLiteral("catalogue: no WAL: %1").arg(db.lastError()));
+    addReadIndexes();
 }
 
-KXBaseDBManager::~KXBaseDBManager() = default;
+void KXBaseDBManager::addReadIndexes() {
+    // Once per file, on the write queue: reads go on meanwhile (WAL), and
+    // their statements use the indexes once they are there.
+    myQueue().async([this] {
+        std::shared_lock fileLock(m_fileLock);
+        SqliteDatabase db;
+        if (!openConnection(db)) return;
+        for (const QString& sql : KXCatalogueSchema::readIndexStatements())
+            if (!db.exec(sql)) KXLogWarn(QStringLiteral("catalogue index: %1").arg(db.lastError()));
+    });
+}
+
+KXBaseDBManager::~KXBaseDBManager() {
+    // Work still queued uses the manager.
+    if (m_queue) m_queue->sync([] {});
+}
 
 Dispatch::SerialQueue& KXBaseDBManager::myQueue() const {
     std::call_once(m_queueOnce, [this] {
@@ -461,7 +477,10 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         SqliteStatement stmt = db.prepare(query.sql);
         if (!prepared(stmt, db, query)) return {};
         RowMapper mapper(stmt);
-        const int defaultSort = stmt.columnIndex(QStringLiteral("default_sort"));
+        const bool tableOrder = query.order == KXSqlQuery::Order::TableOrder;
+        const int defaultSort = tableOrder ? -1 : stmt.columnIndex(QStringLiteral("default_sort"));
+        const int tablePlace = tableOrder ? stmt.columnIndex(QStringLiteral("kx_row")) : -1;
+        Q_ASSERT(!tableOrder || tablePlace >= 0);
         const QHash<int, int> ranks =
             query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
         SqliteStatement::Step step;
@@ -484,7 +503,8 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                 font.marks |= KXFontSlots::Activated;
             if (sortAfter) {
                 const qint64 byDefault = defaultSort >= 0 ? -stmt.int64Value(defaultSort) : 0;
-                const qint64 primary = query.order == KXSqlQuery::Order::ListedFirst
+                const qint64 primary = tableOrder ? stmt.int64Value(tablePlace)
+                                       : query.order == KXSqlQuery::Order::ListedFirst
                                            ? ranks.value(fontid, std::numeric_limits<int>::max())
                                            : font.values().heat;
                 keys.emplace_back(primary, byDefault);
@@ -804,5 +824,6 @@ bool KXBaseDBManager::replaceDatabaseFile(const QString& newFile) {
         m_openable = db.open(m_path);
         if (m_openable) db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     });
+    if (m_openable) addReadIndexes();
     return ok;
 }

@@ -247,6 +247,31 @@ TEST(CatalogueFile, AnUnopenableFileGivesEmptyResultsAndStillCallsTheCompletion)
     EXPECT_FALSE(result);
 }
 
+TEST(CatalogueFile, AFileWithoutTheIndexesTheListsScanGetsThem) {
+    const QString installed = testing_support::installStandardCatalogue();
+    ASSERT_FALSE(installed.isEmpty());
+    const QString path = QFileInfo(installed).absolutePath() + "/without-indexes.sqlite";
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(installed, path));
+    auto listIndexes = [&] {
+        SqliteDatabase db;
+        EXPECT_TRUE(db.open(path, SqliteDatabase::Mode::ReadOnly));
+        SqliteStatement s = db.prepare(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN ('fp_fonts_filter', "
+            "'fp_fonts_names')");
+        return s.step() == SqliteStatement::Step::Row ? s.intValue(0) : -1;
+    };
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.exec("DROP INDEX fp_fonts_filter"));
+        ASSERT_TRUE(db.exec("DROP INDEX fp_fonts_names"));
+    }
+    ASSERT_EQ(listIndexes(), 0);
+    { KXBaseDBManager manager(path); }  // waits for its queue
+    EXPECT_EQ(listIndexes(), 2);
+}
+
 TEST(CatalogueFile, TheShippedCatalogueIsCopiedOnlyWhenMissing) {
     const QString target = KXPaths::catalogueFile();
     ASSERT_FALSE(QFile::exists(target));
