@@ -1,21 +1,27 @@
-// The catalogue on a generated catalogue of 50,000 fonts, each run paired with
-// the floor: the sqlite3 command-line tool reading every row of fp_fonts
-// ("SELECT * FROM fp_fonts", output thrown away), run right before it.
+// The catalogue's queries, each paired with the floor: the plain C program
+// beside this one reading every row of fp_fonts into memory. Both sides are
+// timed the same way, in process, from the first touch of the catalogue to
+// the rows in memory; the pairs alternate which runs first; figures are
+// medians, ratio = ours / floor of the same pair.
 //
-// - home order with family folding, tag filter and name search, warm (a
-//   process that has read before) and cold (the first query of a fresh
-//   process: this program started again with --cold=<query>, reading on a
-//   thread of its own as the program does);
-// - heap of exactly 50,000 records, and of a second list over the same rows;
+// - home order with family folding, tag filter, name search and every row in
+//   the home order, warm (a process that has read before) and cold (the first
+//   query of a fresh process: this program started again with --cold=<query>,
+//   reading on a thread of its own as the program does); cold pairs also
+//   carry both whole processes, start to exit;
+// - growth: cold per-record time on the catalogue against its first quarter;
+// - resident memory of every record, in a fresh process, and of a second list;
 // - a main-thread look-up while home queries run on another thread;
 // - a tag click to the rows handed to the list, and the longest main-thread
 //   stall meanwhile;
 // - freeing a replaced list on the main thread against handing it off.
 //
-// Figures are medians of the pairs; ratio = ours / floor of the same pair.
-// Needs velvo-catalogue-gen (built beside this program, or VELVO_CATALOGUE_GEN)
-// and sqlite3 on PATH. VELVO_BENCH_CATALOGUE names a ready catalogue to copy.
+// The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
+// fonts (50,000 unless told). Tags and words come from that catalogue; every
+// answer's record count is checked against the catalogue by plain SQL, and an
+// empty or wrong answer ends the run with an error.
 
+#include "BenchSupport.h"
 #include "Home/HomeData/KXCatalogueSql.h"
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeData/KXSearchData.h"
@@ -29,6 +35,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +44,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -48,21 +54,22 @@
 
 namespace {
 
-constexpr int kFonts = 50000;
 constexpr int kPairs = 7;
+constexpr double kMemoryGoalMBPer50000 = 25;
+constexpr double kGrowthGoal = 1.2;
+constexpr double kAllRowsColdGoal = 1.0;
 
 QString g_catalogue;
-QString g_sqlite3;
-const QString kWebOrder = [] {
-    QString order;
-    for (int id = 101; id < 5000; id += 97) order += QString::number(id) + ',';
-    return order;
-}();
+QString g_quarterHome;  // XDG_DATA_HOME of a catalogue of the first quarter of the rows
+QString g_quarter;
+
+const bench::CatalogueChoices& choices() {
+    return bench::choices();
+}
 
 void setUpContext() {
     auto context = std::make_shared<KXCatalogueMemoryContext>();
-    QStringList recommend;
-    for (int id = 7; id < kFonts; id += 250) recommend << QString::number(id);
+    QStringList recommend = choices().recommendation.split(',', Qt::SkipEmptyParts);
     context->setRecommendation(recommend.join(','), recommend.mid(0, 20).join(','), "40");
     context->setRecommendInfo({{"recommend", recommend.join(',')}});
     KXCatalogueContext::setCurrent(context);
@@ -70,9 +77,9 @@ void setUpContext() {
 }
 
 QVariantMap filterTags() {
-    return {{"授权", QVariantList{"101", "102", "103"}}, {"字体标签", QVariantList{"5"}}};
+    return {{"授权", QVariant(choices().commonTags)},
+            {KXFilterData::kFontTagsGroup, QVariantList{choices().narrowTag}}};
 }
-const QString kSearchText = QStringLiteral("黑");
 
 size_t recordsIn(const KXFontEntryList& list) {
     size_t n = 0;
@@ -80,184 +87,270 @@ size_t recordsIn(const KXFontEntryList& list) {
     return n;
 }
 
-// The queries, as the program runs them; each returns its number of records.
-size_t runQuery(const QString& what) {
-    if (what == "home") return recordsIn(KXSortingData().homeDataWithWebOrder(kWebOrder));
-    if (what == "filter") {
-        QVariantMap tags = filterTags();
-        return recordsIn(KXFilterData().dataByTagsDictionaryWithWebOrder(tags, kWebOrder));
-    }
-    if (what == "search") return recordsIn(KXSearchData().searchDataByKeyword(kSearchText));
-    return 0;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// The floor: the command-line tool reads every row of fp_fonts. Seconds.
-double floorOnce() {
-    QProcess cli;
-    cli.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    cli.start(g_sqlite3, {g_catalogue, "SELECT * FROM fp_fonts"});
-    cli.waitForFinished(-1);
-    return timer.nsecsElapsed() / 1e9;
-}
-
-// The first query of a fresh process: this program with --cold. Seconds, or
-// -1; *faults: the pages the query touched for the first time.
-double coldOnce(const QString& what, double* faults) {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--cold=" + what});
-    child.waitForFinished(-1);
-    bool ok = false;
-    const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-    const double ms = out.section(' ', 0, 0).toDouble(&ok);
-    *faults = out.section(' ', 4, 4).toDouble();
-    return ok && child.exitCode() == 0 ? ms / 1000 : -1;
-}
-
-void reportPairs(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& floors,
-                 double target) {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / floors[i]);
-    state.SetIterationTime(median(ours));
-    state.counters["ours_ms"] = median(ours) * 1000;
-    state.counters["floor_ms"] = median(floors) * 1000;
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["target_ratio"] = target;
-}
-
-void pairedWarm(benchmark::State& state, const QString& what, double target) {
-    for (auto _ : state) {
-        std::vector<double> ours, floors;
-        size_t rows = 0;
-        runQuery(what);  // the process has read before
-        for (int i = 0; i < kPairs; ++i) {
-            floors.push_back(floorOnce());
-            QElapsedTimer timer;
-            timer.start();
-            rows = runQuery(what);
-            ours.push_back(timer.nsecsElapsed() / 1e9);
-        }
-        reportPairs(state, ours, floors, target);
-        state.counters["rows"] = double(rows);
-    }
-}
-
-void pairedCold(benchmark::State& state, const QString& what, double target) {
-    for (auto _ : state) {
-        std::vector<double> ours, floors, faults;
-        for (int i = 0; i < kPairs; ++i) {
-            floors.push_back(floorOnce());
-            double pageFaults = 0;
-            const double t = coldOnce(what, &pageFaults);
-            faults.push_back(pageFaults);
-            if (t < 0) {
-                state.SkipWithError("cold run failed");
-                return;
-            }
-            ours.push_back(t);
-        }
-        reportPairs(state, ours, floors, target);
-        // Fresh pages are what a cold query mostly waits for on a virtual machine.
-        state.counters["page_faults"] = median(faults);
-    }
-}
-
-void BM_HomeOrder_Warm(benchmark::State& s) {
-    pairedWarm(s, "home", 1.5);
-}
-void BM_HomeOrder_Cold(benchmark::State& s) {
-    pairedCold(s, "home", 1.5);
-}
-void BM_TagFilter_Warm(benchmark::State& s) {
-    pairedWarm(s, "filter", 0.3);
-}
-void BM_TagFilter_Cold(benchmark::State& s) {
-    pairedCold(s, "filter", 0.3);
-}
-void BM_NameSearch_Warm(benchmark::State& s) {
-    pairedWarm(s, "search", 0.3);
-}
-void BM_NameSearch_Cold(benchmark::State& s) {
-    pairedCold(s, "search", 0.3);
-}
-
-// Every row, in the home order: exactly the catalogue's 50,000 records. Read
-// through a manager of a copy of the catalogue that nothing has read yet, so
-// the rows it keeps for later lists are counted with the first list.
+// Every record, in the home order.
 KXFontEntryList allRecords() {
-    static KXBaseDBManager& fresh = []() -> KXBaseDBManager& {
-        const QString copy = QFileInfo(g_catalogue).absolutePath() + "/memory-bench.sqlite";
-        QFile::remove(copy);
-        QFile::copy(g_catalogue, copy);
-        return KXBaseDBManager::managerForPath(copy);
-    }();
     KXSqlQuery query{QStringLiteral("SELECT %1 FROM fp_fonts").arg(KXCatalogueSql::recordColumns()), {}};
     query.order = KXSqlQuery::Order::ListedFirst;
-    query.orderList = kWebOrder;
-    return fresh.homeBaseDataArrayBySqlStr(query);
+    query.orderList = choices().webOrder;
+    return KXBaseDBManager::shareDBManager().homeBaseDataArrayBySqlStr(query);
 }
 
-size_t heapInUse() {
-    malloc_trim(0);
-    return mallinfo2().uordblks;
+// The queries, as the program runs them; each returns its number of records.
+size_t runQuery(const QString& what) {
+    const QString order = choices().webOrder;
+    if (what == "home") return recordsIn(KXSortingData().homeDataWithWebOrder(order));
+    if (what == "filter") {
+        QVariantMap tags = filterTags();
+        return recordsIn(KXFilterData().dataByTagsDictionaryWithWebOrder(tags, order));
+    }
+    if (what == "search") return recordsIn(KXSearchData().searchDataByKeyword(choices().nameCharacter));
+    if (what == "all") return recordsIn(allRecords());
+    bench::fail("no query " + what);
 }
 
-void BM_Memory_50000Records(benchmark::State& state) {
+// What each query must answer on catalogue, counted by plain SQL (the
+// program's default settings: no traditional-script fonts).
+qint64 expectedRecords(const QString& what, const QString& catalogue) {
+    const QString shown = QStringLiteral("ifnull(codeid, 0) NOT IN (2, 3)");
+    if (what == "home") return bench::countIn(catalogue, "SELECT count(*) FROM fp_fonts WHERE " + shown);
+    if (what == "all") return bench::countIn(catalogue, "SELECT count(*) FROM fp_fonts");
+    if (what == "search")
+        return bench::countIn(catalogue, "SELECT count(*) FROM fp_fonts WHERE fontname LIKE ?",
+                              {'%' + choices().nameCharacter + '%'});
+    QStringList any;
+    QVariantList values;
+    for (const QString& tag : choices().commonTags) {
+        any << "instr(tags, ?) > 0";
+        values << ',' + tag + ',';
+    }
+    values << ',' + choices().narrowTag + ',';
+    return bench::countIn(catalogue,
+                          "SELECT count(*) FROM fp_fonts WHERE is_show = 1 AND " + shown + " AND (" +
+                              any.join(" OR ") + ") AND instr(tags, ?) > 0",
+                          values);
+}
+
+void checkRecords(const QString& what, qint64 records, const QString& catalogue) {
+    const qint64 expected = expectedRecords(what, catalogue);
+    if (records <= 0 || records != expected)
+        bench::fail(QStringLiteral("%1 answered %2 records, the catalogue holds %3")
+                        .arg(what)
+                        .arg(records)
+                        .arg(expected));
+}
+
+qint64 residentKB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// ---- cold runs: a fresh process per query -----------------------------------
+
+struct ColdRun {
+    double ms = 0;         // in process, the query alone
+    double processMs = 0;  // the whole process, start to exit
+    double pageFaults = 0;
+    qint64 records = 0;
+};
+
+ColdRun coldOnce(const QString& what, const QString& dataHome = {}) {
+    QProcess child;
+    if (!dataHome.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dataHome);
+        child.setProcessEnvironment(env);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {"--cold=" + what});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        bench::fail(QStringLiteral("the cold %1 run failed: %2")
+                        .arg(what, QString::fromLocal8Bit(child.readAllStandardError())));
+    ColdRun run;
+    run.processMs = double(clock.nsecsElapsed()) / 1e6;
+    const QVariantMap out = Json::parse(child.readAllStandardOutput()).toMap();
+    run.ms = out.value("ms").toDouble();
+    run.records = out.value("records").toLongLong();
+    run.pageFaults = out.value("page_faults").toDouble();
+    return run;
+}
+
+// One run of each side of a pair, the order alternating with the pair's number.
+template <typename Ours>
+void pair(int i, std::vector<double>& ours, std::vector<double>& floors, Ours&& runOurs,
+          std::vector<double>* floorProcesses = nullptr) {
+    auto floorSide = [&] {
+        const bench::FloorRun run = bench::runFloor(g_catalogue);
+        floors.push_back(run.ms);
+        if (floorProcesses) floorProcesses->push_back(run.processMs);
+    };
+    if (i % 2 == 0) floorSide();
+    ours.push_back(runOurs());
+    if (i % 2 != 0) floorSide();
+}
+
+std::vector<double> ratios(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) r.push_back(a[i] / b[i]);
+    return r;
+}
+
+void reportPairs(benchmark::State& state, const QString& name, const std::vector<double>& ours,
+                 const std::vector<double>& floors, qint64 records) {
+    const std::vector<double> r = ratios(ours, floors);
+    state.SetIterationTime(bench::median(ours) / 1000);
+    state.counters["ours_ms"] = bench::median(ours);
+    state.counters["floor_ms"] = bench::median(floors);
+    state.counters["ratio"] = bench::median(r);
+    state.counters["ratio_max"] = bench::maxOf(r);
+    state.counters["records"] = double(records);
+    state.counters["us_per_record"] = bench::median(ours) * 1000 / double(records);
+    bench::Report::instance().paired(name + " (medians of the pairs)", bench::median(ours), "ms", "floor",
+                                     bench::median(floors), bench::median(r));
+}
+
+void pairedWarm(benchmark::State& state, const QString& what) {
     for (auto _ : state) {
-        const size_t before = heapInUse();
-        KXFontEntryList first = allRecords();
-        const size_t afterFirst = heapInUse();
-        KXFontEntryList second = allRecords();
-        const size_t afterSecond = heapInUse();
-        state.counters["records"] = double(recordsIn(first));
-        state.counters["heap_MB"] = double(afterFirst - before) / 1e6;
-        state.counters["bytes_per_record"] = double(afterFirst - before) / double(recordsIn(first));
-        state.counters["second_list_MB"] = double(afterSecond - afterFirst) / 1e6;
-        state.counters["target_MB"] = 30;
-        state.counters["target_second_MB"] = 2;
-        state.counters["sizeof_record"] = double(sizeof(KXFontBaseModel));
+        std::vector<double> ours, floors;
+        qint64 records = qint64(runQuery(what));  // the process has read before
+        checkRecords(what, records, g_catalogue);
+        for (int i = 0; i < kPairs; ++i)
+            pair(i, ours, floors, [&] {
+                QElapsedTimer timer;
+                timer.start();
+                records = qint64(runQuery(what));
+                return double(timer.nsecsElapsed()) / 1e6;
+            });
+        reportPairs(state, what + " warm", ours, floors, records);
+    }
+}
+
+void pairedCold(benchmark::State& state, const QString& what) {
+    for (auto _ : state) {
+        std::vector<double> ours, floors, oursProcess, floorProcess, faults;
+        qint64 records = 0;
+        for (int i = 0; i < kPairs; ++i)
+            pair(
+                i, ours, floors,
+                [&] {
+                    const ColdRun run = coldOnce(what);
+                    records = run.records;
+                    oursProcess.push_back(run.processMs);
+                    faults.push_back(run.pageFaults);
+                    return run.ms;
+                },
+                &floorProcess);
+        checkRecords(what, records, g_catalogue);
+        reportPairs(state, what + " cold", ours, floors, records);
+        state.counters["process_ratio"] = bench::median(ratios(oursProcess, floorProcess));
+        // Fresh pages are what a cold query mostly waits for on a virtual machine.
+        state.counters["page_faults"] = bench::median(faults);
+        if (what == "all")
+            bench::Report::instance().goal("every record cold / floor", bench::median(ratios(ours, floors)),
+                                           kAllRowsColdGoal, "x");
+    }
+}
+
+// Cold per-record time of the whole-catalogue lists on the catalogue against
+// its first quarter (a quarter of the rows, whole families), pairs alternating.
+void BM_Growth(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const QString what : {"home", "all"}) {
+            std::vector<double> full, quarter;
+            qint64 fullRecords = 0, quarterRecords = 0;
+            for (int i = 0; i < kPairs; ++i) {
+                auto runFull = [&] {
+                    const ColdRun run = coldOnce(what);
+                    fullRecords = run.records;
+                    full.push_back(run.ms * 1000 / double(run.records));
+                };
+                auto runQuarter = [&] {
+                    const ColdRun run = coldOnce(what, g_quarterHome);
+                    quarterRecords = run.records;
+                    quarter.push_back(run.ms * 1000 / double(run.records));
+                };
+                if (i % 2 == 0)
+                    runFull(), runQuarter();
+                else
+                    runQuarter(), runFull();
+            }
+            checkRecords(what, fullRecords, g_catalogue);
+            checkRecords(what, quarterRecords, g_quarter);
+            const double growth = bench::median(ratios(full, quarter));
+            state.counters[(what + "_growth").toStdString()] = growth;
+            state.counters[(what + "_us_per_record").toStdString()] = bench::median(full);
+            state.counters[(what + "_quarter_us_per_record").toStdString()] = bench::median(quarter);
+            bench::Report::instance().note(
+                QStringLiteral("%1 cold per record: %2 us at %3 records, %4 us at %5")
+                    .arg(what)
+                    .arg(bench::median(full), 0, 'f', 2)
+                    .arg(fullRecords)
+                    .arg(bench::median(quarter), 0, 'f', 2)
+                    .arg(quarterRecords));
+            bench::Report::instance().goal(what + " per-record time growth for x4 records", growth,
+                                           kGrowthGoal, "x");
+        }
+        state.SetIterationTime(1);
+    }
+}
+
+// Resident memory of every record, in the home order, in a fresh process;
+// and what a second list over the same rows adds.
+void BM_Memory_AllRecords(benchmark::State& state) {
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--memory"});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) bench::fail("the memory run failed");
+        const QVariantMap out = Json::parse(child.readAllStandardOutput()).toMap();
+        const qint64 records = out.value("records").toLongLong();
+        checkRecords("all", records, g_catalogue);
+        const double residentMB = out.value("resident_kb").toDouble() / 1024;
+        const double goalMB = kMemoryGoalMBPer50000 * double(records) / 50000;
+        state.counters["records"] = double(records);
+        state.counters["resident_MB"] = residentMB;
+        state.counters["heap_MB"] = out.value("heap_kb").toDouble() / 1024;
+        state.counters["bytes_per_record"] = residentMB * 1024 * 1024 / double(records);
+        state.counters["second_list_resident_MB"] = out.value("second_resident_kb").toDouble() / 1024;
+        state.counters["goal_MB"] = goalMB;
+        bench::Report::instance().goal(QStringLiteral("resident memory of %1 records").arg(records),
+                                       residentMB, goalMB, "MB");
     }
 }
 
 // Main-thread look-ups (a font's marks) while home queries run on another thread.
 void BM_LookupDuringHomeQuery(benchmark::State& state) {
+    const QStringList ids = choices().recommendation.split(',', Qt::SkipEmptyParts);
     for (auto _ : state) {
         std::atomic<bool> stop{false};
         std::atomic<int> homeRuns{0};
         std::thread home([&] {
             while (!stop) {
-                KXSortingData().homeDataWithWebOrder(kWebOrder);
+                KXSortingData().homeDataWithWebOrder(choices().webOrder);
                 ++homeRuns;
             }
         });
         std::vector<double> latencies;
         QElapsedTimer total;
         total.start();
-        int id = 1;
-        while (homeRuns < 3 && total.elapsed() < 60000) {
+        for (int i = 0; homeRuns < 3 && total.elapsed() < 60000; ++i) {
             QElapsedTimer timer;
             timer.start();
-            benchmark::DoNotOptimize(KXBaseDBManager::shareDBManager().marketingInfoByFontid(id));
+            benchmark::DoNotOptimize(
+                KXBaseDBManager::shareDBManager().marketingInfoByFontid(ids[i % ids.size()].toInt()));
             latencies.push_back(timer.nsecsElapsed() / 1e6);
-            id = id * 7919 % kFonts + 1;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         stop = true;
         home.join();
-        state.SetIterationTime(median(latencies) / 1000);
+        state.SetIterationTime(bench::median(latencies) / 1000);
         state.counters["lookups"] = double(latencies.size());
-        state.counters["median_ms"] = median(latencies);
-        state.counters["max_ms"] = *std::max_element(latencies.begin(), latencies.end());
-        state.counters["target_ms"] = 5;
+        state.counters["median_ms"] = bench::median(latencies);
+        state.counters["max_ms"] = bench::maxOf(latencies);
+        bench::Report::instance().note(
+            QStringLiteral("look-up during home queries: median %1 ms, worst %2 ms")
+                .arg(bench::median(latencies), 0, 'f', 3)
+                .arg(bench::maxOf(latencies), 0, 'f', 3));
     }
 }
 
@@ -267,6 +360,7 @@ void BM_TagClickToRows(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> elapsed;
         double worstStall = 0;
+        qint64 records = 0;
         for (int i = 0; i < kPairs; ++i) {
             QEventLoop loop;
             QElapsedTimer sinceTick;
@@ -286,6 +380,7 @@ void BM_TagClickToRows(benchmark::State& state) {
                 QVariantMap tags = filterTags();
                 KXFilterData().dataByTagsDictionary(tags, [&](KXFontEntryList list) {
                     elapsed.push_back(timer.nsecsElapsed() / 1e6);
+                    records = qint64(recordsIn(list));
                     releaseFontEntryListInBackground(std::move(list));
                     loop.quit();
                 });
@@ -293,16 +388,17 @@ void BM_TagClickToRows(benchmark::State& state) {
             loop.exec();
             worstStall = std::max(worstStall, stall);
         }
-        state.SetIterationTime(median(elapsed) / 1000);
-        state.counters["median_ms"] = median(elapsed);
-        state.counters["max_ms"] = *std::max_element(elapsed.begin(), elapsed.end());
+        checkRecords("filter", records, g_catalogue);
+        state.SetIterationTime(bench::median(elapsed) / 1000);
+        state.counters["median_ms"] = bench::median(elapsed);
+        state.counters["max_ms"] = bench::maxOf(elapsed);
         state.counters["worst_main_stall_ms"] = worstStall;
-        state.counters["target_ms"] = 100;
-        state.counters["target_stall_ms"] = 16;
+        bench::Report::instance().goal("tag click to rows (median)", bench::median(elapsed), 100, "ms");
+        bench::Report::instance().goal("main-thread stall during tag clicks (worst)", worstStall, 16, "ms");
     }
 }
 
-// Freeing the 50,000-record list where it is replaced, against handing it off.
+// Freeing the list of every record where it is replaced, against handing it off.
 void BM_ReleaseReplacedList(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> inPlace, handedOff;
@@ -317,75 +413,126 @@ void BM_ReleaseReplacedList(benchmark::State& state) {
             releaseFontEntryListInBackground(std::move(b));
             handedOff.push_back(timer.nsecsElapsed() / 1e6);
         }
-        state.SetIterationTime(median(handedOff) / 1000);
-        state.counters["free_on_main_ms"] = median(inPlace);
-        state.counters["handed_off_ms"] = median(handedOff);
+        state.SetIterationTime(bench::median(handedOff) / 1000);
+        state.counters["free_on_main_ms"] = bench::median(inPlace);
+        state.counters["handed_off_ms"] = bench::median(handedOff);
+        bench::Report::instance().paired("handing a replaced list off", bench::median(handedOff), "ms",
+                                         "freeing it on the main thread", bench::median(inPlace));
     }
 }
 
-BENCHMARK(BM_HomeOrder_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_HomeOrder_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_TagFilter_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_TagFilter_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_NameSearch_Warm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_NameSearch_Cold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Memory_50000Records)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LookupDuringHomeQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_TagClickToRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_ReleaseReplacedList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+// The first quarter of the catalogue's rows, as the catalogue of another data home.
+void makeQuarter(const QString& dataHome) {
+    g_quarterHome = dataHome;
+    g_quarter = dataHome + "/velvo/fonts.sqlite";
+    QDir().mkpath(dataHome + "/velvo");
+    if (!QFile::copy(g_catalogue, g_quarter)) bench::fail("cannot copy the catalogue for its quarter");
+    QFile::setPermissions(g_quarter, QFile::ReadOwner | QFile::WriteOwner);
+    SqliteDatabase db;
+    if (!db.open(g_quarter) ||
+        !db.exec("DELETE FROM fp_fonts WHERE rowid > (SELECT max(rowid) FROM fp_fonts) / 4") ||
+        !db.exec("VACUUM"))
+        bench::fail("cannot cut the catalogue to its quarter: " + db.lastError());
+}
 
-bool makeCatalogue() {
-    g_catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
-    const QString ready = qEnvironmentVariable("VELVO_BENCH_CATALOGUE");
-    if (!ready.isEmpty()) return QFile::copy(ready, g_catalogue);
-    QString generator = qEnvironmentVariable("VELVO_CATALOGUE_GEN");
-    if (generator.isEmpty())
-        generator = QCoreApplication::applicationDirPath() + "/../tools/velvo-catalogue-gen";
-    QProcess gen;
-    gen.start(generator, {"--out", g_catalogue, "--count", QString::number(kFonts), "--fonts",
-                          "/usr/share/fonts/truetype"});
-    if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-        std::fprintf(stderr, "cannot run %s\n", qPrintable(generator));
-        return false;
-    }
-    return QFileInfo(g_catalogue).size() > 0;
+// A fresh process's first query: its time, records and page faults as JSON.
+int runCold(const QString& what) {
+    setUpContext();
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer timer;
+    timer.start();
+    // On a thread of its own, as the program reads (a thread's own heap).
+    size_t records = 0;
+    std::thread reader([&] { records = runQuery(what); });
+    reader.join();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("%s\n", Json::write(QVariantMap{{"ms", ms},
+                                                {"records", qint64(records)},
+                                                {"page_faults", qint64(after.ru_minflt - before.ru_minflt)}})
+                            .constData());
+    return records > 0 ? 0 : 1;
+}
+
+// A fresh process's resident memory for every record, and for a second list.
+int runMemory() {
+    setUpContext();
+    malloc_trim(0);
+    const qint64 residentBefore = residentKB();
+    const size_t heapBefore = mallinfo2().uordblks;
+    KXFontEntryList first = allRecords();
+    malloc_trim(0);
+    const qint64 residentFirst = residentKB();
+    const size_t heapFirst = mallinfo2().uordblks;
+    KXFontEntryList second = allRecords();
+    malloc_trim(0);
+    const qint64 residentSecond = residentKB();
+    std::printf("%s\n", Json::write(QVariantMap{{"records", qint64(recordsIn(first))},
+                                                {"resident_kb", residentFirst - residentBefore},
+                                                {"heap_kb", qint64(heapFirst - heapBefore) / 1024},
+                                                {"second_resident_kb", residentSecond - residentFirst}})
+                            .constData());
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A cold run: the environment is the parent's; one query, its time in ms.
+    // A child run: the environment (data home, choices) is the parent's.
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (!arg.startsWith("--cold=")) continue;
-        QCoreApplication app(argc, argv);
-        setUpContext();
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        QElapsedTimer timer;
-        timer.start();
-        // On a thread of its own, as the program reads (a thread's own heap).
-        size_t rows = 0;
-        std::thread reader([&] { rows = runQuery(QString::fromUtf8(arg.mid(7))); });
-        reader.join();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        getrusage(RUSAGE_SELF, &after);
-        std::printf("%.3f ms %zu rows %ld page-faults\n", ms, rows, after.ru_minflt - before.ru_minflt);
-        return rows > 0 ? 0 : 1;
+        if (arg.startsWith("--cold=")) {
+            QCoreApplication app(argc, argv);
+            return runCold(QString::fromUtf8(arg.mid(7)));
+        }
+        if (arg == "--memory") {
+            QCoreApplication app(argc, argv);
+            return runMemory();
+        }
     }
 
     QTemporaryDir home(QDir::tempPath() + "/velvo-bench-XXXXXX");
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QByteArray path = (home.path() + "/" + var).toUtf8();
-        QDir().mkpath(QString::fromUtf8(path));
-        setenv(var, path.constData(), 1);
-    }
+    bench::usePrivateHome(home.path());
     QCoreApplication app(argc, argv);
-    g_sqlite3 = QStandardPaths::findExecutable("sqlite3");
-    if (g_sqlite3.isEmpty() || !makeCatalogue()) return 1;
+    g_catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
+    bench::prepareCatalogue(g_catalogue);
+    bench::choices(g_catalogue);
+    makeQuarter(home.path() + "/quarter");
     setUpContext();
+    std::printf("catalogue: %lld rows; tags %s and %s; name search \"%s\"; %s\n", choices().rows,
+                qPrintable(choices().commonTags.join('|')), qPrintable(choices().narrowTag),
+                qPrintable(choices().nameCharacter), qPrintable(bench::machineLoad()));
+    // Each query warm, then cold, paired with the floor.
+    for (const auto& [name, what] : {std::pair{"HomeOrder", "home"}, std::pair{"TagFilter", "filter"},
+                                     std::pair{"NameSearch", "search"}, std::pair{"AllRecords", "all"}}) {
+        const QString query = QString::fromLatin1(what);
+        benchmark::RegisterBenchmark((std::string("BM_") + name + "_Warm").c_str(),
+                                     [query](benchmark::State& s) { pairedWarm(s, query); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+        benchmark::RegisterBenchmark((std::string("BM_") + name + "_Cold").c_str(),
+                                     [query](benchmark::State& s) { pairedCold(s, query); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
+    // Then the rest, in this order; all but the memory figure on their own clocks.
+    using Run = void (*)(benchmark::State&);
+    for (const auto& [name, run] :
+         {std::pair<const char*, Run>{"BM_Growth", BM_Growth},
+          std::pair<const char*, Run>{"BM_Memory_AllRecords", BM_Memory_AllRecords},
+          std::pair<const char*, Run>{"BM_LookupDuringHomeQuery", BM_LookupDuringHomeQuery},
+          std::pair<const char*, Run>{"BM_TagClickToRows", BM_TagClickToRows},
+          std::pair<const char*, Run>{"BM_ReleaseReplacedList", BM_ReleaseReplacedList}}) {
+        auto* registered =
+            benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->Iterations(1);
+        if (run != BM_Memory_AllRecords) registered->UseManualTime();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::Report::instance().print();
     return 0;
 }

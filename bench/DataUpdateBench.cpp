@@ -1,12 +1,15 @@
 // Applying an incremental catalogue data package of 5,000 records (half of
-// them replacing rows, half new) to a generated catalogue of 50,000 fonts,
+// them replacing rows of the catalogue, half new) to the catalogue,
 // through the whole road: download from the stand-in, unpacking, parsing and
 // the upsert. Beside the time, the counter max_main_stall_ms is the longest
 // the main thread went without serving its event loop meanwhile (goal: below
 // 16 ms). BM_ApplyOnWorker times the unpack-parse-upsert step alone.
 //
-// Needs velvo-catalogue-gen (built beside this program, or VELVO_CATALOGUE_GEN).
+// The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
+// fonts (50,000 unless told); the rows replaced and the tag of the new ones
+// are taken from it, and the row count after each update is checked.
 
+#include "BenchSupport.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
@@ -32,18 +35,36 @@
 
 namespace {
 
-constexpr int kFonts = 50000;
 constexpr int kRecords = 5000;
 
 QString g_catalogue;
 QByteArray g_package;
 ScopedStandin* g_standin = nullptr;
+double g_idleStall = 0;
+qint64 g_newRows = 0;  // rows the package adds
+
+// Font ids of the catalogue: every step-th row's, n of them.
+QList<qint64> existingIds(int n) {
+    SqliteDatabase db;
+    if (!db.open(g_catalogue, SqliteDatabase::Mode::ReadOnly)) bench::fail(db.lastError());
+    SqliteStatement stmt = db.prepare(QStringLiteral("SELECT fontid FROM fp_fonts"));
+    QList<qint64> all;
+    while (stmt.isValid() && stmt.step() == SqliteStatement::Step::Row) all << stmt.int64Value(0);
+    QList<qint64> ids;
+    const qsizetype step = std::max<qsizetype>(1, all.size() / n);
+    for (qsizetype i = 0; i < all.size() && ids.size() < n; i += step) ids << all[i];
+    return ids;
+}
 
 QVariantList packageRecords() {
+    const QList<qint64> replaced = existingIds(kRecords / 2);
+    const QString tags = ',' + bench::choices().narrowTag + ',' + bench::choices().commonTags.value(0) + ',';
     QVariantList records;
+    g_newRows = kRecords - replaced.size();
     for (int i = 0; i < kRecords; ++i) {
-        // Half replace existing ids, half add new ones.
-        const int fontid = i % 2 ? kFonts - i : kFonts + 1 + i;
+        // Half replace existing rows, half add new ones.
+        const qint64 fontid =
+            i % 2 && i / 2 < replaced.size() ? replaced[i / 2] : bench::choices().maxFontId + 1 + i;
         records.append(
             QVariantMap{{"fontid", fontid},
                         {"fontname", QStringLiteral("更新字体 %1").arg(fontid)},
@@ -56,7 +77,7 @@ QVariantList packageRecords() {
                         {"font_weight", 400},
                         {"type", 1},
                         {"language", ",1,"},
-                        {"tags", ",1,11,"},
+                        {"tags", tags},
                         {"codeid", 1},
                         {"default_sort", 0},
                         {"sort_name", QStringLiteral("family-%1").arg(fontid / 4)},
@@ -65,6 +86,15 @@ QVariantList packageRecords() {
                         {"has_info", 0}});
     }
     return records;
+}
+
+// Every update leaves the catalogue's rows and the package's new ones.
+void checkRows() {
+    const qint64 rows = bench::countIn(g_catalogue, QStringLiteral("SELECT count(*) FROM fp_fonts"));
+    if (rows != bench::choices().rows + g_newRows)
+        bench::fail(QStringLiteral("after the update the catalogue holds %1 rows, not %2")
+                        .arg(rows)
+                        .arg(bench::choices().rows + g_newRows));
 }
 
 void BM_ApplyThroughUpdater(benchmark::State& state) {
@@ -94,14 +124,14 @@ void BM_ApplyThroughUpdater(benchmark::State& state) {
         loop.exec();
         ticker.stop();
         longest = std::max(longest, sinceTick.nsecsElapsed());
-        if (!ok) {
-            state.SkipWithError("the package was not applied");
-            break;
-        }
+        if (!ok) bench::fail("the package was not applied");
+        checkRows();
         // The 1 ms tick interval itself is no stall.
         worstStall = std::max(worstStall, std::max(0.0, longest / 1e6 - 1.0));
     }
     state.counters["max_main_stall_ms"] = worstStall;
+    bench::Report::instance().paired("main-thread stall while an update applies (worst)", worstStall, "ms",
+                                     "idle main thread", g_idleStall);
 }
 
 void BM_ApplyOnWorker(benchmark::State& state) {
@@ -114,11 +144,10 @@ void BM_ApplyOnWorker(benchmark::State& state) {
         f.write(g_package);
         f.close();
         QString why;
-        if (!KXCatalogueDataUpdate::applyIncrementalPackage(zip, dir.filePath("work"), db, &why)) {
-            state.SkipWithError(qPrintable(why));
-            break;
-        }
+        if (!KXCatalogueDataUpdate::applyIncrementalPackage(zip, dir.filePath("work"), db, &why))
+            bench::fail("the package was not applied: " + why);
     }
+    checkRows();
 }
 
 // The same measure over half a second of an idle main thread: what the machine itself adds.
@@ -142,38 +171,22 @@ void BM_IdleMainThreadBaseline(benchmark::State& state) {
         worstStall = std::max(worstStall, std::max(0.0, longest / 1e6 - 1.0));
     }
     state.counters["max_main_stall_ms"] = worstStall;
+    g_idleStall = worstStall;
 }
 
 BENCHMARK(BM_IdleMainThreadBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ApplyThroughUpdater)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ApplyOnWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-bool makeCatalogue() {
-    QString generator = qEnvironmentVariable("VELVO_CATALOGUE_GEN");
-    if (generator.isEmpty())
-        generator = QCoreApplication::applicationDirPath() + "/../tools/velvo-catalogue-gen";
-    g_catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
-    QProcess gen;
-    gen.start(generator, {"--out", g_catalogue, "--count", QString::number(kFonts), "--fonts",
-                          "/usr/share/fonts/truetype"});
-    if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-        std::fprintf(stderr, "cannot run %s\n", qPrintable(generator));
-        return false;
-    }
-    return QFileInfo(g_catalogue).size() > 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir home(QDir::tempPath() + "/velvo-bench-XXXXXX");
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QByteArray path = (home.path() + "/" + var).toUtf8();
-        QDir().mkpath(QString::fromUtf8(path));
-        setenv(var, path.constData(), 1);
-    }
+    bench::usePrivateHome(home.path());
     QCoreApplication app(argc, argv);
-    if (!makeCatalogue()) return 1;
+    g_catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
+    bench::prepareCatalogue(g_catalogue);
+    bench::choices(g_catalogue);
     ScopedStandin standin;
     if (!standin.isRunning()) return 1;
     g_standin = &standin;
@@ -181,5 +194,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::Report::instance().print();
     return 0;
 }

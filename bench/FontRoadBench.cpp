@@ -1,9 +1,11 @@
 // The road of one font, from the activation call until another process can see
 // it (fontconfig's cache written by the rescan), beside the same road by hand:
 // curl, unzip and fc-cache (the font is listed afterwards, outside the time). A small archive and one of
-// about 20 MB, served by the stand-in service; a private HOME and fontconfig setup.
+// about 20 MB, served by the stand-in service; a private HOME and fontconfig setup. The two roads run in
+// turn, the first of each pair alternating; figures are medians.
 //   bench_FontRoadBench [benchmark flags]
 
+#include "BenchSupport.h"
 #include "Platform/Config/AppConfig.h"
 #include "Platform/FontServices/FontServices.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
@@ -174,12 +176,6 @@ void waitFor(const std::function<bool()>& cond) {
     }
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Removes the installed font so the next run starts from nothing, and lets
 // the rescans of the last run end first.
 void resetInstalledFont(const Archive& a, int rescansBefore) {
@@ -191,10 +187,10 @@ void resetInstalledFont(const Archive& a, int rescansBefore) {
             QFile::remove(KXPaths::userFontsDir() + "/" + f);
 }
 
-void BM_VelvoRoad(benchmark::State& state) {
-    const Archive& a = g_archives[state.range(0)];
+// The program's road once; seconds until the caches are written.
+double velvoRoad(const Archive& a) {
     KXFontsCore& core = KXFontsCore::sharedKXFontsCore();
-    for (auto _ : state) {
+    {
         auto font = std::make_shared<KXFontBaseModel>();
         font->fontid = g_nextFontid++;  // never in the local-fonts table yet
         font->fontname = a.psName;
@@ -212,18 +208,18 @@ void BM_VelvoRoad(benchmark::State& state) {
         waitFor([&] { return g_rescans.load() > rescans; });
         const double cached = double(clock.nsecsElapsed()) / 1e9;
 
-        state.SetIterationTime(cached);
         g_times["velvo " + a.name].push_back(found);
         g_times["velvo+rescan " + a.name].push_back(cached);
         resetInstalledFont(a, rescans);
+        return cached;
     }
 }
 
-void BM_HandRoad(benchmark::State& state) {
-    const Archive& a = g_archives[state.range(0)];
+// The road by hand once.
+void handRoad(const Archive& a) {
     const QString zip = g_work + "/hand/" + a.name + ".zip";
     QDir().mkpath(g_work + "/hand");
-    for (auto _ : state) {
+    {
         QElapsedTimer clock;
         clock.start();
         QByteArray listed;
@@ -234,11 +230,7 @@ void BM_HandRoad(benchmark::State& state) {
         // The check that the font is there is no part of the road.
         ok = ok && run("fc-list", {":postscriptname=" + a.psName, "file"}, &listed) &&
              !listed.trimmed().isEmpty();
-        if (!ok) {
-            state.SkipWithError("the hand-made road failed");
-            break;
-        }
-        state.SetIterationTime(seconds);
+        if (!ok) bench::fail("the hand-made road failed");
         g_times["hand " + a.name].push_back(seconds);
         QFile::remove(zip);
         QFile::remove(KXPaths::userFontsDir() + "/" + a.fontFile);
@@ -246,8 +238,23 @@ void BM_HandRoad(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_VelvoRoad)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HandRoad)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each iteration one pair of roads, the first of it alternating.
+void BM_VelvoRoadBesideHand(benchmark::State& state) {
+    const Archive& a = g_archives[state.range(0)];
+    int pair = 0;
+    for (auto _ : state) {
+        if (pair++ % 2) handRoad(a);
+        state.SetIterationTime(velvoRoad(a));
+        if (pair % 2) handRoad(a);
+    }
+}
+
+BENCHMARK(BM_VelvoRoadBesideHand)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -282,22 +289,22 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    QTextStream out(stdout);
     for (const Archive& a : g_archives) {
-        const double velvo = median(g_times["velvo " + a.name]),
-                     rescan = median(g_times["velvo+rescan " + a.name]),
-                     hand = median(g_times["hand " + a.name]);
-        out << QStringLiteral(
-                   "\n%1 archive (%2 bytes), medians: velvo until the caches are written %4 ms (font "
-                   "found in-process %3 ms), curl+unzip+fc-cache %5 ms, ratio %6 (aim <= 1.30)")
-                   .arg(a.name)
-                   .arg(a.bytes)
-                   .arg(velvo * 1000, 0, 'f', 1)
-                   .arg(rescan * 1000, 0, 'f', 1)
-                   .arg(hand * 1000, 0, 'f', 1)
-                   .arg(hand > 0 ? rescan / hand : 0.0, 0, 'f', 2);
+        const std::vector<double>& velvo = g_times["velvo+rescan " + a.name];
+        const std::vector<double>& hand = g_times["hand " + a.name];
+        std::vector<double> ratios;  // the roads of one pair share an index
+        for (size_t i = 0; i < velvo.size() && i < hand.size(); ++i) ratios.push_back(velvo[i] / hand[i]);
+        bench::Report::instance().paired(
+            QStringLiteral("%1 archive (%2 bytes), velvo until the caches are written "
+                           "(medians of the pairs)")
+                .arg(a.name)
+                .arg(a.bytes),
+            bench::median(velvo) * 1000, "ms", "curl+unzip+fc-cache", bench::median(hand) * 1000,
+            bench::median(ratios));
+        bench::Report::instance().note(QStringLiteral("  the font found in process after %1 ms")
+                                           .arg(bench::median(g_times["velvo " + a.name]) * 1000, 0, 'f', 1));
     }
-    out << "\n";
+    bench::Report::instance().print();
     server.stop();
     return 0;
 }

@@ -5,11 +5,12 @@
 // and paint it, and the number of row views alive. Goals: reload within 5 ms,
 // every page within 8 ms, row views bounded by the rows on screen.
 
+#include "BenchSupport.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
-#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
 
 #include <benchmark/benchmark.h>
@@ -188,10 +189,12 @@ int main(int argc, char** argv) {
         KXHTTPBUSINESS service;
         bool answered = false;
         service.getFontPriseInfoWithFontid(
-            {"1"}, [&](const QVariantMap&) { answered = true; }, [&](const KXHTTPError&) { answered = true; });
+            {"1"}, [&](const QVariantMap&) { answered = true; },
+            [&](const KXHTTPError&) { answered = true; });
         QElapsedTimer waited;
         waited.start();
-        while (!answered && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        while (!answered && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     QElapsedTimer first;
     first.start();
@@ -238,5 +241,10 @@ int main(int argc, char** argv) {
                 average(stats.pageCpuMs), worst(stats.pageCpuMs));
     std::printf("row views alive: now %d, at most %d (rows meeting the screen: %d)\n",
                 view.numberOfLiveViews(), stats.maxAlive, fit);
+    bench::Report& report = bench::Report::instance();
+    report.goal("reload (average)", average(stats.reloadMs), 5, "ms");
+    report.goal("scroll one page and paint (worst)", worst(stats.pageMs), 8, "ms");
+    report.goal("row views alive (most)", stats.maxAlive, fit, "views");
+    report.print();
     return 0;
 }

@@ -1,5 +1,4 @@
-// The catalogue list on a generated catalogue of 50,000 fonts, offscreen:
-// from a tag choice to its rows painted, and the longest stall of the main
+// The catalogue list offscreen: from a tag choice to its rows painted, and the longest stall of the main
 // thread meanwhile (measured by a 1 ms timer's largest gap), beside the raw
 // time of the same query on the calling thread. Goals: rows within 100 ms,
 // no stall above 16 ms.
@@ -8,7 +7,12 @@
 // one minute to the next. Compare the list path with the raw read only where
 // both ran in the same iterations (BM_TagClickBesideRawRead), never across
 // separate benchmarks.
+//
+// The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
+// fonts (50,000 unless told). The tag is one about one font in fifteen of that
+// catalogue carries; both answers are checked against it.
 
+#include "BenchSupport.h"
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeListView/KXHomeListView.h"
 #include "Platform/Paths/KXPaths.h"
@@ -35,7 +39,8 @@
 
 namespace {
 
-constexpr int kFonts = 50000;
+constexpr double kGoalMs = 100;
+constexpr double kStallGoalMs = 16;
 
 KXHomeListView* g_view = nullptr;
 QImage* g_canvas = nullptr;
@@ -43,7 +48,7 @@ QImage* g_canvas = nullptr;
 // Tag choices the user clicks through in turn.
 QVariantMap tagChoice(int i) {
     // Both choices have rows, so every answer replaces the shown array.
-    const QString tag = i % 2 == 0 ? QStringLiteral("5") : QString();
+    const QString tag = i % 2 == 0 ? bench::choices().narrowTag : QString();
     if (tag.isEmpty()) return {};
     return {{KXFilterData::kFontTagsGroup, QVariantList{tag}}};
 }
@@ -54,14 +59,16 @@ double tagClickThreadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double tagClickMedian(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double tagClickWorst(const std::vector<double>& values) {
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+// The records of each choice's answer, counted by plain SQL: the shown fonts
+// carrying the tag, or with no tag every shown font (the program's default
+// settings: no traditional-script fonts).
+qint64 expectedRecords(int choice, const QString& catalogue) {
+    const QString shown = QStringLiteral("ifnull(codeid, 0) NOT IN (2, 3)");
+    if (choice % 2)
+        return bench::countIn(catalogue, "SELECT count(*) FROM fp_fonts WHERE is_show = 1 AND " + shown);
+    return bench::countIn(
+        catalogue, "SELECT count(*) FROM fp_fonts WHERE is_show = 1 AND " + shown + " AND instr(tags, ?) > 0",
+        {',' + bench::choices().narrowTag + ','});
 }
 
 // Clicks a choice and waits for its rows; false when none arrived in 10 s.
@@ -105,10 +112,7 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
         sinceTick.start();
         ticker.start();
         const int choice = i++ % 2;
-        if (!tagClickAndWait(choice)) {
-            state.SkipWithError("no rows arrived");
-            break;
-        }
+        if (!tagClickAndWait(choice)) bench::fail("no rows arrived for a tag click");
         // The step that applies the rows is a stall too.
         tick();
         g_view->listTableView()->viewport()->render(g_canvas);
@@ -133,9 +137,13 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
     }
     state.counters["rows"] = totalRows / double(std::max<int64_t>(1, state.iterations()));
     // The two choices differ by a factor of three: a mean alone hides which one moved.
-    state.counters["tag_median_ms"] = tagClickMedian(byChoice[0]);
-    state.counters["all_median_ms"] = tagClickMedian(byChoice[1]);
-    state.counters["all_worst_ms"] = tagClickWorst(byChoice[1]);
+    state.counters["tag_median_ms"] = bench::median(byChoice[0]);
+    state.counters["all_median_ms"] = bench::median(byChoice[1]);
+    state.counters["all_worst_ms"] = bench::maxOf(byChoice[1]);
+    bench::Report& report = bench::Report::instance();
+    report.goal("tag click to rows painted (median)", bench::median(byChoice[0]), kGoalMs, "ms");
+    report.goal("tag cleared to every row painted (median)", bench::median(byChoice[1]), kGoalMs, "ms");
+    report.goal("main-thread stall during the clicks (worst)", worstStall, kStallGoalMs, "ms");
 }
 BENCHMARK(BM_TagClickToRowsPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
@@ -157,10 +165,7 @@ void BM_TagClickBesideRawRead(benchmark::State& state) {
                 QElapsedTimer clock;
                 clock.start();
                 if (clickTurn) {
-                    if (!tagClickAndWait(choice)) {
-                        state.SkipWithError("no rows arrived");
-                        return;
-                    }
+                    if (!tagClickAndWait(choice)) bench::fail("no rows arrived for a tag click");
                     g_view->listTableView()->viewport()->render(g_canvas);
                     clickMs[choice] = clock.nsecsElapsed() / 1e6;
                 } else {
@@ -179,12 +184,17 @@ void BM_TagClickBesideRawRead(benchmark::State& state) {
         allExcess.push_back(clickMs[1] - rawMs[1]);
         state.SetIterationTime((clickMs[0] + clickMs[1]) / 2e3);
     }
-    state.counters["click_tag_ms"] = tagClickMedian(click[0]);
-    state.counters["click_all_ms"] = tagClickMedian(click[1]);
-    state.counters["raw_tag_ms"] = tagClickMedian(raw[0]);
-    state.counters["raw_all_ms"] = tagClickMedian(raw[1]);
-    state.counters["all_excess_median_ms"] = tagClickMedian(allExcess);
-    state.counters["all_excess_worst_ms"] = tagClickWorst(allExcess);
+    state.counters["click_tag_ms"] = bench::median(click[0]);
+    state.counters["click_all_ms"] = bench::median(click[1]);
+    state.counters["raw_tag_ms"] = bench::median(raw[0]);
+    state.counters["raw_all_ms"] = bench::median(raw[1]);
+    state.counters["all_excess_median_ms"] = bench::median(allExcess);
+    state.counters["all_excess_worst_ms"] = bench::maxOf(allExcess);
+    std::vector<double> ratios;
+    for (size_t k = 0; k < click[0].size(); ++k) ratios.push_back(click[0][k] / raw[0][k]);
+    bench::Report::instance().paired("tag click beside the raw read (medians of the pairs)",
+                                     bench::median(click[0]), "ms", "raw read", bench::median(raw[0]),
+                                     bench::median(ratios));
 }
 BENCHMARK(BM_TagClickBesideRawRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
@@ -222,36 +232,18 @@ void BM_RawTagQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_RawTagQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
-bool makeCatalogue() {
-    QString generator = qEnvironmentVariable("VELVO_CATALOGUE_GEN");
-    if (generator.isEmpty())
-        generator = QCoreApplication::applicationDirPath() + "/../tools/velvo-catalogue-gen";
-    const QString catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
-    QProcess gen;
-    gen.start(generator, {"--out", catalogue, "--count", QString::number(kFonts), "--fonts",
-                          "/usr/share/fonts/truetype"});
-    if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-        std::fprintf(stderr, "cannot run %s\n", qPrintable(generator));
-        return false;
-    }
-    return QFileInfo(catalogue).size() > 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir home(QDir::tempPath() + "/velvo-bench-XXXXXX");
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QByteArray path = (home.path() + "/" + var).toUtf8();
-        QDir().mkpath(QString::fromUtf8(path));
-        setenv(var, path.constData(), 1);
-    }
+    bench::usePrivateHome(home.path());
     QApplication app(argc, argv);
-    if (!makeCatalogue()) return 1;
+    const QString catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
+    bench::prepareCatalogue(catalogue);
+    bench::choices(catalogue);
     auto context = std::make_shared<KXCatalogueMemoryContext>();
-    QStringList recommend;
-    for (int id = 7; id < kFonts; id += 250) recommend << QString::number(id);
+    const QStringList recommend = bench::choices().recommendation.split(',', Qt::SkipEmptyParts);
     context->setRecommendation(recommend.join(','), recommend.mid(0, 20).join(','), "40");
     context->setRecommendInfo({{"recommend", recommend.join(',')}});
     KXCatalogueContext::setCurrent(context);
@@ -269,9 +261,24 @@ int main(int argc, char** argv) {
     warm.start();
     while (view.dataArray().empty() && warm.elapsed() < 30000) QCoreApplication::processEvents();
     view.listTableView()->viewport()->render(&canvas);
+    for (int choice = 0; choice < 2; ++choice) {
+        QVariantMap tags = tagChoice(choice);
+        qint64 records = 0;
+        for (const auto& entry : KXFilterData().dataByTagsDictionaryWithWebOrder(tags, QString()))
+            records += qint64(entry.count());
+        const qint64 expected = expectedRecords(choice, catalogue);
+        if (records == 0 || records != expected)
+            bench::fail(QStringLiteral("tag choice %1 answered %2 records, the catalogue holds %3")
+                            .arg(choice)
+                            .arg(records)
+                            .arg(expected));
+    }
+    std::printf("catalogue: %lld rows; tag %s; %s\n", bench::choices().rows,
+                qPrintable(bench::choices().narrowTag), qPrintable(bench::machineLoad()));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::Report::instance().print();
     return 0;
 }

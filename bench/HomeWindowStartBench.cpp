@@ -1,9 +1,13 @@
 // Start to first list painted: the time from starting the velvo program
-// (offscreen, against the stand-in, with a settled HOME) on a catalogue of
-// 50,000 fonts until the main window's catalogue list has painted its first
-// rows, and the program's resident memory at that moment.
-// Aims: within 1 s, and at most 150 MB resident.
+// (offscreen, against the stand-in, with a settled HOME) until the main
+// window's catalogue list has painted its first rows, and the program's
+// resident memory at that moment. No goal of its own: the launch page's stay
+// is part of it.
+//
+// The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
+// fonts (50,000 unless told), in place of the shipped one.
 
+#include "BenchSupport.h"
 #include "Platform/Paths/KXPaths.h"
 #include "standin/StandinServer.h"
 
@@ -21,7 +25,6 @@
 
 namespace {
 
-constexpr int kFonts = 50000;
 const QByteArray kPaintedLine = "velvo: first list painted";
 
 struct Context {
@@ -49,50 +52,24 @@ struct Run {
 };
 
 Run startToFirstList() {
-    QProcess process;
-    process.setProcessEnvironment(g->env);
-    QElapsedTimer timer;
-    timer.start();
-    process.start(g->velvo, {});
-    QByteArray output;
     Run run;
-    while (timer.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(20);
-        output += process.readAllStandardOutput();
-        if (output.contains(kPaintedLine)) {
-            run.ms = double(timer.nsecsElapsed()) / 1e6;
-            run.residentMB = residentMegabytes(process.processId());
-            break;
-        }
-    }
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
+    run.ms = bench::timeUntilOutput(g->velvo, {}, g->env, kPaintedLine, 60000, [&](const QProcess& process) {
+        run.residentMB = residentMegabytes(process.processId());
+    });
     return run;
 }
 
-void BM_StartToFirstListPainted50k(benchmark::State& state) {
+void BM_StartToFirstListPainted(benchmark::State& state) {
     for (auto _ : state) {
         const Run run = startToFirstList();
-        if (run.ms < 0) {
-            state.SkipWithError("velvo did not paint its catalogue list");
-            return;
-        }
+        if (run.ms < 0) bench::fail("velvo did not paint its catalogue list");
         g->ms.push_back(run.ms);
         g->residentMB.push_back(run.residentMB);
         state.SetIterationTime(run.ms / 1000);
         state.counters["resident_MB"] = run.residentMB;
     }
 }
-BENCHMARK(BM_StartToFirstListPainted50k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+BENCHMARK(BM_StartToFirstListPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 
@@ -100,40 +77,22 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Context context;
     g = &context;
-    if (!context.home.isValid() || !context.server.start()) {
-        std::fprintf(stderr, "cannot prepare the stand-in or a private HOME\n");
-        return 1;
-    }
+    if (!context.home.isValid() || !context.server.start())
+        bench::fail("cannot prepare the stand-in or a private HOME");
     const QString root = context.home.path();
     const QString bin = QCoreApplication::applicationDirPath();
 
-    // The program's resources with a catalogue of kFonts fonts in place of the shipped one.
+    // The program's resources with the catalogue measured in place of the shipped one.
     const QString resources = root + "/resources";
     QProcess copy;
     copy.start("cp", {"-r", KXPaths::resourcesDir(), resources});
     copy.waitForFinished(60000);
-    QFile::remove(resources + "/fonts.sqlite");
-    QProcess generate;
-    generate.start(QDir(bin).absoluteFilePath("../tools/velvo-catalogue-gen"),
-                   {"--out", resources + "/fonts.sqlite", "--count", QString::number(kFonts), "--fonts",
-                    "/usr/share/fonts", "--base", context.server.baseUrl() + "files"});
-    if (!generate.waitForFinished(300000) || generate.exitCode() != 0 ||
-        !QFile::exists(resources + "/fonts.sqlite")) {
-        std::fprintf(stderr, "cannot generate the catalogue: %s\n",
-                     generate.readAllStandardError().constData());
-        return 1;
-    }
+    bench::prepareCatalogue(resources + "/fonts.sqlite");
+    const qint64 rows =
+        bench::countIn(resources + "/fonts.sqlite", QStringLiteral("SELECT count(*) FROM fp_fonts"));
+    if (rows == 0) bench::fail("the catalogue holds no font");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", root);
-    for (const auto& [var, sub] :
-         {std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
-          std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"XDG_STATE_HOME", "/.local/state"},
-          std::pair{"XDG_RUNTIME_DIR", "/run"}}) {
-        QDir().mkpath(root + sub);
-        env.insert(var, root + sub);
-    }
-    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = bench::privateHome(root);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("VELVO_SERVICE_BASE_URL", context.server.baseUrl());
     env.insert("VELVO_RESOURCES_DIR", resources);
@@ -142,20 +101,19 @@ int main(int argc, char** argv) {
     context.velvo = QDir(bin).absoluteFilePath("../velvo");
 
     // A settled HOME: the first start copies the catalogue and writes the first-run keys.
-    if (startToFirstList().ms < 0) {
-        std::fprintf(stderr, "velvo did not paint its list: %s\n", qPrintable(context.velvo));
-        return 1;
-    }
+    if (startToFirstList().ms < 0) bench::fail("velvo did not paint its list: " + context.velvo);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf(
-        "\n%d fonts, start to first list painted (median): %.1f ms (aim: within 1000 ms); resident memory "
-        "then "
-        "(median): %.1f MB (aim: at most 150 MB)\n",
-        kFonts, median(context.ms), median(context.residentMB));
+    bench::Report::instance().note(
+        QStringLiteral("%1 fonts, start to first list painted (median): %2 ms, resident then %3 MB (%4)")
+            .arg(rows)
+            .arg(bench::median(context.ms), 0, 'f', 1)
+            .arg(bench::median(context.residentMB), 0, 'f', 1)
+            .arg(bench::machineLoad()));
+    bench::Report::instance().print();
     context.server.stop();
     return 0;
 }

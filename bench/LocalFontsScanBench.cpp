@@ -1,11 +1,17 @@
 // The launch scan of the local fonts over a tree of real font files (the
 // machine's fonts under /usr/share/fonts, hard-linked under many names),
-// beside fc-scan over the same files, and a second scan with nothing changed.
-// Reports go to the stand-in service. Everything lives under a temporary HOME.
+// paired with fc-scan over the same files: both whole processes (this program
+// started again with --first-scan runs the scan on a fresh table), in turn,
+// the first of each pair alternating; wall time and CPU time (user and
+// system, every thread) from the kernel's account of each finished process.
+// The scan reads name tables on several threads, fc-scan parses every face on
+// one: the CPU time says how much of the difference is the threads. Also a
+// second scan with nothing changed, in process. Reports go to the stand-in
+// service. Everything lives under a temporary HOME.
 //
 //   bench_LocalFontsScanBench [--files=N]   (default 2000)
 
-#include "Platform/Config/AppConfig.h"
+#include "BenchSupport.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
@@ -13,6 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -82,38 +92,98 @@ void removeDatabase() {
     QFile::remove(KXLocalFontsAnalyzer::getdbpath());
 }
 
-void BM_FcScan(benchmark::State& state) {
-    for (auto _ : state) {
-        QProcess fc;
-        fc.setStandardOutputFile(QProcess::nullDevice());
-        fc.start("fc-scan", {"--format", "%{file}\n", g_tree});
-        fc.waitForFinished(-1);
-    }
-    state.counters["files"] = g_files;
+struct ProcessTimes {
+    double wallMs = 0;
+    double cpuMs = 0;  // user and system, all threads
+};
+
+// Runs program to its end with its output thrown away; the kernel's account of it.
+ProcessTimes runMeasured(const QString& program, const QStringList& arguments) {
+    std::vector<QByteArray> storage{QFile::encodeName(program)};
+    for (const QString& a : arguments) storage.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) bench::fail(QStringLiteral("cannot start %1").arg(program));
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        bench::fail(QStringLiteral("%1 failed").arg(program));
+    ProcessTimes t;
+    t.wallMs = double(clock.nsecsElapsed()) / 1e6;
+    auto ms = [](const timeval& tv) { return double(tv.tv_sec) * 1e3 + double(tv.tv_usec) / 1e3; };
+    t.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    return t;
 }
 
-void BM_FirstScan(benchmark::State& state) {
+ProcessTimes fcScanOnce() {
+    return runMeasured(QStringLiteral("fc-scan"), {"--format", "%{file}\n", g_tree});
+}
+
+ProcessTimes firstScanOnce() {
+    removeDatabase();  // no table, no cached analyses
+    return runMeasured(QCoreApplication::applicationFilePath(), {"--first-scan=" + g_tree});
+}
+
+void BM_FirstScanBesideFcScan(benchmark::State& state) {
+    std::vector<double> wall, cpu, fcWall, fcCpu, wallRatio, cpuRatio;
     for (auto _ : state) {
-        state.PauseTiming();
-        removeDatabase();  // no table, no cached analyses
-        state.ResumeTiming();
-        runLaunchScan();
+        const bool oursFirst = wall.size() % 2 == 0;
+        ProcessTimes fc;
+        if (!oursFirst) fc = fcScanOnce();
+        const ProcessTimes ours = firstScanOnce();
+        if (oursFirst) fc = fcScanOnce();
+        wall.push_back(ours.wallMs);
+        cpu.push_back(ours.cpuMs);
+        fcWall.push_back(fc.wallMs);
+        fcCpu.push_back(fc.cpuMs);
+        wallRatio.push_back(ours.wallMs / fc.wallMs);
+        cpuRatio.push_back(ours.cpuMs / fc.cpuMs);
+        state.SetIterationTime(ours.wallMs / 1000);
     }
     state.counters["files"] = g_files;
-    state.counters["reports"] = double(g_standin->requests("sendLocalFonts").size());
+    state.counters["wall_ms"] = bench::median(wall);
+    state.counters["cpu_ms"] = bench::median(cpu);
+    state.counters["fc_scan_wall_ms"] = bench::median(fcWall);
+    state.counters["fc_scan_cpu_ms"] = bench::median(fcCpu);
+    state.counters["wall_ratio"] = bench::median(wallRatio);
+    state.counters["cpu_ratio"] = bench::median(cpuRatio);
+    bench::Report& report = bench::Report::instance();
+    report.paired(QStringLiteral("first scan of %1 files, wall (medians of the pairs)").arg(g_files),
+                  bench::median(wall), "ms", "fc-scan", bench::median(fcWall), bench::median(wallRatio));
+    report.paired(QStringLiteral("first scan of %1 files, CPU (medians of the pairs)").arg(g_files),
+                  bench::median(cpu), "ms", "fc-scan", bench::median(fcCpu), bench::median(cpuRatio));
 }
 
 void BM_SecondScan(benchmark::State& state) {
     removeDatabase();
     runLaunchScan();
     g_standin->clearRequests();
-    for (auto _ : state) runLaunchScan();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        runLaunchScan();
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const double reports = double(g_standin->requests("sendLocalFonts").size());
+    if (reports != 0) bench::fail("a scan with nothing changed reported fonts again");
     state.counters["files"] = g_files;
-    state.counters["reports"] = double(g_standin->requests("sendLocalFonts").size());  // expected 0
+    state.counters["reports"] = reports;
+    bench::Report::instance().note(QStringLiteral("second scan, nothing changed (median): %1 ms (%2)")
+                                       .arg(bench::median(ms), 0, 'f', 1)
+                                       .arg(bench::machineLoad()));
 }
 
-BENCHMARK(BM_FcScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_FirstScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FirstScanBesideFcScan)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_SecondScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
@@ -124,10 +194,18 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--files=", 8) == 0)
             count = std::atoi(argv[i] + 8);
+        else if (std::strncmp(argv[i], "--first-scan=", 13) == 0)
+            g_tree = QFile::decodeName(argv[i] + 13);
         else
             args.push_back(argv[i]);
     }
     int benchArgc = int(args.size());
+    if (!g_tree.isEmpty()) {
+        // The child: one scan, in the HOME and with the service of its parent.
+        QCoreApplication app(benchArgc, args.data());
+        runLaunchScan();
+        return QFile::exists(KXLocalFontsAnalyzer::getdbpath()) ? 0 : 1;
+    }
 
     QTemporaryDir home;
     const QByteArray h = QFile::encodeName(home.path());
@@ -149,7 +227,8 @@ int main(int argc, char** argv) {
     StandinServer standin;
     if (!standin.start()) return 1;
     g_standin = &standin;
-    AppConfig::setOverride("service_base_url", standin.baseUrl());
+    // In the environment, so the scans in processes of their own report to it too.
+    qputenv("VELVO_SERVICE_BASE_URL", standin.baseUrl().toUtf8());
     QMutex mutex;
     QHash<QString, int> ids;
     standin.setDefaultAnswer("sendLocalFonts", [&](const StandinRequest& request) {
@@ -169,6 +248,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&benchArgc, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::Report::instance().print();
     standin.stop();
     return 0;
 }

@@ -1,10 +1,15 @@
-// The search page on a generated catalogue of 50,000 fonts, offscreen: each
-// keystroke to its suggestion rows painted, and the longest stall of the main
-// thread meanwhile (a 1 ms timer's largest gap), beside the raw suggestion
-// query on the calling thread. Two kinds of typing: a word the keyword table
-// knows, and digits, which only font names hold (a scan of every name).
-// Goal: rows within 50 ms of a keystroke.
+// The search page offscreen: each keystroke to its suggestion rows painted,
+// and the longest stall of the main thread meanwhile (a 1 ms timer's largest
+// gap), beside the raw suggestion query on the calling thread. Typed: every
+// prefix of one to three characters of two words of the catalogue measured, a
+// keyword it holds and a piece of a name no keyword holds (which only a scan of
+// every name answers). Each prefix's answer is checked against the catalogue.
+// Goal: rows within 50 ms of every keystroke.
+//
+// The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
+// fonts (50,000 unless told).
 
+#include "BenchSupport.h"
 #include "Home/HomeData/KXSearchQueries.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Platform/Paths/KXPaths.h"
@@ -30,18 +35,44 @@
 
 namespace {
 
-constexpr int kFonts = 50000;
+constexpr double kGoalMs = 50;
 
 KXHomeSearchView* g_page = nullptr;
 QImage* g_canvas = nullptr;
+QString g_catalogue;
 
-// One text per argument. Each iteration first types the text before it (not
-// timed), so the timed keystroke is always a change the page must answer.
-const QStringList kTyping = {"青", "青柳", "青柳黑", "青柳黑体", "1", "12", "123", "1234"};
+// Every prefix of one to three characters of the words typed.
+QStringList typing() {
+    QStringList texts;
+    for (const QString& word : bench::choices().typedWords)
+        for (int n = 1; n <= std::min<int>(3, int(word.size())); ++n) texts << word.left(n);
+    texts.removeDuplicates();
+    return texts;
+}
 
-QString before(int arg) {
-    const QString& text = kTyping[arg];
-    return text.size() > 1 ? text.chopped(1) : QStringLiteral("x");
+// The text typed before a timed one (not timed), so the timed keystroke is
+// always a change the page must answer.
+QString before(const QString& text) {
+    if (text.size() > 1) return text.chopped(1);
+    return text == QLatin1String("x") ? QStringLiteral("y") : QStringLiteral("x");
+}
+
+// What a suggestion for text must hold: the keywords holding it, or when none
+// does, the fonts whose name holds it. Fails the run on any other answer.
+void checkSuggestions(const QString& text) {
+    const QString pattern = '%' + text + '%';
+    qint64 expected = bench::countIn(
+        g_catalogue, QStringLiteral("SELECT count(*) FROM fp_keyword WHERE keyword LIKE ?"), {pattern});
+    if (expected == 0)
+        expected = bench::countIn(
+            g_catalogue, QStringLiteral("SELECT count(*) FROM fp_fonts WHERE fontname LIKE ?"), {pattern});
+    qint64 answered = 0;
+    for (const auto& entry : KXSearchQueries::suggestions(text)) answered += qint64(entry.count());
+    if (answered == 0 || answered != expected)
+        bench::fail(QStringLiteral("suggestions for \"%1\": %2 rows, the catalogue holds %3")
+                        .arg(text)
+                        .arg(answered)
+                        .arg(expected));
 }
 
 // Types text and waits until the page has shown its rows; false on a timeout.
@@ -54,15 +85,15 @@ bool typeAndWait(const QString& text, const QElapsedTimer& clock) {
     return g_page->reloadCount() != shown;
 }
 
-void BM_KeystrokeToRowsPainted(benchmark::State& state) {
-    const int arg = int(state.range(0));
-    state.SetLabel(kTyping[arg].toStdString());
-    std::vector<double> stalls;
+std::vector<double> g_keystrokeMedians;
+
+void keystrokeToRowsPainted(benchmark::State& state, const QString& text) {
+    std::vector<double> stalls, times;
     double rows = 0;
     for (auto _ : state) {
         QElapsedTimer reset;
         reset.start();
-        typeAndWait(before(arg), reset);
+        typeAndWait(before(text), reset);
         QElapsedTimer clock;
         QElapsedTimer sinceTick;
         double stall = 0;
@@ -76,61 +107,34 @@ void BM_KeystrokeToRowsPainted(benchmark::State& state) {
         clock.start();
         sinceTick.start();
         ticker.start();
-        if (!typeAndWait(kTyping[arg], clock)) {
-            state.SkipWithError("no rows arrived");
-            break;
-        }
+        if (!typeAndWait(text, clock)) bench::fail(QStringLiteral("no rows arrived for \"%1\"").arg(text));
         stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6);
         g_page->listTableView()->viewport()->render(g_canvas);
         const double ms = clock.nsecsElapsed() / 1e6;
         ticker.stop();
+        if (g_page->groupArray().empty())
+            bench::fail(QStringLiteral("the page shows no rows for \"%1\"").arg(text));
         state.SetIterationTime(ms / 1e3);
+        times.push_back(ms);
         stalls.push_back(stall);
         rows += double(g_page->groupArray().size());
     }
-    std::sort(stalls.begin(), stalls.end());
-    if (!stalls.empty()) {
-        state.counters["median_stall_ms"] = stalls[stalls.size() / 2];
-        state.counters["worst_stall_ms"] = stalls.back();
-    }
+    state.counters["median_stall_ms"] = bench::median(stalls);
+    state.counters["worst_stall_ms"] = bench::maxOf(stalls);
     state.counters["rows"] = rows / double(std::max<int64_t>(1, state.iterations()));
+    g_keystrokeMedians.push_back(bench::median(times));
+    bench::Report::instance().goal(QStringLiteral("keystroke \"%1\" to rows painted (median)").arg(text),
+                                   bench::median(times), kGoalMs, "ms");
 }
-BENCHMARK(BM_KeystrokeToRowsPainted)
-    ->DenseRange(0, 7)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(20);
 
-void BM_RawSuggestionQuery(benchmark::State& state) {
-    const int arg = int(state.range(0));
-    state.SetLabel(kTyping[arg].toStdString());
+void rawSuggestionQuery(benchmark::State& state, const QString& text) {
     for (auto _ : state) {
-        KXFontEntryList rows = KXSearchQueries::suggestions(kTyping[arg]);
+        KXFontEntryList rows = KXSearchQueries::suggestions(text);
         benchmark::DoNotOptimize(rows.data());
         state.PauseTiming();
         rows = {};
         state.ResumeTiming();
     }
-}
-BENCHMARK(BM_RawSuggestionQuery)
-    ->DenseRange(0, 7)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(20);
-
-bool makeCatalogue() {
-    QString generator = qEnvironmentVariable("VELVO_CATALOGUE_GEN");
-    if (generator.isEmpty())
-        generator = QCoreApplication::applicationDirPath() + "/../tools/velvo-catalogue-gen";
-    const QString catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
-    QProcess gen;
-    gen.start(generator, {"--out", catalogue, "--count", QString::number(kFonts), "--fonts",
-                          "/usr/share/fonts/truetype"});
-    if (!gen.waitForFinished(-1) || gen.exitCode() != 0) {
-        std::fprintf(stderr, "cannot run %s\n", qPrintable(generator));
-        return false;
-    }
-    return QFileInfo(catalogue).size() > 0;
 }
 
 }  // namespace
@@ -138,13 +142,11 @@ bool makeCatalogue() {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir home(QDir::tempPath() + "/velvo-bench-XXXXXX");
-    for (const char* var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QByteArray path = (home.path() + "/" + var).toUtf8();
-        QDir().mkpath(QString::fromUtf8(path));
-        setenv(var, path.constData(), 1);
-    }
+    bench::usePrivateHome(home.path());
     QApplication app(argc, argv);
-    if (!makeCatalogue()) return 1;
+    g_catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
+    bench::prepareCatalogue(g_catalogue);
+    bench::choices(g_catalogue);
     KXCatalogueContext::setCurrent(std::make_shared<KXCatalogueMemoryContext>());
 
     KXHomeSearchView page;
@@ -156,8 +158,29 @@ int main(int argc, char** argv) {
     // Qt's one-time start and the first opening of the catalogue are not a keystroke.
     KXSearchQueries::suggestions(QStringLiteral("x"));
 
+    const QStringList texts = typing();
+    for (const QString& text : texts) checkSuggestions(text);
+    std::printf("catalogue: %lld rows; typing %s; %s\n", bench::choices().rows, qPrintable(texts.join(", ")),
+                qPrintable(bench::machineLoad()));
+    for (const QString& text : texts) {
+        benchmark::RegisterBenchmark(("KeystrokeToRowsPainted/" + text).toStdString().c_str(),
+                                     [text](benchmark::State& s) { keystrokeToRowsPainted(s, text); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(20);
+        benchmark::RegisterBenchmark(("RawSuggestionQuery/" + text).toStdString().c_str(),
+                                     [text](benchmark::State& s) { rawSuggestionQuery(s, text); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(20);
+    }
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!g_keystrokeMedians.empty())
+        bench::Report::instance().goal("slowest keystroke to rows painted (median of its runs)",
+                                       bench::maxOf(g_keystrokeMedians), kGoalMs, "ms");
+    bench::Report::instance().print();
     return 0;
 }

@@ -4,6 +4,7 @@
 // event processing of the shown window, its layout and repaint, included), the
 // same with rows of varying heights, and the number of row views alive.
 
+#include "BenchSupport.h"
 #include "Platform/UI/TableView/TableView.h"
 
 #include <benchmark/benchmark.h>
@@ -216,5 +217,6 @@ int main(int argc, char** argv) {
     std::printf("pages over 8 ms: %d\n", slow);
     std::printf("row views alive: now %d, at most %d (rows meeting the screen: %d)\n",
                 view.numberOfLiveViews(), stats.maxAlive, fit);
+    std::printf("%s\n", qPrintable(bench::machineLoad()));
     return 0;
 }

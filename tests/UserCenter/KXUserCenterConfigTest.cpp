@@ -7,6 +7,7 @@
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
+#include "UserCenter/KXSignedInSite.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "UserCenter/KXUserCenterScheduler.h"
 #include "UserCenter/KXUserCenterServices.h"
@@ -25,7 +26,6 @@ namespace {
 
 namespace Key = KXDefaultsKey;
 namespace Notice = KXUserCenterNotification;
-
 
 QString path(KXEndpoint endpoint) {
     return QString::fromLatin1(KXHTTPBUSINESS::endpointInfo(endpoint).path);
@@ -641,5 +641,25 @@ TEST_F(UserCenterTest, AnAnswerWithoutErrcodeIsASuccess) {
         EXPECT_EQ(log.count[KXHomeNotification::name], applied);
         EXPECT_EQ(user().userType(), applied % 2 ? 128u : 4u);
         EXPECT_EQ(user().coupon_num(), c.applied ? 4 : 0);
+    }
+}
+
+TEST(KXSignedInSite, ThePageTypeJoinsTheQueryOfTheStoredAddress) {
+    const struct {
+        QVariant stored;
+        QString address;
+    } cases[] = {
+        {"https://www.velvo.app/vqk?t=1", "https://www.velvo.app/vqk?t=1&type=11"},
+        {"https://www.velvo.app/vqk", "https://www.velvo.app/vqk?type=11"},
+        {"", ""},
+        {QVariant(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        if (c.stored.isValid())
+            UserDefaults::standard().setValue(KXDefaultsKey::vqk_login_url, c.stored);
+        else
+            UserDefaults::standard().remove(KXDefaultsKey::vqk_login_url);
+        EXPECT_EQ(KXSignedInSite::address(11), c.address);
     }
 }

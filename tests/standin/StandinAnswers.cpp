@@ -24,8 +24,8 @@ const char* const kUserPayload = R"({"uid": 10086, "token": "standin-login-token
     "head": "{base}img/avatar/10086.png", "vip_type": "member", "secondary_vip_type": "", "trial_type": 0,
     "user_expire": "2099-12-31 23:59:59", "vip_url": "{base}web/vip", "shop_url": "{base}web/shop",
     "my_collect": "{base}web/collect", "vip_company": "", "vqk_login_url": "{base}web/vqk/login?from=client",
-    "vip_manage_url": "{base}web/vip/manage", "heartbeat_url": "{base}heartbeat", "vqk_auth": 0,
-    "vqk_auth_manage": "", "vqk_user_buy": "", "has_password": 1, "is_first": 0, "is_agreement": 1,
+    "vip_manage_url": "{base}web/vip/manage", "heartbeat_url": "{base}heartbeat", "vqk_auth": "{base}web/vqk/auth",
+    "vqk_auth_manage": "{base}web/vqk/auth/manage", "vqk_user_buy": "{base}web/vip/buy", "has_password": 1, "is_first": 0, "is_agreement": 1,
     "my_order": "{base}web/order", "myinfo_url": "{base}web/myinfo"})";
 
 const char* const kUserAnswer = R"({"errcode": 0, "message": "登录成功", "quorvel_data": {user}})";
@@ -82,13 +82,13 @@ const DefaultAnswer kDefaultAnswers[] = {
      R"({"errcode": 0, "message": "ok", "quorvel_data": {"fids": "{id1},{id2},{id3}"}})"},
     {"searchCollection", nullptr, R"({"errorcode": 0, "message": "ok", "quorvel_data": {"collection": [
         {"id": 501, "collect_name": "海报标题字", "img": "{base}img/collect/501.png", "user_head": "{base}img/avatar/7.png",
-         "user_name": "字体君", "user_id": 7, "visits": 1280, "follow_num": 56, "font_num": 12,
+         "user_name": "字体君", "user_id": 7, "visits": 1280, "follow_num": 56, "font_num": 3,
          "add_time": "2023-03-02 10:20:00", "collect_desc": "适合海报的大标题字体"}]}})"},
     {"searchRecommend", nullptr,
      R"({"errcode": 0, "message": "ok", "quorvel_data": {"recommend": ["宋体", "手写", "圆体", "书法"]}})"},
     {"getCollectList", nullptr, R"({"errcode": 0, "message": "ok", "quorvel_data": {"collection": [
         {"id": 501, "collect_name": "海报标题字", "img": "{base}img/collect/501.png", "user_head": "{base}img/avatar/7.png",
-         "user_name": "字体君", "user_id": 7, "visits": 1280, "follow_num": 56, "font_num": 12,
+         "user_name": "字体君", "user_id": 7, "visits": 1280, "follow_num": 56, "font_num": 3,
          "add_time": "2023-03-02 10:20:00", "collect_desc": "适合海报的大标题字体"},
         {"id": 502, "collect_name": "温柔手写", "img": "{base}img/collect/502.png", "user_head": "{base}img/avatar/8.png",
          "user_name": "小楷", "user_id": 8, "visits": "860", "follow_num": "21", "font_num": "8",

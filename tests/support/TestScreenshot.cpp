@@ -1,6 +1,8 @@
 #include "support/TestScreenshot.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "support/TestSupport.h"
@@ -38,6 +40,29 @@ QImage screenshot(QWidget* widget, const QString& name) {
     return ::testing::AssertionFailure()
            << "pixel (" << p.x() << "," << p.y() << ") is " << actual.name(QColor::HexArgb).toStdString()
            << ", expected " << expected.name(QColor::HexArgb).toStdString();
+}
+
+::testing::AssertionResult textFits(const QLabel* label) {
+    if (!label) return ::testing::AssertionFailure() << "no label";
+    QTextDocument doc;
+    doc.setDefaultFont(label->font());
+    doc.setDocumentMargin(0);
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (rich)
+        doc.setHtml(label->text());
+    else
+        doc.setPlainText(label->text());
+    const QRect room = label->contentsRect().marginsRemoved(
+        QMargins(label->margin(), label->margin(), label->margin(), label->margin()));
+    if (label->wordWrap()) doc.setTextWidth(room.width());
+    const QSizeF need(doc.idealWidth(), doc.size().height());
+    // Half a pixel of rounding either way.
+    if (need.width() <= room.width() + 0.5 && need.height() <= room.height() + 0.5)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << '"' << label->text().toStdString() << "\" needs " << need.width() << "x" << need.height()
+           << " in " << room.width() << "x" << room.height();
 }
 
 }  // namespace testing_support

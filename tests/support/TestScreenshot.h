@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace testing_support {
@@ -22,6 +23,11 @@ QImage screenshot(QWidget* widget, const QString& name);
 // included) of expected.
 ::testing::AssertionResult pixelIs(const QImage& shot, QPoint p, const QColor& expected, int tolerance = 12);
 
+// The label's text, laid out in the label's font and format (wrapped to its
+// width when it wraps), fits inside its contents rect: nothing of it is cut.
+::testing::AssertionResult textFits(const QLabel* label);
+
 }  // namespace testing_support
 
 using testing_support::pixelIs;
+using testing_support::textFits;

@@ -15,6 +15,7 @@ namespace {
 void paintBackground(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Base, colour);  // a scroll area's viewport fills with Base
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }

@@ -540,6 +540,8 @@ QStringList KXFontListController::previewIds(int start, int length) const {
 
 void KXFontListController::changeFontImage(const QString& customStr) {
     assertMain();
+    // Pictures still on their way were asked for an earlier text or window.
+    const int request = ++m_previewRequest;
     if (count() == 0 || customStr.isEmpty()) return;
     // The user's own fonts found by a search draw the text themselves (a
     // record nobody has asked for is a catalogue font's).
@@ -557,7 +559,6 @@ void KXFontListController::changeFontImage(const QString& customStr) {
     if (!window) return;
     const QStringList ids = previewIds(window->first, window->second);
     if (!m_business) m_business = std::make_unique<KXHTTPBUSINESS>();
-    const int request = ++m_previewRequest;
     m_business->GetFontImgsByString(
         customStr, ids,
         Dispatch::bound(this,
@@ -577,6 +578,7 @@ void KXFontListController::changeFontImage(const QString& customStr) {
 
 void KXFontListController::restoreCataloguePictures() {
     assertMain();
+    ++m_previewRequest;  // the pictures still on their way are for the text that went
     QList<int> rows;
     for (int r = 0; r < count(); ++r) {
         const KXFontSlots& fonts = m_rows[size_t(r)].fonts;

@@ -128,10 +128,11 @@ class KXFontListController : public QObject,
     static std::optional<std::pair<int, int>> previewWindow(int firstVisible, int count);
     // The ids sent for a window: every record of a family, or its first (policy).
     QStringList previewIds(int start, int length) const;
-    // Asks the service for pictures of the text for the window of visible rows.
+    // Asks the service for pictures of the text for the window of visible rows
+    // (nothing for an empty text); answers to earlier requests are dropped.
     void changeFontImage(const QString& customStr);
     // The catalogue's own pictures again on the records read from the catalogue
-    // (a preview text's pictures replaced them).
+    // (a preview text's pictures replaced them); pictures still on their way are dropped.
     void restoreCataloguePictures();
     // Puts an answer's pictures on the window's records: matched off the main
     // thread, written on it, then the window's rows redraw.

@@ -635,7 +635,8 @@ void KXHomeListTableCellView::fitTitle() {
     m_titleLabel->setGeometry(int(left), int(T), titleWidth, 15);
     placeBadges();
 
-    if (m_familyTitleLabel && m_familyTitleLabel->isVisible()) {
+    // Placed also while the row itself is not shown yet (a row being drawn for the table).
+    if (m_familyTitleLabel && !m_familyTitleLabel->isHidden()) {
         const QFontMetricsF fm(m_familyTitleLabel->font());
         const float fw = float(fm.horizontalAdvance(m_familyTitleLabel->text()) + 4);
         double fa = width() - 8;

@@ -35,6 +35,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "ServiceCore/RefeshDataCore/KXRefreshDataCore.h"
+#include "UserCenter/KXSignedInSite.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Images/KXImages.h"
@@ -1431,10 +1432,10 @@ void KXHomeViewController::jumpLateswordBtnclick() {
         return;
     }
     uploadTablogWithType(12);
-    const QString address = defaults().string(KXDefaultsKey::vqk_login_url);
+    const QString address = KXSignedInSite::address(15);
     if (address.isEmpty()) return;
     // The address signs the user in on the website: it is a credential and never logged.
-    const QUrl url(address + QStringLiteral("&type=15"));
+    const QUrl url(address);
     if (!isWebAddress(url)) {
         KXLogWarn(QStringLiteral("coupon page address refused: not http or https"));
         return;

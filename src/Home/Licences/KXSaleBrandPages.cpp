@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QPropertyAnimation>
+#include <utility>
 
 // ---------------------------------------------------------------- chooser
 
@@ -33,9 +34,19 @@ void KXFontsSaleAuthorizeView::resizeEvent(QResizeEvent*) {
     m_sureBtn->setGeometry(width() - 16 - 110, 14, 110, 36);
 }
 
+void KXFontsSaleAuthorizeView::setBuyCartFonts(std::vector<KXFontBaseModelPtr> fonts) {
+    m_fonts = std::move(fonts);
+    m_fontsRead = true;
+    if (std::exchange(m_confirmWaiting, false)) sureBtnClick();
+}
+
 void KXFontsSaleAuthorizeView::sureBtnClick() {
     if (m_selectedA->isEmpty()) {
         MLHudAlert::alertWithWindow(keyWindow(), 1, QStringLiteral("请选择至少一个授权"));
+        return;
+    }
+    if (!m_fontsRead) {
+        m_confirmWaiting = true;
         return;
     }
     KXSelectedAuthorisations::setShared(m_selectedA);

@@ -23,7 +23,9 @@ class KXFontsSaleAuthorizeView : public KXSaleBrandTable {
     // Empties the shared selected list and asks for the kinds.
     explicit KXFontsSaleAuthorizeView(QWidget* parent = nullptr);
 
-    void setBuyCartFonts(std::vector<KXFontBaseModelPtr> fonts) { m_fonts = std::move(fonts); }
+    // The cart's fonts, read after the chooser opened; a confirm given before
+    // they are in waits for them, so the order never starts without its fonts.
+    void setBuyCartFonts(std::vector<KXFontBaseModelPtr> fonts);
     const std::vector<KXFontBaseModelPtr>& buyCartFonts() const { return m_fonts; }
     KXBaseButton* sureBtn() const { return m_sureBtn; }
     KXFontsSaleOrderView* orderView() const;
@@ -36,6 +38,8 @@ class KXFontsSaleAuthorizeView : public KXSaleBrandTable {
 
   private:
     std::vector<KXFontBaseModelPtr> m_fonts;
+    bool m_fontsRead = false;
+    bool m_confirmWaiting = false;
     QWidget* m_bottom;
     KXBaseButton* m_sureBtn;
     KXBaseButton* m_backBtn;

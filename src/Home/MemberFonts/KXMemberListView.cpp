@@ -18,6 +18,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "UserCenter/KXSignedInSite.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Images/KXImages.h"
@@ -30,6 +31,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -360,6 +362,7 @@ void KXMemberListView::setUPData() {
     data.dataByTagsDictionary(tags, Dispatch::bound(this, [this, request](KXFontEntryList rows) {
                                   if (request != m_loadRequest) return;
                                   showRows(std::move(rows));
+                                  if (std::exchange(m_familyAwaitsRows, false)) refreshFamilyList();
                                   Q_EMIT loaded();
                               }));
 }
@@ -496,13 +499,13 @@ void KXMemberListView::renewBtnClick() {
 }
 
 void KXMemberListView::checkOrderBtnClick() {
-    const QString base = UserDefaults::standard().string(KXDefaultsKey::vqk_login_url);
-    if (!base.isEmpty()) openWeb(base + QStringLiteral("&type=16"));
+    const QString address = KXSignedInSite::address(16);
+    if (!address.isEmpty()) openWeb(address);
 }
 
 void KXMemberListView::manageTeamBtnClick() {
-    const QString base = UserDefaults::standard().string(KXDefaultsKey::vqk_login_url);
-    if (!base.isEmpty()) openWeb(base + QStringLiteral("&type=10"));
+    const QString address = KXSignedInSite::address(10);
+    if (!address.isEmpty()) openWeb(address);
 }
 
 void KXMemberListView::topNoticeviewClick() {
@@ -797,15 +800,26 @@ bool KXMemberListView::familyListShown() const {
 
 void KXMemberListView::homeListBttomViewChangeStr(const QString& text) {
     m_customStr = text;
+    // Without a text the family list gets fresh copies of its family from the
+    // rows read again: the rows shown now carry the earlier text's pictures.
+    m_familyAwaitsRows = text.isEmpty() && familyListShown();
     changeFontImage();
+    // The family list takes the text; an empty one also drops its earlier text's pictures.
+    if (familyListShown()) m_familyListView->bottomViewChangeStr(text);
+}
+
+void KXMemberListView::refreshFamilyList() {
     if (!familyListShown()) return;
-    if (!text.isEmpty()) {
-        m_familyListView->bottomViewChangeStr(text);
+    const std::vector<KXFontBaseModelPtr> shown = m_familyListView->dataArray();
+    if (shown.empty()) return;
+    // Found by its first font: the rows read again may stand in another order.
+    const KXFontEntryList& rows = m_list.rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].fonts.empty() || rows[i].first()->fontid != shown.front()->fontid) continue;
+        m_familyIndex = int(i);
+        m_familyListView->refreshListWithFamily(rows[i]);
         return;
     }
-    // The family index may be stale after the list changed: check it first.
-    if (m_familyIndex < 0 || m_familyIndex >= m_list.count()) return;
-    m_familyListView->refreshListWithFamily(m_list.rows()[size_t(m_familyIndex)]);
 }
 
 void KXMemberListView::textLabelClickWithText(const QString& text) {
@@ -889,7 +903,10 @@ void KXMemberListView::loginClick() {
 
 void KXMemberListView::changeFontImage() {
     if (m_list.count() == 0) return;
-    if (m_customStr.isEmpty()) return setUPData();
+    if (m_customStr.isEmpty()) {
+        m_list.changeFontImage(m_customStr);  // drops the pictures of the earlier text
+        return setUPData();
+    }
     m_table->reloadData();
     m_list.changeFontImage(m_customStr);
 }

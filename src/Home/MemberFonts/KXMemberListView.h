@@ -186,6 +186,8 @@ class KXMemberListView : public KXBaseView,
     void showRows(KXFontEntryList rows);
     int rowOf(const KXFontBaseModelPtr& record) const;
     bool familyListShown() const;
+    // The family list's family again, from the page's current rows.
+    void refreshFamilyList();
     void openPurchase();
     KXHTTPBUSINESS& business();
 
@@ -196,7 +198,8 @@ class KXMemberListView : public KXBaseView,
     int m_selectedRow = 0;
     QString m_customStr;
     int m_familyIndex = -1;
-    int m_loadRequest = 0;  // the latest list query; older answers are dropped
+    bool m_familyAwaitsRows = false;  // the next rows read refresh the family list
+    int m_loadRequest = 0;            // the latest list query; older answers are dropped
     bool m_isShowPublicTransferTitleView = false;
     bool m_tipReported = false;  // the tip card's usage report went out (until the card's monitor ends)
 

@@ -5,11 +5,10 @@
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/Membership/KXBuyMemberWindowController.h"
 #include "Home/Membership/KXVipAlertView.h"
-#include "Platform/Defaults/UserDefaults.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
-#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
+#include "UserCenter/KXSignedInSite.h"
 #include "Widgets/Base/KXLayerMaskView.h"
 
 #include <QApplication>
@@ -74,9 +73,7 @@ bool openPurchaseWindow(const QString& urlString, OpeningLog log) {
 }
 
 QString teamPurchaseAddress(int type) {
-    return QStringLiteral("%1&type=%2")
-        .arg(UserDefaults::standard().string(KXDefaultsKey::vqk_login_url))
-        .arg(type);
+    return KXSignedInSite::address(type);
 }
 
 KXVipAlertView* showVipCard(QWidget* page, quint32 userType, const QString& info) {

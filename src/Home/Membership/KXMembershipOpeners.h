@@ -28,7 +28,7 @@ bool openPurchaseWindow(const QString& urlString, OpeningLog log = OpeningLog::R
 // addresses instead of starting a web engine); an empty function restores it.
 void setPurchaseWindowFactory(std::function<void(const QString& urlString)> factory);
 
-// The team pages: vqk_login_url with "&type=12" (open), "&type=13" (renew) or "&type=14" (seats).
+// The team pages (KXSignedInSite): type 12 opens a team membership, 13 renews it, 14 changes its seats.
 QString teamPurchaseAddress(int type);
 
 // Lays the membership card over page for userType with the rule text; null

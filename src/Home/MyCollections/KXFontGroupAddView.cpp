@@ -5,6 +5,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "ServiceCore/NetCore/KXServiceAnswer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
@@ -19,7 +20,6 @@
 namespace Rules = KXCollectionRules;
 
 namespace {
-
 
 QVariantList tagsOf(const QVariantMap& answer) {
     return answer.value(QStringLiteral("quorvel_data")).toMap().value(QStringLiteral("tag")).toList();
@@ -210,7 +210,9 @@ void KXFontGroupAddView::sureBtnClick() {
     const int fontid = m_fontid.toInt();
     KXHTTPBUSINESS(nullptr).CollectFontWithFontid(
         m_fontid, ticked,
-        [opener, model, row, fontid, list](const QVariantMap&) {
+        [opener, model, row, fontid, list](const QVariantMap& added) {
+            // A refused add changes nothing: the transport has shown the service's message.
+            if (KXServiceAnswer::errcode(added) != 0) return;
             KXHTTPBUSINESS(nullptr).GetCollectGroupsListSuceess(
                 [opener, model, row, fontid, list](const QVariantMap& answer) {
                     user().setGroupsInfo(tagsOf(answer));

@@ -16,6 +16,7 @@
 #include "Widgets/Toast/KXToast.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -124,6 +125,9 @@ void KXMyFontslistCell::layoutParts() {
     m_editTagBtn->setGeometry(w - 60 - 20, (h - 20) / 2, 20, 20);
     const int previewW = std::max(0, w - 40 - 100);
     m_centerIMgView->setGeometry(40, 0, previewW, h);
+    // A name longer than the row ends in an ellipsis instead of being cut through a glyph.
+    m_centerLabel->setText(
+        QFontMetrics(m_centerLabel->font()).elidedText(m_centerTitle, Qt::ElideRight, previewW));
     if (m_labelOnBottom) {
         const int lh = std::min(h, m_centerLabel->sizeHint().height());
         m_centerLabel->setGeometry(40, h - lh, previewW, lh);
@@ -236,9 +240,8 @@ void KXMyFontslistCell::setUPData() {
     } else {
         m_centerLabel->show();
         m_centerIMgView->hide();
-        const QString title = !r.localTitle.isEmpty() ? r.localTitle : r.fontname;
-        m_centerLabel->setText(title);
-        m_coverBtn->setToolTip(title);
+        m_centerTitle = !r.localTitle.isEmpty() ? r.localTitle : r.fontname;
+        m_coverBtn->setToolTip(m_centerTitle);
         const double size = r.cellHeight > 0 ? r.cellHeight / 1.2 : 12;
         m_centerLabel->setFont(KXPostScriptFont::fontOfPostScriptName(r.ps_name, size));
         m_labelOnBottom = r.ps_name.contains(QStringLiteral("STIX"));

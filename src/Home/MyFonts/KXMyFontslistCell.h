@@ -144,6 +144,7 @@ class KXMyFontslistCell : public KXBaseView,
     bool m_hovered = false;
     int m_toggleState = 0;
     QString m_urlString;
+    QString m_centerTitle;  // the label's whole text, shortened to the label's width when shown
 
     QLabel* m_centerIMgView = nullptr;
     QLabel* m_centerLabel = nullptr;

@@ -209,8 +209,9 @@ int KXPersonalCenterMyView::companyNameWidthFor(qreal textWidth) {
 QString KXPersonalCenterMyView::getMemberIndateAttributedString(const QString& text, int firstLen) {
     QString html;
     if (firstLen < text.size()) {
+        // Pixel sizes, as every system font of the program (points would draw them a third larger).
         html = QStringLiteral(
-                   "<span style=\"font-size:12pt;\">%1</span><br><span style=\"font-size:10pt;\">%2</span>")
+                   "<span style=\"font-size:12px;\">%1</span><br><span style=\"font-size:10px;\">%2</span>")
                    .arg(text.left(firstLen).toHtmlEscaped(), text.mid(firstLen + 1).toHtmlEscaped());
     } else {
         html = text.toHtmlEscaped();
@@ -358,6 +359,7 @@ void KXPersonalCenterMyView::setUPUI() {
     m_companyNameTitleLabel =
         makeLabel(m_teamMemberView, "companyNameTitleLabel", 13, QColor(106, 55, 35), true);
     m_memberDateLabel = makeLabel(m_teamMemberView, "memberDateLabel", 11, QColor(132, 70, 0));
+    m_memberDateLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_quitMemberBtn = new KXOutlineButton(m_teamMemberView);
     m_quitMemberBtn->setObjectName(QStringLiteral("quitMemberBtn"));
     m_quitMemberBtn->setTitle(QStringLiteral("退出团队"));
@@ -441,6 +443,18 @@ void KXPersonalCenterMyView::setUPUI() {
     relayout();
 }
 
+int KXPersonalCenterMyView::panelTextWidth() const {
+    // The team panel's texts end 8 before its buttons (72 wide, 14 from the panel's right edge).
+    return width() - 2 * kSide - 14 - (72 + 14 + 8);
+}
+
+QString KXPersonalCenterMyView::panelDateText(const QString& caption, const QString& expire) const {
+    const QString line = caption + expire + QStringLiteral("到期");
+    if (QFontMetrics(m_memberDateLabel->font()).horizontalAdvance(line) <= panelTextWidth()) return line;
+    // Too narrow for one line: the date goes whole on the next.
+    return caption.trimmed() + u'\n' + expire + QStringLiteral("到期");
+}
+
 void KXPersonalCenterMyView::relayout() {
     const int w = width();
     m_topBgImgView->setGeometry(0, 0, w, m_topBgImgViewHeight);
@@ -466,8 +480,9 @@ void KXPersonalCenterMyView::relayout() {
     m_leftVipView->setGeometry(kSide, m_leftVipViewTop, cardWidth, 72);
     m_rightVipView->setGeometry(kSide + cardWidth + 10, m_leftVipViewTop, cardWidth, 72);
     m_teamMemberView->setGeometry(kSide, m_leftVipViewTop, w - 2 * kSide, 72);
-    m_companyNameTitleLabel->setGeometry(14, 12, w - 2 * kSide - 110, 18);
-    m_memberDateLabel->setGeometry(14, m_memberDateLabelTop, w - 2 * kSide - 110, 18);
+    m_companyNameTitleLabel->setGeometry(14, 12, panelTextWidth(), 18);
+    // Down to the panel's bottom margin, room for the date on a line of its own.
+    m_memberDateLabel->setGeometry(14, m_memberDateLabelTop, panelTextWidth(), 72 - 6 - m_memberDateLabelTop);
     m_receiveMemberBgview->setGeometry(kSide, m_firstBgviewTop - 46, w - 2 * kSide, 38);
 
     m_firstBgview->setGeometry(kSide, m_firstBgviewTop, w - 2 * kSide, kGridHeight);
@@ -665,18 +680,17 @@ void KXPersonalCenterMyView::applyLook(const Look& look) {
             m_companyNameTitleLabel->hide();
             m_memberDateLabelTop = 18;
             m_memberDateLabel->setFont(systemFontOfSize(12));
-            m_memberDateLabel->setText(QStringLiteral("团队会员有效期  %1到期").arg(expire));
+            m_memberDateLabel->setText(panelDateText(QStringLiteral("团队会员有效期  "), expire));
         } else {
             const QString company =
                 QStringLiteral("团队所属企业    %1").arg(defaults().string(KXDefaultsKey::member_company));
             const QFontMetrics metrics(m_companyNameTitleLabel->font());
-            m_companyNameTitleLabel->setText(
-                metrics.elidedText(company, Qt::ElideRight, width() - 2 * kSide - 110));
+            m_companyNameTitleLabel->setText(metrics.elidedText(company, Qt::ElideRight, panelTextWidth()));
             m_companyNameTitleLabel->setToolTip(company);
             m_companyNameTitleLabel->show();
             m_memberDateLabelTop = 31;
             m_memberDateLabel->setFont(systemFontOfSize(11));
-            m_memberDateLabel->setText(QStringLiteral("团队会员有效期   %1到期").arg(expire));
+            m_memberDateLabel->setText(panelDateText(QStringLiteral("团队会员有效期   "), expire));
         }
     } else {
         applyCard(m_leftVipTitle, m_leftVipImageView, look.left);

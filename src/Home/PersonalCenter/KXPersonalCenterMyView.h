@@ -188,6 +188,9 @@ class KXPersonalCenterMyView : public KXBaseView,
     void applyHeader(bool company);
     void applyTrialBanner();
     void relayout();
+    int panelTextWidth() const;
+    // The team panel's expiry line: caption and date on one line when they fit the panel.
+    QString panelDateText(const QString& caption, const QString& expire) const;
     void refreshFailed();
     void showCard(quint32 type, const QString& info);
     void layOverPage(QWidget* view);

@@ -32,6 +32,10 @@ const QColor kOn(255, 224, 43);
 const QColor kOff(102, 102, 102);
 constexpr int kActivationSectionHeight = 85;
 constexpr int kSectionGap = 10;
+// A character-set row: the title and switch on one line, the explanation's two
+// lines below them.
+constexpr int kCharacterSetRowHeight = 88;
+constexpr int kCharacterSetsHeight = 2 * kCharacterSetRowHeight;
 constexpr quint32 kEnterpriseAccount = 16;
 
 // An explanation in two lines, 12 points, 5 points between the lines.
@@ -94,9 +98,9 @@ KXSettingUpadateView::KXSettingUpadateView(QWidget* parent) : KXBaseView(parent)
     m_titleLabel->setFont(boldSystemFontOfSize(16));
     Layout::anchor(m_titleLabel).left(48).centerY().size(200, 24);
 
-    // Character sets: two rows of title, explanation and switch.
+    // Character sets: two rows of title and switch over an explanation that spans the row.
     m_secBgView = section(this);
-    Layout::anchor(m_secBgView).left(16).right(16).top(kSectionsTop).height(116);
+    Layout::anchor(m_secBgView).left(16).right(16).top(kSectionsTop).height(kCharacterSetsHeight);
     const struct {
         const char* title;
         QLabel** caption;
@@ -104,17 +108,18 @@ KXSettingUpadateView::KXSettingUpadateView(QWidget* parent) : KXBaseView(parent)
     } rows[] = {{"GBK字体", &m_gbkContentlabel, &m_switchBtn},
                 {"GB12345字体", &m_gb90Contentlabel, &m_gb90SwitchBtn}};
     for (int i = 0; i < 2; ++i) {
-        const int top = 4 + i * 56;
+        const int top = i * kCharacterSetRowHeight;
         Layout::anchor(title(QString::fromUtf8(rows[i].title), m_secBgView))
             .left(20)
-            .top(top + 17)
-            .size(100, 20);
+            .top(top + 18)
+            .size(200, 20);
         *rows[i].caption = caption(m_secBgView);
-        Layout::anchor(*rows[i].caption).left(120).right(64).top(top + 8).height(40);
+        (*rows[i].caption)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        Layout::anchor(*rows[i].caption).left(20).right(20).top(top + 42).height(kCharacterSetRowHeight - 46);
         *rows[i].track = new KXSettingSwitch(kOn, kOff, m_secBgView);
         Layout::anchor(*rows[i].track)
             .right(20)
-            .top(top + 20)
+            .top(top + 21)
             .size(KXSettingSwitch::kWidth, KXSettingSwitch::kHeight);
     }
     connect(m_switchBtn, &QAbstractButton::clicked, this, [this] { switchBtnClick(); });
@@ -124,7 +129,7 @@ KXSettingUpadateView::KXSettingUpadateView(QWidget* parent) : KXBaseView(parent)
     Layout::anchor(m_activationView)
         .left(16)
         .right(16)
-        .top(kSectionsTop + 126)
+        .top(kSectionsTop + kCharacterSetsHeight + kSectionGap)
         .height(kActivationSectionHeight);
     Layout::anchor(title(QStringLiteral("已激活字体优先显示"), m_activationView))
         .left(20)
@@ -208,7 +213,8 @@ void KXSettingUpadateView::setUPUI() {
     m_topBgView->setLayerBackgroundColor(Qt::white);
     const bool enterprise = KXUserCenterConfig::sharedKXUserCenterConfig().userType() == kEnterpriseAccount;
     m_activationView->setVisible(!enterprise);
-    m_thrBgViewTop = enterprise ? 126 : 221;
+    m_thrBgViewTop =
+        kCharacterSetsHeight + kSectionGap + (enterprise ? 0 : kActivationSectionHeight + kSectionGap);
     placeLowerSections();
 
     m_switchBtn->setOn(gbkSetting());

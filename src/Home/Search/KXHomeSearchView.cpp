@@ -870,13 +870,11 @@ void KXHomeSearchView::homeListBottomViewThemeBtnClick() {
 
 void KXHomeSearchView::homeListBttomViewChangeStr(const QString& text) {
     m_customStr = text;
-    if (text.isEmpty()) {
-        // The results again, with the catalogue's own pictures and titles.
-        jumpListView();
-    } else {
-        // The user's own fonts draw the text; the service draws the catalogue's.
-        m_list.changeFontImage(text);
-    }
+    // The user's own fonts draw the text; the service draws the catalogue's. An
+    // empty text asks nothing and drops the pictures still on their way.
+    m_list.changeFontImage(text);
+    // Without a text: the results again, with the catalogue's own pictures and titles.
+    if (text.isEmpty()) jumpListView();
     if (!isFamilyListShown()) return;
     if (!text.isEmpty()) {
         m_familyListView->bottomViewChangeStr(text);

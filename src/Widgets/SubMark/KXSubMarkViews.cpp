@@ -11,6 +11,7 @@
 #include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "UserCenter/KXSignedInSite.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/SubMark/KXSubMarkUserCenterSource.h"
 
@@ -176,16 +177,13 @@ void KXSubMarkViews::hiddenNewWordActivtyView() {
 }
 
 void KXSubMarkViews::latestWordActivityViewClick() {
-    const UserDefaults& defaults = UserDefaults::standard();
-    QString address = defaults.string(KXDefaultsKey::vqk_auth);
+    QString address = UserDefaults::standard().string(KXDefaultsKey::vqk_auth);
     if (kind() == kActivityKind) {
         if (!m_source || !m_source->islogin()) {
             KXNotificationCenter::defaultCenter().post(QStringLiteral("subMarkViewloginclick"));
             return;
         }
-        address = defaults.contains(KXDefaultsKey::vqk_login_url)
-                      ? defaults.string(KXDefaultsKey::vqk_login_url) + QStringLiteral("&type=15")
-                      : QString();
+        address = KXSignedInSite::address(15);
         m_source->getMyOriderWithType(kOrderNoticeType);
     }
     if (!address.isEmpty()) openWebAddress(address);

@@ -232,7 +232,7 @@ TEST_F(RecommendTest, TheHeaderFollowsTheRecord) {
     header.setDataDic(record);
     EXPECT_EQ(header.titleLabel()->text(), "海报标题字");
     EXPECT_EQ(header.timeLabel()->text(), "2023-03-02");
-    EXPECT_EQ(header.groupDetailLabel()->text(), "字体 12 · 关注 56 · 浏览 1280");
+    EXPECT_EQ(header.groupDetailLabel()->text(), "字体 3 · 关注 56 · 浏览 1280");
     EXPECT_EQ(header.detailContentLabel()->textColor(), QColor(72, 72, 72));
     record.insert("add_time", "2023-03-0");  // too short: the date stays
     header.setDataDic(record);

@@ -1,7 +1,7 @@
 // The list controller on its own: an unpacker that reports no file, the
-// preview window and its matching, inline family expansion, and the detail
-// page opened from a title click. (The pages' own roads, as the program opens
-// them: KXFontListPageRoadsTest.)
+// preview window and its matching, and the detail page opened from a title
+// click. (The pages' own roads and family buttons, as the program opens them:
+// KXFontListPageRoadsTest, KXFontListPageFamiliesTest.)
 
 #include "Home/HomeListView/KXFontListController.h"
 
@@ -23,7 +23,6 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace testing_support;
 
@@ -56,9 +55,6 @@ class FontListPagesTest : public ::testing::Test {
         table->setGeometry(0, 0, 400, 600);
         list.attachTable(table, QStringLiteral("pages"));
         KXFontListController::Owner owner;
-        owner.loginClick = [this] { calls << "login"; };
-        owner.familyExpand = [this](KXBaseButton*) { calls << "familyList"; };
-        owner.endScroll = [this] { calls << "endScroll"; };
         owner.detailHost = [this] { return &window; };
         list.setOwner(owner);
         window.show();
@@ -81,7 +77,6 @@ class FontListPagesTest : public ::testing::Test {
     QWidget window;
     TableView* table = nullptr;
     KXFontListController list;
-    QStringList calls;
 };
 
 TEST_F(FontListPagesTest, AnUnpackerReportingNoFileFailsTheTransferAndRecordsNothing) {
@@ -162,63 +157,6 @@ TEST_F(FontListPagesTest, PreviewsAskForTheWindowAroundTheFirstVisibleRowAndMatc
     EXPECT_EQ(form.value("fids").toString().split(',').size(), 100);
     EXPECT_TRUE(form.value("fids").toString().startsWith("1001,1002,"));
     EXPECT_TRUE(waitUntil([&] { return list.recordAt(1)->image.endsWith("img/preview/1002.png"); }));
-}
-
-TEST_F(FontListPagesTest, AFamilyExpandedInlineAndCollapsedAgainRestoresTheList) {
-    KXBaseButton button;
-    auto press = [&](int row, bool on) {
-        button.setCheckable(true);
-        button.setChecked(on);
-        button.setObjectName(QString::number(row));
-        list.familyExpandBtnClick(&button);
-    };
-    auto ids = [&] {
-        QList<int> out;
-        for (const KXFontEntry& e : list.rows()) out << e.first()->fontid;
-        return out;
-    };
-
-    // The folder page always expands inline.
-    list.setPolicy(KXFontListPolicy::folderPage());
-    const KXFontEntryList rows = {KXFontEntry(font(1)), familyOf(10, 3), KXFontEntry(font(2))};
-    show(rows);
-    press(1, true);
-    EXPECT_EQ(ids(), QList<int>({1, 10, 11, 12, 2}));
-    EXPECT_EQ(list.rows()[1].first()->is_family_Expand, 1);
-    EXPECT_EQ(table->numberOfRows(), 5);
-    EXPECT_EQ(calls, QStringList{"endScroll"});
-    press(1, true);  // twice: shown once
-    EXPECT_EQ(ids(), QList<int>({1, 10, 11, 12, 2}));
-    press(1, false);
-    EXPECT_EQ(ids(), QList<int>({1, 10, 2}));
-    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(list.rows()[i].fonts, rows[i].fonts);
-    EXPECT_EQ(rows[1].fonts[2]->is_family_Expand, 0);
-    press(1, false);  // nothing more to hide: the neighbour stays
-    EXPECT_EQ(ids(), QList<int>({1, 10, 2}));
-
-    // The search page: a single-family result arrives expanded and toggles inline;
-    // any other family goes to the owner's family list.
-    list.setPolicy(KXFontListPolicy::searchPage());
-    list.setRows({familyOf(20, 3)});
-    list.autoExpandFamilyFont();
-    EXPECT_EQ(ids(), QList<int>({20, 21, 22}));
-    press(0, false);
-    EXPECT_EQ(ids(), QList<int>({20}));
-    list.rows()[0].first()->is_family_Expand = 1;  // as the row shows it until redrawn
-    press(0, true);
-    EXPECT_EQ(ids(), QList<int>({20, 21, 22}));
-    calls.clear();
-    show({KXFontEntry(font(1)), familyOf(30, 2)});
-    press(1, true);
-    EXPECT_EQ(calls, QStringList{"familyList"});
-    EXPECT_EQ(list.count(), 2);
-
-    // The collection page has no family button handling.
-    list.setPolicy(KXFontListPolicy::collectionDetailPage());
-    calls.clear();
-    press(1, true);
-    EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(list.count(), 2);
 }
 
 TEST_F(FontListPagesTest, ATitleClickOpensTheDetailPageOverTheOwnersArea) {

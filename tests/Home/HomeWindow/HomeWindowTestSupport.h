@@ -4,6 +4,7 @@
 // as plain recording views, and the browser opener captured.
 
 #include "Home/HomeWindow/KXHomePageRegistry.h"
+#include "Home/HomeWindow/KXHomePagesSetup.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Platform/Defaults/UserDefaults.h"
@@ -89,14 +90,14 @@ class HomeWindowTest : public ::testing::Test {
   protected:
     static const QStringList& registeredPages() {
         static const QStringList ids = {
-            KXHomePageIdentifier::recommend,    KXHomePageIdentifier::memberFonts,
-            KXHomePageIdentifier::myFonts,      KXHomePageIdentifier::recognition,
-            KXHomePageIdentifier::myFocus,      KXHomePageIdentifier::settings,
-            KXHomePageIdentifier::userGuide,    KXHomePageIdentifier::personalCenter,
-            KXHomePageIdentifier::feedback,     KXHomePageIdentifier::vipCard,
-            KXHomePageIdentifier::trialOffer,   KXHomePageIdentifier::validUntil,
-            KXHomePageIdentifier::agreement,    KXHomePageIdentifier::diversionGroup,
-            KXHomePageIdentifier::updatePrompt, KXHomePageIdentifier::myFontsFirstTip,
+            KXHomePageIdentifier::recommend,     KXHomePageIdentifier::memberFonts,
+            KXHomePageIdentifier::myFonts,       KXHomePageIdentifier::recognition,
+            KXHomePageIdentifier::myFocus,       KXHomePageIdentifier::settings,
+            KXHomePageIdentifier::userGuide,     KXHomePageIdentifier::personalCenter,
+            KXHomePageIdentifier::feedback,      KXHomePageIdentifier::vipCard,
+            KXHomePageIdentifier::trialOffer,    KXHomePageIdentifier::validUntil,
+            KXHomePageIdentifier::agreement,     KXHomePageIdentifier::diversionGroup,
+            KXHomePageIdentifier::updatePrompt,  KXHomePageIdentifier::myFontsFirstTip,
             KXHomePageIdentifier::changePassword};
         return ids;
     }
@@ -165,4 +166,13 @@ class HomeWindowTest : public ::testing::Test {
     FakeClock clock;
     QPointer<KXHomeViewController> home;
     QList<QUrl> opened;
+};
+
+// The main window with the program's own pages installed, as the program runs it.
+class HomePagesTest : public HomeWindowTest {
+  protected:
+    void SetUp() override {
+        HomeWindowTest::SetUp();
+        KXHomePagesSetup::install();
+    }
 };

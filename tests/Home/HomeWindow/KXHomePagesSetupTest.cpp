@@ -13,7 +13,6 @@
 #include "Home/HomeGuide/KXNewHomeUserGuideView.h"
 #include "Home/HomeListView/KXHomeListPanels.h"
 #include "Home/HomeListView/KXHomeListView.h"
-#include "Home/HomeWindow/KXHomePagesSetup.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Base/KXBaseButton.h"
@@ -29,12 +28,8 @@ namespace Id = KXHomePageIdentifier;
 
 namespace {
 
-class HomePagesSetupTest : public HomeWindowTest {
+class HomePagesSetupTest : public HomePagesTest {
   protected:
-    void SetUp() override {
-        HomeWindowTest::SetUp();
-        KXHomePagesSetup::install();
-    }
     void TearDown() override {
         HomeWindowTest::TearDown();
         KXHomeListPanels::setFilterPanelMaker({});

@@ -11,10 +11,12 @@
 #include "Home/Licences/KXSaleText.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/Paths/KXPaths.h"
 #include "SaleTestSupport.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "standin/StandinServer.h"
+#include "support/CatalogueFixture.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -25,7 +27,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+#include <optional>
 
 using namespace testing_support;
 
@@ -42,6 +47,51 @@ KXFontBaseModelPtr font(int id, const QString& name, const QString& marketing = 
 std::vector<KXFontBaseModelPtr> threeFonts() {
     return {font(31, "墨韵宋体", "m1"), font(32, "远山黑体", "m2,vip"), font(33, "清风手写", "m20")};
 }
+
+// The catalogue the cart's fonts are read from: the three fonts above.
+QVariantList cartCatalogue() {
+    const QVariantMap model = standardCatalogueFonts().first().toMap();
+    QVariantList rows;
+    for (const KXFontBaseModelPtr& f : threeFonts()) {
+        QVariantMap row = model;
+        row["fontid"] = f->fontid;
+        row["fontname"] = f->fontname;
+        row["sort_name"] = QStringLiteral("cart%1").arg(f->fontid);
+        row["marketing"] = f->marketing;
+        rows << row;
+    }
+    return rows;
+}
+
+QList<int> idsOf(const std::vector<KXFontBaseModelPtr>& fonts) {
+    QList<int> ids;
+    for (const auto& f : fonts) ids << f->fontid;
+    return ids;
+}
+
+// Holds every thread of the shared pool, so work queued there waits until release().
+class HeldPool {
+  public:
+    HeldPool() {
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                m_started.release();
+                m_gate.acquire();
+            });
+        m_started.acquire(threads);
+        m_held = threads;
+    }
+    ~HeldPool() { release(); }
+    void release() {
+        m_gate.release(m_held);
+        m_held = 0;
+    }
+
+  private:
+    QSemaphore m_started, m_gate;
+    int m_held = 0;
+};
 
 QVariantMap pagesBrand(const QString& id, const QString& name) {
     return {{"brand_id", id},      {"brand_name", name}, {"auth_scope", "商业使用"}, {"price", 120},
@@ -66,6 +116,7 @@ class SalePagesTest : public ::testing::Test {
         MLHudAlert::setDismissDelayMs(5000);
         MLHudAlert::alertWithWindow(nullptr, 0, QString());
         KXSelectedAuthorisations::setShared(nullptr);
+        ASSERT_TRUE(writeCatalogue(KXPaths::catalogueFile(), cartCatalogue()));
         window.resize(560, 640);
         window.show();
     }
@@ -161,7 +212,10 @@ TEST_F(SalePagesTest, CartBuyOpensOneChooserWhoseConfirmNeedsABrand) {
     EXPECT_EQ(page->findChildren<KXFontsSaleAuthorizeView*>().size(), 1);
     KXFontsSaleAuthorizeView* chooser = page->chooser();
     ASSERT_TRUE(chooser);
-    ASSERT_TRUE(waitUntil([&] { return chooser->dataA().size() == 2 && chooser->brandsDic().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return chooser->dataA().size() == 2 && chooser->brandsDic().size() == 3 &&
+               chooser->buyCartFonts().size() == 2;
+    }));
     EXPECT_EQ(KXSaleAuth::sellInfo(), "授权限时八折");
     EXPECT_EQ(chooser->listTableview()->rectOfRow(0).height(), 100 + 3);
 
@@ -212,8 +266,38 @@ TEST_F(SalePagesTest, CartBuyOpensOneChooserWhoseConfirmNeedsABrand) {
     chooser->sureBtn()->click();
     ASSERT_TRUE(chooser->orderView());
     EXPECT_EQ(KXSelectedAuthorisations::shared(), chooser->selectedA());  // one list, not a copy
-    ASSERT_TRUE(waitUntil([&] { return chooser->orderView()->buyCartFonts().size() == 2; }) ||
-                chooser->orderView()->dataA().size() == 1);
+    // The order gets the cart's fonts, read from the catalogue, and the chosen brand.
+    KXFontsSaleOrderView* order = chooser->orderView();
+    EXPECT_EQ(idsOf(order->buyCartFonts()), (QList<int>{31, 32}));
+    EXPECT_EQ(order->dataA().size(), 1);
+    EXPECT_TRUE(order->order().isChosen(KXSaleAuth::brandId(order->dataA().first()), "32"));
+}
+
+TEST_F(SalePagesTest, AConfirmBeforeTheCartsFontsAreReadStillHandsThemToTheOrder) {
+    auto* page = open(new KXFontsSaleList(&window));
+    page->setDataA({font(31, "墨韵宋体"), font(32, "远山黑体")});
+    page->allSelectedbtn()->click();
+    std::optional<HeldPool> pool(std::in_place);  // the catalogue read waits
+    page->buyBtn()->click();
+    KXFontsSaleAuthorizeView* chooser = page->chooser();
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(waitUntil([&] { return chooser->dataA().size() == 2; }));
+    QApplication::processEvents();
+    auto* row = static_cast<KXFontSaleAuthorizeCell*>(chooser->listTableview()->viewAtRow(0));
+    ASSERT_TRUE(row);
+    row->brandButtons().at(1)->click();
+    chooser->sureBtn()->click();
+    ASSERT_TRUE(chooser->buyCartFonts().empty()) << "the read was meant to be still running";
+
+    pool.reset();
+    ASSERT_TRUE(waitUntil([&] { return chooser->buyCartFonts().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return chooser->orderView() != nullptr; }));
+    KXFontsSaleOrderView* order = chooser->orderView();
+    EXPECT_EQ(idsOf(order->buyCartFonts()), (QList<int>{31, 32}));
+    EXPECT_EQ(order->dataA().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("getPrice").size() == 1; }));
+    const QJsonDocument sent = QJsonDocument::fromJson(lastOrderInfo("getPrice").value("info").toByteArray());
+    EXPECT_EQ(sent.array().at(0).toObject().value("fids").toString(), "31,32");
 }
 
 TEST_F(SalePagesTest, OfferDetailShowsPricesYearsAndNotes) {
@@ -345,7 +429,8 @@ TEST_F(SalePagesTest, OrderPricesEveryChoiceAndShowsOnlyTheNewestAnswer) {
 }
 
 TEST_F(SalePagesTest, ReselectionAndRemovalChangeTheOrdersBrands) {
-    const QVariantMap a = pagesBrand("7", "墨韵字库"), b = pagesBrand("12", "远山字库"), c = pagesBrand("30", "清风字库");
+    const QVariantMap a = pagesBrand("7", "墨韵字库"), b = pagesBrand("12", "远山字库"),
+                      c = pagesBrand("30", "清风字库");
     auto* page = openOrder({a, b});
     KXSelectedAuthorisations::setShared(std::make_shared<KXBrandList>(KXBrandList{a, b}));
     ASSERT_TRUE(waitUntil([&] { return standin->requests("getPrice").size() == 1; }));

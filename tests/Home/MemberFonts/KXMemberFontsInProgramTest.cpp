@@ -1,7 +1,11 @@
 // The member fonts page and the trial offer as the program composes them: the
 // real main window with the program's pages installed, the page opened from its
-// navigation entry, and the member gate's offers over the window.
+// navigation entry, and the member gate's offers over the window. The page's
+// family list, detail page and custom-text pictures are driven through its rows
+// and its bottom bar.
 
+#include "Home/FontDetail/KXFontDetailView.h"
+#include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
@@ -10,17 +14,24 @@
 #include "Home/Membership/KXMembershipOpeners.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Keychain/Keychain.h"
+#include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXBaseTextField.h"
+#include "Widgets/HomeList/KXHomeListBottomView.h"
+#include "Widgets/HomeList/THSearchField.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -28,11 +39,59 @@ KXUserCenterConfig& member() {
     return KXUserCenterConfig::sharedKXUserCenterConfig();
 }
 
+// The standard catalogue with details for its member font 601, and a family of
+// four member fonts (701 to 704) with details for its head.
+QVariantList memberPageCatalogue() {
+    QVariantList rows = testing_support::standardCatalogueFonts();
+    QVariantMap single = rows.last().toMap();  // 601
+    single["has_info"] = 1;
+    rows.last() = single;
+    for (int i = 0; i < 4; ++i) {
+        QVariantMap m = single;
+        m["fontid"] = 701 + i;
+        m["fontname"] = QStringLiteral("会员家族 %1").arg(i);
+        m["image"] = QStringLiteral("http://127.0.0.1/images/%1.png").arg(701 + i);
+        m["sort_name"] = "huiyuanjiazu";
+        m["is_sort_default"] = i == 0 ? 1 : 0;
+        m["default_sort"] = 5 - i;
+        m["has_info"] = i == 0 ? 1 : 0;
+        rows << m;
+    }
+    return rows;
+}
+
+// The service's pictures of a custom text for each id asked, named "text/<tag>/<id>.png".
+QVariantMap textPictures(const QString& base, const QString& tag, const QList<int>& ids) {
+    QVariantList lists;
+    for (int id : ids)
+        lists << QVariantMap{
+            {"fontid", id},
+            {"image", QStringLiteral("%1text/%2/%3.png").arg(base, tag).arg(id)},
+            {"night_image", QStringLiteral("%1text/%2/%3_night.png").arg(base, tag).arg(id)}};
+    return {{"lists", lists}};
+}
+
+// The records of the page's row that shows the font, or none.
+std::vector<KXFontBaseModelPtr> recordsOfRow(KXMemberListView* page, int fontid) {
+    const int row = int(testing_support::firstIds(page->dataArray()).indexOf(fontid));
+    std::vector<KXFontBaseModelPtr> records;
+    if (row < 0) return records;
+    const KXFontEntry& entry = page->dataArray()[size_t(row)];
+    for (size_t i = 0; i < entry.count(); ++i) records.push_back(entry.fonts[i]);
+    return records;
+}
+
+QList<int> fontIdsOf(const std::vector<KXFontBaseModelPtr>& fonts) {
+    QList<int> ids;
+    for (const auto& f : fonts) ids << f->fontid;
+    return ids;
+}
+
 class MemberFontsInProgram : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(standin.isRunning());
-        ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
+        ASSERT_TRUE(testing_support::writeCatalogue(KXPaths::catalogueFile(), memberPageCatalogue()));
         UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
         UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy,
                                           QStringLiteral("https://example.test/buy"));
@@ -56,6 +115,44 @@ class MemberFontsInProgram : public ::testing::Test {
         testing_support::spin(50);
     }
     KXHomeViewController* home() const { return window->contentViewController(); }
+    // The page from its navigation entry, once its rows are in.
+    KXMemberListView* openMemberPage() {
+        home()->tabViewTouched(home()->entry(KXHomePageIdentifier::memberFonts));
+        auto* page = qobject_cast<KXMemberListView*>(home()->topmostView());
+        EXPECT_TRUE(page);
+        if (page) EXPECT_TRUE(waitUntil([&] { return rowShowing(page, 701) != nullptr; }));
+        return page;
+    }
+    static KXHomeListTableCellView* rowShowing(KXMemberListView* page, int fontid) {
+        TableView* table = page->listTableView();
+        for (int r = 0; r < table->numberOfRows(); ++r)
+            if (auto* row = qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(r)))
+                if (row->isVisible() && row->model() && row->model()->fontid == fontid) return row;
+        return nullptr;
+    }
+    static void click(QWidget* widget) {
+        ASSERT_TRUE(widget);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+    // The user enters a text in the bottom bar and confirms it, or deletes the text.
+    static void typePreview(KXMemberListView* page, const QString& text) {
+        THSearchField* field = page->bottomView()->customStrTF();
+        field->setFocus();
+        if (text.isEmpty()) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            return;
+        }
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    // The font ids asked for in each picture request since the last clear, in order.
+    QStringList pictureRequests() {
+        QStringList asked;
+        for (const auto& r : standin->requests("getFontsImg"))
+            asked << r.form.value("str").toString() + ":" + r.form.value("fids").toString();
+        return asked;
+    }
 
     ScopedStandin standin;
     QPointer<KXHomeWindow> window;
@@ -96,4 +193,128 @@ TEST_F(MemberFontsInProgram, TheTrialOffersOpenMembershipButtonOpensThePurchaseW
     EXPECT_EQ(purchases, QStringList{"https://example.test/buy"});
     EXPECT_EQ(accepted, 0);  // not the trial
     EXPECT_TRUE(waitUntil([&] { return !offer || !offer->isVisible(); }));
+}
+
+TEST_F(MemberFontsInProgram, TheFamilyButtonOpensTheFamilyOverThePageWithItsOwnPictures) {
+    KXMemberListView* page = openMemberPage();
+    ASSERT_TRUE(page);
+    const QList<int> pageIds = testing_support::firstIds(page->dataArray());
+    ASSERT_TRUE(pageIds.contains(701));
+    const std::vector<KXFontBaseModelPtr> family = recordsOfRow(page, 701);
+    ASSERT_EQ(family.size(), 4u);
+
+    click(rowShowing(page, 701)->familyExpandBtn());
+    KXFamilyFontListView* list = page->familyListView();
+    ASSERT_TRUE(list && list->isVisible());
+    EXPECT_EQ(fontIdsOf(list->dataArray()), (QList<int>{701, 702, 703, 704}));
+    for (const auto& f : list->dataArray())  // copies: the page's rows keep their own records
+        EXPECT_NE(f.get(), family[size_t(f->fontid - 701)].get()) << f->fontid;
+    EXPECT_EQ(list->geometry(), QRect(0, 40, page->width(), page->height() - 80));
+    ASSERT_TRUE(page->backButton() && page->backButton()->isVisible());
+    EXPECT_EQ(page->backButton()->geometry(), QRect(page->width() - 10 - 24, 8, 24, 24));
+    EXPECT_EQ(page->familyIndex(), pageIds.indexOf(701));
+
+    // A text typed meanwhile: the page and the family list each ask for their fonts' pictures.
+    standin->setDefaultAnswer("getFontsImg", StandinServer::envelope(textPictures(
+                                                 standin.baseUrl(), "yong", {201, 601, 701, 702, 703, 704})));
+    standin->clearRequests();
+    typePreview(page, "永字");
+    ASSERT_TRUE(waitUntil([&] { return list->dataArray()[3]->image.endsWith("text/yong/704.png"); }));
+    EXPECT_TRUE(list->dataArray()[3]->night_image.endsWith("text/yong/704_night.png"));
+    EXPECT_EQ(list->customStr(), "永字");
+    EXPECT_TRUE(pictureRequests().contains("永字:701,702,703,704"))
+        << pictureRequests().join(" ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return family[3]->image.endsWith("text/yong/704.png"); }));
+
+    // Emptying the text: the family list shows fresh copies with the catalogue's pictures.
+    typePreview(page, "");
+    ASSERT_TRUE(waitUntil([&] { return list->dataArray()[3]->image.endsWith("/images/704.png"); }));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(list->customStr().isEmpty()) << "its next pictures would be the old text's";
+
+    // The theme button re-themes the family list with the page, by night and by day.
+    for (const char* look : {"member-family-list-a", "member-family-list-b"}) {
+        click(page->bottomView()->themeChangeBtn());
+        const QImage shot = testing_support::screenshot(window, look);
+        const QColor ground = KXThemeManager::themeManager().RightBGC();
+        // Its header, and the ground below its last row.
+        EXPECT_TRUE(pixelIs(shot, list->mapTo(window, QPoint(list->width() - 4, 4)), ground)) << look;
+        EXPECT_TRUE(
+            pixelIs(shot, list->mapTo(window, QPoint(list->width() / 2, list->height() - 10)), ground))
+            << look;
+    }
+
+    // Back: the list goes and the page's rows are what they were.
+    click(page->backButton());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(page->backButton()->isVisible());
+    EXPECT_EQ(testing_support::firstIds(page->dataArray()), pageIds);
+    EXPECT_TRUE(rowShowing(page, 701));
+}
+
+TEST_F(MemberFontsInProgram, ATitleClickOpensTheDetailOverThePageAndARefusalOpensNothing) {
+    KXMemberListView* page = openMemberPage();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(rowShowing(page, 601));
+    click(rowShowing(page, 601)->titleLabel());
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<KXFontDetailView*>() != nullptr; }));
+    auto* detail = page->findChild<KXFontDetailView*>();
+    EXPECT_EQ(standin->lastRequest("getInfo")->form.value("fontid").toString(), "601");
+    EXPECT_FALSE(detail->infoDic().isEmpty());
+    EXPECT_EQ(detail->geometry(), page->rect());
+    EXPECT_TRUE(detail->isVisible());
+    delete detail;
+
+    // The family's head opens its own detail; a refusal or an empty answer opens nothing.
+    standin->scriptAnswer("getInfo", StandinReply::error(5, "没有详情"));
+    click(rowShowing(page, 701)->titleLabel());
+    StandinReply empty;
+    empty.data = QVariant();
+    standin->scriptAnswer("getInfo", empty);
+    click(rowShowing(page, 601)->titleLabel());
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("getInfo").size() == 3; }));
+    QStringList asked;
+    for (const auto& r : standin->requests("getInfo")) asked << r.form.value("fontid").toString();
+    EXPECT_EQ(asked, (QStringList{"601", "701", "601"}));
+    testing_support::spin(200);
+    EXPECT_EQ(page->findChild<KXFontDetailView*>(), nullptr);
+}
+
+TEST_F(MemberFontsInProgram, PicturesOfTheTextGoToTheirFontsAndALateAnswerForAnOlderTextIsDropped) {
+    KXMemberListView* page = openMemberPage();
+    ASSERT_TRUE(page);
+    const std::vector<KXFontBaseModelPtr> family = recordsOfRow(page, 701);
+    ASSERT_EQ(family.size(), 4u);
+    const KXFontBaseModelPtr single = recordsOfRow(page, 601).at(0);
+
+    // A family in the window sends every font's id; an answer without a font leaves its picture.
+    StandinReply pictures;
+    pictures.data = textPictures(standin.baseUrl(), "spring", {601, 702});
+    standin->scriptAnswer("getFontsImg", pictures);
+    standin->clearRequests();
+    typePreview(page, "春风");
+    ASSERT_TRUE(waitUntil([&] { return single->image.endsWith("text/spring/601.png"); }));
+    ASSERT_EQ(standin->requests("getFontsImg").size(), 1);
+    const QStringList asked =
+        standin->requests("getFontsImg").first().form.value("fids").toString().split(',');
+    for (const char* id : {"601", "701", "702", "703", "704"}) EXPECT_TRUE(asked.contains(id)) << id;
+    EXPECT_TRUE(family[1]->image.endsWith("text/spring/702.png"));
+    EXPECT_TRUE(family[0]->image.endsWith("/images/701.png"));
+    EXPECT_TRUE(rowShowing(page, 601));
+
+    // The answer for "夏雨" is late; the text is emptied before it comes.
+    StandinReply late;
+    late.data = textPictures(standin.baseUrl(), "summer", {601, 701, 702, 703, 704});
+    late.delayMs = 600;
+    standin->scriptAnswer("getFontsImg", late);
+    typePreview(page, "夏雨");
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("getFontsImg").size() == 2; }));
+    typePreview(page, "");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto again = recordsOfRow(page, 601);
+        return !again.empty() && again[0] != single && again[0]->image.endsWith("/images/601.png");
+    }));
+    testing_support::spin(900);
+    for (const KXFontEntry& e : page->dataArray())
+        for (const auto& f : e.fonts) EXPECT_FALSE(f->image.contains("text/summer/")) << f->fontid;
 }

@@ -268,6 +268,10 @@ TEST_F(MemberListViewTest, HeaderActionsRecordTheirOriginAndTheTipCardReportsOnc
     UserDefaults::standard().setValue(KXDefaultsKey::vqk_login_url, "file:///etc/passwd?x=1");
     page->checkOrderBtnClick();
     EXPECT_EQ(urls.opened.size(), 2);
+    // An address without a query gets the type as its query.
+    UserDefaults::standard().setValue(KXDefaultsKey::vqk_login_url, "https://example.test/login");
+    page->manageTeamBtnClick();
+    EXPECT_EQ(urls.opened.value(2), "https://example.test/login?type=10");
 }
 
 TEST_F(MemberListViewTest, TheTipCardTextAndHeightFollowTheAccount) {

@@ -3,7 +3,8 @@
 // row road that the program links to it. The search, the tag choice while the
 // sections load, clearing the preview text, editing a font's tags, the toggle
 // and the menu of a row, the marks of reused rows, the end of an activation and
-// the toggle and spinner of rows handed another font while a request runs.
+// the toggle and spinner of rows handed another font while a request runs, and
+// the names of the machine's fonts shortened to their rows.
 
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
@@ -18,12 +19,19 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
+#include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
+#include "Widgets/Hud/KXHudAlertPresenter.h"
+#include "Widgets/Hud/MLHudAlert.h"
+#include "Widgets/Loading/KXScreenLoadingView.h"
+#include "Widgets/Loading/KXSpinningImageView.h"
 #include "Widgets/Menu/KXRightMenuAlertView.h"
 #include "standin/StandinServer.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +74,9 @@ class MyFontsInProgram : public ::testing::Test {
                               QVariantMap{{"tag_id", "401"},
                                           {"fonts", QVariantList{fontDict(1101), otherComputersFont()}}}}}}));
         standin->setDefaultAnswer("getUseFonts", recentAnswer({1004, 1102}));
+        openWindow();
+    }
+    void openWindow() {
         window = KXHomeWindow::openMainWindow();
         ASSERT_TRUE(window);
         window->resize(1000, 760);
@@ -120,6 +131,16 @@ class MyFontsInProgram : public ::testing::Test {
             EXPECT_TRUE(cell->toggleClickEnabled()) << "row " << i << " font " << fontid;
         }
         EXPECT_GT(seen, 3);
+    }
+    // The font's tag pop-over from the row's menu: the tag ticked too, then confirmed.
+    bool addToTag(const KXFontBaseModelPtr& font, const QString& tagId) {
+        page->KXMyFontslistCellEditFontFromTag(font);
+        auto* popover = page->findChild<KXFontGroupAddView*>();
+        if (!popover) return false;
+        for (const QVariant& g : user().groupsInfo())
+            if (g.toMap().value("id") == tagId) popover->groupsItemButtonClick(g.toMap());
+        popover->sureBtnClick();
+        return true;
     }
     bool chipOn(const QString& tagId) const {
         for (KXMyFontsTag* chip : page->topicsbgView()->tagsArray())
@@ -209,13 +230,28 @@ TEST_F(MyFontsInProgram, EditingAFontsTagsMovesItAndKeepsTheChoice) {
     ASSERT_TRUE(font);
     // The service's tags for the pop-over: 1102 in B; A gets it too.
     user().setGroupsInfo({tag("402", "B", {1102}, 1), tag("401", "A", {1101, 1190})});
-    page->KXMyFontslistCellEditFontFromTag(font);
-    auto* popover = page->findChild<KXFontGroupAddView*>();
-    ASSERT_TRUE(popover);
-    for (const QVariant& g : user().groupsInfo())
-        if (g.toMap().value("id") == "401") popover->groupsItemButtonClick(g.toMap());
-    popover->sureBtnClick();
+    ASSERT_TRUE(addToTag(font, "401"));
     ASSERT_TRUE(waitUntil([&] { return record("401", 1102) != nullptr; }));
+    EXPECT_TRUE(record("402", 1102));
+    EXPECT_EQ(headerIds(*page), QStringList{"402"});
+    EXPECT_TRUE(chipOn("402"));
+}
+
+TEST_F(MyFontsInProgram, ARefusedTagEditShowsTheServicesMessageAndMovesNothing) {
+    installKXHudAlertPresenter();
+    openMyFonts();
+    choose("402");
+    const auto font = record("402", 1102);
+    ASSERT_TRUE(font);
+    standin->scriptAnswer("addLike", StandinReply::error(40021, "标签字体已达上限"));
+    ASSERT_TRUE(addToTag(font, "401"));
+    ASSERT_TRUE(waitUntil([] {
+        return MLHudAlert::exists() && MLHudAlert::shared().isShown() &&
+               MLHudAlert::shared().messageField()->text() == "标签字体已达上限";
+    }));
+    EXPECT_EQ(standin->lastRequest("addLike")->form.value("collect_id"), "401,402");
+    testing_support::spin(500);  // what an accepted edit would have changed by now
+    EXPECT_EQ(record("401", 1102), nullptr);
     EXPECT_TRUE(record("402", 1102));
     EXPECT_EQ(headerIds(*page), QStringList{"402"});
     EXPECT_TRUE(chipOn("402"));
@@ -354,4 +390,47 @@ TEST_F(MyFontsInProgram, ClosingThePageMidDownloadLeavesTheFontNotDownloading) {
     ASSERT_TRUE(KXFontTransfers::shared().isRunning(1101));
     delete window;
     EXPECT_FALSE(KXFontTransfers::shared().isRunning(1101)) << "nothing is left to end the download";
+}
+
+TEST_F(MyFontsInProgram, ALongLocalFontNameEndsInAnEllipsisWithinItsRow) {
+    const QString name = QStringLiteral("本机一款名字很长很长很长很长的宋体 Extra Condensed Bold Italic");
+    KXLocalFontsAnalyzer local;
+    local.insertdateDataWithdDatas({QVariantMap{{"fontid", 2600003},
+                                                {"fontname", name},
+                                                {"ps_name", "WenQuanYiMicroHei"},
+                                                {"ttfPath", "/tmp/local-long.ttf"},
+                                                {"isLocalFont", 1}}});
+    for (bool day : {true, false}) {
+        // The user's choice of look ("1": night), which the pages apply as they open.
+        UserDefaults::standard().setValue(KXDefaultsKey::the, day ? "0" : "1");
+        KXThemeManager::themeManager().setIsNight(day);  // true: the day look
+        if (!day) {
+            delete window;
+            openWindow();
+        }
+        openMyFonts();
+        const auto font = record("本地字体", 2600003);
+        ASSERT_TRUE(font);
+        const int row = rowOf(font);
+        page->listView()->scrollRowToVisible(row);
+        ASSERT_TRUE(waitUntil([&] { return cellAt(row) != nullptr; }));
+        KXMyFontslistCell* cell = cellAt(row);
+        QLabel* label = cell->centerLabel();
+        ASSERT_TRUE(label->isVisibleTo(cell));
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_TRUE(name.startsWith(label->text().chopped(1))) << label->text().toStdString();
+        EXPECT_TRUE(textFits(label));
+        EXPECT_EQ(cell->coverBtn()->toolTip(), name);
+        // A short name is shown whole.
+        const auto song = record("本地字体", 2600001);
+        ASSERT_TRUE(song);
+        cell->setModel(song);
+        EXPECT_EQ(label->text(), "本机宋体");
+        cell->setModel(font);
+        waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); });
+        testing_support::grabToPng(window,
+                                   QStringLiteral("my-fonts-long-local-name-%1").arg(day ? "day" : "night"));
+    }
+    UserDefaults::standard().setValue(KXDefaultsKey::the, "0");
+    KXThemeManager::themeManager().setIsNight(true);
 }

@@ -1,16 +1,19 @@
 // The personal centre pages in the main window as the program composes it:
 // the unpaid-orders poll has the open personal centre refresh its badge in
-// place, and the forgotten-password event opens the change-password page.
+// place, the forgotten-password event opens the change-password page, the
+// expiry date shows whole on the cards and the team panel, and the team pages'
+// addresses are well formed.
 
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
 #include "Home/HomeWindow/KXHomeBackgroundAdapter.h"
-#include "Home/HomeWindow/KXHomePagesSetup.h"
 #include "Home/PersonalCenter/KXOpenTeamAndPersonalMemberAlert.h"
 #include "Home/PersonalCenter/KXPersonalCenterMyView.h"
 #include "Home/PersonalCenter/KXPersonalChangePwd.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
+#include "support/TestScreenshot.h"
 
 #include <QLabel>
 
@@ -18,15 +21,39 @@ namespace Id = KXHomePageIdentifier;
 
 namespace {
 
-class PersonalCenterOverHomeTest : public HomeWindowTest {
+class PersonalCenterOverHomeTest : public HomePagesTest {
   protected:
-    void SetUp() override {
-        HomeWindowTest::SetUp();
-        KXHomePagesSetup::install();
-    }
     void TearDown() override {
         UserDefaults::standard().setValue(KXDefaultsKey::my_orderClick, QString());
         HomeWindowTest::TearDown();
+    }
+    // The stand-in answers the page's refresh with its user as this kind of member.
+    void answerAs(const QString& vipType, const QString& loginUrl, const QString& secondary = QString()) {
+        const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(standin->port());
+        standin->clearScripts();
+        standin->scriptAnswer("login",
+                              StandinReply{.data = QVariantMap{{"uid", 10086},
+                                                               {"token", "standin-login-token-10086"},
+                                                               {"nick_name", "墨白"},
+                                                               {"vip_type", vipType},
+                                                               {"secondary_vip_type", secondary},
+                                                               {"telephone", "13800138000"},
+                                                               {"user_expire", "2099-12-31 23:59:59"},
+                                                               {"vqk_login_url", loginUrl},
+                                                               {"my_order", base + "web/order"}}},
+                              StandinServer::Times::Always);
+    }
+    // The personal centre opened from the avatar, once the refresh has filled it.
+    KXPersonalCenterMyView* openPersonalCentre() {
+        makeHome();
+        home->avatarClick();
+        QPointer<KXPersonalCenterMyView> page = qobject_cast<KXPersonalCenterMyView*>(home->topmostView());
+        EXPECT_TRUE(page);
+        if (!page) return nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            return page && !page->dic().isEmpty() && !KXScreenLoadingView::sharedLoading().parentWidget();
+        }));
+        return page;
     }
 };
 
@@ -70,6 +97,72 @@ TEST_F(PersonalCenterOverHomeTest, TheForgottenPasswordEventOpensTheChangePasswo
     EXPECT_EQ(page->geometry(),
               QRect(KXHomeViewController::kColumnWidth, 0, KXHomeViewController::kPageWidth, home->height()));
     EXPECT_TRUE(page->isVisible());
+}
+
+TEST_F(PersonalCenterOverHomeTest, TheExpiryDateShowsWholeOnTheCardsAndTheTeamPanel) {
+    using U = KXUserCenterConfig;
+    const struct {
+        const char *vipType, *secondaryType;
+        quint32 type, secondary;
+        bool panel;
+    } kinds[] = {{"member", "", U::Member, U::NoMembership, false},
+                 {"group_member_master", "", U::GroupMaster, U::NoMembership, false},
+                 {"group_member_sub", "", U::GroupSub, U::NoMembership, true},
+                 {"evip", "group_member_sub", U::Enterprise, U::GroupSub, true}};
+    UserDefaults::standard().setValue(KXDefaultsKey::member_company, QStringLiteral("星河设计有限公司"));
+    for (const auto& kind : kinds) {
+        for (bool day : {true, false}) {
+            SCOPED_TRACE(kind.vipType);
+            KXThemeManager::themeManager().setIsNight(day);  // true: the day look
+            // The types of the stand-in's answer, so that the refresh announces no change.
+            signIn(kind.type);
+            homeUser().setSecondary_vip_type(kind.secondary);
+            answerAs(QString::fromLatin1(kind.vipType), "https://www.velvo.app/vqk?t=1",
+                     QString::fromLatin1(kind.secondaryType));
+            KXPersonalCenterMyView* page = openPersonalCentre();
+            ASSERT_TRUE(page);
+            ASSERT_EQ(homeUser().userType(), kind.type);
+            QLabel* date = kind.panel ? page->memberDateLabel() : page->leftVipTitle();
+            ASSERT_TRUE(date->isVisible());
+            EXPECT_TRUE(date->text().contains("2099-12-31 23:59:59")) << date->text().toStdString();
+            EXPECT_TRUE(textFits(date));
+            // Clear of the panel's buttons.
+            if (kind.panel) EXPECT_LT(date->geometry().right(), page->findChild<QWidget*>("goRenewBtn")->x());
+            testing_support::grabToPng(
+                home, QStringLiteral("personal-centre-expiry-%1%2-%3")
+                          .arg(QString::fromLatin1(kind.vipType), QString::fromLatin1(kind.secondaryType),
+                               day ? "day" : "night"));
+            delete home;
+        }
+    }
+    KXThemeManager::themeManager().setIsNight(true);
+}
+
+TEST_F(PersonalCenterOverHomeTest, TheTeamPagesAddTheirTypeToTheSignedInAddress) {
+    const struct {
+        QString login, invoices;
+    } addresses[] = {
+        {"https://www.velvo.app/vqk?t=1", "https://www.velvo.app/vqk?t=1&type=11"},
+        {"https://www.velvo.app/vqk", "https://www.velvo.app/vqk?type=11"},
+    };
+    for (const auto& a : addresses) {
+        SCOPED_TRACE(a.login.toStdString());
+        signIn(KXUserCenterConfig::Member);
+        homeUser().setSecondary_vip_type(KXUserCenterConfig::NoMembership);
+        answerAs("member", a.login);
+        KXPersonalCenterMyView* page = openPersonalCentre();
+        ASSERT_TRUE(page);
+        opened.clear();
+        const QList<QLabel*> titles = page->gridTitles();
+        qsizetype invoices = -1;
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            if (titles.at(i)->text() == "开具发票") invoices = i;
+        ASSERT_GE(invoices, 0);
+        page->gridButtons().at(invoices)->click();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened.first().toString(), a.invoices);
+        delete home;
+    }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(PersonalCenterRules, BadgesCardsAndPanelFollowTheUserType) {
     EXPECT_EQ(View::cardText(C::OpenPersonal, "", "").firstLen, 0);
     const QString styled = View::getMemberIndateAttributedString("续费个人版会员\n2027到期", 7);
     EXPECT_TRUE(styled.contains(
-        "font-size:12pt;\">续费个人版会员</span><br><span style=\"font-size:10pt;\">2027到期"));
+        "font-size:12px;\">续费个人版会员</span><br><span style=\"font-size:10px;\">2027到期"));
 }
 
 TEST(PersonalCenterRules, GridTitlesFollowEitherTypeAndEachClickItsTitle) {

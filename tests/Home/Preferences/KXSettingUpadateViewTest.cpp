@@ -3,7 +3,10 @@
 // reactions, the older settings panel, and screenshots day and night.
 
 #include "App/AppDelegate.h"
+#include "Home/HomeWindow/KXHomePageRegistry.h"
+#include "Home/HomeWindow/KXHomeServicesSetup.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
+#include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/Preferences/KXAppSettingView.h"
 #include "Home/Preferences/KXSettingSwitch.h"
 #include "Home/Preferences/KXSettingUpadateView.h"
@@ -22,6 +25,7 @@
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
+#include "support/CatalogueFixture.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -30,7 +34,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QTextDocument>
 
 namespace {
 
@@ -149,7 +152,9 @@ TEST(KXSettingUpadateView, EnterpriseAccountsHaveNoShowActivatedSection) {
         testing_support::spin(20);
         const bool enterprise = type == 16;
         EXPECT_EQ(page->activationView()->isVisible(), !enterprise);
-        EXPECT_EQ(page->thrBgViewTop(), enterprise ? 126 : 221);
+        // The folder section 10 below the section shown above it.
+        const QWidget* above = enterprise ? page->secBgView() : page->activationView();
+        EXPECT_EQ(page->thrBgView()->y(), above->geometry().bottom() + 1 + 10);
         EXPECT_EQ(page->thrBgView()->y(), KXSettingUpadateView::kSectionsTop + page->thrBgViewTop());
         EXPECT_GT(page->fourBgView()->y(), page->thrBgView()->geometry().bottom());
     }
@@ -245,29 +250,39 @@ TEST(KXAppSettingView, SwitchPostsAtOnceAndThePreferencesCommandLeavesItAlone) {
     AppDelegate::sharedAppDelegate()->setShowWindow(nullptr);
 }
 
-// At the main window's width the show-activated caption fits its label and
-// the folder path is shortened with an ellipsis.
-TEST(KXSettingUpadateView, TheCaptionAndThePathFitTheirLabelsAtTheWindowsWidth) {
+// Opened from the main window's navigation, every caption of the page fits its
+// label at the window's width, and the folder path is shortened with an ellipsis.
+TEST(KXSettingUpadateView, EveryTextFitsItsLabelInTheMainWindow) {
     defaults().setValue(KXDefaultsKey::appVersion, "1.0.0");
-    UpdateViewHost host;
-    host.window.resize(KXHomeViewController::kWidth, 640);
-    KXSettingUpadateView* page = host.page();
-    testing_support::spin(50);
-    const QString activation = QStringLiteral("开启后，字体列表优先展示您在网页端激活的字体");
-    for (QLabel* label : page->findChildren<QLabel*>()) {
-        if (label != page->pathLabel() && label->text() != activation) continue;
-        QTextDocument doc;
-        doc.setDefaultFont(label->font());
-        doc.setPlainText(label->text());
-        doc.setDocumentMargin(0);
-        if (label->wordWrap()) doc.setTextWidth(label->contentsRect().width());
-        const QSizeF need = doc.size();
-        EXPECT_LE(need.width(), label->contentsRect().width() + 0.5) << label->text().toStdString();
-        EXPECT_LE(need.height(), label->contentsRect().height() + 0.5) << label->text().toStdString();
+    defaults().setValue(KXDefaultsKey::install, "yes");
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
+    installHomeWindowServices();
+    for (bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);  // true: the day look
+        QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
+        ASSERT_TRUE(window);
+        KXHomeViewController* home = window->contentViewController();
+        home->tabViewTouched(home->entry(KXHomePageIdentifier::settings));
+        auto* page = qobject_cast<KXSettingUpadateView*>(home->topmostView());
+        ASSERT_TRUE(page);
+        testing_support::spin(50);
+        ASSERT_EQ(page->width(), KXHomeViewController::kWidth);
+        int captions = 0;
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(page) || label->text().isEmpty()) continue;
+            EXPECT_TRUE(textFits(label));
+            captions += label->text().contains(QStringLiteral("开启后")) ? 1 : 0;
+        }
+        EXPECT_EQ(captions, 3) << "the GBK, GB12345 and show-activated captions";
+        EXPECT_TRUE(page->pathLabel()->text().contains(QChar(0x2026)));
+        EXPECT_EQ(page->pathLabel()->toolTip(), KXPaths::userFontsDir());
+        testing_support::screenshot(window,
+                                    QStringLiteral("preferences-in-window-%1").arg(day ? "day" : "night"));
+        delete window;
     }
-    EXPECT_TRUE(page->pathLabel()->text().contains(QChar(0x2026)));
-    EXPECT_EQ(page->pathLabel()->toolTip(), KXPaths::userFontsDir());
-    testing_support::screenshot(&host.window, "preferences-narrow");
+    KXThemeManager::themeManager().setIsNight(true);
 }
 
 // ------------------------------------------------------------ screenshots
