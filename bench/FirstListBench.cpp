@@ -12,9 +12,8 @@
 // The program stamps both moments with the monotonic clock this benchmark
 // reads too, so the pipe that carries the lines adds nothing to the figures.
 
+#include "BenchSupport.h"
 #include "Platform/Paths/KXPaths.h"
-#include "Platform/Sqlite/SqliteDatabase.h"
-#include "Platform/Sqlite/SqliteStatement.h"
 #include "standin/StandinServer.h"
 
 #include <QCoreApplication>
@@ -99,45 +98,9 @@ std::optional<Start> startOnce(const QString& program, const QProcessEnvironment
     return run;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-qint64 fontsIn(const QString& catalogue) {
-    SqliteDatabase db;
-    if (!db.open(catalogue, SqliteDatabase::Mode::ReadOnly)) return -1;
-    SqliteStatement count = db.prepare(QStringLiteral("SELECT count(*) FROM fp_fonts"));
-    if (!count.isValid() || count.step() != SqliteStatement::Step::Row) return -1;
-    return count.int64Value(0);
-}
-
 // 100 ms at 50,000 fonts, 250 ms at 200,000, on the line through them (never below 100).
 double goalMs(qint64 fonts) {
     return std::max(100.0, 100.0 + double(fonts - 50000) * 150.0 / 150000.0);
-}
-
-bool prepareCatalogue(const QString& target, const QString& base) {
-    const QString ready = qEnvironmentVariable("VELVO_BENCH_CATALOGUE");
-    if (!ready.isEmpty()) return QFile::copy(ready, target);
-    const int fonts = qEnvironmentVariableIsSet("VELVO_BENCH_FONTS")
-                          ? qEnvironmentVariableIntValue("VELVO_BENCH_FONTS")
-                          : 50000;
-    QString generator = qEnvironmentVariable("VELVO_CATALOGUE_GEN");
-    if (generator.isEmpty())
-        generator =
-            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../tools/velvo-catalogue-gen");
-    QProcess generate;
-    generate.start(generator, {"--out", target, "--count", QString::number(fonts), "--fonts",
-                               "/usr/share/fonts", "--base", base});
-    if (!generate.waitForFinished(600000) || generate.exitCode() != 0) {
-        std::fprintf(stderr, "cannot generate the catalogue: %s\n",
-                     generate.readAllStandardError().constData());
-        return false;
-    }
-    return QFile::exists(target);
 }
 
 }  // namespace
@@ -158,24 +121,12 @@ int main(int argc, char** argv) {
     QProcess copy;
     copy.start("cp", {"-r", KXPaths::resourcesDir(), resources});
     copy.waitForFinished(60000);
-    QFile::remove(resources + "/fonts.sqlite");
-    if (!prepareCatalogue(resources + "/fonts.sqlite", server.baseUrl() + "files")) return 1;
-    const qint64 fonts = fontsIn(resources + "/fonts.sqlite");
-    if (fonts <= 0) {
-        std::fprintf(stderr, "the catalogue holds no fonts\n");
-        return 1;
-    }
+    bench::prepareCatalogue(resources + "/fonts.sqlite");
+    const qint64 fonts =
+        bench::countIn(resources + "/fonts.sqlite", QStringLiteral("SELECT count(*) FROM fp_fonts"));
+    if (fonts <= 0) bench::fail(QStringLiteral("the catalogue holds no fonts"));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", root);
-    for (const auto& [var, sub] :
-         {std::pair{"XDG_CONFIG_HOME", "/.config"}, std::pair{"XDG_DATA_HOME", "/.local/share"},
-          std::pair{"XDG_CACHE_HOME", "/.cache"}, std::pair{"XDG_STATE_HOME", "/.local/state"},
-          std::pair{"XDG_RUNTIME_DIR", "/run"}}) {
-        QDir().mkpath(root + sub);
-        env.insert(var, root + sub);
-    }
-    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = bench::privateHome(root);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("VELVO_SERVICE_BASE_URL", server.baseUrl());
     env.insert("VELVO_RESOURCES_DIR", resources);
@@ -208,15 +159,16 @@ int main(int argc, char** argv) {
     }
     server.stop();
 
-    const double goal = goalMs(fonts);
-    const double figure = median(windowToList);
-    std::printf("\n%lld fonts, medians of %d starts\n", static_cast<long long>(fonts), runs);
-    std::printf("main window to first list painted: goal <= %.0f ms, figure %.1f ms: %s\n", goal, figure,
-                figure < 0       ? "not measured (the program announces no main window)"
-                : figure <= goal ? "met"
-                                 : "missed");
-    std::printf("process start to main window: %.1f ms; to first list painted: %.1f ms\n",
-                median(startToWindow), median(startToList));
-    std::printf("resident memory at the first list: %.1f MB\n", median(resident));
-    return figure >= 0 ? 0 : 1;
+    if (windowToList.empty()) bench::fail(QStringLiteral("the program announces no main window"));
+    bench::Report& report = bench::Report::instance();
+    report.note(QStringLiteral("%1 fonts, medians of %2 starts").arg(fonts).arg(runs));
+    report.goal(QStringLiteral("main window to first list painted"), bench::median(windowToList),
+                goalMs(fonts), QStringLiteral("ms"));
+    report.note(QStringLiteral("process start to main window: %1 ms; to first list painted: %2 ms")
+                    .arg(bench::median(startToWindow), 0, 'f', 1)
+                    .arg(bench::median(startToList), 0, 'f', 1));
+    report.note(
+        QStringLiteral("resident memory at the first list: %1 MB").arg(bench::median(resident), 0, 'f', 1));
+    report.print();
+    return 0;
 }
