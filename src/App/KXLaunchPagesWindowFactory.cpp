@@ -1,6 +1,7 @@
 #include "App/KXLaunchPagesWindowFactory.h"
 
 #include "App/AppDelegate.h"
+#include "Home/HomeListView/KXCloudFonts.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Launch/KXLaunchAnimateViewController.h"
 #include "Launch/KXLaunchWindowController.h"
@@ -26,6 +27,9 @@ KXLaunchPagesWindowFactory::KXLaunchPagesWindowFactory() {
 }
 
 QWidget* KXLaunchPagesWindowFactory::createLaunchWindow() {
+    // The launch page stays a moment: the catalogue's first list is read
+    // meanwhile, so the main window opens with its rows.
+    KXCloudFonts::refreshInBackground();
     auto* launch = new KXLaunchWindow();
     centre(launch);
     // The launch window removes itself once its late answers are in; the shell

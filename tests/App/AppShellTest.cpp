@@ -1,13 +1,18 @@
 // The shell as the program composes it (the real delegate, window factory and
 // page installs of main): the start-up update window that ends without a
 // relaunch goes on to the launch and main windows, a later update failure
-// opens no second pair of windows, and "清除缓存" is on the main window.
+// opens no second pair of windows, "清除缓存" is on the main window, and the
+// main window opens with the catalogue list read while the launch page played.
 
 #include "App/AppDelegate.h"
 #include "App/KXLaunchPagesWindowFactory.h"
+#include "Home/HomeListView/KXCloudFonts.h"
+#include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeWindow/KXHomeServicesSetup.h"
+#include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
+#include "Launch/KXLaunchAnimateViewController.h"
 #include "Launch/KXLaunchWindowController.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Paths/KXPaths.h"
@@ -185,4 +190,21 @@ TEST_F(AppShellTest, CleanCacheIsOnTheMainWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(home));
     QTest::keySequence(home, clean->shortcut());
     EXPECT_TRUE(waitUntil([&] { return filesUnder(images) == 0; }));
+}
+
+TEST_F(AppShellTest, TheMainWindowOpensWithTheListReadWhileTheLaunchPagePlayed) {
+    KXCloudFonts::clear();  // no list kept by an earlier test
+    delegate.setupKeyWindow();
+    ASSERT_TRUE(waitUntil([] { return !windowsOf<KXLaunchWindow>().isEmpty(); }, 20000));
+    bool opened = false;
+    size_t rowsAtOpening = 0;
+    QObject::connect(windowsOf<KXLaunchWindow>().first()->page(), &KXLaunchAnimateViewController::handedOver,
+                     [&](QWidget* home) {
+                         opened = true;
+                         if (auto* window = qobject_cast<KXHomeWindow*>(home))
+                             rowsAtOpening =
+                                 window->contentViewController()->rightListview()->dataArray().size();
+                     });
+    ASSERT_TRUE(waitUntil([&] { return opened; }, 20000));
+    EXPECT_GT(rowsAtOpening, 0u) << "the main window opens with its catalogue list";
 }

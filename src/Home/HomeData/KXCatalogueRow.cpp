@@ -16,7 +16,7 @@ KXCatalogueRow::KXCatalogueRow(Values values, const std::array<QByteArrayView, T
     char* out = reinterpret_cast<char*>(this + 1);
     uint32_t end = 0;
     for (int i = 0; i < TextCount; ++i) {
-        if (texts[i].data() == nullptr) m_nulls |= uint8_t(1u << i);
+        if (texts[i].data() == nullptr) m_nulls |= uint16_t(1u << i);
         if (!texts[i].isEmpty()) std::memcpy(out + end, texts[i].data(), size_t(texts[i].size()));
         end += uint32_t(texts[i].size());
         m_ends[i] = end;
@@ -35,6 +35,12 @@ QByteArrayView KXCatalogueRow::text(Text which) const {
     return {textStart() + begin, qsizetype(m_ends[which] - begin)};
 }
 
+QString KXCatalogueRow::string(Text which) const {
+    if (isNull(which)) return {};
+    const QByteArrayView raw = text(which);
+    return raw.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(raw);
+}
+
 KXFontBaseModelPtr KXCatalogueRow::makeRecord(bool recommended, bool activated, quint64 familyNum) const {
     auto m = std::make_shared<KXFontBaseModel>();
     m->fontid = m_values.fontid;
@@ -48,21 +54,18 @@ KXFontBaseModelPtr KXCatalogueRow::makeRecord(bool recommended, bool activated, 
     m->codeid = m_values.codeid;
     m->type = m_values.type;
     m->is_3d = m_values.is_3d;
-    m->language = m_values.language;
-    m->marketing = m_values.marketing;
-    m->sort_name = m_values.sort_name;
-    m->isnew_imgage = m_values.new_image;
     m->is_like = 1;
     m->isRecommend = recommended;
     m->isActivedFont = activated;
     m->familyNum = familyNum;
 
-    // The five own texts share one allocation: each field points into it,
+    // The texts share one allocation: each field points into it,
     // ended by a 0 as a QString's text must be. A field changed later gets a
     // buffer of its own, as with any shared QString.
     static constexpr QString KXFontBaseModel::*kFields[TextCount] = {
-        &KXFontBaseModel::fontname, &KXFontBaseModel::ps_name, &KXFontBaseModel::download_url,
-        &KXFontBaseModel::image, &KXFontBaseModel::night_image};
+        &KXFontBaseModel::fontname,  &KXFontBaseModel::ps_name,     &KXFontBaseModel::download_url,
+        &KXFontBaseModel::image,     &KXFontBaseModel::night_image, &KXFontBaseModel::language,
+        &KXFontBaseModel::marketing, &KXFontBaseModel::sort_name,   &KXFontBaseModel::isnew_imgage};
     qsizetype units = 0;
     for (int i = 0; i < TextCount; ++i)
         if (!isNull(Text(i)))

@@ -1,10 +1,11 @@
 #pragma once
-// A font's catalogue values in the form lists keep them: numbers and the texts
-// many fonts share (family, language, marks) inline, the texts that differ per
-// font (name, PostScript name, the three addresses) as UTF-8 in the same
-// allocation. Immutable once made, so lists on any thread can share one row by
-// counted references; a list makes the full record (KXFontBaseModel) of a row
-// only when something asks for it.
+// A font's catalogue values in the form lists keep them: the numbers inline,
+// every text (name, PostScript name, the three addresses, and the few-valued
+// language, marks, family and badge) as UTF-8 in the same allocation. One
+// allocation a font and no shared tables: a list of 200,000 fonts costs what
+// 200,000 rows take, no more. Immutable once made, so lists on any thread can
+// share one row by counted references; a list makes the full record
+// (KXFontBaseModel) of a row only when something asks for it.
 
 #include "Home/HomeData/KXFontBaseModel.h"
 
@@ -16,7 +17,18 @@
 
 class KXCatalogueRow {
   public:
-    enum Text : uint8_t { FontName, PsName, DownloadUrl, Image, NightImage, TextCount };
+    enum Text : uint8_t {
+        FontName,
+        PsName,
+        DownloadUrl,
+        Image,
+        NightImage,
+        Language,
+        Marketing,
+        SortName,
+        NewImage,
+        TextCount
+    };
 
     struct Values {
         qint64 is_sell = 0;
@@ -30,11 +42,6 @@ class KXCatalogueRow {
         int codeid = 0;
         int type = 0;
         bool is_3d = false;
-        // Texts with few distinct values: the reader hands in one shared string per value.
-        QString language;
-        QString marketing;
-        QString sort_name;
-        QString new_image;
     };
 
     // A row with one reference, which the caller owns (see KXCatalogueRowRef).
@@ -51,6 +58,8 @@ class KXCatalogueRow {
     const Values& values() const { return m_values; }
     QByteArrayView text(Text which) const;
     bool isNull(Text which) const { return m_nulls & (1u << which); }
+    // The text as a QString: null for a NULL value, empty for an empty one.
+    QString string(Text which) const;
 
     // The full record: catalogue values, is_like 1, the two marks the list
     // read them with, and familyNum (non-zero only on a family's first record).
@@ -62,7 +71,7 @@ class KXCatalogueRow {
     const char* textStart() const { return reinterpret_cast<const char*>(this + 1); }
 
     mutable std::atomic<int> m_refs{1};
-    uint8_t m_nulls = 0;
+    uint16_t m_nulls = 0;
     std::array<uint32_t, TextCount> m_ends{};  // end of each text in the bytes after the row
     Values m_values;
 };

@@ -14,9 +14,11 @@ KXFontEntryList KXSearchData::searchDataByKeyword(const QString& text, const QSt
 
 KXFontEntryList KXSearchData::suggestionDataByKeyword(const QString& text, const QString& channel,
                                                       bool* interrupted) {
-    KXSqlQuery query{QStringLiteral("SELECT fontid, fontname, sort_name, is_sort_default FROM fp_fonts "
-                                    "WHERE fontname LIKE ?"),
+    // Read over the names index (a fraction of the table's pages), listed in table order.
+    KXSqlQuery query{QStringLiteral("SELECT fontid, fontname, sort_name, is_sort_default, rowid AS kx_row "
+                                    "FROM fp_fonts WHERE fontname LIKE ?"),
                      {'%' + text + '%'}};
+    query.order = KXSqlQuery::Order::TableOrder;
     query.channel = channel;
     return KXBaseDBManager::shareDBManager().soringDataBySqlString(query, interrupted);
 }

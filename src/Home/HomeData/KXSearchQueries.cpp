@@ -19,7 +19,9 @@ KXFontEntryList KXSearchQueries::suggestions(const QString& text, bool* interrup
     KXFontEntryList rows = KXSearchData().searchDataByParticipleword(text, channel, &stopped);
     if (rows.empty() && !stopped) rows = KXSearchData().suggestionDataByKeyword(text, channel, &stopped);
     if (interrupted) *interrupted = stopped;
-    return stopped ? KXFontEntryList() : rows;
+    // Moved out, not copied: a copy of a list makes the record of every font in it.
+    if (stopped) return {};
+    return rows;
 }
 
 void KXSearchQueries::interruptSuggestions() {

@@ -579,9 +579,6 @@ void KXFontListController::changeFontImage(const QString& customStr) {
 void KXFontListController::restoreCataloguePictures() {
     assertMain();
     ++m_previewRequest;  // the pictures still on their way are for the text that went
-    auto text = [](const KXCatalogueRow& row, KXCatalogueRow::Text which) {
-        return row.isNull(which) ? QString() : QString::fromUtf8(row.text(which));
-    };
     QList<int> rows;
     for (int r = 0; r < count(); ++r) {
         const KXFontSlots& fonts = m_rows[size_t(r)].fonts;
@@ -590,9 +587,9 @@ void KXFontListController::restoreCataloguePictures() {
             const KXCatalogueRow* row = fonts.slot(i).row();
             const KXFontBaseModelPtr m = fonts.made(i);
             if (!row || !m) continue;
-            m->image = text(*row, KXCatalogueRow::Image);
-            m->night_image = text(*row, KXCatalogueRow::NightImage);
-            m->isnew_imgage = row->values().new_image;
+            m->image = row->string(KXCatalogueRow::Image);
+            m->night_image = row->string(KXCatalogueRow::NightImage);
+            m->isnew_imgage = row->string(KXCatalogueRow::NewImage);
             changed = true;
         }
         if (changed) rows << r;

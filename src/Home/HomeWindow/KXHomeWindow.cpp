@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QWindowStateChangeEvent>
+#include <chrono>
+#include <functional>
 
 KXHomeWindow::KXHomeWindow() : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("KXHomeWindow"));
@@ -45,24 +47,34 @@ void KXHomeWindow::centreOnPointerScreen() {
 
 namespace {
 
-// For measurements: one line on standard output once the catalogue list has
-// painted rows for the first time.
-class KXFirstListPaintAnnouncer : public QObject {
+// The monotonic clock in ms, as a measuring program reads it too.
+QString monotonicMs() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return QString::number(std::chrono::duration<double, std::milli>(now).count(), 'f', 3);
+}
+
+// For measurements: one line on standard output when the watched widget first
+// paints (the list: once it has rows), stamped with the monotonic clock.
+class KXFirstPaintAnnouncer : public QObject {
   public:
-    KXFirstListPaintAnnouncer(KXHomeListView* list, QWidget* viewport) : QObject(viewport), m_list(list) {}
+    KXFirstPaintAnnouncer(QWidget* watched, QString line, std::function<bool()> ready = {})
+        : QObject(watched), m_line(std::move(line)), m_ready(std::move(ready)) {
+        watched->installEventFilter(this);
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_list && !m_list->dataArray().empty()) {
+        if (event->type() == QEvent::Paint && (!m_ready || m_ready())) {
             watched->removeEventFilter(this);
-            QTextStream(stdout) << "velvo: first list painted" << Qt::endl;
+            QTextStream(stdout) << m_line << " at " << monotonicMs() << Qt::endl;
             deleteLater();
         }
         return false;
     }
 
   private:
-    QPointer<KXHomeListView> m_list;
+    QString m_line;
+    std::function<bool()> m_ready;
 };
 
 }  // namespace
@@ -71,9 +83,11 @@ KXHomeWindow* KXHomeWindow::openMainWindow() {
     KXHomePagesSetup::install();
     auto* window = new KXHomeWindow();
     if (qEnvironmentVariableIsSet("VELVO_ANNOUNCE_FIRST_LIST")) {
-        KXHomeListView* list = window->contentViewController()->rightListview();
-        QWidget* viewport = list->listTableView()->viewport();
-        viewport->installEventFilter(new KXFirstListPaintAnnouncer(list, viewport));
+        QPointer<KXHomeListView> list = window->contentViewController()->rightListview();
+        new KXFirstPaintAnnouncer(window, QStringLiteral("velvo: main window shown"));
+        new KXFirstPaintAnnouncer(list->listTableView()->viewport(),
+                                  QStringLiteral("velvo: first list painted"),
+                                  [list] { return list && !list->dataArray().empty(); });
     }
     window->centreOnPointerScreen();
     KXMainWindowRegistry::setMainWindow(window);

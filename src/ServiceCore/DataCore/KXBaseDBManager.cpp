@@ -32,6 +32,8 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -136,13 +138,10 @@ class RowMapper {
         v.codeid = integer(s, m_codeid);
         v.type = integer(s, m_type);
         v.is_3d = integer(s, m_is_3d) != 0;
-        v.language = store.shared(raw(s, m_language));
-        v.marketing = store.shared(raw(s, m_marketing));
-        v.sort_name = store.shared(raw(s, m_sort_name));
-        v.new_image = store.shared(raw(s, m_new_image));
         std::array<QByteArrayView, KXCatalogueRow::TextCount> texts = {
-            raw(s, m_fontname), raw(s, m_ps_name), raw(s, m_download_url), raw(s, m_image),
-            raw(s, m_night_image)};
+            raw(s, m_fontname),  raw(s, m_ps_name),     raw(s, m_download_url),
+            raw(s, m_image),     raw(s, m_night_image), raw(s, m_language),
+            raw(s, m_marketing), raw(s, m_sort_name),   raw(s, m_new_image)};
         // A keyword row has no name or id of its own: it shows its keyword.
         if (texts[KXCatalogueRow::FontName].isEmpty() && fontid < 1 && m_keyword >= 0)
             texts[KXCatalogueRow::FontName] = raw(s, m_keyword);
@@ -182,18 +181,19 @@ class FamilyFolder {
     FamilyFolder(KXFontEntryList& out, const MarkSets& marks) : m_out(out), m_marks(marks) {}
 
     void add(ReadFont font) {
-        const QString& family = font.values().sort_name;
-        if (family.isNull()) {
+        if (font.row->isNull(KXCatalogueRow::SortName)) {
             m_out.emplace_back(std::move(font).slot());
             return;
         }
-        const auto seen = m_positions.constFind(family);
-        if (seen == m_positions.cend()) {
-            m_positions.insert(family, m_out.size());
+        // The row outlives the folding: its bytes can be the key.
+        const QByteArrayView family = font.row->text(KXCatalogueRow::SortName);
+        const auto [seen, added] =
+            m_positions.try_emplace(std::string_view(family.data(), size_t(family.size())), m_out.size());
+        if (added) {
             m_out.emplace_back(std::move(font).slot());
             return;
         }
-        KXFontSlots& fonts = m_out[*seen].fonts;
+        KXFontSlots& fonts = m_out[seen->second].fonts;
         const bool recommended = font.recommended();
         const bool sortDefault = font.values().is_sort_default != 0;
         if (m_marks.webFamily.contains(font.values().fontid)) {
@@ -216,7 +216,7 @@ class FamilyFolder {
 
     KXFontEntryList& m_out;
     const MarkSets& m_marks;
-    QHash<QString, size_t> m_positions;
+    std::unordered_map<std::string_view, size_t> m_positions;
 };
 
 // Rank of each id of a comma list: the place of its first occurrence. Only
@@ -402,9 +402,25 @@ KXBaseDBManager::KXBaseDBManager(const QString& path)
     m_openable = true;
     if (!db.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
         KXLogError(QStringLiteral("catalogue: no WAL: %1").arg(db.lastError()));
+    addReadIndexes();
 }
 
-KXBaseDBManager::~KXBaseDBManager() = default;
+void KXBaseDBManager::addReadIndexes() {
+    // Once per file, on the write queue: reads go on meanwhile (WAL), and
+    // their statements use the indexes once they are there.
+    myQueue().async([this] {
+        std::shared_lock fileLock(m_fileLock);
+        SqliteDatabase db;
+        if (!openConnection(db)) return;
+        for (const QString& sql : KXCatalogueSchema::readIndexStatements())
+            if (!db.exec(sql)) KXLogWarn(QStringLiteral("catalogue index: %1").arg(db.lastError()));
+    });
+}
+
+KXBaseDBManager::~KXBaseDBManager() {
+    // Work still queued uses the manager.
+    if (m_queue) m_queue->sync([] {});
+}
 
 Dispatch::SerialQueue& KXBaseDBManager::myQueue() const {
     std::call_once(m_queueOnce, [this] {
@@ -461,7 +477,10 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         SqliteStatement stmt = db.prepare(query.sql);
         if (!prepared(stmt, db, query)) return {};
         RowMapper mapper(stmt);
-        const int defaultSort = stmt.columnIndex(QStringLiteral("default_sort"));
+        const bool tableOrder = query.order == KXSqlQuery::Order::TableOrder;
+        const int defaultSort = tableOrder ? -1 : stmt.columnIndex(QStringLiteral("default_sort"));
+        const int tablePlace = tableOrder ? stmt.columnIndex(QStringLiteral("kx_row")) : -1;
+        Q_ASSERT(!tableOrder || tablePlace >= 0);
         const QHash<int, int> ranks =
             query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
         SqliteStatement::Step step;
@@ -484,7 +503,8 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                 font.marks |= KXFontSlots::Activated;
             if (sortAfter) {
                 const qint64 byDefault = defaultSort >= 0 ? -stmt.int64Value(defaultSort) : 0;
-                const qint64 primary = query.order == KXSqlQuery::Order::ListedFirst
+                const qint64 primary = tableOrder ? stmt.int64Value(tablePlace)
+                                       : query.order == KXSqlQuery::Order::ListedFirst
                                            ? ranks.value(fontid, std::numeric_limits<int>::max())
                                            : font.values().heat;
                 keys.emplace_back(primary, byDefault);
@@ -804,5 +824,6 @@ bool KXBaseDBManager::replaceDatabaseFile(const QString& newFile) {
         m_openable = db.open(m_path);
         if (m_openable) db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     });
+    if (m_openable) addReadIndexes();
     return ok;
 }

@@ -105,6 +105,8 @@ class KXBaseDBManager {
     class Reader;
     friend class Reader;
     KXFontEntryList readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted);
+    // Adds the indexes the list reads use to the file, when it lacks them (in the background).
+    void addReadIndexes();
     // Runs fn with a connection of its own (not run when the file cannot be opened).
     void read(const std::function<void(SqliteDatabase*)>& fn);
     // Opens a connection of the caller's own; false when the file cannot be opened.

@@ -1,5 +1,36 @@
 #include "ServiceCore/DataCore/KXCatalogueRowStore.h"
 
+#include <algorithm>
+
+namespace {
+
+// Ids below this many per stored row (and a margin) get a place in the flat
+// table; a catalogue of scattered ids does not make it huge.
+constexpr qsizetype kDenseFactor = 2;
+constexpr qsizetype kDenseMargin = 4096;
+
+}  // namespace
+
+KXCatalogueRowRef KXCatalogueRowStore::Rows::find(int fontid) const {
+    if (fontid >= 0 && size_t(fontid) < byId.size())
+        if (const KXCatalogueRowRef& row = byId[size_t(fontid)]) return row;
+    return farIds.isEmpty() ? KXCatalogueRowRef() : farIds.value(fontid);
+}
+
+void KXCatalogueRowStore::Rows::add(int fontid, const KXCatalogueRowRef& row) {
+    if (find(fontid)) return;  // the first row of a font stays: lists already share it
+    ++count;
+    if (fontid >= 0 && qsizetype(fontid) < kDenseFactor * count + kDenseMargin) {
+        if (size_t(fontid) >= byId.size()) byId.resize(std::max(size_t(fontid) + 1, byId.size() * 3 / 2));
+        byId[size_t(fontid)] = row;
+        return;
+    }
+    farIds.insert(fontid, row);
+}
+
+KXCatalogueRowStore::KXCatalogueRowStore() = default;
+KXCatalogueRowStore::~KXCatalogueRowStore() = default;
+
 KXCatalogueRowStore::Session::Session(KXCatalogueRowStore& store) : m_store(store) {
     std::lock_guard lock(store.m_mutex);
     m_generation = store.m_generation;
@@ -7,61 +38,66 @@ KXCatalogueRowStore::Session::Session(KXCatalogueRowStore& store) : m_store(stor
     if (m_usable) m_rows = store.m_rows;
 }
 
+KXCatalogueRowStore::Session::~Session() {
+    if (!m_usable || m_kept.empty()) return;
+    m_rows.reset();  // not held while the store adds: it may add in place then
+    std::lock_guard lock(m_store.m_mutex);
+    if (m_store.m_generation != m_generation || m_store.m_changes != 0) return;
+    m_store.add(m_kept);
+}
+
 void KXCatalogueRowStore::Session::confirm() {
     std::lock_guard lock(m_store.m_mutex);
     if (m_store.m_generation == m_generation) return;
     m_usable = false;
-    m_rows.clear();
+    m_rows.reset();
+    m_kept.clear();
+}
+
+KXCatalogueRowRef KXCatalogueRowStore::Session::find(int fontid) const {
+    return m_rows ? m_rows->find(fontid) : KXCatalogueRowRef();
 }
 
 void KXCatalogueRowStore::Session::keep(int fontid, const KXCatalogueRowRef& row) {
-    if (!m_usable) return;
-    std::lock_guard lock(m_store.m_mutex);
-    if (m_store.m_generation == m_generation && m_store.m_changes == 0) m_store.m_rows.insert(fontid, row);
+    if (m_usable) m_kept.emplace_back(fontid, row);
 }
 
-QString KXCatalogueRowStore::Session::shared(QByteArrayView utf8) {
-    if (utf8.data() == nullptr) return {};
-    const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
-    std::lock_guard lock(m_store.m_mutex);
-    auto it = m_store.m_texts.constFind(key);
-    if (it != m_store.m_texts.cend()) return *it;
-    const QString value = utf8.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(utf8);
-    m_store.m_texts.insert(QByteArray(utf8.data(), utf8.size()), value);
-    return value;
+void KXCatalogueRowStore::add(std::vector<std::pair<int, KXCatalogueRowRef>>& kept) {
+    // Sessions only take the table under the lock: held by this store alone,
+    // nobody reads it, and it grows in place.
+    if (!m_rows)
+        m_rows = std::make_shared<Rows>();
+    else if (m_rows.use_count() > 1)
+        m_rows = std::make_shared<Rows>(*m_rows);
+    for (const auto& [fontid, row] : kept) m_rows->add(fontid, row);
 }
 
-void KXCatalogueRowStore::clearLocked(QHash<int, KXCatalogueRowRef>& rows,
-                                      QHash<QByteArray, QString>& texts) {
+void KXCatalogueRowStore::clearLocked(std::shared_ptr<Rows>& old) {
     ++m_generation;
-    rows.swap(m_rows);
-    texts.swap(m_texts);
+    old.swap(m_rows);
 }
 
 void KXCatalogueRowStore::beginChange() {
-    QHash<int, KXCatalogueRowRef> rows;
-    QHash<QByteArray, QString> texts;
+    std::shared_ptr<Rows> old;  // freed after the lock
     std::lock_guard lock(m_mutex);
     ++m_changes;
-    clearLocked(rows, texts);
+    clearLocked(old);
 }
 
 void KXCatalogueRowStore::endChange() {
-    QHash<int, KXCatalogueRowRef> rows;
-    QHash<QByteArray, QString> texts;
+    std::shared_ptr<Rows> old;
     std::lock_guard lock(m_mutex);
     --m_changes;
-    clearLocked(rows, texts);
+    clearLocked(old);
 }
 
 void KXCatalogueRowStore::invalidate() {
-    QHash<int, KXCatalogueRowRef> rows;
-    QHash<QByteArray, QString> texts;
+    std::shared_ptr<Rows> old;
     std::lock_guard lock(m_mutex);
-    clearLocked(rows, texts);
+    clearLocked(old);
 }
 
 qsizetype KXCatalogueRowStore::size() const {
     std::lock_guard lock(m_mutex);
-    return m_rows.size();
+    return m_rows ? m_rows->count : 0;
 }

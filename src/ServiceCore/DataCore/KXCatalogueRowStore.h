@@ -4,38 +4,53 @@
 // only. A change to the file (an update, a swap) empties the store; while one
 // runs, reads neither take nor leave rows, and a read that began before it
 // leaves none.
+//
+// Rows are found by font id in a flat table (ids are mostly dense; the few
+// far out go to a hash). A read looks rows up without a lock in the table as
+// it was when the read began, collects the rows it makes, and hands them to
+// the store once when it ends: no lock and no shared table a row.
 
 #include "Home/HomeData/KXCatalogueRow.h"
 
-#include <QByteArray>
 #include <QHash>
-#include <QString>
+#include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class KXCatalogueRowStore {
+    struct Rows;
+
   public:
     // What a read holds while it looks rows up and adds them.
     class Session {
       public:
         explicit Session(KXCatalogueRowStore& store);
+        // Hands the rows kept to the store (unless the file changed since the session began).
+        ~Session();
+        Session(const Session&) = delete;
+        Session& operator=(const Session&) = delete;
+
         // Call once the statement has taken its first step (its view of the
         // file is fixed then): rows taken before a change that began since are
         // not used.
         void confirm();
         // The stored row of the font, or none. No lock: the session looks in
         // the rows as they were when it began.
-        KXCatalogueRowRef find(int fontid) const { return m_rows.value(fontid); }
-        // Keeps the row for later reads (unless the file changed since the session began).
+        KXCatalogueRowRef find(int fontid) const;
+        // Keeps the row for later reads.
         void keep(int fontid, const KXCatalogueRowRef& row);
-        // One shared string per distinct text of the few-valued columns.
-        QString shared(QByteArrayView utf8);
 
       private:
         KXCatalogueRowStore& m_store;
         quint64 m_generation = 0;
         bool m_usable = true;
-        QHash<int, KXCatalogueRowRef> m_rows;  // shares the store's until the store changes
+        std::shared_ptr<const Rows> m_rows;  // the store's, as they were when the session began
+        std::vector<std::pair<int, KXCatalogueRowRef>> m_kept;
     };
+
+    KXCatalogueRowStore();
+    ~KXCatalogueRowStore();
 
     // Around a change to the file's rows: every stored row is forgotten at
     // both ends.
@@ -46,11 +61,19 @@ class KXCatalogueRowStore {
     qsizetype size() const;
 
   private:
-    void clearLocked(QHash<int, KXCatalogueRowRef>& rows, QHash<QByteArray, QString>& texts);
+    struct Rows {
+        std::vector<KXCatalogueRowRef> byId;  // index: font id
+        QHash<int, KXCatalogueRowRef> farIds;
+        qsizetype count = 0;
+
+        KXCatalogueRowRef find(int fontid) const;
+        void add(int fontid, const KXCatalogueRowRef& row);
+    };
+    void add(std::vector<std::pair<int, KXCatalogueRowRef>>& kept);
+    void clearLocked(std::shared_ptr<Rows>& old);
 
     mutable std::mutex m_mutex;
     quint64 m_generation = 0;
     int m_changes = 0;
-    QHash<int, KXCatalogueRowRef> m_rows;
-    QHash<QByteArray, QString> m_texts;
+    std::shared_ptr<Rows> m_rows;
 };

@@ -11,8 +11,9 @@ struct KXSqlQuery {
     // other row after them; ties by default_sort descending. HeatAscending: by
     // heat, then default_sort descending. The last two sort on integer keys
     // after reading, so the statement must select fontid, heat and default_sort
-    // and need not sort whole rows itself.
-    enum class Order { Sql, ListedFirst, HeatAscending };
+    // and need not sort whole rows itself. TableOrder: as the rows lie in the
+    // table, whichever index the statement scans (it selects "rowid AS kx_row").
+    enum class Order { Sql, ListedFirst, HeatAscending, TableOrder };
 
     QString sql;
     QVariantList values;

@@ -1,6 +1,7 @@
 // The local searches: by name, by keyword and by an id list.
 
 #include "Home/HomeData/KXSearchData.h"
+#include "Home/HomeData/KXSearchQueries.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "support/CatalogueFixture.h"
 
@@ -43,4 +44,14 @@ TEST_F(SearchTest, SuggestionNamesAreTheNameSearchsFontsInItsOrder) {
     EXPECT_EQ(testing_support::entryIds(names), testing_support::entryIds(full));
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names[0].first()->fontname, full[0].first()->fontname);
+}
+
+TEST_F(SearchTest, SuggestionsHandOverTheirRowsWithoutMakingRecords) {
+    // The page makes the records of the rows it shows; a suggestion list of
+    // tens of thousands of fonts must not make them all on every keystroke.
+    const KXFontEntryList rows = KXSearchQueries::suggestions("体");
+    ASSERT_FALSE(rows.empty());
+    for (const KXFontEntry& e : rows)
+        for (size_t i = 0; i < e.fonts.size(); ++i)
+            EXPECT_FALSE(e.fonts.made(i)) << "font " << e.fonts.fontid(i);
 }

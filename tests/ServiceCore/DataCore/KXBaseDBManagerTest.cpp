@@ -247,6 +247,31 @@ TEST(CatalogueFile, AnUnopenableFileGivesEmptyResultsAndStillCallsTheCompletion)
     EXPECT_FALSE(result);
 }
 
+TEST(CatalogueFile, AFileWithoutTheIndexesTheListsScanGetsThem) {
+    const QString installed = testing_support::installStandardCatalogue();
+    ASSERT_FALSE(installed.isEmpty());
+    const QString path = QFileInfo(installed).absolutePath() + "/without-indexes.sqlite";
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(installed, path));
+    auto listIndexes = [&] {
+        SqliteDatabase db;
+        EXPECT_TRUE(db.open(path, SqliteDatabase::Mode::ReadOnly));
+        SqliteStatement s = db.prepare(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN ('fp_fonts_filter', "
+            "'fp_fonts_names')");
+        return s.step() == SqliteStatement::Step::Row ? s.intValue(0) : -1;
+    };
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(db.exec("DROP INDEX fp_fonts_filter"));
+        ASSERT_TRUE(db.exec("DROP INDEX fp_fonts_names"));
+    }
+    ASSERT_EQ(listIndexes(), 0);
+    { KXBaseDBManager manager(path); }  // waits for its queue
+    EXPECT_EQ(listIndexes(), 2);
+}
+
 TEST(CatalogueFile, TheShippedCatalogueIsCopiedOnlyWhenMissing) {
     const QString target = KXPaths::catalogueFile();
     ASSERT_FALSE(QFile::exists(target));
@@ -448,17 +473,23 @@ TEST_F(CatalogueTest, AnExpressionNamedAfterACatalogueColumnIsReadButNotKeptForO
     EXPECT_EQ(plain.front().first()->heat, 50);
 }
 
+namespace {
+
+// A catalogue row with only its font id.
+KXCatalogueRowRef storeRow(int fontid) {
+    KXCatalogueRow::Values v;
+    v.fontid = fontid;
+    return KXCatalogueRowRef::adopt(KXCatalogueRow::create(std::move(v), {}));
+}
+
+}  // namespace
+
 TEST(CatalogueRowStore, ReadsAroundAChangeNeitherTakeNorKeepRows) {
     KXCatalogueRowStore store;
-    auto row = [](int fontid) {
-        KXCatalogueRow::Values v;
-        v.fontid = fontid;
-        return KXCatalogueRowRef::adopt(KXCatalogueRow::create(std::move(v), {}));
-    };
     {
         KXCatalogueRowStore::Session s(store);
         s.confirm();
-        s.keep(1, row(1));
+        s.keep(1, storeRow(1));
     }
     ASSERT_EQ(store.size(), 1);
 
@@ -468,17 +499,49 @@ TEST(CatalogueRowStore, ReadsAroundAChangeNeitherTakeNorKeepRows) {
     EXPECT_EQ(store.size(), 0);
     before.confirm();  // its statement stepped after the change began
     EXPECT_FALSE(before.find(1)) << "rows from before the change are not used";
-    before.keep(2, row(2));
+    before.keep(2, storeRow(2));
     KXCatalogueRowStore::Session during(store);
     during.confirm();
-    during.keep(3, row(3));
+    during.keep(3, storeRow(3));
     store.endChange();
-    before.keep(4, row(4));
-    during.keep(5, row(5));
-    EXPECT_EQ(store.size(), 0) << "no read that overlapped the change keeps a row";
-
-    KXCatalogueRowStore::Session after(store);
-    after.confirm();
-    after.keep(6, row(6));
+    before.keep(4, storeRow(4));
+    during.keep(5, storeRow(5));
+    {
+        KXCatalogueRowStore::Session after(store);
+        after.confirm();
+        after.keep(6, storeRow(6));
+        EXPECT_FALSE(after.find(6)) << "a read's rows reach the store when it ends";
+    }
     EXPECT_EQ(store.size(), 1);
+}
+
+TEST(CatalogueRowStore, ReadsEndingTheirSessionsSeparatelyAllKeepTheirRows) {
+    KXCatalogueRowStore store;
+    // Near and far ids, and a font both reads made: the first row kept stays.
+    const KXCatalogueRowRef first = storeRow(7);
+    auto b = std::make_unique<KXCatalogueRowStore::Session>(store);  // began before a's rows were kept
+    b->confirm();
+    {
+        KXCatalogueRowStore::Session a(store);
+        a.confirm();
+        a.keep(7, first);
+        a.keep(2000000000, storeRow(2000000000));
+    }
+    {
+        KXCatalogueRowStore::Session reading(store);  // holds the table while b hands its rows over
+        EXPECT_EQ(reading.find(7).get(), first.get());
+        EXPECT_TRUE(reading.find(2000000000));
+        EXPECT_FALSE(b->find(7)) << "b looks in the table as it was when it began";
+        b->keep(7, storeRow(7));
+        b->keep(3, storeRow(3));
+        b.reset();
+        EXPECT_FALSE(reading.find(3));
+    }
+    EXPECT_EQ(store.size(), 3);
+    KXCatalogueRowStore::Session later(store);
+    EXPECT_EQ(later.find(7).get(), first.get());
+    EXPECT_TRUE(later.find(3));
+    EXPECT_TRUE(later.find(2000000000));
+    EXPECT_FALSE(later.find(4));
+    EXPECT_FALSE(later.find(-1));
 }
