@@ -54,14 +54,11 @@ class UpdateJourneyTest : public EndToEndTest {
         return 0;
     }
 
-    // Preferences from the navigation's entry (named by its hidden caption); the
+    // Preferences from the navigation's entry (named after its title); the
     // program's version as they show it.
     std::optional<QString> openPreferences(const Atspi::Node& app) {
         const auto entry = bus->find(app, [&](const Atspi::Node& n) {
-            if (bus->roleName(n) != "filler") return false;
-            const QList<Atspi::Node> inside = bus->children(n);
-            return std::any_of(inside.begin(), inside.end(),
-                               [&](const Atspi::Node& c) { return bus->name(c) == "偏好设置"; });
+            return bus->roleName(n) == "filler" && bus->name(n) == "偏好设置";
         });
         if (!entry) return std::nullopt;
         input.clickCentre(bus->extents(*entry));

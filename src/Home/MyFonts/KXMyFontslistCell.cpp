@@ -244,6 +244,8 @@ void KXMyFontslistCell::setUPData() {
         m_centerIMgView->hide();
         m_centerTitle = !r.localTitle.isEmpty() ? r.localTitle : r.fontname;
         m_coverBtn->setToolTip(m_centerTitle);
+        // Read out whole, however short the row draws it.
+        m_centerLabel->setAccessibleName(m_centerTitle);
         const double size = r.cellHeight > 0 ? r.cellHeight / 1.2 : 12;
         m_centerLabel->setFont(KXPostScriptFont::fontOfPostScriptName(r.ps_name, size));
         m_labelOnBottom = r.ps_name.contains(QStringLiteral("STIX"));
