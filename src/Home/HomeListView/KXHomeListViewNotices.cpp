@@ -218,7 +218,8 @@ void KXHomeListView::haveNewRecommentData() {
         if (m_selectedTagTitle == kAllTitle) {
             QWidget* bar = refreshDataView();
             bar->show();
-            bar->raise();
+            // Over the list, under a page the user has laid over it.
+            placeUnderCovers(bar);
         }
     });
     cancelRefreshCountDown();

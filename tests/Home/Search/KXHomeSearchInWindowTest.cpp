@@ -110,4 +110,31 @@ TEST_F(SearchInWindowTest, ATagRowArrivingLateStaysUnderTheOpenSearchPage) {
     EXPECT_FALSE(top->isFontsSide());
 }
 
+TEST_F(SearchInWindowTest, TheNewCatalogueBarStaysUnderTheOpenSearchPage) {
+    // The bar is offered while the whole catalogue ("全部") is listed.
+    StandinReply tags;
+    tags.data = QVariantMap{{"tags", QVariantList{}},
+                            {"show_list", QVariantList{QVariantMap{{"tagname", "全部"}, {"tagid", "1"}},
+                                                       QVariantMap{{"tagname", "宋体"}, {"tagid", "3"}}}}};
+    standin->scriptAnswer("getTagV2", tags);
+    makeHome();
+    KXHomeListView* list = home->rightListview();
+    KXHomeSearchView* page = search("青柳", "101,102,103");
+    ASSERT_TRUE(page);
+    // The background check finds a newer catalogue while the user searches.
+    list->haveNewRecommentData();
+    ASSERT_TRUE(waitUntil([list] { return list->isRefreshDataViewShown(); }));
+    QWidget* bar = list->refreshDataView();
+    const QPoint middle = bar->mapTo(home, bar->rect().center());
+    QWidget* shown = home->childAt(middle);
+    EXPECT_TRUE(shown == page || page->isAncestorOf(shown)) << "the bar shows through the search page";
+    testing_support::grabToPng(home, QStringLiteral("search-over-new-catalogue-bar"));
+
+    // Back on the list, the bar is there to be clicked.
+    delete page;
+    testing_support::spin(50);
+    shown = home->childAt(middle);
+    EXPECT_TRUE(shown == bar || bar->isAncestorOf(shown));
+}
+
 }  // namespace
