@@ -268,6 +268,8 @@ TEST_F(MemberFontsInProgram, ATitleClickOpensTheDetailOverThePageAndARefusalOpen
     // The family's head opens its own detail; a refusal or an empty answer opens nothing.
     standin->scriptAnswer("getInfo", StandinReply::error(5, "没有详情"));
     click(rowShowing(page, 701)->titleLabel());
+    // One request at a time, so each meets the answer scripted for it.
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("getInfo").size() == 2; }));
     StandinReply empty;
     empty.data = QVariant();
     standin->scriptAnswer("getInfo", empty);
