@@ -6,6 +6,7 @@
 #include "Home/HomeData/KXFontBaseModel.h"
 #include "Platform/Dispatch/Dispatch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -133,9 +134,7 @@ class KXFontSlots {
 
     void push_back(KXFontBaseModelPtr record) { m_slots.emplace_back(std::move(record)); }
     void push_back(Slot slot) { m_slots.push_back(std::move(slot)); }
-    void insert(const_iterator at, Slot slot) {
-        m_slots.insert(m_slots.begin() + std::ptrdiff_t(at.index()), std::move(slot));
-    }
+    void insert(const_iterator at, Slot slot) { m_slots.insert(at.index(), std::move(slot)); }
     void insert(const_iterator at, KXFontBaseModelPtr record) { insert(at, Slot(std::move(record))); }
     // Before a font takes first place: the font there now keeps the family
     // size it carried as first (its record gets it when it is made).
@@ -156,9 +155,102 @@ class KXFontSlots {
     friend bool operator==(const KXFontSlots& a, const KXFontSlots& b);
 
   private:
+    // The slots of a list entry: one in place (most entries hold one font, and
+    // a list of 200,000 entries then makes no allocation of its own per entry),
+    // two or more in a vector.
+    class Store {
+      public:
+        Store() noexcept {}
+        Store(const Store& other) { copyFrom(other); }
+        Store(Store&& other) noexcept { moveFrom(std::move(other)); }
+        Store& operator=(const Store& other) {
+            if (this != &other) {
+                clear();
+                copyFrom(other);
+            }
+            return *this;
+        }
+        Store& operator=(Store&& other) noexcept {
+            if (this != &other) {
+                clear();
+                moveFrom(std::move(other));
+            }
+            return *this;
+        }
+        ~Store() { clear(); }
+
+        size_t size() const { return m_kind == Kind::Many ? m_many.size() : m_kind == Kind::One ? 1 : 0; }
+        bool empty() const { return size() == 0; }
+        const Slot* begin() const { return m_kind == Kind::Many ? m_many.data() : &m_one; }
+        const Slot* end() const { return begin() + size(); }
+        const Slot& operator[](size_t i) const { return begin()[i]; }
+        const Slot& front() const { return *begin(); }
+
+        template <class... Args>
+        void emplace_back(Args&&... args) {
+            if (m_kind == Kind::None) {
+                new (&m_one) Slot(std::forward<Args>(args)...);
+                m_kind = Kind::One;
+                return;
+            }
+            toMany(size() + 1);
+            m_many.emplace_back(std::forward<Args>(args)...);
+        }
+        void push_back(Slot slot) { emplace_back(std::move(slot)); }
+        void insert(size_t at, Slot slot) {
+            if (at == size()) return push_back(std::move(slot));
+            toMany(size() + 1);
+            m_many.insert(m_many.begin() + std::ptrdiff_t(at), std::move(slot));
+        }
+        void reserve(size_t n) {
+            if (n > 1) toMany(n);
+        }
+        void shrink_to_fit() {
+            if (m_kind != Kind::Many) return;
+            if (m_many.size() > 1) return m_many.shrink_to_fit();
+            std::vector<Slot> few = std::move(m_many);
+            clear();
+            if (!few.empty()) emplace_back(std::move(few.front()));
+        }
+        void clear() {
+            if (m_kind == Kind::One) m_one.~Slot();
+            if (m_kind == Kind::Many) m_many.~vector();
+            m_kind = Kind::None;
+        }
+
+      private:
+        enum class Kind : uint8_t { None, One, Many };
+        void toMany(size_t capacity) {
+            if (m_kind == Kind::Many) return m_many.reserve(capacity);
+            std::vector<Slot> many;
+            many.reserve(std::max<size_t>(capacity, 2));
+            if (m_kind == Kind::One) many.push_back(std::move(m_one));
+            clear();
+            new (&m_many) std::vector<Slot>(std::move(many));
+            m_kind = Kind::Many;
+        }
+        void copyFrom(const Store& other) {
+            if (other.m_kind == Kind::One) new (&m_one) Slot(other.m_one);
+            if (other.m_kind == Kind::Many) new (&m_many) std::vector<Slot>(other.m_many);
+            m_kind = other.m_kind;
+        }
+        void moveFrom(Store&& other) noexcept {
+            if (other.m_kind == Kind::One) new (&m_one) Slot(std::move(other.m_one));
+            if (other.m_kind == Kind::Many) new (&m_many) std::vector<Slot>(std::move(other.m_many));
+            m_kind = other.m_kind;
+            other.clear();
+        }
+
+        union {
+            Slot m_one;
+            std::vector<Slot> m_many;
+        };
+        Kind m_kind = Kind::None;
+    };
+
     quint64 familyNumAt(size_t i) const;
 
-    std::vector<Slot> m_slots;
+    Store m_slots;
     // Fonts that lost first place, with the family size they carried (rare).
     std::unique_ptr<std::vector<std::pair<int, quint64>>> m_formerFirsts;
 };
