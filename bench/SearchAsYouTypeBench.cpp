@@ -4,7 +4,8 @@
 // prefix of one to three characters of two words of the catalogue measured, a
 // keyword it holds and a piece of a name no keyword holds (which only a scan of
 // every name answers). Each prefix's answer is checked against the catalogue.
-// Goal: rows within 50 ms of every keystroke.
+// Goal: rows within 50 ms of every keystroke. The page makes the catalogue's
+// names index as it opens; the time that takes is printed, not a keystroke.
 //
 // The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
 // fonts (50,000 unless told).
@@ -151,16 +152,22 @@ int main(int argc, char** argv) {
 
     KXHomeSearchView page;
     page.resize(310, 640);
+    QElapsedTimer opening;
+    opening.start();
     page.show();
+    // The page makes the catalogue's names index as it opens, before the user types.
+    KXSearchQueries::catalogueQueue().sync([] {});
+    const double openingMs = opening.nsecsElapsed() / 1e6;
     QImage canvas(page.listTableView()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     g_page = &page;
     g_canvas = &canvas;
-    // Qt's one-time start and the first opening of the catalogue are not a keystroke.
+    // Qt's one-time start is not a keystroke.
     KXSearchQueries::suggestions(QStringLiteral("x"));
 
     const QStringList texts = typing();
     for (const QString& text : texts) checkSuggestions(text);
-    std::printf("catalogue: %lld rows; typing %s; %s\n", bench::choices().rows, qPrintable(texts.join(", ")),
+    std::printf("catalogue: %lld rows; typing %s; page opened and its names index made in %.1f ms; %s\n",
+                bench::choices().rows, qPrintable(texts.join(", ")), openingMs,
                 qPrintable(bench::machineLoad()));
     for (const QString& text : texts) {
         benchmark::RegisterBenchmark(("KeystrokeToRowsPainted/" + text).toStdString().c_str(),

@@ -62,6 +62,8 @@ KXSqlQuery KXFilterData::tagsQuery(QVariantMap& tags, const QString& recommend, 
     // Sorted on integer keys after reading (see KXSqlQuery::Order).
     query.order = order.isEmpty() ? KXSqlQuery::Order::HeatAscending : KXSqlQuery::Order::ListedFirst;
     query.orderList = order;
+    // Nothing chosen: the whole catalogue, which the user comes back to after every choice.
+    query.keep = !byTag;
     return query;
 }
 

@@ -14,13 +14,16 @@ KXFontEntryList KXSearchData::searchDataByKeyword(const QString& text, const QSt
 
 KXFontEntryList KXSearchData::suggestionDataByKeyword(const QString& text, const QString& channel,
                                                       bool* interrupted) {
-    // Read over the names index (a fraction of the table's pages), listed in table order.
-    KXSqlQuery query{QStringLiteral("SELECT fontid, fontname, sort_name, is_sort_default, rowid AS kx_row "
-                                    "FROM fp_fonts WHERE fontname LIKE ?"),
+    KXBaseDBManager& catalogue = KXBaseDBManager::shareDBManager();
+    if (std::optional<KXFontEntryList> found = catalogue.fontsWithNameContaining(text, channel, interrupted))
+        return std::move(*found);
+    // A text the names index cannot answer (LIKE's wildcards): the same rows from the file, in table order.
+    KXSqlQuery query{QStringLiteral("SELECT %1, rowid AS kx_row FROM fp_fonts WHERE fontname LIKE ?")
+                         .arg(KXCatalogueSql::recordColumns()),
                      {'%' + text + '%'}};
     query.order = KXSqlQuery::Order::TableOrder;
     query.channel = channel;
-    return KXBaseDBManager::shareDBManager().soringDataBySqlString(query, interrupted);
+    return catalogue.soringDataBySqlString(query, interrupted);
 }
 
 KXFontEntryList KXSearchData::searchDataByParticipleword(const QString& text, const QString& channel,

@@ -11,8 +11,9 @@ class KXSearchData {
     // A read on a channel is superseded by the next one there (see KXSqlQuery).
     KXFontEntryList searchDataByKeyword(const QString& text, const QString& channel = {},
                                         bool* interrupted = nullptr);
-    // The same fonts with only what a suggestion line needs (id, name and the
-    // family columns): a text of one letter can match most of the catalogue.
+    // The same fonts in table order, for the suggestion lines: answered from
+    // the catalogue's names index in memory (a text of one letter can match
+    // most of the catalogue, and the user is typing).
     KXFontEntryList suggestionDataByKeyword(const QString& text, const QString& channel = {},
                                             bool* interrupted = nullptr);
     // Keyword rows containing the text, each a record named by its keyword.

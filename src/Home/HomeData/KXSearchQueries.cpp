@@ -24,6 +24,10 @@ KXFontEntryList KXSearchQueries::suggestions(const QString& text, bool* interrup
     return rows;
 }
 
+void KXSearchQueries::prepare() {
+    catalogueQueue().async([] { KXBaseDBManager::shareDBManager().prepareNameIndex(); });
+}
+
 void KXSearchQueries::interruptSuggestions() {
     KXBaseDBManager::shareDBManager().interruptReads(QString::fromLatin1(kSuggestChannel));
 }

@@ -50,6 +50,9 @@ class KXSearchQueries {
     // fonts whose name contains it. Blocks; interrupted by the next read on
     // kSuggestChannel (then empty with *interrupted set).
     static KXFontEntryList suggestions(const QString& text, bool* interrupted = nullptr);
+    // Makes the catalogue's names index on the catalogue queue unless it is
+    // there, so that the first letter typed need not wait for it.
+    static void prepare();
     // Stops a suggestion read still running (any thread).
     static void interruptSuggestions();
     // The catalogue records of the ids (families grouped while the family flag

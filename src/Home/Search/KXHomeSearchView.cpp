@@ -397,6 +397,7 @@ QWidget* KXHomeSearchView::resultRowView(int row) {
 void KXHomeSearchView::showEvent(QShowEvent* event) {
     // The page opens to be typed into; the list's fields beneath must not keep the keys.
     if (!event->spontaneous()) m_customStrTF->setFocus(Qt::OtherFocusReason);
+    KXSearchQueries::prepare();
     KXBaseView::showEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 
+#include "Home/HomeData/KXCatalogueSql.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
@@ -8,6 +9,7 @@
 #include "Platform/Sqlite/SqliteStatement.h"
 #include "Platform/Sqlite/SqliteTransaction.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataCore/KXCatalogueNameIndex.h"
 #include "ServiceCore/DataCore/KXCatalogueRowStore.h"
 #include "ServiceCore/DataCore/KXCatalogueSchema.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
@@ -66,17 +68,34 @@ struct MarkSets {
     QSet<int> recommended;
     QSet<int> webFamily;
     QSet<int> webActive;
+    QString lists;  // the lists they were read from, for a kept answer's key
 
     static MarkSets take() {
         const KXCatalogueContext& context = KXCatalogueContext::current();
         MarkSets sets;
         const QString recommendFont = context.recommend_font();
         if (!recommendFont.isEmpty()) sets.recommended = idSet(recommendFont.split(','));
-        sets.webFamily = idSet(context.webFamilyFontList());
-        if (!sets.webFamily.isEmpty()) sets.webActive = idSet(context.webActiveFontList());
+        const QStringList webFamily = context.webFamilyFontList();
+        sets.webFamily = idSet(webFamily);
+        sets.lists = recommendFont + u'|' + webFamily.join(u',');
+        if (!sets.webFamily.isEmpty()) {
+            const QStringList webActive = context.webActiveFontList();
+            sets.webActive = idSet(webActive);
+            sets.lists += u'|' + webActive.join(u',');
+        }
         return sets;
     }
 };
+
+// What names a read's answer for KXSqlQuery::keep: everything it depends on.
+QString keptAnswerKey(const KXSqlQuery& query, bool foldFamilies, const MarkSets& marks) {
+    QString key = query.sql;
+    for (const QVariant& value : query.values)
+        key += u'\x1f' + QString::number(value.typeId()) + u':' + value.toString();
+    key += u'\x1e' + QString::number(int(query.order)) + u'|' + query.orderList + u'|' +
+           QString::number(int(foldFamilies)) + u'|' + marks.lists;
+    return key;
+}
 
 // Column positions of one result set, looked up once per statement, and the
 // catalogue row of each result row.
@@ -170,30 +189,44 @@ struct ReadFont {
     KXCatalogueRowRef row;
     uintptr_t marks = 0;
 
+    // The row with the marks the user's lists give its font.
+    static ReadFont of(KXCatalogueRowRef row, const MarkSets& sets) {
+        const int fontid = row->values().fontid;
+        return of(std::move(row), fontid, sets);
+    }
+    static ReadFont of(KXCatalogueRowRef row, int fontid, const MarkSets& sets) {
+        uintptr_t marks = 0;
+        if (sets.recommended.contains(fontid)) marks |= KXFontSlots::Recommended;
+        if (sets.webFamily.contains(fontid) && sets.webActive.contains(fontid))
+            marks |= KXFontSlots::Activated;
+        return {std::move(row), marks};
+    }
+
     const KXCatalogueRow::Values& values() const { return row->values(); }
     bool recommended() const { return marks & KXFontSlots::Recommended; }
     KXFontSlots::Slot slot() && { return KXFontSlots::Slot(std::move(row), marks); }
 };
 
-// Folds records of one family (equal sort_name) into the entry of its first record.
+// Folds records of one family into the entry of its first record. Families
+// come as numbers (equal sort_name, equal number; see KXFamilyNumbers), so
+// folding looks in a flat table and never at the names.
 class FamilyFolder {
   public:
-    FamilyFolder(KXFontEntryList& out, const MarkSets& marks) : m_out(out), m_marks(marks) {}
+    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, uint32_t families)
+        : m_out(out), m_marks(marks), m_positions(families, kNone) {}
 
-    void add(ReadFont font) {
-        if (font.row->isNull(KXCatalogueRow::SortName)) {
+    void add(ReadFont font, uint32_t family) {
+        if (family == KXFamilyNumbers::kNoFamily) {
             m_out.emplace_back(std::move(font).slot());
             return;
         }
-        // The row outlives the folding: its bytes can be the key.
-        const QByteArrayView family = font.row->text(KXCatalogueRow::SortName);
-        const auto [seen, added] =
-            m_positions.try_emplace(std::string_view(family.data(), size_t(family.size())), m_out.size());
-        if (added) {
+        size_t& first = m_positions[family];
+        if (first == kNone) {
+            first = m_out.size();
             m_out.emplace_back(std::move(font).slot());
             return;
         }
-        KXFontSlots& fonts = m_out[seen->second].fonts;
+        KXFontSlots& fonts = m_out[first].fonts;
         const bool recommended = font.recommended();
         const bool sortDefault = font.values().is_sort_default != 0;
         if (m_marks.webFamily.contains(font.values().fontid)) {
@@ -211,13 +244,44 @@ class FamilyFolder {
     }
 
   private:
+    static constexpr size_t kNone = ~size_t(0);
     // A record that loses first place keeps the family size it carried.
     static void displaceFirst(KXFontSlots& fonts) { fonts.keepFamilyNumOfFirst(); }
 
     KXFontEntryList& m_out;
     const MarkSets& m_marks;
-    std::unordered_map<std::string_view, size_t> m_positions;
+    std::vector<size_t> m_positions;  // by family number: the family's entry
 };
+
+// The entries of the fonts in the given order, families folded (by the
+// fonts' family numbers) or not.
+KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32_t>& order,
+                          const std::vector<uint32_t>* families, uint32_t familyCount,
+                          const MarkSets& marks) {
+    KXFontEntryList entries;
+    entries.reserve(fonts.size());
+    if (families) {
+        FamilyFolder folder(entries, marks, familyCount);
+        for (uint32_t i : order) folder.add(std::move(fonts[i]), (*families)[i]);
+        for (KXFontEntry& entry : entries)
+            if (entry.isFamily()) entry.fonts.shrink_to_fit();
+    } else {
+        for (uint32_t i : order) entries.emplace_back(std::move(fonts[i]).slot());
+    }
+    entries.shrink_to_fit();
+    return entries;
+}
+
+// The same, numbering the fonts' families first when they are folded.
+KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32_t>& order, bool foldFamilies,
+                          const MarkSets& marks) {
+    if (!foldFamilies) return entriesOf(fonts, order, nullptr, 0, marks);
+    KXFamilyNumbers numbers(fonts.size());
+    std::vector<uint32_t> families;
+    families.reserve(fonts.size());
+    for (const ReadFont& font : fonts) families.push_back(numbers.of(*font.row.get()));
+    return entriesOf(fonts, order, &families, numbers.count(), marks);
+}
 
 // Rank of each id of a comma list: the place of its first occurrence. Only
 // items that are exactly an id's decimal text count, as with a text match of
@@ -463,16 +527,21 @@ void KXBaseDBManager::interruptReads(const QString& channel) {
 KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted) {
     if (interrupted) *interrupted = false;
     const MarkSets marks = MarkSets::take();
+    const QString keptKey = query.keep ? keptAnswerKey(query, foldFamilies, marks) : QString();
+    if (query.keep)
+        if (const auto kept = m_rows->answer(); kept && kept->key == keptKey)
+            return withOwnRecords(kept->entries);
     std::vector<ReadFont> fonts;
     std::vector<std::pair<qint64, qint64>> keys;  // (primary, secondary) per font
     const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
     // Before the connection opens, so that its page cache is there too; once
     // a thread's heap holds the block, this costs a call and no new pages.
     KXCatalogueHeapReserve::reserveBlock();
+    KXCatalogueRowStore::Session store(*m_rows);
+    bool keepable = query.keep;
     {
         Reader reader(*this, query.channel);
         if (!reader.isOpen()) return {};
-        KXCatalogueRowStore::Session store(*m_rows);
         SqliteDatabase& db = reader.db();
         SqliteStatement stmt = db.prepare(query.sql);
         if (!prepared(stmt, db, query)) return {};
@@ -496,17 +565,14 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                 KXCatalogueHeapReserve::reserveBlock();
                 sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
             }
-            ReadFont font{mapper.row(stmt, store), 0};
-            const int fontid = font.values().fontid;
-            if (marks.recommended.contains(fontid)) font.marks |= KXFontSlots::Recommended;
-            if (marks.webFamily.contains(fontid) && marks.webActive.contains(fontid))
-                font.marks |= KXFontSlots::Activated;
+            ReadFont font = ReadFont::of(mapper.row(stmt, store), marks);
             if (sortAfter) {
                 const qint64 byDefault = defaultSort >= 0 ? -stmt.int64Value(defaultSort) : 0;
-                const qint64 primary = tableOrder ? stmt.int64Value(tablePlace)
-                                       : query.order == KXSqlQuery::Order::ListedFirst
-                                           ? ranks.value(fontid, std::numeric_limits<int>::max())
-                                           : font.values().heat;
+                const qint64 primary =
+                    tableOrder ? stmt.int64Value(tablePlace)
+                    : query.order == KXSqlQuery::Order::ListedFirst
+                        ? ranks.value(font.values().fontid, std::numeric_limits<int>::max())
+                        : font.values().heat;
                 keys.emplace_back(primary, byDefault);
             }
             fonts.push_back(std::move(font));
@@ -520,8 +586,10 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             if (interrupted) *interrupted = true;
             return {};
         }
-        if (step == SqliteStatement::Step::Error)
+        if (step == SqliteStatement::Step::Error) {
             KXLogError(QStringLiteral("catalogue read failed: %1").arg(db.lastError()));
+            keepable = false;  // a part of the answer
+        }
     }
 
     std::vector<uint32_t> order(fonts.size());
@@ -530,22 +598,90 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     if (sortAfter)
         std::stable_sort(order.begin(), order.end(),
                          [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-
-    KXFontEntryList entries;
-    entries.reserve(fonts.size());
-    FamilyFolder folder(entries, marks);
-    for (uint32_t i : order) {
-        if (foldFamilies) {
-            folder.add(std::move(fonts[i]));
-        } else {
-            entries.emplace_back(std::move(fonts[i]).slot());
-        }
-    }
-    entries.shrink_to_fit();
-    if (foldFamilies)
-        for (KXFontEntry& entry : entries)
-            if (entry.isFamily()) entry.fonts.shrink_to_fit();
+    KXFontEntryList entries = entriesOf(fonts, order, foldFamilies, marks);
+    if (keepable)
+        store.keepAnswer(std::make_shared<const KXCatalogueRowStore::KeptAnswer>(
+            KXCatalogueRowStore::KeptAnswer{keptKey, withOwnRecords(entries)}));
     return entries;
+}
+
+std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QString& text,
+                                                                        const QString& channel,
+                                                                        bool* interrupted) {
+    if (interrupted) *interrupted = false;
+    if (!KXCatalogueNameIndex::answers(text)) return std::nullopt;
+    // Reads registered on the channel since this one began supersede it.
+    quint64 began = 0;
+    if (!channel.isEmpty()) {
+        QMutexLocker lock(&m_runningMutex);
+        began = ++m_generation[channel];
+    }
+    auto superseded = [&] {
+        if (channel.isEmpty()) return false;
+        QMutexLocker lock(&m_runningMutex);
+        return m_generation.value(channel) != began;
+    };
+    const std::shared_ptr<const KXCatalogueNameIndex> index = nameIndex();
+    if (!index) return std::nullopt;
+    const MarkSets marks = MarkSets::take();
+    const std::vector<uint32_t> found = index->containing(text);
+    if (superseded()) {
+        if (interrupted) *interrupted = true;
+        return KXFontEntryList();
+    }
+    std::vector<ReadFont> fonts;
+    fonts.reserve(found.size());
+    for (uint32_t i : found) fonts.push_back(ReadFont::of(index->row(i), index->fontid(i), marks));
+    std::vector<uint32_t> order(fonts.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (!KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState())
+        return entriesOf(fonts, order, nullptr, 0, marks);
+    std::vector<uint32_t> families;
+    families.reserve(found.size());
+    for (uint32_t i : found) families.push_back(index->family(i));
+    return entriesOf(fonts, order, &families, index->familyCount(), marks);
+}
+
+bool KXBaseDBManager::prepareNameIndex() {
+    return nameIndex() != nullptr;
+}
+
+std::shared_ptr<const KXCatalogueNameIndex> KXBaseDBManager::nameIndex() {
+    if (auto names = m_rows->names()) return names;
+    std::lock_guard building(m_nameIndexBuild);
+    if (auto names = m_rows->names()) return names;  // made while this one waited
+    auto index = std::make_shared<KXCatalogueNameIndex>();
+    KXCatalogueHeapReserve::reserveBlock();
+    Reader reader(*this, {});
+    if (!reader.isOpen()) return nullptr;
+    // Whole rows, so that the index shares the rows every list already holds.
+    KXCatalogueRowStore::Session store(*m_rows);
+    SqliteDatabase& db = reader.db();
+    SqliteStatement stmt = db.prepare(
+        QStringLiteral("SELECT %1 FROM fp_fonts ORDER BY rowid").arg(KXCatalogueSql::recordColumns()));
+    if (!prepared(stmt, db, {})) return nullptr;
+    RowMapper mapper(stmt);
+    SqliteStatement::Step step;
+    bool first = true;
+    int sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
+    while ((step = stmt.step()) == SqliteStatement::Step::Row) {
+        if (first) {
+            store.confirm();
+            first = false;
+        }
+        if (sinceReserve-- == 0) {
+            KXCatalogueHeapReserve::reserveBlock();
+            sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
+        }
+        index->add(mapper.row(stmt, store));
+    }
+    if (step == SqliteStatement::Step::Error) {
+        KXLogError(QStringLiteral("catalogue names: %1").arg(db.lastError()));
+        return nullptr;
+    }
+    index->finish();
+    store.keepNames(index);
+    return index;
 }
 
 void KXBaseDBManager::read(const std::function<void(SqliteDatabase*)>& fn) {

@@ -19,12 +19,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <vector>
 
 namespace Dispatch {
 class SerialQueue;
 }
+class KXCatalogueNameIndex;
 class KXCatalogueRowStore;
 class SqliteDatabase;
 struct sqlite3;
@@ -55,6 +57,17 @@ class KXBaseDBManager {
     // Families folded only while KXGlobalDataBase::familyFontState() holds.
     KXFontEntryList dataArrayBySqlStr(const KXSqlQuery& query, bool* interrupted = nullptr);
     KXFontEntryList soringDataBySqlString(const KXSqlQuery& query, bool* interrupted = nullptr);
+    // The catalogue fonts whose name contains the text, exactly as `fontname
+    // LIKE '%text%'` finds them, in table order, families folded while the
+    // family flag holds. Answered from the names index (made on first use and
+    // again after every change to the file), not from the file; none when the
+    // index cannot answer the text (see KXCatalogueNameIndex::answers) or the
+    // file cannot be read. A newer read on the channel ends it with an empty
+    // list and *interrupted set.
+    std::optional<KXFontEntryList> fontsWithNameContaining(const QString& text, const QString& channel = {},
+                                                           bool* interrupted = nullptr);
+    // Makes the names index now unless it is there (blocks); false when the file cannot be read.
+    bool prepareNameIndex();
     // Interrupts the read running on the channel, if any.
     void interruptReads(const QString& channel);
     // Number of rows of a SELECT; -1 when it fails.
@@ -105,6 +118,7 @@ class KXBaseDBManager {
     class Reader;
     friend class Reader;
     KXFontEntryList readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted);
+    std::shared_ptr<const KXCatalogueNameIndex> nameIndex();
     // Adds the indexes the list reads use to the file, when it lacks them (in the background).
     void addReadIndexes();
     // Runs fn with a connection of its own (not run when the file cannot be opened).
@@ -116,6 +130,7 @@ class KXBaseDBManager {
     bool m_openable = false;
     // Rows read so far, shared by the lists of every read; emptied by every change to the file.
     std::unique_ptr<KXCatalogueRowStore> m_rows;
+    std::mutex m_nameIndexBuild;  // one names index made at a time
     mutable std::once_flag m_queueOnce;
     mutable std::unique_ptr<Dispatch::SerialQueue> m_queue;  // writes
     // Readers and writers hold it shared; the file swap holds it alone.

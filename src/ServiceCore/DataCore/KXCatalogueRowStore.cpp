@@ -39,11 +39,24 @@ KXCatalogueRowStore::Session::Session(KXCatalogueRowStore& store) : m_store(stor
 }
 
 KXCatalogueRowStore::Session::~Session() {
-    if (!m_usable || m_kept.empty()) return;
-    m_rows.reset();  // not held while the store adds: it may add in place then
+    if (!m_usable || (m_kept.empty() && !m_keptNames && !m_keptAnswer)) return;
+    m_rows.reset();   // not held while the store adds: it may add in place then
+    Forgotten stale;  // freed after the lock
     std::lock_guard lock(m_store.m_mutex);
-    if (m_store.m_generation != m_generation || m_store.m_changes != 0) return;
-    m_store.add(m_kept);
+    if (m_store.m_generation != m_generation || m_store.m_changes != 0) {
+        stale.names = std::move(m_keptNames);
+        stale.answer = std::move(m_keptAnswer);
+        return;
+    }
+    if (!m_kept.empty()) m_store.add(m_kept);
+    if (m_keptNames) {
+        stale.names = std::move(m_store.m_names);
+        m_store.m_names = std::move(m_keptNames);
+    }
+    if (m_keptAnswer) {
+        stale.answer = std::move(m_store.m_answer);
+        m_store.m_answer = std::move(m_keptAnswer);
+    }
 }
 
 void KXCatalogueRowStore::Session::confirm() {
@@ -52,6 +65,8 @@ void KXCatalogueRowStore::Session::confirm() {
     m_usable = false;
     m_rows.reset();
     m_kept.clear();
+    m_keptNames.reset();
+    m_keptAnswer.reset();
 }
 
 KXCatalogueRowRef KXCatalogueRowStore::Session::find(int fontid) const {
@@ -60,6 +75,14 @@ KXCatalogueRowRef KXCatalogueRowStore::Session::find(int fontid) const {
 
 void KXCatalogueRowStore::Session::keep(int fontid, const KXCatalogueRowRef& row) {
     if (m_usable) m_kept.emplace_back(fontid, row);
+}
+
+void KXCatalogueRowStore::Session::keepNames(std::shared_ptr<const KXCatalogueNameIndex> names) {
+    if (m_usable) m_keptNames = std::move(names);
+}
+
+void KXCatalogueRowStore::Session::keepAnswer(std::shared_ptr<const KeptAnswer> answer) {
+    if (m_usable) m_keptAnswer = std::move(answer);
 }
 
 void KXCatalogueRowStore::add(std::vector<std::pair<int, KXCatalogueRowRef>>& kept) {
@@ -72,27 +95,29 @@ void KXCatalogueRowStore::add(std::vector<std::pair<int, KXCatalogueRowRef>>& ke
     for (const auto& [fontid, row] : kept) m_rows->add(fontid, row);
 }
 
-void KXCatalogueRowStore::clearLocked(std::shared_ptr<Rows>& old) {
+void KXCatalogueRowStore::clearLocked(Forgotten& old) {
     ++m_generation;
-    old.swap(m_rows);
+    old.rows.swap(m_rows);
+    old.names.swap(m_names);
+    old.answer.swap(m_answer);
 }
 
 void KXCatalogueRowStore::beginChange() {
-    std::shared_ptr<Rows> old;  // freed after the lock
+    Forgotten old;  // freed after the lock
     std::lock_guard lock(m_mutex);
     ++m_changes;
     clearLocked(old);
 }
 
 void KXCatalogueRowStore::endChange() {
-    std::shared_ptr<Rows> old;
+    Forgotten old;
     std::lock_guard lock(m_mutex);
     --m_changes;
     clearLocked(old);
 }
 
 void KXCatalogueRowStore::invalidate() {
-    std::shared_ptr<Rows> old;
+    Forgotten old;
     std::lock_guard lock(m_mutex);
     clearLocked(old);
 }
@@ -100,4 +125,14 @@ void KXCatalogueRowStore::invalidate() {
 qsizetype KXCatalogueRowStore::size() const {
     std::lock_guard lock(m_mutex);
     return m_rows ? m_rows->count : 0;
+}
+
+std::shared_ptr<const KXCatalogueNameIndex> KXCatalogueRowStore::names() const {
+    std::lock_guard lock(m_mutex);
+    return m_names;
+}
+
+std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::answer() const {
+    std::lock_guard lock(m_mutex);
+    return m_answer;
 }

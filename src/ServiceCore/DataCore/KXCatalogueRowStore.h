@@ -5,12 +5,18 @@
 // runs, reads neither take nor leave rows, and a read that began before it
 // leaves none.
 //
+// The store also keeps the names index of the file (made by the search on
+// first use) and one list answer (see KXSqlQuery::keep), which every change
+// forgets with the rows.
+//
 // Rows are found by font id in a flat table (ids are mostly dense; the few
 // far out go to a hash). A read looks rows up without a lock in the table as
 // it was when the read began, collects the rows it makes, and hands them to
 // the store once when it ends: no lock and no shared table a row.
 
 #include "Home/HomeData/KXCatalogueRow.h"
+#include "Home/HomeData/KXFontEntry.h"
+#include "ServiceCore/DataCore/KXCatalogueNameIndex.h"
 
 #include <QHash>
 #include <memory>
@@ -22,6 +28,12 @@ class KXCatalogueRowStore {
     struct Rows;
 
   public:
+    // A list answer kept for the statement its key names.
+    struct KeptAnswer {
+        QString key;
+        KXFontEntryList entries;  // no record made: copies make their own
+    };
+
     // What a read holds while it looks rows up and adds them.
     class Session {
       public:
@@ -40,6 +52,10 @@ class KXCatalogueRowStore {
         KXCatalogueRowRef find(int fontid) const;
         // Keeps the row for later reads.
         void keep(int fontid, const KXCatalogueRowRef& row);
+        // Keeps the names index made from this session's rows for later reads.
+        void keepNames(std::shared_ptr<const KXCatalogueNameIndex> names);
+        // Keeps a list answer of this session's rows in place of the one kept.
+        void keepAnswer(std::shared_ptr<const KeptAnswer> answer);
 
       private:
         KXCatalogueRowStore& m_store;
@@ -47,6 +63,8 @@ class KXCatalogueRowStore {
         bool m_usable = true;
         std::shared_ptr<const Rows> m_rows;  // the store's, as they were when the session began
         std::vector<std::pair<int, KXCatalogueRowRef>> m_kept;
+        std::shared_ptr<const KXCatalogueNameIndex> m_keptNames;
+        std::shared_ptr<const KeptAnswer> m_keptAnswer;
     };
 
     KXCatalogueRowStore();
@@ -59,6 +77,10 @@ class KXCatalogueRowStore {
     // Forgets every row (the file was replaced while no read ran).
     void invalidate();
     qsizetype size() const;
+    // The names index kept since the last change, or none.
+    std::shared_ptr<const KXCatalogueNameIndex> names() const;
+    // The list answer kept since the last change, or none.
+    std::shared_ptr<const KeptAnswer> answer() const;
 
   private:
     struct Rows {
@@ -70,10 +92,17 @@ class KXCatalogueRowStore {
         void add(int fontid, const KXCatalogueRowRef& row);
     };
     void add(std::vector<std::pair<int, KXCatalogueRowRef>>& kept);
-    void clearLocked(std::shared_ptr<Rows>& old);
+    struct Forgotten {
+        std::shared_ptr<Rows> rows;
+        std::shared_ptr<const KXCatalogueNameIndex> names;
+        std::shared_ptr<const KeptAnswer> answer;
+    };
+    void clearLocked(Forgotten& old);
 
     mutable std::mutex m_mutex;
     quint64 m_generation = 0;
     int m_changes = 0;
     std::shared_ptr<Rows> m_rows;
+    std::shared_ptr<const KXCatalogueNameIndex> m_names;
+    std::shared_ptr<const KeptAnswer> m_answer;
 };

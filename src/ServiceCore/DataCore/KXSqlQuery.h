@@ -22,4 +22,9 @@ struct KXSqlQuery {
     // Reads on the same channel supersede each other: a new one interrupts the
     // one still running. Empty: never interrupted.
     QString channel = {};
+    // Keep the answer until the file changes: the same statement (values,
+    // order, family folding and the marks of the user's lists alike) is then
+    // answered from it, with records of its own. For the whole-catalogue list
+    // the user comes back to; one answer is kept at a time.
+    bool keep = false;
 };

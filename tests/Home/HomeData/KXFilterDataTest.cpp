@@ -1,6 +1,7 @@
 // Tag filters, the filter order, id-list selections and the licence-tag counts.
 
 #include "Home/HomeData/KXFilterData.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -61,6 +62,37 @@ TEST_F(FilterTest, RecommendedAndWebOrdersAreJoinedWithOneComma) {
     // 601 ends the recommended text and 102 starts the web order: both keep their place.
     context->setRecommendInfo({{"recommend", "403,601"}});
     EXPECT_EQ(filter({}, "102,"), (QList<int>{403, 601, 102, 101, 201, 103, 301}));
+}
+
+TEST_F(FilterTest, TheWholeCatalogueIsReadOnceUntilTheFileOrTheMarksChange) {
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+    auto everything = [] {
+        QVariantMap none;
+        return KXFilterData().dataByTagsDictionaryWithWebOrder(none, {});
+    };
+    const KXFontEntryList first = everything();
+    ASSERT_FALSE(first.empty());
+    first.front().first()->fontname = "changed in one list";
+    const KXFontEntryList again = everything();
+    EXPECT_EQ(testing_support::entryIds(again), testing_support::entryIds(first));
+    EXPECT_NE(again.front().first(), first.front().first()) << "records of its own";
+    EXPECT_NE(again.front().first()->fontname, "changed in one list");
+
+    // The family qingliu: 101 (its default) first; a recommended font goes before it.
+    auto qingliu = [](const KXFontEntryList& rows) {
+        for (const QList<int>& ids : testing_support::entryIds(rows))
+            if (ids.contains(101)) return ids;
+        return QList<int>();
+    };
+    EXPECT_EQ(qingliu(again), (QList<int>{101, 103, 102}));
+    context->setRecommendation({}, "102", {});
+    EXPECT_EQ(qingliu(everything()), (QList<int>{102, 101, 103})) << "the marks are part of the answer";
+
+    bool ok = false;
+    KXBaseDBManager::shareDBManager().updateDataWithdDatas({QVariantMap{{"fontid", 301}, {"is_show", 0}}},
+                                                           [&](bool r) { ok = r; });
+    ASSERT_TRUE(ok);
+    for (const QList<int>& ids : testing_support::entryIds(everything())) EXPECT_FALSE(ids.contains(301));
 }
 
 TEST_F(FilterTest, PersonalTagsLimitTheEnterpriseSetInItsOrder) {

@@ -1,0 +1,71 @@
+#include "ServiceCore/DataCore/KXCatalogueNameIndex.h"
+
+#include <QByteArray>
+#include <cstring>
+
+namespace {
+
+// LIKE's folding: ASCII capitals to small letters, every other byte as it is.
+void fold(char* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i] >= 'A' && bytes[i] <= 'Z') bytes[i] = char(bytes[i] - 'A' + 'a');
+}
+
+}  // namespace
+
+void KXCatalogueNameIndex::add(KXCatalogueRowRef row) {
+    if (!row || row->isNull(KXCatalogueRow::FontName)) return;
+    const QByteArrayView name = row->text(KXCatalogueRow::FontName);
+    m_starts.push_back(uint32_t(m_names.size()));
+    const size_t at = m_names.size();
+    m_names.append(name.data(), size_t(name.size()));
+    fold(m_names.data() + at, size_t(name.size()));
+    m_names.push_back('\0');
+    if (!m_numbering) m_numbering = std::make_unique<KXFamilyNumbers>();
+    m_families.push_back(m_numbering->of(*row.get()));
+    m_fontids.push_back(row->values().fontid);
+    m_rows.push_back(std::move(row));
+}
+
+void KXCatalogueNameIndex::finish() {
+    m_familyCount = m_numbering ? m_numbering->count() : 0;
+    m_numbering.reset();
+    m_starts.push_back(uint32_t(m_names.size()));
+    m_fontids.shrink_to_fit();
+    m_families.shrink_to_fit();
+    m_starts.shrink_to_fit();
+    m_names.shrink_to_fit();
+    m_rows.shrink_to_fit();
+}
+
+bool KXCatalogueNameIndex::answers(QStringView text) {
+    return !text.contains(u'%') && !text.contains(u'_') && !text.contains(QChar(0));
+}
+
+std::vector<uint32_t> KXCatalogueNameIndex::containing(QStringView text) const {
+    std::vector<uint32_t> found;
+    if (m_starts.empty()) return found;
+    QByteArray needle = text.toUtf8();
+    fold(needle.data(), size_t(needle.size()));
+    if (needle.isEmpty()) {
+        found.resize(m_rows.size());
+        for (uint32_t i = 0; i < found.size(); ++i) found[i] = i;
+        return found;
+    }
+    // The names are NUL-separated and the text holds no NUL, so a match never
+    // runs from one name into the next.
+    const char* names = m_names.data();
+    const size_t end = m_names.size();
+    size_t from = 0;
+    size_t font = 0;
+    while (from < end) {
+        const void* hit = memmem(names + from, end - from, needle.constData(), size_t(needle.size()));
+        if (!hit) break;
+        const size_t at = size_t(static_cast<const char*>(hit) - names);
+        while (m_starts[font + 1] <= at) ++font;
+        found.push_back(uint32_t(font));
+        from = m_starts[font + 1];
+        ++font;
+    }
+    return found;
+}
