@@ -8,6 +8,10 @@
 // both ran in the same iterations (BM_TagClickBesideRawRead), never across
 // separate benchmarks.
 //
+// Without a tag the list is the whole catalogue, read from the file the first
+// time and kept until the file changes: the clicks that clear the tag copy the
+// kept list, and the raw read of that choice is the same copy.
+//
 // The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
 // fonts (50,000 unless told). The tag is one about one font in fifteen of that
 // catalogue carries; both answers are checked against it.
@@ -261,11 +265,17 @@ int main(int argc, char** argv) {
     warm.start();
     while (view.dataArray().empty() && warm.elapsed() < 30000) QCoreApplication::processEvents();
     view.listTableView()->viewport()->render(&canvas);
+    // The list without a tag is read from the file once and kept until the
+    // file changes; that first read is printed, the clicks then measure the rest.
+    double firstWholeReadMs = 0;
     for (int choice = 0; choice < 2; ++choice) {
         QVariantMap tags = tagChoice(choice);
         qint64 records = 0;
+        QElapsedTimer read;
+        read.start();
         for (const auto& entry : KXFilterData().dataByTagsDictionaryWithWebOrder(tags, QString()))
             records += qint64(entry.count());
+        if (choice % 2) firstWholeReadMs = read.nsecsElapsed() / 1e6;
         const qint64 expected = expectedRecords(choice, catalogue);
         if (records == 0 || records != expected)
             bench::fail(QStringLiteral("tag choice %1 answered %2 records, the catalogue holds %3")
@@ -273,8 +283,9 @@ int main(int argc, char** argv) {
                             .arg(records)
                             .arg(expected));
     }
-    std::printf("catalogue: %lld rows; tag %s; %s\n", bench::choices().rows,
-                qPrintable(bench::choices().narrowTag), qPrintable(bench::machineLoad()));
+    std::printf("catalogue: %lld rows; tag %s; every row's first read (then kept): %.1f ms; %s\n",
+                bench::choices().rows, qPrintable(bench::choices().narrowTag), firstWholeReadMs,
+                qPrintable(bench::machineLoad()));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -590,6 +590,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             KXLogError(QStringLiteral("catalogue read failed: %1").arg(db.lastError()));
             keepable = false;  // a part of the answer
         }
+        store.lookupsDone();
     }
 
     std::vector<uint32_t> order(fonts.size());

@@ -52,6 +52,9 @@ class KXCatalogueRowStore {
         KXCatalogueRowRef find(int fontid) const;
         // Keeps the row for later reads.
         void keep(int fontid, const KXCatalogueRowRef& row);
+        // Call when the session will look nothing up any more (it may still
+        // keep): the store then grows its table in place, not in a copy.
+        void lookupsDone() { m_rows.reset(); }
         // Keeps the names index made from this session's rows for later reads.
         void keepNames(std::shared_ptr<const KXCatalogueNameIndex> names);
         // Keeps a list answer of this session's rows in place of the one kept.
