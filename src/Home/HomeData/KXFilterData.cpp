@@ -73,6 +73,7 @@ KXFontEntryList KXFilterData::dataByTagsDictionaryWithWebOrder(QVariantMap& tags
         Json::toText(KXCatalogueContext::current().recommendInfo().value(QStringLiteral("recommend")));
     KXSqlQuery query = tagsQuery(tags, recommend, webOrder);
     query.channel = m_channel;
+    query.ticket = m_ticket;
     return KXBaseDBManager::shareDBManager().soringDataBySqlString(query, interrupted);
 }
 
@@ -80,13 +81,17 @@ void KXFilterData::dataByTagsDictionary(QVariantMap& tags, EntriesBlock completi
     // The caller sees the font-tag group gone at once, as with a synchronous call.
     QVariantMap choices = tags;
     tags.remove(kFontTagsGroup);
-    KXSortingData().getFontListSQL([choices, channel = m_channel,
+    // The read takes its place among the channel's reads now: the reads run on
+    // the pool and may start in another order than they were asked for.
+    const quint64 ticket = KXBaseDBManager::shareDBManager().takeChannelTicket(m_channel);
+    KXSortingData().getFontListSQL([choices, channel = m_channel, ticket,
                                     completion = std::move(completion)](const QString& webOrder) {
         const QString order = KXSortingData::displayedWebOrder(webOrder);
-        Dispatch::async(Dispatch::Priority::Default, [choices, channel, order, completion]() mutable {
+        Dispatch::async(Dispatch::Priority::Default, [choices, channel, ticket, order, completion]() mutable {
             bool interrupted = false;
             KXFilterData filter;
             filter.setChannel(channel);
+            filter.m_ticket = ticket;
             KXFontEntryList list = filter.dataByTagsDictionaryWithWebOrder(choices, order, &interrupted);
             if (interrupted) return;  // superseded by a newer choice, whose list follows
             Dispatch::onMain([list = std::move(list), completion]() mutable { completion(std::move(list)); });

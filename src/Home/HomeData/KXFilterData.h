@@ -53,4 +53,5 @@ class KXFilterData {
 
   private:
     QString m_channel = QStringLiteral("filter");
+    quint64 m_ticket = 0;  // the read's place on the channel, when taken on asking
 };

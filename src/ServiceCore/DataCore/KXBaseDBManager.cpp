@@ -401,8 +401,17 @@ QHash<QString, KXBaseDBManager*>& managers() {
 // or the file swap can interrupt it.
 class KXBaseDBManager::Reader {
   public:
-    Reader(KXBaseDBManager& manager, const QString& channel)
-        : m_manager(manager), m_lock(manager.m_fileLock), m_channel(channel) {
+    Reader(KXBaseDBManager& manager, const QString& channel, quint64 ticket = 0)
+        : m_manager(manager),
+          m_lock(manager.m_fileLock),
+          m_channel(channel),
+          m_ticket(channel.isEmpty() ? 0 : ticket) {
+        if (m_ticket) {
+            // A newer read was asked for before this one started: it must not interrupt that one.
+            QMutexLocker lock(&manager.m_runningMutex);
+            m_stale = manager.m_tickets.value(channel) != m_ticket;
+            if (m_stale) return;
+        }
         if (!manager.openConnection(m_db)) return;
         QMutexLocker lock(&manager.m_runningMutex);
         if (!channel.isEmpty()) {
@@ -423,11 +432,15 @@ class KXBaseDBManager::Reader {
     }
     SqliteDatabase& db() { return m_db; }
     bool isOpen() const { return m_db.isOpen(); }
-    // A newer read on the channel has started (checked between steps).
+    // A newer read on the channel was asked for before this one started.
+    bool stale() const { return m_stale; }
+    // A newer read on the channel has started or been asked for (checked between steps).
     bool superseded() {
+        if (m_stale) return true;
         if (m_channel.isEmpty()) return false;
         QMutexLocker lock(&m_manager.m_runningMutex);
-        return m_manager.m_generation.value(m_channel) != m_generation;
+        return m_manager.m_generation.value(m_channel) != m_generation ||
+               (m_ticket && m_manager.m_tickets.value(m_channel) != m_ticket);
     }
 
   private:
@@ -435,6 +448,8 @@ class KXBaseDBManager::Reader {
     std::shared_lock<std::shared_mutex> m_lock;
     SqliteDatabase m_db;
     QString m_channel;
+    quint64 m_ticket = 0;
+    bool m_stale = false;
     quint64 m_generation = 0;
 };
 
@@ -518,6 +533,13 @@ QString KXBaseDBManager::codeidCondition() {
     return QStringLiteral("ifnull(codeid, 0) NOT IN (2, 3)");
 }
 
+quint64 KXBaseDBManager::takeChannelTicket(const QString& channel) {
+    QMutexLocker lock(&m_runningMutex);
+    ++m_generation[channel];
+    if (sqlite3* running = m_runningByChannel.value(channel)) sqlite3_interrupt(running);
+    return ++m_tickets[channel];
+}
+
 void KXBaseDBManager::interruptReads(const QString& channel) {
     QMutexLocker lock(&m_runningMutex);
     ++m_generation[channel];
@@ -540,7 +562,11 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     KXCatalogueRowStore::Session store(*m_rows);
     bool keepable = query.keep;
     {
-        Reader reader(*this, query.channel);
+        Reader reader(*this, query.channel, query.ticket);
+        if (reader.stale()) {
+            if (interrupted) *interrupted = true;
+            return {};
+        }
         if (!reader.isOpen()) return {};
         SqliteDatabase& db = reader.db();
         SqliteStatement stmt = db.prepare(query.sql);

@@ -70,6 +70,12 @@ class KXBaseDBManager {
     bool prepareNameIndex();
     // Interrupts the read running on the channel, if any.
     void interruptReads(const QString& channel);
+    // A place for a read on the channel (KXSqlQuery::ticket), taken when the
+    // read is asked for: reads asked for in turn may start in another order
+    // (on pool threads). Taking one interrupts the channel's running read; a
+    // read whose place is older than the newest taken ends at once, empty,
+    // with *interrupted set, and never interrupts another.
+    quint64 takeChannelTicket(const QString& channel);
     // Number of rows of a SELECT; -1 when it fails.
     qint64 countBySqlStr(const KXSqlQuery& query);
 
@@ -139,5 +145,6 @@ class KXBaseDBManager {
     QMutex m_runningMutex;
     QHash<QString, sqlite3*> m_runningByChannel;
     QHash<QString, quint64> m_generation;
+    QHash<QString, quint64> m_tickets;  // the newest place taken on each channel
     QList<sqlite3*> m_running;
 };

@@ -22,6 +22,9 @@ struct KXSqlQuery {
     // Reads on the same channel supersede each other: a new one interrupts the
     // one still running. Empty: never interrupted.
     QString channel = {};
+    // The read's place among the channel's reads, taken when it was asked for
+    // (KXBaseDBManager::takeChannelTicket); 0: its place is when it starts.
+    quint64 ticket = 0;
     // Keep the answer until the file changes: the same statement (values,
     // order, family folding and the marks of the user's lists alike) is then
     // answered from it, with records of its own. For the whole-catalogue list

@@ -382,6 +382,33 @@ TEST_F(CatalogueTest, ALookUpDoesNotWaitBehindALongReadAndANewerReadInterruptsTh
     EXPECT_TRUE(result.empty());
 }
 
+TEST_F(CatalogueTest, AReadAskedForEarlierButStartingLaterEndsAtOnceAndLeavesTheNewerOne) {
+    // Reads asked for in turn run on pool threads and may start in the other order.
+    const quint64 older = db().takeChannelTicket("tickets");
+    const quint64 newer = db().takeChannelTicket("tickets");
+    KXSqlQuery slow{"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) "
+                    "SELECT max(x) AS fontid FROM c",
+                    {},
+                    KXSqlQuery::Order::Sql,
+                    {},
+                    "tickets"};
+    slow.ticket = newer;
+    bool newerInterrupted = true;
+    KXFontEntryList newerRows;
+    std::thread reader([&] { newerRows = db().soringDataBySqlString(slow, &newerInterrupted); });
+    QThread::msleep(50);
+
+    KXSqlQuery late = byDefaultSort("301");
+    late.channel = "tickets";
+    late.ticket = older;
+    bool lateInterrupted = false;
+    EXPECT_TRUE(db().soringDataBySqlString(late, &lateInterrupted).empty());
+    EXPECT_TRUE(lateInterrupted);
+    reader.join();
+    EXPECT_FALSE(newerInterrupted) << "the older read ended the newer one";
+    EXPECT_EQ(firstIds(newerRows), QList<int>{3000000});
+}
+
 TEST_F(CatalogueTest, ReplacingTheFileDropsTheOldLogAndReadsTheNewFile) {
     const QString path = KXPaths::catalogueFile();
     KXBaseDBManager& manager = KXBaseDBManager::managerForPath(path);
