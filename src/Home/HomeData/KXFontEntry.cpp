@@ -111,8 +111,19 @@ quint64 KXFontSlots::familyNumAt(size_t i) const {
 
 void KXFontSlots::keepFamilyNumOfFirst() {
     if (m_slots.size() < 2) return;
+    keepFamilyNum(m_slots.front().fontid(), m_slots.size());
+}
+
+void KXFontSlots::keepFamilyNum(int fontid, quint64 familyNum) {
     if (!m_formerFirsts) m_formerFirsts = std::make_unique<std::vector<std::pair<int, quint64>>>();
-    m_formerFirsts->emplace_back(m_slots.front().fontid(), m_slots.size());
+    m_formerFirsts->emplace_back(fontid, familyNum);
+}
+
+std::deque<KXFontSlots::Slot> KXFontSlots::takeSlots() {
+    std::deque<Slot> taken;
+    for (Slot& slot : m_slots) taken.push_back(std::move(slot));
+    m_slots.clear();
+    return taken;
 }
 
 KXFontSlots& KXFontSlots::operator=(const KXFontSlots& other) {

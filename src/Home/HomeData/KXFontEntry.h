@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -139,6 +140,10 @@ class KXFontSlots {
     // Before a font takes first place: the font there now keeps the family
     // size it carried as first (its record gets it when it is made).
     void keepFamilyNumOfFirst();
+    // The same for the font of that id and the size it carried.
+    void keepFamilyNum(int fontid, quint64 familyNum);
+    // Moves the slots out, in order (what is kept of former firsts stays).
+    std::deque<Slot> takeSlots();
     void reserve(size_t n) { m_slots.reserve(n); }
     void shrink_to_fit() { m_slots.shrink_to_fit(); }
     void clear() { m_slots.clear(); }
@@ -183,6 +188,8 @@ class KXFontSlots {
         bool empty() const { return size() == 0; }
         const Slot* begin() const { return m_kind == Kind::Many ? m_many.data() : &m_one; }
         const Slot* end() const { return begin() + size(); }
+        Slot* begin() { return m_kind == Kind::Many ? m_many.data() : &m_one; }
+        Slot* end() { return begin() + size(); }
         const Slot& operator[](size_t i) const { return begin()[i]; }
         const Slot& front() const { return *begin(); }
 
@@ -193,13 +200,13 @@ class KXFontSlots {
                 m_kind = Kind::One;
                 return;
             }
-            toMany(size() + 1);
+            if (m_kind == Kind::One) toMany(2);
             m_many.emplace_back(std::forward<Args>(args)...);
         }
         void push_back(Slot slot) { emplace_back(std::move(slot)); }
         void insert(size_t at, Slot slot) {
             if (at == size()) return push_back(std::move(slot));
-            toMany(size() + 1);
+            if (m_kind == Kind::One) toMany(2);
             m_many.insert(m_many.begin() + std::ptrdiff_t(at), std::move(slot));
         }
         void reserve(size_t n) {
@@ -220,6 +227,7 @@ class KXFontSlots {
 
       private:
         enum class Kind : uint8_t { None, One, Many };
+        // From none or one slot to a vector (a vector then grows as vectors do).
         void toMany(size_t capacity) {
             if (m_kind == Kind::Many) return m_many.reserve(capacity);
             std::vector<Slot> many;

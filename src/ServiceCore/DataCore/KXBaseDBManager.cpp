@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <string_view>
@@ -226,31 +227,61 @@ class FamilyFolder {
             m_out.emplace_back(std::move(font).slot());
             return;
         }
-        KXFontSlots& fonts = m_out[first].fonts;
         const bool recommended = font.recommended();
         const bool sortDefault = font.values().is_sort_default != 0;
-        if (m_marks.webFamily.contains(font.values().fontid)) {
-            fonts.push_back(std::move(font).slot());
-        } else if (recommended) {
-            displaceFirst(fonts);
-            fonts.insert(fonts.begin(), std::move(font).slot());
-        } else if (sortDefault) {
-            const bool afterRecommended = fonts.slot(0).marks() & KXFontSlots::Recommended;
-            if (!afterRecommended) displaceFirst(fonts);
-            fonts.insert(fonts.begin() + (afterRecommended ? 1 : 0), std::move(font).slot());
-        } else {
-            fonts.push_back(std::move(font).slot());
+        const bool atEnd = m_marks.webFamily.contains(font.values().fontid) || (!recommended && !sortDefault);
+        auto open = m_opened.find(first);
+        if (atEnd) {
+            if (open == m_opened.end())
+                m_out[first].fonts.push_back(std::move(font).slot());
+            else
+                open->second.push_back(std::move(font).slot());
+            return;
         }
+        if (open == m_opened.end() && m_out[first].fonts.size() < kShiftedInPlace) {
+            KXFontSlots& fonts = m_out[first].fonts;
+            const bool afterRecommended =
+                !recommended && (fonts.slot(0).marks() & KXFontSlots::Recommended) != 0;
+            if (!afterRecommended) fonts.keepFamilyNumOfFirst();
+            fonts.insert(fonts.begin() + (afterRecommended ? 1 : 0), std::move(font).slot());
+            return;
+        }
+        // A font going before the others of a large family: its fonts wait in
+        // a deque until the read ends, so that they are not all shifted each time.
+        if (open == m_opened.end()) open = m_opened.emplace(first, m_out[first].fonts.takeSlots()).first;
+        std::deque<KXFontSlots::Slot>& fonts = open->second;
+        const bool afterRecommended = !recommended && (fonts.front().marks() & KXFontSlots::Recommended) != 0;
+        // A record that loses first place keeps the family size it carried.
+        if (!afterRecommended && fonts.size() > 1)
+            m_out[first].fonts.keepFamilyNum(fonts.front().fontid(), fonts.size());
+        if (afterRecommended) {
+            KXFontSlots::Slot recommendedFirst = std::move(fonts.front());
+            fonts.pop_front();
+            fonts.push_front(std::move(font).slot());
+            fonts.push_front(std::move(recommendedFirst));
+        } else {
+            fonts.push_front(std::move(font).slot());
+        }
+    }
+
+    // Puts the fonts of the families waiting in deques into their entries.
+    void finish() {
+        for (auto& [entry, fonts] : m_opened) {
+            KXFontSlots& slots = m_out[entry].fonts;
+            slots.reserve(fonts.size());
+            for (KXFontSlots::Slot& slot : fonts) slots.push_back(std::move(slot));
+        }
+        m_opened.clear();
     }
 
   private:
     static constexpr size_t kNone = ~size_t(0);
-    // A record that loses first place keeps the family size it carried.
-    static void displaceFirst(KXFontSlots& fonts) { fonts.keepFamilyNumOfFirst(); }
+    static constexpr size_t kShiftedInPlace = 64;  // fonts of a family shifted in place
 
     KXFontEntryList& m_out;
     const MarkSets& m_marks;
     std::vector<size_t> m_positions;  // by family number: the family's entry
+    std::unordered_map<size_t, std::deque<KXFontSlots::Slot>> m_opened;  // by entry
 };
 
 // The entries of the fonts in the given order, families folded (by the
@@ -263,6 +294,7 @@ KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32
     if (families) {
         FamilyFolder folder(entries, marks, familyCount);
         for (uint32_t i : order) folder.add(std::move(fonts[i]), (*families)[i]);
+        folder.finish();
         for (KXFontEntry& entry : entries)
             if (entry.isFamily()) entry.fonts.shrink_to_fit();
     } else {

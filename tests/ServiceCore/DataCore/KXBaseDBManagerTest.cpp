@@ -75,6 +75,32 @@ TEST_F(CatalogueTest, FamiliesFoldRecommendedThenDefaultThenOrdinaryAroundANullS
               (QList<QList<int>>{{101, 102, 103}}));
 }
 
+TEST_F(CatalogueTest, ALargeFamilyFoldsAsASmallOne) {
+    // One family of 100 fonts arriving by heat (= id): 1050 and 1090 are its
+    // defaults, 1080 is recommended. Past a few dozen fonts the fold no longer
+    // shifts the family in place; the order and kept sizes must not change.
+    QVariantList fonts;
+    for (int id = 1000; id < 1100; ++id)
+        fonts << QVariantMap{{"fontid", id},       {"fontname", QString::number(id)},
+                             {"sort_name", "big"}, {"heat", id},
+                             {"codeid", 1},        {"is_sort_default", id == 1050 || id == 1090 ? 1 : 0}};
+    ASSERT_TRUE(testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts));
+    context->setRecommendation("", "1080", "");
+    KXSqlQuery all{"SELECT * FROM fp_fonts", {}};
+    all.order = KXSqlQuery::Order::HeatAscending;
+    const KXFontEntryList entries = db().homeBaseDataArrayBySqlStr(all);
+    ASSERT_EQ(entries.size(), 1u);
+
+    QList<int> expected{1080, 1090, 1050};
+    for (int id = 1000; id < 1100; ++id)
+        if (!expected.contains(id)) expected << id;
+    EXPECT_EQ(entryIds(entries).value(0), expected);
+    EXPECT_EQ(entries[0].first()->familyNum, 100u);
+    EXPECT_EQ(font(entries, 1050)->familyNum, 80u) << "first until 1080 came: 80 fonts then";
+    EXPECT_EQ(font(entries, 1000)->familyNum, 50u) << "first until 1050 came";
+    EXPECT_EQ(font(entries, 1090)->familyNum, 0u);
+}
+
 TEST_F(CatalogueTest, RowsMapColumnsAndMarkEveryRecordLiked) {
     const KXFontEntryList entries =
         db().homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts WHERE fontid = ?", {601}});
@@ -386,12 +412,13 @@ TEST_F(CatalogueTest, AReadAskedForEarlierButStartingLaterEndsAtOnceAndLeavesThe
     // Reads asked for in turn run on pool threads and may start in the other order.
     const quint64 older = db().takeChannelTicket("tickets");
     const quint64 newer = db().takeChannelTicket("tickets");
-    KXSqlQuery slow{"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) "
-                    "SELECT max(x) AS fontid FROM c",
-                    {},
-                    KXSqlQuery::Order::Sql,
-                    {},
-                    "tickets"};
+    KXSqlQuery slow{
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) "
+        "SELECT max(x) AS fontid FROM c",
+        {},
+        KXSqlQuery::Order::Sql,
+        {},
+        "tickets"};
     slow.ticket = newer;
     bool newerInterrupted = true;
     KXFontEntryList newerRows;
