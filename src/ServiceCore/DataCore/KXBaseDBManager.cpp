@@ -360,6 +360,29 @@ class KXCatalogueHeapReserve {
     }
 };
 
+// Steps a statement of catalogue rows: confirms the session at the first row,
+// grows the heap ahead of each stretch of records, and hands each row to take,
+// which returns false to stop. Returns the last step's result.
+template <typename Take>
+SqliteStatement::Step stepRows(SqliteStatement& stmt, RowMapper& mapper, KXCatalogueRowStore::Session& store,
+                               Take&& take) {
+    SqliteStatement::Step step;
+    bool first = true;
+    int sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
+    while ((step = stmt.step()) == SqliteStatement::Step::Row) {
+        if (first) {
+            store.confirm();
+            first = false;
+        }
+        if (sinceReserve-- == 0) {
+            KXCatalogueHeapReserve::reserveBlock();
+            sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
+        }
+        if (!take(mapper.row(stmt, store))) break;
+    }
+    return step;
+}
+
 bool prepared(SqliteStatement& stmt, SqliteDatabase& db, const KXSqlQuery& query) {
     if (!stmt.isValid() || !stmt.bindAll(query.values)) {
         KXLogError(QStringLiteral("catalogue statement failed: %1").arg(db.lastError()));
@@ -610,20 +633,9 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         Q_ASSERT(!tableOrder || tablePlace >= 0);
         const QHash<int, int> ranks =
             query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
-        SqliteStatement::Step step;
         int sinceCheck = 0;
-        int sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
-        bool first = true;
-        while ((step = stmt.step()) == SqliteStatement::Step::Row) {
-            if (first) {
-                store.confirm();
-                first = false;
-            }
-            if (sinceReserve-- == 0) {
-                KXCatalogueHeapReserve::reserveBlock();
-                sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
-            }
-            ReadFont font = ReadFont::of(mapper.row(stmt, store), marks);
+        const SqliteStatement::Step step = stepRows(stmt, mapper, store, [&](KXCatalogueRowRef row) {
+            ReadFont font = ReadFont::of(std::move(row), marks);
             if (sortAfter) {
                 const qint64 byDefault = defaultSort >= 0 ? -stmt.int64Value(defaultSort) : 0;
                 const qint64 primary =
@@ -634,11 +646,10 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                 keys.emplace_back(primary, byDefault);
             }
             fonts.push_back(std::move(font));
-            if (++sinceCheck == 512) {
-                sinceCheck = 0;
-                if (reader.superseded()) break;
-            }
-        }
+            if (++sinceCheck < 512) return true;
+            sinceCheck = 0;
+            return !reader.superseded();
+        });
         if (reader.superseded() ||
             (step == SqliteStatement::Step::Error && sqlite3_errcode(db.handle()) == SQLITE_INTERRUPT)) {
             if (interrupted) *interrupted = true;
@@ -720,20 +731,10 @@ std::shared_ptr<const KXCatalogueNameIndex> KXBaseDBManager::nameIndex() {
         QStringLiteral("SELECT %1 FROM fp_fonts ORDER BY rowid").arg(KXCatalogueSql::recordColumns()));
     if (!prepared(stmt, db, {})) return nullptr;
     RowMapper mapper(stmt);
-    SqliteStatement::Step step;
-    bool first = true;
-    int sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
-    while ((step = stmt.step()) == SqliteStatement::Step::Row) {
-        if (first) {
-            store.confirm();
-            first = false;
-        }
-        if (sinceReserve-- == 0) {
-            KXCatalogueHeapReserve::reserveBlock();
-            sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
-        }
-        index->add(mapper.row(stmt, store));
-    }
+    const SqliteStatement::Step step = stepRows(stmt, mapper, store, [&](KXCatalogueRowRef row) {
+        index->add(std::move(row));
+        return true;
+    });
     if (step == SqliteStatement::Step::Error) {
         KXLogError(QStringLiteral("catalogue names: %1").arg(db.lastError()));
         return nullptr;
