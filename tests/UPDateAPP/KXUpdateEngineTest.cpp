@@ -263,7 +263,8 @@ TEST(KXInstallAndLaunchTask, OnlyTheKeyTheProgramIsBuiltWithIsTrusted) {
     qputenv("VELVO_UPDATE_PUBLIC_KEY", publicKeyOf(environmentSeed).toLatin1());
     const QString fromEnvironment =
         unpackedTree(dir.filePath("environment"), signedTree(newTree(), environmentSeed, {}));
-    EXPECT_FALSE(task().loadNewApplicationWithPath(fromEnvironment, "2.0.0", true)) << "the environment's key";
+    EXPECT_FALSE(task().loadNewApplicationWithPath(fromEnvironment, "2.0.0", true))
+        << "the environment's key";
     EXPECT_TRUE(isOld(prefix));
 
     // The build's own key still installs, whatever the two say.

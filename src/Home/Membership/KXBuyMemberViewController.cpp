@@ -23,6 +23,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <algorithm>
+#include <utility>
 
 const QString KXBuyMemberViewController::handlerName = QStringLiteral("MacNativeMethod");
 
@@ -124,10 +126,16 @@ QString bridgeScript(const QString& name) {
     return script;
 }
 
+// 128 random bits as 32 lower-case hexadecimal digits.
 QString newToken() {
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
+}
+
+bool isToken(const QString& text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(),
+                                            [](QChar c) { return c.isDigit() || (c >= 'a' && c <= 'f'); });
 }
 
 }  // namespace
@@ -231,13 +239,13 @@ void KXBuyMemberViewController::documentAnswered(quint64 offer, const QVariant& 
     // cannot change what it says; no answer leaves no document trusted.
     const QVariantList parts = answer.toList();
     m_shown = {};
-    if (parts.size() != 2) return;
+    if (parts.size() != 2 || !isToken(parts.at(1).toString())) return;
     m_shown.url = QUrl(parts.at(0).toString());
     m_shown.token = parts.at(1).toString();
-    m_shown.trusted = !m_shown.token.isEmpty() && KXServicePages::isServicePage(m_shown.url);
-    if (m_shown.token.isEmpty()) return;
-    m_webView->page()->runJavaScript(QStringLiteral("window.%1 && %1.open('%2')").arg(kBridgeObject, m_shown.token),
-                                     QWebEngineScript::ApplicationWorld);
+    m_shown.trusted = KXServicePages::isServicePage(m_shown.url);
+    m_webView->page()->runJavaScript(
+        QStringLiteral("window.%1 && %1.open('%2')").arg(kBridgeObject, m_shown.token),
+        QWebEngineScript::ApplicationWorld);
 }
 
 void KXBuyMemberViewController::messageFromPage(const QString& token, const QVariant& body) {

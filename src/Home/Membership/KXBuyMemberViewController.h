@@ -95,7 +95,9 @@ class KXScriptMessageHandler : public QObject {
     Q_OBJECT
   public:
     explicit KXScriptMessageHandler(QObject* parent = nullptr) : QObject(parent) {}
-    Q_INVOKABLE void postMessage(const QString& token, const QVariant& body) { Q_EMIT messageReceived(token, body); }
+    Q_INVOKABLE void postMessage(const QString& token, const QVariant& body) {
+        Q_EMIT messageReceived(token, body);
+    }
   Q_SIGNALS:
     void messageReceived(const QString& token, const QVariant& body);
 };

@@ -267,7 +267,8 @@ TEST_F(BuyMemberWindowTest, APageGoingAwayIsNotHeard) {
 
     // The first page, the service's, is heard while it is shown.
     ASSERT_TRUE(waitForLoad(view, QStringLiteral("leaving.html")));
-    runScript(view, "window.webkit.messageHandlers.MacNativeMethod.postMessage('url:https://first.example/')");
+    runScript(view,
+              "window.webkit.messageHandlers.MacNativeMethod.postMessage('url:https://first.example/')");
     ASSERT_TRUE(arrived(1));
     EXPECT_TRUE(heard.last().at(1).toBool());
     EXPECT_EQ(browser.urls, QList<QUrl>{QUrl("https://first.example/")});
@@ -278,7 +279,8 @@ TEST_F(BuyMemberWindowTest, APageGoingAwayIsNotHeard) {
     const QString other = otherSite.downloadUrl(QStringLiteral("leaving.html"));
     const struct {
         QString from, to;
-    } legs[] = {{service, service + "?next"}, {service + "?next", other}, {other, pageUrl() + "?from=leaving"}};
+    } legs[] = {
+        {service, service + "?next"}, {service + "?next", other}, {other, pageUrl() + "?from=leaving"}};
     for (const auto& leg : legs) {
         SCOPED_TRACE(leg.from.toStdString());
         ASSERT_TRUE(waitForLoad(view, leg.from.mid(leg.from.lastIndexOf('/'))));
