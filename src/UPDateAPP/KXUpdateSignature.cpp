@@ -1,7 +1,6 @@
 #include "UPDateAPP/KXUpdateSignature.h"
 
 #include "Platform/Build/BuildIdentity.h"
-#include "Platform/Config/AppConfig.h"
 
 #include <openssl/evp.h>
 
@@ -23,7 +22,9 @@ bool refuse(QString* why, const QString& text) {
 }  // namespace
 
 QString KXUpdateSignature::publicKey() {
-    return AppConfig::string(QStringLiteral("update_public_key"), BuildIdentity::updatePublicKey());
+    // Only the build says which key this is: nothing the program reads at run
+    // time (its environment, its resources) can name another.
+    return BuildIdentity::updatePublicKey();
 }
 
 bool KXUpdateSignature::manifestOf(const QString& root, QByteArray* manifest, QString* why) {

@@ -6,9 +6,9 @@
 // bytes of the path. Any added, missing or changed file breaks it; a link or
 // other special file anywhere in the tree is refused outright.
 //
-// The public key is the setting "update_public_key" (Base64 of the raw 32
-// bytes), with the release key given to the build (VELVO_UPDATE_PUBLIC_KEY)
-// as its default; without either, nothing installs.
+// The public key is the release key given to the build (VELVO_UPDATE_PUBLIC_KEY,
+// Base64 of the raw 32 bytes; see BuildIdentity) and nothing else; a build
+// given none installs nothing.
 
 #include <QByteArray>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/PropertyList/PropertyList.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
@@ -239,6 +240,44 @@ TEST(KXInstallAndLaunchTask, UnsignedOrWronglySignedTreesInstallNothing) {
     UserDefaults::standard().setValue("downLoadunzipPackageString", good);
     EXPECT_EQ(openNewApp(), KXUpdateVersionCheck::Install::UseDiskImage);
     EXPECT_TRUE(isOld(prefix));
+}
+
+// The key a tree must be signed with is the one the program is built with:
+// neither its resources nor its environment can name another.
+TEST(KXInstallAndLaunchTask, OnlyTheKeyTheProgramIsBuiltWithIsTrusted) {
+    InstalledPrefix prefix;
+    const QByteArray resourcesSeed = newSeed();
+    const QByteArray environmentSeed = newSeed();
+    QTemporaryDir resources;
+    ASSERT_TRUE(PropertyList::write(resources.filePath("config.plist"),
+                                    QVariantMap{{"update_public_key", publicKeyOf(resourcesSeed)}}));
+    const QByteArray resourcesDir = qgetenv("VELVO_RESOURCES_DIR");
+    qputenv("VELVO_RESOURCES_DIR", QFile::encodeName(resources.path()));
+    AppConfig::reload();
+    QTemporaryDir dir;
+    const QString fromResources =
+        unpackedTree(dir.filePath("resources"), signedTree(newTree(), resourcesSeed, {}));
+    EXPECT_FALSE(task().loadNewApplicationWithPath(fromResources, "2.0.0", true)) << "the resources' key";
+    EXPECT_TRUE(isOld(prefix));
+
+    qputenv("VELVO_UPDATE_PUBLIC_KEY", publicKeyOf(environmentSeed).toLatin1());
+    const QString fromEnvironment =
+        unpackedTree(dir.filePath("environment"), signedTree(newTree(), environmentSeed, {}));
+    EXPECT_FALSE(task().loadNewApplicationWithPath(fromEnvironment, "2.0.0", true))
+        << "the environment's key";
+    EXPECT_TRUE(isOld(prefix));
+
+    // The build's own key still installs, whatever the two say.
+    const QString own = unpackedTree(dir.filePath("own"), signedTree(newTree(), prefix.seed(), {}));
+    EXPECT_TRUE(task().loadNewApplicationWithPath(own, "2.0.0", true));
+    EXPECT_FALSE(isOld(prefix));
+
+    qunsetenv("VELVO_UPDATE_PUBLIC_KEY");
+    if (resourcesDir.isEmpty())
+        qunsetenv("VELVO_RESOURCES_DIR");
+    else
+        qputenv("VELVO_RESOURCES_DIR", resourcesDir);
+    AppConfig::reload();
 }
 
 TEST(KXInstallAndLaunchTask, AProgramOutsideItsInstallFolderOrAFailedCopyChangesNothing) {

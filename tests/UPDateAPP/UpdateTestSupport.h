@@ -30,8 +30,8 @@
 
 namespace update_test {
 
-// The private half of the key these tests sign with, made for this run.
-inline const QByteArray kTestSeed = StandinPackages::newSeed();
+// The private half of the key these tests sign with: the one the test program is built to trust.
+inline const QByteArray kTestSeed = testing_support::InstalledPrefix::buildKeySeed();
 
 inline void writeFile(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -65,9 +65,8 @@ inline QList<StandinPackages::PackageFile> programTree(int ballastBytes = 0) {
     return files;
 }
 
-// The program this process "runs": installed in a temporary prefix, trusting kTestSeed.
+// The program this process "runs": installed in a temporary prefix.
 struct RunningProgram : testing_support::InstalledPrefix {
-    RunningProgram() : InstalledPrefix(kTestSeed) {}
     bool isNew() const { return program() == "#!/bin/sh\necho new\n"; }
 };
 

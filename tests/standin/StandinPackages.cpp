@@ -81,6 +81,22 @@ QByteArray privateKeyPem(const QByteArray& seed) {
     return pem;
 }
 
+QByteArray seedOfKeyFile(const QString& keyFile) {
+    QFile pem(keyFile);
+    if (!pem.open(QIODevice::ReadOnly)) return {};
+    const QByteArray text = pem.readAll();
+    BIO* bio = BIO_new_mem_buf(text.constData(), int(text.size()));
+    EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    QByteArray seed(32, '\0');
+    size_t size = size_t(seed.size());
+    const bool ok =
+        key && EVP_PKEY_get_raw_private_key(key, reinterpret_cast<unsigned char*>(seed.data()), &size) == 1 &&
+        size == 32;
+    EVP_PKEY_free(key);
+    return ok ? seed : QByteArray();
+}
+
 QString publicKeyOf(const QByteArray& seed) {
     EVP_PKEY* key = EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr,
                                                  reinterpret_cast<const unsigned char*>(seed.constData()),
@@ -135,19 +151,9 @@ QList<PackageFile> signedTree(const QList<PackageFile>& tree, const QByteArray& 
 
 bool offerSignedUpdate(StandinServer& server, const QString& treeDir, const QString& keyFile,
                        const QString& version, QString* error) {
-    QFile pem(keyFile);
-    if (!pem.open(QIODevice::ReadOnly)) return *error = "cannot read " + keyFile, false;
-    const QByteArray text = pem.readAll();
-    BIO* bio = BIO_new_mem_buf(text.constData(), int(text.size()));
-    EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
-    BIO_free(bio);
-    QByteArray seed(32, '\0');
-    size_t size = size_t(seed.size());
-    const bool ok =
-        key && EVP_PKEY_get_raw_private_key(key, reinterpret_cast<unsigned char*>(seed.data()), &size) == 1 &&
-        size == 32;
-    EVP_PKEY_free(key);
-    if (!ok) return *error = keyFile + " holds no Ed25519 private key", false;
+    if (!QFileInfo(keyFile).isReadable()) return *error = "cannot read " + keyFile, false;
+    const QByteArray seed = seedOfKeyFile(keyFile);
+    if (seed.isEmpty()) return *error = keyFile + " holds no Ed25519 private key", false;
 
     QList<PackageFile> tree;
     const QDir base(treeDir);

@@ -35,6 +35,8 @@ QByteArray wholePackage(const QString& databaseFile, const QString& folder = {})
 QByteArray newSeed();
 // The private key of seed as PEM text, as `openssl genpkey -algorithm ed25519` writes it.
 QByteArray privateKeyPem(const QByteArray& seed);
+// The seed of the Ed25519 private key in the PEM file keyFile; empty when it holds none.
+QByteArray seedOfKeyFile(const QString& keyFile);
 // The Base64 raw Ed25519 public key of a 32-byte private seed.
 QString publicKeyOf(const QByteArray& seed);
 // The manifest text of files (relative paths inside the program tree).

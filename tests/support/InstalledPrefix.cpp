@@ -1,6 +1,5 @@
 #include "support/InstalledPrefix.h"
 
-#include "Platform/Config/AppConfig.h"
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
 #include "standin/StandinPackages.h"
 
@@ -26,8 +25,12 @@ QByteArray contents(const QString& path) {
 
 }  // namespace
 
-InstalledPrefix::InstalledPrefix(const QByteArray& seed)
-    : m_seed(seed.isEmpty() ? StandinPackages::newSeed() : seed) {
+QByteArray InstalledPrefix::buildKeySeed() {
+    static const QByteArray seed = StandinPackages::seedOfKeyFile(QStringLiteral(VELVO_UPDATE_TEST_KEY));
+    return seed;
+}
+
+InstalledPrefix::InstalledPrefix() {
     const QString version = versionFolder();
     put(version + "/bin/velvo", "old");
     QFile::setPermissions(version + "/bin/velvo",
@@ -45,12 +48,10 @@ InstalledPrefix::InstalledPrefix(const QByteArray& seed)
     put(root() + "/share/applications/other.desktop", "[Desktop Entry]\n");
     put(root() + "/share/velvo-standin/base", "left by the stand-in");
     KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningProgram(version + "/bin/velvo");
-    AppConfig::setOverride("update_public_key", StandinPackages::publicKeyOf(m_seed));
 }
 
 InstalledPrefix::~InstalledPrefix() {
     KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningProgram({});
-    AppConfig::setOverride("update_public_key", {});
 }
 
 QByteArray InstalledPrefix::program() const {

@@ -4,8 +4,10 @@
 // user beside it:
 //   lib/velvo/1.0.0/{bin/velvo, share/velvo/…}, lib/velvo/current -> 1.0.0,
 //   bin/velvo -> ../lib/velvo/current/bin/velvo.
-// While it lives the update task takes its program as the running one, and a
-// key pair made for it is the trusted signing key.
+// While it lives the update task takes its program as the running one. The
+// key it trusts is the one the test program is built with (the build folder's
+// test key, as for the programs built for the tests); trees signed with
+// seed() install.
 
 #include <QByteArray>
 #include <QMap>
@@ -16,8 +18,7 @@ namespace testing_support {
 
 class InstalledPrefix {
   public:
-    // seed: the private half of the trusted key (a fresh one when empty).
-    explicit InstalledPrefix(const QByteArray& seed = {});
+    InstalledPrefix();
     ~InstalledPrefix();
     InstalledPrefix(const InstalledPrefix&) = delete;
     InstalledPrefix& operator=(const InstalledPrefix&) = delete;
@@ -25,8 +26,9 @@ class InstalledPrefix {
     QString root() const { return m_dir.path(); }
     // lib/velvo/1.0.0: the folder of the running version.
     QString versionFolder() const { return root() + "/lib/velvo/1.0.0"; }
-    // The private seed of the trusted key.
-    QByteArray seed() const { return m_seed; }
+    // The private seed of the key the test program trusts.
+    QByteArray seed() const { return buildKeySeed(); }
+    static QByteArray buildKeySeed();
 
     // What bin/velvo of the prefix leads to.
     QByteArray program() const;
@@ -37,7 +39,6 @@ class InstalledPrefix {
 
   private:
     QTemporaryDir m_dir;
-    QByteArray m_seed;
 };
 
 }  // namespace testing_support

@@ -15,36 +15,33 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
+#include <QRandomGenerator>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <algorithm>
+#include <utility>
 
 const QString KXBuyMemberViewController::handlerName = QStringLiteral("MacNativeMethod");
 
 namespace {
 
+// The DOM event that carries a message from the page's world to the bridge's.
+const QString kMessageEvent = QStringLiteral("velvo-native-message");
+// The bridge's object in its own world.
+const QString kBridgeObject = QStringLiteral("velvoBridge");
+
 // The page the purchase view shows: script panels answer at once, and a link
 // that asks for a new window opens in this page.
 class KXBuyMemberPage : public QWebEnginePage {
   public:
-    using Showing = std::function<void(const QUrl&)>;
-
-    // showing is told the address of each page about to be shown or shown.
-    KXBuyMemberPage(QWebEngineProfile* profile, Showing showing, QObject* parent)
-        : QWebEnginePage(profile, parent), m_showing(std::move(showing)) {
-        // A navigation that did not go ahead leaves the page it was on.
-        connect(this, &QWebEnginePage::urlChanged, this, [this] { m_showing(url()); });
-        connect(this, &QWebEnginePage::loadFinished, this, [this] { m_showing(url()); });
-    }
+    using QWebEnginePage::QWebEnginePage;
 
   protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (isMainFrame) m_showing(url);
-        return true;
-    }
     void javaScriptAlert(const QUrl&, const QString&) override {}
     bool javaScriptConfirm(const QUrl&, const QString&) override { return true; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString* result) override {
@@ -52,35 +49,93 @@ class KXBuyMemberPage : public QWebEnginePage {
         return true;
     }
     QWebEnginePage* createWindow(WebWindowType) override { return this; }
-
-  private:
-    Showing m_showing;
 };
 
-// window.webkit.messageHandlers.<name>.postMessage over the web channel; messages
-// sent before the channel is up wait in a queue.
+QWebEngineScript documentScript(const QString& name, const QString& source, quint32 world) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+// In the page's world: window.webkit.messageHandlers.<name>.postMessage hands
+// each body to the bridge's world as a DOM event. The page's scripts never
+// see the web channel itself.
+QString pageScript(const QString& name) {
+    return QStringLiteral(R"JS(
+(function() {
+    var eventName = '%2';
+    window.webkit = window.webkit || {};
+    window.webkit.messageHandlers = window.webkit.messageHandlers || {};
+    window.webkit.messageHandlers['%1'] = {
+        postMessage: function(body) { document.dispatchEvent(new CustomEvent(eventName, {detail: body})); }
+    };
+})();
+)JS")
+        .arg(name, kMessageEvent);
+}
+
+// In the bridge's own world: the web channel, and the token this document was
+// given. The program offers a token to the document shown; the document keeps
+// the first one it is offered and answers with its own address, and sends
+// nothing until the program has taken that answer (open). What a document
+// posts as it goes away (pagehide and after) goes without its token.
 QString bridgeScript(const QString& name) {
     QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     QString script;
     if (file.open(QIODevice::ReadOnly)) script = QString::fromUtf8(file.readAll());
     script += QStringLiteral(R"JS(
 (function() {
-    var name = '%1';
-    var target = null, queue = [];
-    if (typeof qt === 'undefined' || !qt.webChannelTransport) return;
-    new QWebChannel(qt.webChannelTransport, function(channel) {
-        target = channel.objects[name];
-        while (target && queue.length) target.postMessage(queue.shift());
+    var name = '%1', eventName = '%2';
+    var target = null, connecting = false, token = '', open = false, queue = [];
+    function send() {
+        while (target && open && queue.length) target.postMessage(token, queue.shift());
+    }
+    function connect() {
+        if (connecting || typeof qt === 'undefined' || !qt.webChannelTransport) return;
+        connecting = true;
+        new QWebChannel(qt.webChannelTransport, function(channel) {
+            target = channel.objects[name] || null;
+            send();
+        });
+    }
+    document.addEventListener(eventName, function(event) {
+        if (queue.length < 100) queue.push(event.detail);
+        send();
     });
-    window.webkit = window.webkit || {};
-    window.webkit.messageHandlers = window.webkit.messageHandlers || {};
-    window.webkit.messageHandlers[name] = {
-        postMessage: function(body) { if (target) target.postMessage(body); else queue.push(body); }
+    window.addEventListener('pagehide', function() { token = ''; open = true; send(); }, true);
+    window['%3'] = {
+        offer: function(t) {
+            if (!token) { token = t; open = false; }
+            return [location.href, token];
+        },
+        open: function(t) {
+            if (t !== token) return;
+            open = true;
+            connect();
+            send();
+        }
     };
+    connect();
 })();
 )JS")
-                  .arg(name);
+                  .arg(name, kMessageEvent, kBridgeObject);
     return script;
+}
+
+// 128 random bits as 32 lower-case hexadecimal digits.
+QString newToken() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
+}
+
+bool isToken(const QString& text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(),
+                                            [](QChar c) { return c.isDigit() || (c >= 'a' && c <= 'f'); });
 }
 
 }  // namespace
@@ -133,24 +188,27 @@ void KXBuyMemberViewController::setUPUI() {
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpUserAgent(
         userAgentFor(m_profile->httpUserAgent(), UserDefaults::standard().string(KXDefaultsKey::appVersion)));
-    QWebEngineScript shim;
-    shim.setName(QStringLiteral("velvo-message-handlers"));
-    shim.setSourceCode(bridgeScript(handlerName));
-    shim.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    shim.setWorldId(QWebEngineScript::MainWorld);
-    shim.setRunsOnSubFrames(false);
-    m_profile->scripts()->insert(shim);
+    // The page's scripts talk to the program only through the shim; the
+    // channel lives in a world of its own.
+    m_profile->scripts()->insert(documentScript(QStringLiteral("velvo-message-handlers"),
+                                                pageScript(handlerName), QWebEngineScript::MainWorld));
+    m_profile->scripts()->insert(documentScript(QStringLiteral("velvo-bridge"), bridgeScript(handlerName),
+                                                QWebEngineScript::ApplicationWorld));
 
     m_webView = new QWebEngineView(this);
-    auto* page = new KXBuyMemberPage(
-        m_profile, [this](const QUrl& url) { publishBridgeFor(url); }, m_webView);
+    auto* page = new KXBuyMemberPage(m_profile, m_webView);
     page->setBackgroundColor(Qt::red);  // seen until the page draws
     m_webView->setPage(page);
     m_handler = new KXScriptMessageHandler(this);
     connect(m_handler, &KXScriptMessageHandler::messageReceived, this,
-            [this](const QVariant& body) { messageFromPage(body); });
+            [this](const QString& token, const QVariant& body) { messageFromPage(token, body); });
     m_channel = new QWebChannel(this);
-    page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
+    m_channel->registerObject(handlerName, m_handler);
+    m_handlerRegistered = true;
+    page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
+    // Each new document, and each change of address, asks the document shown who it is.
+    connect(page, &QWebEnginePage::urlChanged, this, [this] { offerToken(); });
+    connect(page, &QWebEnginePage::loadFinished, this, [this] { offerToken(); });
     connect(page, &QWebEnginePage::loadStarted, this, [] {
         KXLogInfo(QStringLiteral("-------%1").arg(QLatin1String("didStartProvisionalNavigation")));
     });
@@ -162,24 +220,40 @@ void KXBuyMemberViewController::setUPUI() {
     if (url.isValid() && !m_urlString.isEmpty()) m_webView->load(url);
 }
 
-void KXBuyMemberViewController::publishBridgeFor(const QUrl& url) {
-    // The bridge is listed to a page only while a page of the service is about
-    // to be shown or shown: a page's client lists it once, when its document is
-    // made, and a navigation that does not go ahead leaves the page it was on.
-    const bool wanted = KXServicePages::isServicePage(url);
-    if (!m_channel || wanted == m_handlerRegistered) return;
-    if (wanted)
-        m_channel->registerObject(handlerName, m_handler);
-    else
-        m_channel->deregisterObject(m_handler);
-    m_handlerRegistered = wanted;
+void KXBuyMemberViewController::offerToken() {
+    if (!m_webView || m_closed) return;
+    const quint64 offer = ++m_offers;
+    QPointer<KXBuyMemberViewController> self(this);
+    m_webView->page()->runJavaScript(
+        QStringLiteral("window.%1 ? %1.offer('%2') : null").arg(kBridgeObject, newToken()),
+        QWebEngineScript::ApplicationWorld, [self, offer](const QVariant& answer) {
+            if (self) self->documentAnswered(offer, answer);
+        });
 }
 
-void KXBuyMemberViewController::messageFromPage(const QVariant& body) {
-    // The channel serves the main frame only; the page it shows now must be the service's.
-    const QUrl pageUrl = m_webView ? m_webView->page()->url() : QUrl();
-    const bool accepted = m_handlerRegistered && KXServicePages::isServicePage(pageUrl);
-    if (!accepted)
+void KXBuyMemberViewController::documentAnswered(quint64 offer, const QVariant& answer) {
+    // A late answer to an earlier offer came from a document shown before.
+    if (offer <= m_answeredOffer || m_closed) return;
+    m_answeredOffer = offer;
+    // The document's own address, read in the bridge's world where the page
+    // cannot change what it says; no answer leaves no document trusted.
+    const QVariantList parts = answer.toList();
+    m_shown = {};
+    if (parts.size() != 2 || !isToken(parts.at(1).toString())) return;
+    m_shown.url = QUrl(parts.at(0).toString());
+    m_shown.token = parts.at(1).toString();
+    m_shown.trusted = KXServicePages::isServicePage(m_shown.url);
+    m_webView->page()->runJavaScript(
+        QStringLiteral("window.%1 && %1.open('%2')").arg(kBridgeObject, m_shown.token),
+        QWebEngineScript::ApplicationWorld);
+}
+
+void KXBuyMemberViewController::messageFromPage(const QString& token, const QVariant& body) {
+    // Heard only from the service's document shown now: it alone holds this token.
+    const bool accepted = !m_closed && m_shown.trusted && token == m_shown.token;
+    const QUrl pageUrl = accepted ? m_shown.url : (m_webView ? m_webView->page()->url() : QUrl());
+    // Said once for each document refused, however much it posts.
+    if (!accepted && std::exchange(m_refusedToken, token) != token)
         KXLogWarn(
             QStringLiteral("purchase page message ignored from %1")
                 .arg(pageUrl.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)));
@@ -231,6 +305,7 @@ void KXBuyMemberViewController::windowWillClose() {
     m_closed = true;
     if (m_checkPurchaseOnClose && !QCoreApplication::closingDown())
         KXUserCenterConfig::sharedKXUserCenterConfig().updatePayMemberStateWithNet();
+    m_shown = {};
     if (m_handlerRegistered) {
         m_channel->deregisterObject(m_handler);
         m_handlerRegistered = false;

@@ -1,12 +1,16 @@
 #pragma once
 // The purchase page: a web view on the service's membership page with the
 // script bridge the page talks through. The page calls
-// window.webkit.messageHandlers.MacNativeMethod.postMessage(text) (an injected
-// shim over a QWebChannel object); the object is on the channel only while a
-// page of the service is shown (KXServicePages), and only main-frame pages of
-// the service are heard. Its answers: a purchase notice, "go to the member
-// fonts", the agreement accepted, or a link for the user's browser.
-// Main thread only.
+// window.webkit.messageHandlers.MacNativeMethod.postMessage(text); an injected
+// shim hands the text to a world of the bridge's own, which the page's scripts
+// cannot reach and which alone holds the web channel. Each document shown is
+// given a token of its own once it has said, from that world, which address it
+// is at; a message is heard only with the token of the document shown now,
+// and only when that document is a page of the service (KXServicePages). A
+// document going away (pagehide and after), a page that left for a service
+// page, a frame inside a page: none of them is heard. Its answers: a purchase
+// notice, "go to the member fonts", the agreement accepted, or a link for the
+// user's browser. Main thread only.
 
 #include <QPointer>
 #include <QUrl>
@@ -57,9 +61,10 @@ class KXBuyMemberViewController : public QWidget {
 
   private:
     void setUPUI();
-    // Lists the bridge object on the channel only for a page of the service.
-    void publishBridgeFor(const QUrl& url);
-    void messageFromPage(const QVariant& body);
+    // Offers a fresh token to the document shown; its answer says who it is.
+    void offerToken();
+    void documentAnswered(quint64 offer, const QVariant& answer);
+    void messageFromPage(const QString& token, const QVariant& body);
     void closeWindow();
 
     QString m_urlString;
@@ -71,16 +76,28 @@ class KXBuyMemberViewController : public QWidget {
     KXBaseButton* m_backBtn = nullptr;
     KXBaseButton* m_closeBtn = nullptr;
     bool m_handlerRegistered = false;
+    // The document shown now, as it answered the latest offer.
+    struct ShownDocument {
+        QUrl url;
+        QString token;
+        bool trusted = false;  // a page of the service
+    } m_shown;
+    QString m_refusedToken;  // of the last message refused
+    quint64 m_offers = 0;
+    quint64 m_answeredOffer = 0;
     bool m_closed = false;
     bool m_checkPurchaseOnClose = true;
 };
 
-// The object the page's shim calls through the web channel.
+// The object the bridge's world calls through the web channel: each message
+// with the token of the document that sent it.
 class KXScriptMessageHandler : public QObject {
     Q_OBJECT
   public:
     explicit KXScriptMessageHandler(QObject* parent = nullptr) : QObject(parent) {}
-    Q_INVOKABLE void postMessage(const QVariant& body) { Q_EMIT messageReceived(body); }
+    Q_INVOKABLE void postMessage(const QString& token, const QVariant& body) {
+        Q_EMIT messageReceived(token, body);
+    }
   Q_SIGNALS:
-    void messageReceived(const QVariant& body);
+    void messageReceived(const QString& token, const QVariant& body);
 };

@@ -25,8 +25,8 @@ using namespace StandinPackages;
 
 namespace {
 
-// Key pairs made for this run: the trusted one and another.
-const QByteArray kTestSeed = newSeed();
+// The key the test program is built to trust, and another made for this run.
+const QByteArray kTestSeed = testing_support::InstalledPrefix::buildKeySeed();
 const QByteArray kOtherSeed = newSeed();
 
 QByteArray readFile(const QString& path) {
@@ -46,9 +46,8 @@ QList<PackageFile> newTree() {
             {"share/velvo/config.plist", "<plist>new</plist>"}};
 }
 
-// A temporary install prefix holding the running program; the test key is the trusted one.
+// A temporary install prefix holding the running program.
 struct Prefix : testing_support::InstalledPrefix {
-    Prefix() : InstalledPrefix(kTestSeed) {}
     bool isNew() const { return program() == "#!/bin/sh\necho new\n"; }
 };
 

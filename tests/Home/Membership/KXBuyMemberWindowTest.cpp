@@ -35,6 +35,27 @@ const QByteArray kBuyPage = R"(<!doctype html><html><head><meta charset="utf-8">
 <div style="height:120px;background:#ee5454;color:white;font-size:28px;padding:30px">开通会员</div>
 <p style="padding:20px">个人版会员 ¥ 198 / 年</p></body></html>)";
 
+// A page that posts to the bridge as it goes away, through the shim and,
+// where its own scripts reach a web channel, straight onto it.
+QByteArray leavingPage(const QString& title) {
+    return QStringLiteral(R"(<!doctype html><html><head><meta charset="utf-8"><title>%1</title>
+<script>
+function post(body) {
+    window.webkit.messageHandlers.MacNativeMethod.postMessage(body);
+    if (typeof qt !== 'undefined' && qt.webChannelTransport)
+        qt.webChannelTransport.send(JSON.stringify(
+            {type: 6, object: 'MacNativeMethod', method: 'postMessage', args: [body], id: 1}));
+}
+window.addEventListener('pagehide', function() {
+    post('AgreeMemberAgreement');
+    post('MemberPayed');
+    post('url:https://leaving.example/');
+});
+</script></head><body>%1</body></html>)")
+        .arg(title)
+        .toUtf8();
+}
+
 class BuyMemberWindowTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { allowWebEngineAsRoot(); }
@@ -113,7 +134,7 @@ TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) 
     EXPECT_EQ(view->geometry(), QRect(0, 26, 940, 650));
     ASSERT_TRUE(waitForLoad(view, QStringLiteral("buymember.html")));
     EXPECT_TRUE(runScript(view, "navigator.userAgent").toString().endsWith("Nimbra/3.2.0"));
-    EXPECT_EQ(bridgeObjectsSeenBy(view), KXBuyMemberViewController::handlerName);
+    EXPECT_EQ(bridgeObjectsSeenBy(view), QString()) << "the page's own scripts never reach the channel";
     // Script panels answer at once: confirm yes, prompt the empty text.
     EXPECT_EQ(runScript(view, "confirm('buy?')"), QVariant(true));
     EXPECT_EQ(runScript(view, "prompt('name?', 'x')"), QVariant(QString("")));
@@ -159,7 +180,7 @@ TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) 
     EXPECT_TRUE(browser.urls.isEmpty());
 
     // The same page under another host name, on another site, and in a local
-    // file: the bridge is not offered to them, and nothing they post arrives.
+    // file: what they post reaches the bridge and is refused.
     QString otherName = pageUrl();
     otherName.replace("127.0.0.1", "localhost");
     StandinServer otherSite;
@@ -185,8 +206,8 @@ TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) 
         ASSERT_TRUE(waitForLoad(view, url.fileName()));
         EXPECT_EQ(bridgeObjectsSeenBy(view), QString());
         runScript(view, "window.webkit.messageHandlers.MacNativeMethod.postMessage('MemberPayed')");
-        testing_support::spin(500);
-        EXPECT_EQ(heard.size(), before);
+        ASSERT_TRUE(waitUntil([&] { return heard.size() > before; }, 30000));
+        EXPECT_FALSE(heard.last().at(1).toBool());
         EXPECT_EQ(posts.count("BuyMemberToMemberPayed"), 0);
     }
 
@@ -210,6 +231,73 @@ TEST_F(BuyMemberWindowTest, TheBridgeHearsTheServicePagesAndAnswersEachMessage) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(waitUntil([&] { return secondGuard.isNull() || secondGuard->isHidden(); }));
     EXPECT_EQ(KXBuyMemberWindowController::openWindow(), nullptr);
+}
+
+// A document is heard only while it is the one shown: neither a page of the
+// service nor a page of another site is heard as it goes away (pagehide,
+// unload), and the service page shown next is.
+TEST_F(BuyMemberWindowTest, APageGoingAwayIsNotHeard) {
+    PostRecorder posts({QStringLiteral("BuyMemberToMemberPayed")});
+    BrowserRecorder browser;
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIs_agreement(false);
+    auto html = [](const QByteArray& data) {
+        StandinDownload page;
+        page.data = data;
+        page.contentType = "text/html; charset=utf-8";
+        return page;
+    };
+    standin->addDownload(QStringLiteral("leaving.html"), html(leavingPage("leaving")));
+    StandinServer otherSite;
+    ASSERT_TRUE(otherSite.start(0, QStringLiteral("127.0.0.2")));
+    otherSite.addDownload(QStringLiteral("leaving.html"), html(leavingPage("another site")));
+
+    ASSERT_TRUE(KXMembershipOpeners::openPurchaseWindow(standin->downloadUrl(QStringLiteral("leaving.html")),
+                                                        KXMembershipOpeners::OpeningLog::None));
+    KXBuyMemberWindowController* window = KXBuyMemberWindowController::openWindow();
+    ASSERT_NE(window, nullptr);
+    KXBuyMemberViewController* content = window->contentViewController();
+    QWebEngineView* view = content->webView();
+    QSignalSpy heard(content, &KXBuyMemberViewController::scriptMessageReceived);
+    auto arrived = [&](qsizetype count) { return waitUntil([&] { return heard.size() >= count; }, 30000); };
+    auto nothingDone = [&] {
+        EXPECT_FALSE(KXUserCenterConfig::sharedKXUserCenterConfig().is_agreement());
+        EXPECT_EQ(posts.count("BuyMemberToMemberPayed"), 0);
+        EXPECT_EQ(browser.urls, QList<QUrl>{QUrl("https://first.example/")});
+    };
+
+    // The first page, the service's, is heard while it is shown.
+    ASSERT_TRUE(waitForLoad(view, QStringLiteral("leaving.html")));
+    runScript(view,
+              "window.webkit.messageHandlers.MacNativeMethod.postMessage('url:https://first.example/')");
+    ASSERT_TRUE(arrived(1));
+    EXPECT_TRUE(heard.last().at(1).toBool());
+    EXPECT_EQ(browser.urls, QList<QUrl>{QUrl("https://first.example/")});
+
+    // It goes on to another of its pages, that one to the other site, and the
+    // other site's page to a service page; each posts as it goes.
+    const QString service = standin->downloadUrl(QStringLiteral("leaving.html"));
+    const QString other = otherSite.downloadUrl(QStringLiteral("leaving.html"));
+    const struct {
+        QString from, to;
+    } legs[] = {
+        {service, service + "?next"}, {service + "?next", other}, {other, pageUrl() + "?from=leaving"}};
+    for (const auto& leg : legs) {
+        SCOPED_TRACE(leg.from.toStdString());
+        ASSERT_TRUE(waitForLoad(view, leg.from.mid(leg.from.lastIndexOf('/'))));
+        const qsizetype before = heard.size();
+        runScript(view, QStringLiteral("location.href = '%1'").arg(leg.to));
+        ASSERT_TRUE(arrived(before + 3)) << "what the leaving page posted reaches the bridge";
+        for (qsizetype i = before; i < heard.size(); ++i) EXPECT_FALSE(heard.at(i).at(1).toBool()) << i;
+        nothingDone();
+    }
+
+    // The service page reached from the other site is heard.
+    ASSERT_TRUE(waitForLoad(view, QStringLiteral("buymember.html?from=leaving")));
+    const qsizetype reached = heard.size();
+    runScript(view, "window.webkit.messageHandlers.MacNativeMethod.postMessage('MemberPayed')");
+    ASSERT_TRUE(arrived(reached + 1));
+    EXPECT_TRUE(heard.last().at(1).toBool());
+    EXPECT_EQ(posts.count("BuyMemberToMemberPayed"), 1);
 }
 
 // The purchase window over the main window as the program composes it,
