@@ -201,6 +201,7 @@ struct KXAliyunOSSUpload::Private {
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
         request.setTransferTimeout(kRequestTimeoutMs);
         QNetworkReply* reply = manager()->post(request, KXHTTPREQUEST::formEncode(params));
+        KXHTTPREQUEST::limitAnswerSize(reply);
         if (task)
             task->setAbort([guarded = QPointer<QNetworkReply>(reply)] {
                 if (guarded) guarded->abort();
