@@ -156,6 +156,31 @@ struct StandinServer::Impl {
                                  [](size_t, size_t, httplib::DataSink&) { return false; });
     }
 
+    static void sendStream(httplib::Response& res, const StandinStream& stream,
+                           const QByteArray& contentType) {
+        auto next = stream.next;
+        if (!stream.announcedLength) {
+            // The body ends with the connection: a chunked one would be
+            // compressed, at a pace far below the client's.
+            res.set_content_provider(toStd(contentType), [next](size_t offset, httplib::DataSink& sink) {
+                const QByteArray bytes = next(qint64(offset));
+                if (bytes.isEmpty()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(bytes.constData(), size_t(bytes.size()));
+            });
+            return;
+        }
+        // A body that ends before its announced length drops the connection.
+        res.set_content_provider(size_t(*stream.announcedLength), toStd(contentType),
+                                 [next](size_t offset, size_t, httplib::DataSink& sink) {
+                                     const QByteArray bytes = next(qint64(offset));
+                                     return !bytes.isEmpty() &&
+                                            sink.write(bytes.constData(), size_t(bytes.size()));
+                                 });
+    }
+
     void handleEndpoint(const httplib::Request& req, httplib::Response& res, const std::string& body) {
         StandinRequest request;
         request.method = QString::fromStdString(req.method);
@@ -185,6 +210,11 @@ struct StandinServer::Impl {
         if (reply.rawBody) {
             res.status = reply.httpStatus;
             res.set_content(toStd(*reply.rawBody), toStd(reply.contentType));
+            return;
+        }
+        if (reply.stream) {
+            res.status = reply.httpStatus;
+            sendStream(res, *reply.stream, reply.contentType);
             return;
         }
 
@@ -266,6 +296,11 @@ struct StandinServer::Impl {
                                  QUrl::toPercentEncoding(dl.suggestedName)));
         }
 
+        if (dl.stream) {
+            sendStream(res, *dl.stream, dl.contentType);
+            return;
+        }
+
         auto data = std::make_shared<QByteArray>(dl.data);
         auto buffer = std::make_shared<QByteArray>();
         const int bps = dl.bytesPerSecond;
@@ -288,6 +323,29 @@ struct StandinServer::Impl {
             });
     }
 };
+
+StandinStream standinGrowingJson(const QByteArray& head, const QByteArray& item, const QByteArray& tail,
+                                 qint64 size) {
+    struct Made {
+        qint64 bytes = 0;
+        bool ended = false;
+    };
+    auto made = std::make_shared<Made>();
+    StandinStream stream;
+    stream.next = [made, head, item, tail, size](qint64) {
+        QByteArray chunk;
+        if (made->ended) return chunk;
+        if (made->bytes == 0) chunk = head + item;
+        while (chunk.size() < qsizetype(kChunk) && made->bytes + chunk.size() < size) chunk += ',' + item;
+        made->bytes += chunk.size();
+        if (made->bytes >= size) {
+            chunk += tail;
+            made->ended = true;
+        }
+        return chunk;
+    };
+    return stream;
+}
 
 StandinServer::StandinServer() : d(std::make_unique<Impl>()) {
     // The body is read here: the library itself refuses form bodies over 8 KiB.

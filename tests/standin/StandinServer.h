@@ -22,6 +22,22 @@ struct StandinRequest {
     bool signatureValid = false;
 };
 
+// A body made while it is sent, for answers too long (or endless) to hold:
+// next(offset) returns the bytes that follow offset, empty to end the body.
+// It runs on a server thread and may wait there (a gate); it is not called
+// again once the client has gone. A Content-Length of announcedLength is sent
+// when given, whatever the body adds up to; without it the end of the body
+// closes the connection. Never compressed.
+struct StandinStream {
+    std::function<QByteArray(qint64 offset)> next;
+    std::optional<qint64> announcedLength;
+};
+
+// A valid JSON text of at least size bytes, made as it is sent: head, copies
+// of item joined by ",", then tail (head opens the list that tail closes).
+StandinStream standinGrowingJson(const QByteArray& head, const QByteArray& item, const QByteArray& tail,
+                                 qint64 size);
+
 // A scripted answer. Fields left unset keep the path's default answer.
 struct StandinReply {
     std::optional<QVariantMap> envelope;  // the whole answer instead of the default
@@ -30,7 +46,8 @@ struct StandinReply {
     std::optional<QVariant> data;         // set as `quorvel_data`
     int delayMs = 0;                      // wait before answering
     int httpStatus = 200;
-    std::optional<QByteArray> rawBody;  // sent as is (malformed bodies)
+    std::optional<QByteArray> rawBody;    // sent as is (malformed bodies)
+    std::optional<StandinStream> stream;  // sent as it is made
     QByteArray contentType = "application/json";
     bool resetConnection = false;  // drop the connection instead of a body
 
@@ -51,6 +68,7 @@ struct StandinDownload {
     qint64 resetAfterBytes = -1;  // drop the connection after this many bytes
     int httpStatus = 200;
     QByteArray contentType = "application/octet-stream";  // "text/html" for pages shown in a web view
+    std::optional<StandinStream> stream;                  // the content made as it is sent
 };
 
 // A catalogue font that the canned answers name (favourites, tags, collections).

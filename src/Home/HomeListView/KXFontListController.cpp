@@ -341,7 +341,8 @@ void KXFontListController::download(const KXFontBaseModelPtr& m, int row) {
                 if (!self) return KXFontTransfers::shared().failed(m->fontid);
                 self->failed(m, timingKey);
             });
-        });
+        },
+        nullptr, KXHTTPREQUEST::kFontArchiveMaxBytes);
     if (!started) {
         // Fetched by a part of the program that keeps no transfer state: this
         // click cannot follow it.

@@ -216,7 +216,7 @@ void KXMemberFontsRoad::download(const KXFontBaseModelPtr& m) {
                             KXFontTransfers::shared().failed(fontid);
                             transferFailed(fontid, QString());
                         }),
-        this);
+        this, KXHTTPREQUEST::kFontArchiveMaxBytes);
     if (!started) {
         if (tracked) KXFontTransfers::shared().abandon(fontid);
         // Another list fetches this address now; its end reaches this road

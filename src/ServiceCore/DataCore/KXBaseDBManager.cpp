@@ -383,12 +383,13 @@ SqliteStatement::Step stepRows(SqliteStatement& stmt, RowMapper& mapper, KXCatal
     return step;
 }
 
+// False when the statement cannot run; logged unless a newer read on the same
+// channel interrupted it, which is no failure.
 bool prepared(SqliteStatement& stmt, SqliteDatabase& db, const KXSqlQuery& query) {
-    if (!stmt.isValid() || !stmt.bindAll(query.values)) {
+    if (stmt.isValid() && stmt.bindAll(query.values)) return true;
+    if (sqlite3_errcode(db.handle()) != SQLITE_INTERRUPT)
         KXLogError(QStringLiteral("catalogue statement failed: %1").arg(db.lastError()));
-        return false;
-    }
-    return true;
+    return false;
 }
 
 // Columns of each table of a database, names in lower case (SQLite ignores their case).
@@ -624,8 +625,16 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         }
         if (!reader.isOpen()) return {};
         SqliteDatabase& db = reader.db();
+        // A newer read on the channel ends this one at any point, the
+        // preparation of its statement included.
+        auto endedByNewerRead = [&] {
+            return reader.superseded() || sqlite3_errcode(db.handle()) == SQLITE_INTERRUPT;
+        };
         SqliteStatement stmt = db.prepare(query.sql);
-        if (!prepared(stmt, db, query)) return {};
+        if (!prepared(stmt, db, query)) {
+            if (interrupted) *interrupted = endedByNewerRead();
+            return {};
+        }
         RowMapper mapper(stmt);
         const bool tableOrder = query.order == KXSqlQuery::Order::TableOrder;
         const int defaultSort = tableOrder ? -1 : stmt.columnIndex(QStringLiteral("default_sort"));
@@ -650,8 +659,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             sinceCheck = 0;
             return !reader.superseded();
         });
-        if (reader.superseded() ||
-            (step == SqliteStatement::Step::Error && sqlite3_errcode(db.handle()) == SQLITE_INTERRUPT)) {
+        if (endedByNewerRead()) {
             if (interrupted) *interrupted = true;
             return {};
         }

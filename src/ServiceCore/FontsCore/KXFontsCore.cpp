@@ -83,7 +83,8 @@ bool KXFontsCore::downloadFontsWithFontPath(const QString& url, ProgressBlock, D
                                             DictBlock faile) {
     // The transport keeps the running-download table and ends every download
     // it starts in exactly one block, removing the entry first.
-    return KXHTTPREQUEST().downloadWithUrl(url, {}, std::move(success), std::move(faile));
+    return KXHTTPREQUEST().downloadWithUrl(url, {}, std::move(success), std::move(faile), nullptr,
+                                           KXHTTPREQUEST::kFontArchiveMaxBytes);
 }
 
 QString KXFontsCore::creatDirectoryWithSuggestName(const QString& suggestName) {

@@ -40,6 +40,11 @@ constexpr int kIdleTimeoutMs = 10000;
 // A bounded read buffer keeps a large transfer flowing through a few reused
 // chunks instead of piling fresh memory up when the writer falls behind.
 constexpr qsizetype kDownloadChunk = 256 * 1024;
+// Answers up to this size are decoded on the main thread at once; larger ones
+// on a pool thread, so that the window goes on while they are read.
+constexpr qsizetype kDecodeOnMainMaxBytes = 64 * 1024;
+// Set on a reply stopped for its size: the bound it went past.
+const char* const kTooLargeProperty = "velvoAnswerMaxBytes";
 const QString kErrorRecordKey = QStringLiteral("httpServerError");
 constexpr qsizetype kNestedErrorInfoMax = 8 * 1024;
 const QString kDefaultSignText = QStringLiteral("Vq7rL2x9Kd");
@@ -91,10 +96,23 @@ int httpStatus(QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// The length the answer's headers announce, or -1.
+qint64 announcedLength(QNetworkReply* reply) {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
+}
+
+KXHTTPError tooLargeError(const QString& url, qint64 maxBytes, int status) {
+    return makeError(KXHTTPError::TooLarge,
+                     QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes), url, status);
+}
+
 // A failure of the transfer itself, or of its HTTP status.
 std::optional<KXHTTPError> transferError(QNetworkReply* reply, bool cancelled) {
     const QString url = reply->url().toString();
     const int status = httpStatus(reply);
+    if (KXHTTPREQUEST::answerTooLarge(reply))
+        return tooLargeError(url, reply->property(kTooLargeProperty).toLongLong(), status);
     if (reply->error() != QNetworkReply::NoError) {
         QString text = reply->errorString();
         if (reply->error() == QNetworkReply::OperationCanceledError && !cancelled)
@@ -107,21 +125,35 @@ std::optional<KXHTTPError> transferError(QNetworkReply* reply, bool cancelled) {
     return std::nullopt;
 }
 
-// The decoded answer of a finished request, or why there is none.
-std::variant<QVariantMap, KXHTTPError> decodeAnswer(QNetworkReply* reply, bool cancelled) {
+using AnswerResult = std::variant<QVariantMap, KXHTTPError>;
+using AnswerBlock = std::function<void(const AnswerResult&)>;
+
+// The body of a finished request with what its decoding needs to know.
+struct ReceivedAnswer {
+    QByteArray body;
+    QString url;
+    int status = 0;
+};
+
+// The body of a finished request, or why there is none.
+std::variant<ReceivedAnswer, KXHTTPError> receiveAnswer(QNetworkReply* reply, bool cancelled) {
     if (auto error = transferError(reply, cancelled)) return *error;
-    const QString url = reply->url().toString();
-    const int status = httpStatus(reply);
-    const QByteArray body = reply->readAll();
+    ReceivedAnswer received{reply->readAll(), reply->url().toString(), httpStatus(reply)};
     const QString mime =
         reply->header(QNetworkRequest::ContentTypeHeader).toString().section(';', 0, 0).trimmed().toLower();
-    if ((mime.isEmpty() && !body.isEmpty()) || (!mime.isEmpty() && !kAcceptedContentTypes.contains(mime)))
+    if ((mime.isEmpty() && !received.body.isEmpty()) ||
+        (!mime.isEmpty() && !kAcceptedContentTypes.contains(mime)))
         return makeError(KXHTTPError::UnacceptableContentType,
-                         QStringLiteral("Request failed: unacceptable content-type: %1").arg(mime), url,
-                         status);
-    const QVariant json = Json::parse(body);
+                         QStringLiteral("Request failed: unacceptable content-type: %1").arg(mime),
+                         received.url, received.status);
+    return received;
+}
+
+// Any thread.
+AnswerResult decodeAnswer(const ReceivedAnswer& received) {
+    const QVariant json = Json::parse(received.body);
     if (json.typeId() != QMetaType::QVariantMap)
-        return makeError(KXHTTPError::CannotDecode, kCannotDecodeText, url, status);
+        return makeError(KXHTTPError::CannotDecode, kCannotDecodeText, received.url, received.status);
     return json.toMap();
 }
 
@@ -178,7 +210,7 @@ QString dispositionFileName(const QByteArray& header) {
 // complete. Lives on the main thread and deletes itself after its one result.
 class DownloadJob : public QObject {
   public:
-    enum class Status { Saved, TransferFailed, WriteFailed };
+    enum class Status { Saved, TransferFailed, WriteFailed, TooLarge };
     struct Result {
         Status status = Status::Saved;
         QString path;       // the saved file
@@ -187,8 +219,11 @@ class DownloadJob : public QObject {
     };
     using Ended = std::function<void(const Result&)>;
 
-    DownloadJob(QString url, ProgressBlock percent, Ended ended)
-        : m_url(std::move(url)), m_percent(std::move(percent)), m_ended(std::move(ended)) {}
+    DownloadJob(QString url, qint64 maxBytes, ProgressBlock percent, Ended ended)
+        : m_url(std::move(url)),
+          m_maxBytes(maxBytes),
+          m_percent(std::move(percent)),
+          m_ended(std::move(ended)) {}
 
     void start() {
         m_clock.start();
@@ -197,14 +232,27 @@ class DownloadJob : public QObject {
         m_reply = mainNetworkManager()->get(request);
         setParent(m_reply);  // goes with a reply that never finishes (the manager ends first)
         m_reply->setReadBufferSize(kDownloadChunk);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &DownloadJob::headersArrived);
         connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::received);
         connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadJob::progress);
         connect(m_reply, &QNetworkReply::finished, this, &DownloadJob::finished);
     }
 
   private:
+    // A file announced larger than the bound is not fetched at all.
+    void headersArrived() {
+        if (announcedLength(m_reply) > m_maxBytes) stopTooLarge();
+    }
+
     void received() {
-        if (!writeAvailable()) m_reply->abort();  // finished() reports the write failure
+        if (!writeAvailable()) m_reply->abort();  // finished() reports why
+    }
+
+    void stopTooLarge() {
+        if (!m_localError.isEmpty()) return;
+        m_tooLarge = true;
+        m_localError = tooLargeError(m_url, m_maxBytes, httpStatus(m_reply)).localizedDescription;
+        m_reply->abort();
     }
 
     // Each rise of the whole percentage, never an error page's.
@@ -226,17 +274,21 @@ class DownloadJob : public QObject {
         if (auto error = checkStatus()) {
             result.status = Status::TransferFailed;
             result.error = *error;
+        } else if (m_tooLarge) {
+            result.status = Status::TooLarge;
+            result.error = tooLargeError(m_url, m_maxBytes, httpStatus(m_reply));
         } else if (!writeAvailable()) {
             result.status = Status::WriteFailed;
             result.error =
                 makeError(int(QNetworkReply::UnknownContentError), m_localError, m_url, httpStatus(m_reply));
         } else if (truncated()) {
             result.status = Status::TransferFailed;
-            result.error = makeError(int(QNetworkReply::RemoteHostClosedError),
-                                     QStringLiteral("Connection closed after %1 of %2 bytes")
-                                         .arg(m_written)
-                                         .arg(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()),
-                                     m_url, httpStatus(m_reply));
+            result.error =
+                makeError(int(QNetworkReply::RemoteHostClosedError),
+                          QStringLiteral("Connection closed after %1 of %2 bytes")
+                              .arg(m_written)
+                              .arg(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()),
+                          m_url, httpStatus(m_reply));
         } else if (!moveIntoPlace()) {
             result.status = Status::WriteFailed;
             result.error =
@@ -254,7 +306,8 @@ class DownloadJob : public QObject {
     // the announced length is a failed transfer, never a saved file. (A
     // content-encoded answer announces its encoded length; it is not checked.)
     bool truncated() const {
-        const QByteArray encoding = m_reply->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
+        const QByteArray encoding =
+            m_reply->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
         if (!encoding.isEmpty() && encoding != "identity") return false;
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         return length.isValid() && m_written < length.toLongLong();
@@ -281,11 +334,13 @@ class DownloadJob : public QObject {
         return true;
     }
 
+    // Every byte of the answer counts towards the bound, an error page's too.
     bool writeAvailable() {
         if (!m_localError.isEmpty()) return false;
         if (httpStatus(m_reply) >= 400) {
-            m_reply->readAll();  // an error page, not the file
-            return true;
+            m_received += m_reply->readAll().size();  // an error page, not the file
+            if (m_received > m_maxBytes) stopTooLarge();
+            return m_localError.isEmpty();
         }
         if (!openFile()) return false;
         // One reused buffer: no allocation per chunk of a large file.
@@ -293,6 +348,11 @@ class DownloadJob : public QObject {
         while (m_reply->bytesAvailable() > 0) {
             const qint64 n = m_reply->read(m_buffer.data(), m_buffer.size());
             if (n <= 0) break;
+            m_received += n;
+            if (m_received > m_maxBytes) {
+                stopTooLarge();
+                return false;
+            }
             if (m_file->write(m_buffer.constData(), n) != n) {
                 m_localError = QStringLiteral("Cannot write %1: %2").arg(m_path, m_file->errorString());
                 return false;
@@ -326,6 +386,7 @@ class DownloadJob : public QObject {
     }
 
     QString m_url;
+    qint64 m_maxBytes;
     ProgressBlock m_percent;
     Ended m_ended;
     QElapsedTimer m_clock;
@@ -336,7 +397,9 @@ class DownloadJob : public QObject {
     QString m_localError;
     QByteArray m_buffer;
     qint64 m_written = 0;
+    qint64 m_received = 0;
     int m_lastPercent = -1;
+    bool m_tooLarge = false;
     bool m_done = false;
 };
 
@@ -346,6 +409,27 @@ struct KXHTTPREQUEST::Private {
     // Main thread only.
     QList<QPointer<QNetworkReply>> running;
     QSet<QNetworkReply*> cancelled;
+
+    // Reads the answer of reply once it ends, bounded in size, and hands it to
+    // done exactly once on the main thread; a large answer is decoded on a
+    // pool thread meanwhile. Main thread.
+    static void awaitAnswer(const std::shared_ptr<Private>& state, QNetworkReply* reply, AnswerBlock done) {
+        KXHTTPREQUEST::limitAnswerSize(reply);
+        state->running.append(reply);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply, done = std::move(done)] {
+            state->running.removeAll(reply);
+            const bool cancelled = state->cancelled.remove(reply);
+            reply->deleteLater();
+            auto received = receiveAnswer(reply, cancelled);
+            if (auto* error = std::get_if<KXHTTPError>(&received)) return done(*error);
+            ReceivedAnswer& answer = std::get<ReceivedAnswer>(received);
+            if (answer.body.size() <= kDecodeOnMainMaxBytes) return done(decodeAnswer(answer));
+            Dispatch::async(Dispatch::Priority::Default, [answer = std::move(answer), done] {
+                AnswerResult decoded = decodeAnswer(answer);
+                Dispatch::onMain([done, decoded = std::move(decoded)] { done(decoded); });
+            });
+        });
+    }
 };
 
 KXHTTPREQUEST::KXHTTPREQUEST(QObject* parent) : QObject(parent), d(std::make_shared<Private>()) {}
@@ -443,12 +527,7 @@ void KXHTTPREQUEST::PostJsonWithURLString(const QString& urlString, QVariantMap&
                           QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
         request.setTransferTimeout(kIdleTimeoutMs);
         QNetworkReply* reply = mainNetworkManager()->post(request, KXHTTPREQUEST::formEncode(sent));
-        state->running.append(reply);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply, sent, success, fail] {
-            state->running.removeAll(reply);
-            const bool cancelled = state->cancelled.remove(reply);
-            reply->deleteLater();
-            auto result = decodeAnswer(reply, cancelled);
+        Private::awaitAnswer(state, reply, [sent, success, fail](const AnswerResult& result) {
             if (auto* error = std::get_if<KXHTTPError>(&result)) {
                 writeHttpServerError(error->localizedDescription, sent);
                 if (fail) fail(*error);
@@ -471,12 +550,7 @@ void KXHTTPREQUEST::getJosonWithURLString(const QString& urlString, const QVaria
         QNetworkRequest request(url);
         request.setTransferTimeout(kIdleTimeoutMs);
         QNetworkReply* reply = mainNetworkManager()->get(request);
-        state->running.append(reply);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply, success, fail] {
-            state->running.removeAll(reply);
-            const bool cancelled = state->cancelled.remove(reply);
-            reply->deleteLater();
-            auto result = decodeAnswer(reply, cancelled);
+        Private::awaitAnswer(state, reply, [success, fail](const AnswerResult& result) {
             if (auto* error = std::get_if<KXHTTPError>(&result)) {
                 if (fail) fail(*error);
             } else if (success) {
@@ -499,7 +573,7 @@ void KXHTTPREQUEST::cancelRequest() {
 }
 
 bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess,
-                                    DictBlock fail, const QObject* context) {
+                                    DictBlock fail, const QObject* context, qint64 maxBytes) {
     // Registering is the test: of two callers racing for one URL exactly one wins.
     if (!KXGlobalDataBase::sharedKXGlobalDataBase().registerDownLoadTask(url)) return false;
     if (context) {
@@ -507,7 +581,7 @@ bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
         if (sucess) sucess = Dispatch::bound(context, std::move(sucess));
         if (fail) fail = Dispatch::bound(context, std::move(fail));
     }
-    Dispatch::runOnMain([url, percent = std::move(percent), sucess = std::move(sucess),
+    Dispatch::runOnMain([url, maxBytes, percent = std::move(percent), sucess = std::move(sucess),
                          fail = std::move(fail)]() mutable {
         auto ended = [url, sucess = std::move(sucess),
                       fail = std::move(fail)](const DownloadJob::Result& result) {
@@ -534,9 +608,28 @@ bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
             ended(refused);
             return;
         }
-        (new DownloadJob(url, std::move(percent), std::move(ended)))->start();
+        (new DownloadJob(url, maxBytes, std::move(percent), std::move(ended)))->start();
     });
     return true;
+}
+
+void KXHTTPREQUEST::limitAnswerSize(QNetworkReply* reply, qint64 maxBytes) {
+    auto stop = [reply, maxBytes] {
+        if (answerTooLarge(reply)) return;
+        reply->setProperty(kTooLargeProperty, maxBytes);
+        reply->abort();
+    };
+    // The body stays in the reply until it ends: what it holds is what arrived.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, stop] {
+        if (announcedLength(reply) > maxBytes) stop();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, maxBytes, stop] {
+        if (reply->bytesAvailable() > maxBytes) stop();
+    });
+}
+
+bool KXHTTPREQUEST::answerTooLarge(const QNetworkReply* reply) {
+    return reply->property(kTooLargeProperty).isValid();
 }
 
 QString KXHTTPREQUEST::dictionaryToMD5HexSting(const QVariantMap& dictionary) {

@@ -4,7 +4,9 @@
 // of server errors, and file downloads into the download folder.
 //
 // Requests may be issued from any thread. Answers, failures and the download
-// end blocks run on the main thread, where the shared network manager lives.
+// end blocks run on the main thread, where the shared network manager lives;
+// a large answer is decoded on a pool thread before it gets there. Answers and
+// downloads are bounded in size: past the bound the transfer stops and fails.
 // Exactly one of a request's blocks runs, unless the request names a context
 // (a main-thread object such as a page): its blocks are dropped once the
 // context is gone, while the transport's own handling still happens. Make such
@@ -19,15 +21,18 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // A transport failure: no connection, time-out, HTTP status of 400 or more,
-// an unacceptable content type or an answer that is not a JSON object.
+// an answer or file over its size bound, an unacceptable content type or an
+// answer that is not a JSON object.
 struct KXHTTPError {
     // Codes of failures found after the transfer itself succeeded; other
     // codes are QNetworkReply::NetworkError values.
     enum : int {
         BadStatus = -1011,
         UnacceptableContentType = -1016,
+        TooLarge = -1103,
         CannotDecode = 3840,
     };
 
@@ -45,6 +50,14 @@ class KXHTTPREQUEST : public QObject {
   public:
     explicit KXHTTPREQUEST(QObject* parent = nullptr);
     ~KXHTTPREQUEST() override;
+
+    // The largest answer of the service that is read; a longer one fails with
+    // KXHTTPError::TooLarge, and no real answer comes near it.
+    static constexpr qint64 kAnswerMaxBytes = qint64(16) << 20;
+    // The largest file a download keeps, per kind of file: far above any real
+    // file of that kind, so that only a broken or hostile answer reaches it.
+    static constexpr qint64 kFontArchiveMaxBytes = qint64(256) << 20;
+    static constexpr qint64 kPackageMaxBytes = qint64(1) << 30;  // catalogue data and update packages
 
     // Adds the common parameters and `secret` to parameter (in place), posts it
     // form-encoded to urlString, hands the decoded answer to success (may be
@@ -66,9 +79,11 @@ class KXHTTPREQUEST : public QObject {
     // fraction done each time the whole percentage rises; sucess gets
     // {"path": file path, "name": the server's suggested name (data only)};
     // fail gets the error's userInfo. Exactly one end block runs and the
-    // running-download entry is removed before it.
+    // running-download entry is removed before it. A file of more than
+    // maxBytes is not kept: the download stops as soon as its Content-Length
+    // announces more, or once more has arrived, and fails (code TooLarge).
     bool downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess, DictBlock fail,
-                         const QObject* context = nullptr);
+                         const QObject* context = nullptr, qint64 maxBytes = kPackageMaxBytes);
 
     // Aborts every running POST/GET of this transport (their fail blocks run).
     void cancelRequest();
@@ -109,6 +124,13 @@ class KXHTTPREQUEST : public QObject {
     // The main thread's network manager that the transport uses; other plain
     // requests of the core share it. Main thread only.
     static QNetworkAccessManager* sharedNetworkManager();
+
+    // Bounds the answer of a request that the caller reads whole: the reply
+    // is aborted as soon as its Content-Length announces more than maxBytes
+    // or more has arrived, and answerTooLarge() then tells it apart from
+    // other aborts. Call on the reply's thread, before it has received data.
+    static void limitAnswerSize(QNetworkReply* reply, qint64 maxBytes = kAnswerMaxBytes);
+    static bool answerTooLarge(const QNetworkReply* reply);
 
   private:
     struct Private;

@@ -201,6 +201,7 @@ struct KXAliyunOSSUpload::Private {
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
         request.setTransferTimeout(kRequestTimeoutMs);
         QNetworkReply* reply = manager()->post(request, KXHTTPREQUEST::formEncode(params));
+        KXHTTPREQUEST::limitAnswerSize(reply);
         if (task)
             task->setAbort([guarded = QPointer<QNetworkReply>(reply)] {
                 if (guarded) guarded->abort();
@@ -208,8 +209,11 @@ struct KXAliyunOSSUpload::Private {
         QObject::connect(reply, &QNetworkReply::finished, q, [reply, done] {
             reply->deleteLater();
             if (reply->error() != QNetworkReply::NoError) {
-                KXLogError(QStringLiteral("get token error: %1").arg(reply->errorString()));
-                done(std::nullopt, clientError(KXOssError::NoCredentials, reply->errorString()));
+                const QString why = KXHTTPREQUEST::answerTooLarge(reply)
+                                        ? QStringLiteral("the answer is larger than the program reads")
+                                        : reply->errorString();
+                KXLogError(QStringLiteral("get token error: %1").arg(why));
+                done(std::nullopt, clientError(KXOssError::NoCredentials, why));
                 return;
             }
             const QVariantMap answer = Json::parse(reply->readAll()).toMap();

@@ -8,7 +8,11 @@
 #include "Home/HomeListView/KXFamilyFontListView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "Widgets/Base/KXBaseButton.h"
+
+#include <QDir>
+#include <atomic>
 
 using namespace testing_support;
 
@@ -70,6 +74,30 @@ TEST_F(FontTransferRowsTest, AnArchiveFailingAfterTheActivationAnswerShowsTheFai
         expectOthersUntouched(list->listTableView(), fontid);
         waitUntil([] { return !KXToast::isShowing(); }, 2000);
     }
+}
+
+// An archive announced larger than any font is not fetched on: the row shows
+// the failure at once and nothing of it stays on disk.
+TEST_F(FontTransferRowsTest, AnArchiveAnnouncedLargerThanAnyFontFailsAtOnceAndLeavesNothing) {
+    const int fontid = kFirstPlain + 7;
+    const QString name = QStringLiteral("%1.zip").arg(fontid);
+    constexpr qint64 kServed = qint64(64) << 20;  // then the server gives up
+    auto offered = std::make_shared<std::atomic<qint64>>(0);
+    StandinDownload huge;
+    huge.stream = StandinStream{.next =
+                                    [offered](qint64 offset) {
+                                        offered->store(offset);
+                                        return offset < kServed ? QByteArray(256 * 1024, 'v') : QByteArray();
+                                    },
+                                .announcedLength = qint64(3) << 30};
+    standin->addDownload(name, huge);
+    click(catalogueRow(fontid)->aboveBtn());
+    EXPECT_TRUE(waitUntil([] { return toastText() == "网络不好，请稍后再试"; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
+    EXPECT_LT(offered->load(), kServed / 4) << "the archive was read on";
+    EXPECT_FALSE(QFileInfo::exists(KXDownloadFolder::fileForUrl(standin->downloadUrl(name))));
+    EXPECT_EQ(QDir(KXDownloadFolder::path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    expectOthersUntouched(list->listTableView(), fontid);
 }
 
 TEST_F(FontTransferRowsTest, TheSameFontClickedInTwoListsIsFetchedOnceAndEndsInBoth) {

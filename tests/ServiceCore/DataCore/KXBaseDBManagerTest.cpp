@@ -12,12 +12,16 @@
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXCatalogueRowStore.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/DataCore/KXMLogManager.h"
+#include "ServiceCore/DataCore/KXMLogger.h"
 #include "support/CatalogueFixture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMutex>
 #include <QSet>
 #include <QThread>
 #include <atomic>
@@ -406,6 +410,41 @@ TEST_F(CatalogueTest, ALookUpDoesNotWaitBehindALongReadAndANewerReadInterruptsTh
     reader.join();
     EXPECT_TRUE(interrupted);
     EXPECT_TRUE(result.empty());
+}
+
+// While a word is typed every key press supersedes the read before it, which
+// may stand anywhere, in the preparation of its statement too: it then ends
+// as interrupted, and the log holds no error for it.
+TEST_F(CatalogueTest, AReadSupersededWhilePreparingEndsAsInterruptedAndLogsNoError) {
+    struct ErrorLines : KXMLogger {
+        QMutex mutex;
+        QStringList lines;
+        void logMessage(const KXMLogMessage& m) override {
+            QMutexLocker lock(&mutex);
+            if (m.flag == KXLogFlagError) lines << m.message;
+        }
+    };
+    auto errors = std::make_shared<ErrorLines>();
+    KXMLogManager::sharedInstance().addLogger(errors);
+    // A statement long enough to parse that the newer reads reach it there.
+    QString sql = QStringLiteral("SELECT * FROM fp_fonts WHERE fontid IN (0");
+    for (int i = 1; i < 200000; ++i) sql += QStringLiteral(", %1").arg(i);
+    sql += ')';
+    const KXSqlQuery typed{sql, {}, KXSqlQuery::Order::Sql, {}, "typing"};
+    std::atomic<bool> done{false};
+    bool interrupted = false;
+    KXFontEntryList result;
+    std::thread reader([&] {
+        result = db().soringDataBySqlString(typed, &interrupted);
+        done = true;
+    });
+    while (!done) db().interruptReads("typing");
+    reader.join();
+    KXMLogManager::sharedInstance().flush();
+    KXMLogManager::sharedInstance().removeLogger(errors);
+    EXPECT_TRUE(interrupted);
+    EXPECT_TRUE(result.empty());
+    EXPECT_TRUE(errors->lines.isEmpty()) << errors->lines.join('\n').toStdString();
 }
 
 TEST_F(CatalogueTest, AReadAskedForEarlierButStartingLaterEndsAtOnceAndLeavesTheNewerOne) {

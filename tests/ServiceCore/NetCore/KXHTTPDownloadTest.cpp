@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <atomic>
 
 namespace {
 
@@ -46,7 +47,8 @@ class DownloadTest : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(standin.isRunning()); }
 
     std::shared_ptr<Record> start(KXHTTPREQUEST& request, const QString& url,
-                                  const QObject* context = nullptr) {
+                                  const QObject* context = nullptr,
+                                  qint64 maxBytes = KXHTTPREQUEST::kPackageMaxBytes) {
         auto r = std::make_shared<Record>();
         r->started = request.downloadWithUrl(
             url, [r](double f) { r->fractions.append(float(f)); },
@@ -59,7 +61,7 @@ class DownloadTest : public ::testing::Test {
                 ++r->failCalls;
                 r->failure = info;
             },
-            context);
+            context, maxBytes);
         return r;
     }
 
@@ -203,6 +205,48 @@ TEST_F(DownloadTest, FailuresEndInTheFailBlockOnceAndLeaveNoFile) {
         EXPECT_EQ(r->failure.value("statusCode").toInt(), c.status);
         EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().currentModule(), "数据迁移错误");
         EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().error_tag(), "安装包下载");
+        EXPECT_EQ(downloadFolder(), QStringList());
+    }
+}
+
+// A file past the download's bound is not kept: refused at its headers when
+// its length is announced over the bound, broken off at the bound when the
+// answer streams on without end. One fail block runs, with the reason.
+TEST_F(DownloadTest, AFilePastTheBoundIsBrokenOffAndNotKept) {
+    constexpr qint64 bound = 1 << 20;
+    struct Case {
+        const char* name;
+        std::optional<qint64> announced;
+        qint64 hungUpBefore;
+    };
+    const Case cases[] = {
+        {.name = "announced", .announced = qint64(3) << 30, .hungUpBefore = 16 * bound},
+        {.name = "endless", .announced = std::nullopt, .hungUpBefore = 32 * bound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto offered = std::make_shared<std::atomic<qint64>>(0);
+        StandinDownload dl;
+        dl.stream =
+            StandinStream{.next =
+                              [offered](qint64 offset) {
+                                  offered->store(offset);
+                                  // Ends far past the bound: a client that reads on gets it all.
+                                  return offset < 64 * bound ? QByteArray(64 * 1024, 'v') : QByteArray();
+                              },
+                          .announcedLength = c.announced};
+        const QString name = QStringLiteral("%1.zip").arg(c.name);
+        standin->addDownload(name, dl);
+        const QString url = standin->downloadUrl(name);
+        KXHTTPREQUEST request;
+        auto r = start(request, url, nullptr, bound);
+        finish(r);
+        ASSERT_EQ(r->failCalls, 1);
+        EXPECT_EQ(r->failure.value("code").toInt(), KXHTTPError::TooLarge);
+        EXPECT_EQ(r->failure.value("localizedDescription").toString(),
+                  QStringLiteral("The answer is larger than %1 bytes").arg(bound));
+        EXPECT_LT(offered->load(), c.hungUpBefore);
+        EXPECT_FALSE(running(url));
         EXPECT_EQ(downloadFolder(), QStringList());
     }
 }

@@ -18,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
+#include <atomic>
 
 namespace {
 
@@ -360,6 +361,117 @@ TEST_F(TransportTest, CancelRequestEndsRunningPostsInTheirFailBlock) {
     testing_support::spin(100);
     EXPECT_EQ(success, 0);
     EXPECT_EQ(fail, 1);
+}
+
+// A valid answer of about size bytes, made as it is sent; offered then holds
+// how far the server got before the client hung up or the body ended.
+StandinStream growingAnswer(int errcode, qint64 size, std::shared_ptr<std::atomic<qint64>> offered = {}) {
+    StandinStream stream = standinGrowingJson(
+        QByteArrayLiteral("{\"errcode\":") + QByteArray::number(errcode) +
+            QByteArrayLiteral(",\"message\":\"slow down\",\"quorvel_data\":{\"rows\":["),
+        QByteArrayLiteral("{\"fontid\":1,\"fontname\":\"0123456789abcdef0123456789abcdef\"}"),
+        QByteArrayLiteral("]}}"), size);
+    if (offered)
+        stream.next = [next = stream.next, offered](qint64 offset) {
+            offered->store(offset);
+            return next(offset);
+        };
+    return stream;
+}
+
+// Past the bound an answer is not read on, whether its length is announced
+// (it is refused at its headers) or not (at the bound): one failure, with
+// its reason, and the error is stored as any transport failure is.
+TEST_F(TransportTest, AnAnswerPastTheSizeBoundIsRefusedOnceWithoutBeingReadOn) {
+    KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary({{"errorinfo", ""}},
+                                                                        "httpServerError");
+    struct Case {
+        const char* name;
+        std::optional<qint64> announced;
+        qint64 hungUpBefore;
+    };
+    const qint64 bound = KXHTTPREQUEST::kAnswerMaxBytes;
+    const Case cases[] = {
+        {.name = "announced", .announced = qint64(3) << 30, .hungUpBefore = bound},
+        {.name = "unannounced", .announced = std::nullopt, .hungUpBefore = 2 * bound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto offered = std::make_shared<std::atomic<qint64>>(0);
+        StandinReply reply;
+        reply.stream = growingAnswer(0, 3 * bound, offered);  // ends on its own at three times the bound
+        reply.stream->announcedLength = c.announced;
+        standin->scriptAnswer("huge", reply);
+        const Outcome out = post("huge", {{"tag", "101"}});
+        EXPECT_EQ(out.successCalls, 0);
+        ASSERT_EQ(out.failCalls, 1);
+        EXPECT_EQ(out.error.code, KXHTTPError::TooLarge);
+        EXPECT_EQ(out.error.localizedDescription,
+                  QStringLiteral("The answer is larger than %1 bytes").arg(bound));
+        EXPECT_LT(offered->load(), c.hungUpBefore);
+        const QString stored = KXFileManager::sharedKXFileManager()
+                                   .returnDecryptDataByPathKey("httpServerError")
+                                   ->value("errorinfo")
+                                   .toString();
+        EXPECT_TRUE(stored.contains(out.error.localizedDescription));
+    }
+}
+
+// A large answer is decoded away from the main thread: what the main thread
+// was given to do when the answer arrived runs first. The answer then reaches
+// its one block; a context gone meanwhile receives nothing, while the common
+// handling of the answer still happens.
+TEST_F(TransportTest, ALargeAnswerIsDecodedWhileTheMainThreadGoesOn) {
+    RecordingAlertPresenter alerts;
+    // Runs fn on the main thread's turn after the next answer arrived.
+    QObject turns;
+    auto onArrival = [&turns](std::function<void()> fn) {
+        QObject::connect(
+            KXHTTPREQUEST::sharedNetworkManager(), &QNetworkAccessManager::finished, &turns,
+            [fn](QNetworkReply*) { fn(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    };
+    const QString url = KXHTTPREQUEST::serviceBaseUrl() + "large";
+    int successes = 0, failures = 0;
+    auto count = [&](KXHTTPREQUEST& request, const QObject* context) {
+        QVariantMap parameter{{"tag", "101"}};
+        request.PostJsonWithURLString(
+            url, parameter, [&](const QVariantMap& answer) { successes += answer.contains("quorvel_data"); },
+            [&](const KXHTTPError&) { ++failures; }, context);
+    };
+
+    {
+        SCOPED_TRACE("context alive");
+        StandinReply reply;
+        reply.stream = growingAnswer(0, 4 << 20);
+        standin->scriptAnswer("large", reply);
+        KXHTTPREQUEST request;
+        QObject page;
+        int seenOnTheTurn = -1;
+        onArrival([&] { seenOnTheTurn = successes + failures; });
+        count(request, &page);
+        ASSERT_TRUE(waitUntil([&] { return successes + failures > 0; }, 15000));
+        testing_support::spin(100);
+        EXPECT_EQ(seenOnTheTurn, 0) << "the answer was decoded before the main thread went on";
+        EXPECT_EQ(successes, 1);
+        EXPECT_EQ(failures, 0);
+    }
+    {
+        SCOPED_TRACE("context gone on that turn");
+        successes = failures = 0;
+        StandinReply reply;
+        reply.stream = growingAnswer(5, 4 << 20);
+        standin->scriptAnswer("large", reply);
+        KXHTTPREQUEST request;
+        auto page = std::make_unique<QObject>();
+        onArrival([&] { page.reset(); });
+        count(request, page.get());
+        ASSERT_TRUE(waitUntil([&] { return !alerts.huds.isEmpty(); }, 15000));
+        EXPECT_EQ(alerts.huds.first().second, "slow down");
+        testing_support::spin(100);
+        EXPECT_FALSE(page);
+        EXPECT_EQ(successes + failures, 0);
+    }
 }
 
 TEST(TransportHelpers, JsonTextAndDownloadFolder) {
