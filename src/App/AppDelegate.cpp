@@ -108,6 +108,7 @@ void AppDelegate::applicationWillFinishLaunching() {
     setUpLog();
     // Only the first program of the user gets here, before anything is downloaded.
     KXDownloadFolder::removeLeftovers();
+    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().removeLeftovers();
     getSystemInfo();
     getMacAddress();
     setupCrashReport();
