@@ -5,28 +5,19 @@
 #include "App/AppDelegate.h"
 #include "App/KXDesktopEntry.h"
 #include "App/KXLaunchPagesWindowFactory.h"
+#include "App/KXProcessEnd.h"
 #include "App/KXQuitSignals.h"
 #include "App/KXSingleInstance.h"
 #include "App/KXURLHandover.h"
 #include "Home/HomeWindow/KXHomeServicesSetup.h"
 #include "Platform/Build/BuildIdentity.h"
-#include "ServiceCore/DataCore/KXMLog.h"
-#include "ServiceCore/DataCore/KXMLogManager.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "UPDateAPP/KXInstalledProgram.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 
 #include <QApplication>
-#include <QThreadPool>
 #include <QTimer>
-#include <cstdlib>
-
-namespace {
-
-constexpr int kPoolWorkAtQuitMs = 3000;
-
-}  // namespace
 
 int main(int argc, char** argv) {
     KXQuitSignals::install();
@@ -58,14 +49,8 @@ int main(int argc, char** argv) {
     delegate.setLaunchLink(link);
     delegate.applicationWillFinishLaunching();
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    KXProcessEnd::running();
     const int rc = QApplication::exec();
     delegate.applicationWillTerminate();
-    // The application object waits for the pool without a bound: work still
-    // running after a few seconds is left behind.
-    if (!QThreadPool::globalInstance()->waitForDone(kPoolWorkAtQuitMs)) {
-        KXLogWarn(QStringLiteral("background work still running at quit: leaving without it"));
-        KXMLogManager::sharedInstance().flush();
-        std::_Exit(rc);
-    }
-    return rc;
+    return KXProcessEnd::finish(rc, delegate.quitBound());
 }

@@ -3,6 +3,7 @@
 #include "App/KXAppVersionCheck.h"
 #include "App/KXAppWindowFactory.h"
 #include "App/KXErrorReports.h"
+#include "App/KXProcessEnd.h"
 #include "App/KXSingleInstance.h"
 #include "App/KXStartupData.h"
 #include "App/KXURLHandover.h"
@@ -43,6 +44,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -106,6 +108,7 @@ void AppDelegate::applicationWillFinishLaunching() {
     setUpLog();
     // Only the first program of the user gets here, before anything is downloaded.
     KXDownloadFolder::removeLeftovers();
+    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().removeLeftovers();
     getSystemInfo();
     getMacAddress();
     setupCrashReport();
@@ -487,6 +490,7 @@ void AppDelegate::cleanCache() {
 void AppDelegate::applicationWillTerminate() {
     if (m_quitRan) return;
     m_quitRan = true;
+    m_quitBound = QDeadlineTimer(KXProcessEnd::kQuitBoundMs);
     try {
         unloadSessionFonts();
         removeDesignToolFile();
@@ -531,7 +535,9 @@ void AppDelegate::signOutUnlessAutologin() {
     business.appUsedTime(
         double(used), [done](const QVariantMap&) { done(); }, [done](const KXHTTPError&) { done(); });
     if (!*finished) {
-        QTimer::singleShot(kQuitReportWaitMs, loop.get(), [loop] { loop->quit(); });
+        // Within the bound of the whole quit, which leaves time for background work.
+        const int wait = int(std::min<qint64>(kQuitReportWaitMs, m_quitBound.remainingTime()));
+        QTimer::singleShot(std::max(wait, 0), loop.get(), [loop] { loop->quit(); });
         loop->exec();
     }
 }

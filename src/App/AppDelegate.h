@@ -8,6 +8,7 @@
 
 #include "Platform/Blocks.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -44,8 +45,10 @@ class AppDelegate : public QObject {
     // --- start-up and quit ---
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
-    // The quit sequence; runs once (also when the event loop ends).
+    // The quit sequence; runs once (also when the event loop ends). It starts
+    // the bound of the whole quit, which the end of the process keeps too.
     void applicationWillTerminate();
+    QDeadlineTimer quitBound() const { return m_quitBound; }
     // The link the program was started with (handled as a URL event at start).
     void setLaunchLink(const QString& link) { m_launchLink = link; }
     // The socket of the single-instance hand-over (KXSingleInstance::defaultName()).
@@ -138,4 +141,5 @@ class AppDelegate : public QObject {
     QString m_instanceName;
     bool m_firstWindowAnnounced = false;
     bool m_quitRan = false;
+    QDeadlineTimer m_quitBound;
 };

@@ -1,5 +1,7 @@
 #include "App/KXQuitSignals.h"
 
+#include "App/KXProcessEnd.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -22,6 +24,13 @@ void onSignal(int signal) {
     errno = saved;
 }
 
+int nextSignal() {
+    char byte = 0;
+    while (::read(g_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    return byte;
+}
+
 }  // namespace
 
 void KXQuitSignals::install() {
@@ -31,13 +40,14 @@ void KXQuitSignals::install() {
     // A signal storm never blocks the handler.
     ::fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
     std::thread([] {
-        char byte = 0;
-        while (::read(g_pipe[0], &byte, 1) < 0 && errno == EINTR) {
-        }
+        nextSignal();
         // Before the application object exists there is nothing to wind down.
         if (!QCoreApplication::instance()) std::_Exit(0);
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                   Qt::QueuedConnection);
+        // The quit has not finished when another comes (a step or the work it
+        // waits for hangs, or the event loop is busy): that one ends the process.
+        KXProcessEnd::endNow(128 + nextSignal());
     }).detach();
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -5,6 +5,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
+#include "Platform/Paths/KXLeftovers.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <unistd.h>
 #include <cstdio>
@@ -113,6 +115,26 @@ bool KXInstallAndLaunchTask::switchLink(const QString& link, const QString& targ
     }
     QFile::remove(fresh);
     return false;
+}
+
+void KXInstallAndLaunchTask::removeLeftovers() {
+    const KXInstalledProgram running(m_program);
+    if (running.isInstalled())
+        KXLeftovers::removeMatching(running.programsFolder(), QStringLiteral("\\..+\\.velvo-new"),
+                                    QDir::AllEntries | QDir::System);
+    const UserDefaults& defaults = UserDefaults::standard();
+    const bool zipOffer =
+        QFileInfo(QUrl(defaults.string(KXDefaultsKey::downLoadUrl)).path()).suffix().toLower() ==
+        QLatin1String("zip");
+    const QString kept = zipOffer ? defaults.string(KXDefaultsKey::downLoadunzipPackageString) : QString();
+    const QDir packages(KXPaths::fontsDownloadDir());
+    const QStringList unpacked = packages.entryList(
+        {QStringLiteral("Package*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : unpacked) {
+        const QString folder = packages.filePath(name);
+        if (!kept.isEmpty() && (kept == folder || kept.startsWith(folder + "/"))) continue;
+        QDir(folder).removeRecursively();
+    }
 }
 
 bool KXInstallAndLaunchTask::loadNewApplicationWithPath(const QString& path, const QString& version,

@@ -36,6 +36,11 @@ class KXInstallAndLaunchTask {
     // At the end of the quit: starts the version in use as a new process
     // when a relaunch was asked for. True when it was started.
     bool relaunchIfRequested();
+    // At start: removes what an install cut short left beside the installed
+    // versions (".<version>.velvo-new", ".current.velvo-new"), and unpacked
+    // packages ("Package<version>") but the one the zip offer in hand names
+    // (an offer whose install was refused has moved on to the disk image).
+    void removeLeftovers();
 
     // The executable this process runs (tests move it); empty for its own.
     QString runningProgram() const { return m_program; }

@@ -1,8 +1,12 @@
-// What a killed run leaves in the cache: the real program removes the
-// leftovers of downloads and unpacking when it starts, keeps its own files,
-// and a second start that hands over to a running program removes nothing.
+// What a killed run leaves behind: the real program removes the leftovers of
+// downloads, unpacking, copies into the font folders, catalogue packages and
+// self-updates when it starts, keeps its own files and the update offer in
+// hand, follows no link, and a second start that hands over to a running
+// program removes nothing.
 
+#include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Paths/KXPaths.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "standin/StandinServer.h"
 #include "support/RunningProgram.h"
 #include "support/TestSupport.h"
@@ -12,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
 
 namespace {
 
@@ -29,9 +35,27 @@ QByteArray readLeftover(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(AppLeftovers, TheFirstStartRemovesWhatAKilledRunLeftAndASecondStartNothing) {
+class AppLeftovers : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(standin.isRunning()); }
+    // The program (the build's unless another is given), offscreen, started.
+    std::unique_ptr<RunningVelvo> start(const QString& program = RunningVelvo::executable()) {
+        QProcessEnvironment env;
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        auto velvo = std::make_unique<RunningVelvo>(standin.baseUrl(), env);
+        velvo->program = program;
+        velvo->start();
+        return velvo;
+    }
+    static void quit(RunningVelvo& velvo) {
+        velvo.process.terminate();
+        ASSERT_TRUE(velvo.waitForExit());
+    }
+
     ScopedStandin standin;
-    ASSERT_TRUE(standin.isRunning());
+};
+
+TEST_F(AppLeftovers, TheFirstStartRemovesWhatAKilledRunLeftAndASecondStartNothing) {
     const QString downloads = KXPaths::downloadsDir();
     const QString fonts = KXPaths::fontsDownloadDir();
     // A font archive, its half-unpacked folder, a data package and its working folder,
@@ -44,34 +68,90 @@ TEST(AppLeftovers, TheFirstStartRemovesWhatAKilledRunLeftAndASecondStartNothing)
         fonts + "/.unzip-k2L9pQ/3/font.ttf",
         fonts + "/.velvo-download-Qw3rTy",
         KXPaths::kxDataDir() + "/updataData/1765700000/fonts.txt",
+        // A copy into a font folder cut short, a whole catalogue not swapped in,
+        // and the unpacked package of an offer that was refused.
+        KXPaths::userFontsDir() + "/VelvoHei.ttf.velvo-part",
+        KXPaths::memberFontsDir() + "/3f786850e387550fdab836ed7e6dc881.ttf.velvo-part",
+        KXPaths::dataDir() + "/.fonts.sqlite.new",
+        fonts + "/Package1.9.0/bin/velvo",
     };
     for (const QString& file : leftovers) writeLeftover(file, QByteArray(4096, 'x'));
-    const QStringList own = {fonts + "/fontsPlist.plist", fonts + "/tempFonts.plist",
-                             fonts + "/Package2.0.0/bin/velvo", KXPaths::kxDataDir() + "/fontsTemp"};
+    const QStringList own = {fonts + "/fontsPlist.plist",
+                             fonts + "/tempFonts.plist",
+                             fonts + "/Package2.0.0/velvo/bin/velvo",
+                             KXPaths::kxDataDir() + "/fontsTemp",
+                             KXPaths::userFontsDir() + "/VelvoHei.ttf",
+                             KXPaths::userFontsDir() + "/notes.velvo-part/VelvoKai.ttf"};
     for (const QString& file : own) writeLeftover(file, "own " + file.toUtf8());
+    // The offer in hand: a zip package unpacked and not installed yet.
+    UserDefaults::standard().setValue(KXDefaultsKey::downLoadUrl, "https://example.com/velvo-2.0.0.zip");
+    UserDefaults::standard().setValue(KXDefaultsKey::downLoadunzipPackageString,
+                                      fonts + "/Package2.0.0/velvo");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
 
-    QProcessEnvironment env;
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    RunningVelvo first(standin.baseUrl(), env);
-    first.start();
-    ASSERT_TRUE(first.waitForFirstWindow()) << first.process.readAllStandardError().toStdString();
+    const auto first = start();
+    ASSERT_TRUE(first->waitForFirstWindow()) << first->process.readAllStandardError().toStdString();
     for (const QString& file : leftovers) EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_FALSE(QFileInfo::exists(fonts + "/.unzip-k2L9pQ"));
     EXPECT_FALSE(QFileInfo::exists(KXPaths::kxDataDir() + "/updataData"));
+    EXPECT_FALSE(QFileInfo::exists(fonts + "/Package1.9.0"));
     for (const QString& file : own)
         EXPECT_EQ(readLeftover(file), "own " + file.toUtf8()) << file.toStdString();
 
     // A download of the running program: a second start hands over and leaves it.
     const QString running = downloads + "/0123456789abcdef0123456789abcdef01234567.zip";
     writeLeftover(running, "in use");
-    RunningVelvo second(standin.baseUrl(), env);
-    second.start();
-    ASSERT_TRUE(second.waitForExit(10000));
-    EXPECT_EQ(second.process.exitCode(), 0);
+    const auto second = start();
+    ASSERT_TRUE(second->waitForExit(10000));
+    EXPECT_EQ(second->process.exitCode(), 0);
     EXPECT_EQ(readLeftover(running), "in use");
+    quit(*first);
+}
 
-    first.process.terminate();
-    ASSERT_TRUE(first.waitForExit());
+// A user who points the download folder (or the old data folder) at a folder
+// elsewhere keeps that folder's files: only what the program made there goes.
+TEST_F(AppLeftovers, LinkedFoldersKeepTheFilesOfTheFoldersTheyPointAt) {
+    QTemporaryDir elsewhere;
+    const QString downloadsTarget = elsewhere.filePath("Downloads");
+    const QString dataTarget = elsewhere.filePath("Data");
+    const QStringList theirs = {downloadsTarget + "/holiday.jpg", downloadsTarget + "/photos/sea.jpg",
+                                downloadsTarget + "/unzip.txt", dataTarget + "/1765700000/fonts.txt",
+                                dataTarget + "/report.pdf"};
+    for (const QString& file : theirs) writeLeftover(file, "theirs " + file.toUtf8());
+    const QString ours = downloadsTarget + "/3f786850e387550fdab836ed7e6dc881de23001b.zip";
+    writeLeftover(ours, "a download of a killed run");
+    QDir().mkpath(KXPaths::cacheDir());
+    QDir().mkpath(KXPaths::kxDataDir());
+    ASSERT_TRUE(QFile::link(downloadsTarget, KXPaths::downloadsDir()));
+    ASSERT_TRUE(QFile::link(dataTarget, KXPaths::kxDataDir() + "/updataData"));
+
+    const auto velvo = start();
+    ASSERT_TRUE(velvo->waitForFirstWindow()) << velvo->process.readAllStandardError().toStdString();
+    for (const QString& file : theirs)
+        EXPECT_EQ(readLeftover(file), "theirs " + file.toUtf8()) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ours)) << "the program's own download goes";
+    EXPECT_TRUE(QFileInfo(KXPaths::downloadsDir()).isSymLink());
+    EXPECT_TRUE(QFileInfo(KXPaths::kxDataDir() + "/updataData").isSymLink());
+    quit(*velvo);
+}
+
+// The installed program: an install cut short left its copy and its new link
+// beside the installed versions; the next start removes them and keeps the
+// version in use.
+TEST_F(AppLeftovers, AnInstallCutShortLeavesNothingBesideTheInstalledVersions) {
+    QTemporaryDir prefix;
+    const QString programs = prefix.filePath("lib/velvo");
+    ASSERT_TRUE(QDir().mkpath(programs + "/1.0.0/bin"));
+    ASSERT_TRUE(QFile::copy(RunningVelvo::executable(), programs + "/1.0.0/bin/velvo"));
+    ASSERT_TRUE(QFile::link("1.0.0", programs + "/current"));
+    writeLeftover(programs + "/.2.0.0.velvo-new/bin/velvo", "half a copy");
+    ASSERT_TRUE(QFile::link("2.0.0", programs + "/.current.velvo-new"));
+
+    const auto velvo = start(programs + "/current/bin/velvo");
+    ASSERT_TRUE(velvo->waitForFirstWindow()) << velvo->process.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(programs).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"1.0.0", "current"}));
+    quit(*velvo);
 }
 
 }  // namespace

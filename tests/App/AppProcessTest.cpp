@@ -1,8 +1,10 @@
 // The real program: it starts against the stand-in (offscreen and under
 // Xvfb), reaches its first window, and quits cleanly on SIGTERM and from its
-// menu, running the quit sequence; a second start hands its link to the
-// first over the private socket and exits.
+// menu, running the quit sequence; a second signal ends a quit that hangs; a
+// second start hands its link to the first over the private socket and exits.
 
+#include "Platform/Defaults/UserDefaults.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "standin/StandinServer.h"
 #include "support/Atspi.h"
 #include "support/RunningProgram.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -161,6 +164,35 @@ TEST_F(AppProcessTest, ProgramsItStartsBlockNoSignal) {
     ASSERT_TRUE(velvo.waitForExit());
     EXPECT_EQ(velvo.process.exitCode(), 0);
     EXPECT_EQ(standin->requests("brioDuration").size(), 1) << "the quit sequence ran";
+}
+
+// A quit that does not finish (here: its usage-time report gets no answer)
+// ends at a second signal, after the settings are written.
+TEST_F(AppProcessTest, ASecondSignalEndsAQuitThatHasNotFinished) {
+    UserDefaults::standard().setValue(KXDefaultsKey::uid, "10086");
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+    QSemaphore answer;
+    standin->setDefaultAnswer("brioDuration", [&answer](const StandinRequest&) {
+        answer.tryAcquire(1, 60000);
+        return StandinServer::envelope();
+    });
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    Velvo velvo(standin.server(), env);
+    velvo.start();
+    ASSERT_TRUE(velvo.waitForFirstWindow()) << velvo.process.readAllStandardError().toStdString();
+
+    velvo.process.terminate();
+    // The quit sequence signed the user out and now waits for the report.
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("brioDuration").isEmpty(); }));
+    velvo.process.terminate();
+    const bool ended = velvo.waitForExit();
+    answer.release();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velvo.process.exitCode(), 128 + SIGTERM) << "ended by the second signal";
+    UserDefaults::standard().reload();
+    EXPECT_FALSE(UserDefaults::standard().contains(KXDefaultsKey::uid)) << "the sign-out was written";
 }
 
 TEST_F(AppProcessTest, ASecondStartHandsItsLinkToTheFirst) {

@@ -1,18 +1,23 @@
 // The quit sequence: fonts unregistered, the design-tool file deleted, the
 // user signed out with the usage time reported unless automatic sign-in is
 // on, and the relaunch after an update even when a step failed; quitting from
-// the menu runs it.
+// the menu runs it. The whole quit, with the background work it waits for,
+// keeps one bound, and what must be kept is written first.
 
 #include "App/AppDelegate.h"
+#include "App/KXProcessEnd.h"
 #include "JsDesign/KXJsDesignTask.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/FontsCore/KXFontNamesCache.h"
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
+#include "support/ChildTest.h"
 #include "support/InstalledPrefix.h"
 #include "support/TestSupport.h"
 
@@ -22,11 +27,16 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -143,6 +153,59 @@ TEST_F(AppQuitTest, AfterAnInstalledUpdateTheQuitStartsTheNewVersion) {
     QFile started(marker);
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(started.readAll().trimmed(), QFile::encodeName(prefix.root() + "/lib/velvo/current/bin/velvo"));
+}
+
+// Run alone by the next test, in a program of its own: a quit whose usage-time
+// report gets no answer while background work never ends, ended as main ends it.
+TEST(AppQuitBound, DISABLED_AQuitWhoseReportAndBackgroundWorkHang) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    auto never = std::make_shared<QSemaphore>();
+    standin->setDefaultAnswer("brioDuration", [never](const StandinRequest&) {
+        never->acquire();
+        return StandinServer::envelope();
+    });
+    Dispatch::async(Dispatch::Priority::Default, [never] { never->acquire(); });
+    AppDelegate delegate;
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(false);
+    KXFontNamesCache::shared().insertAtFront("/f/kept.ttf", {{"pName", "Kept"}});
+    std::puts("quit begins");
+    std::fflush(stdout);
+    delegate.applicationWillTerminate();
+    KXProcessEnd::finish(0, delegate.quitBound());
+    ADD_FAILURE() << "the process outlived background work that never ends";
+}
+
+TEST(AppQuitBound, TheWholeQuitKeepsOneBoundAndWritesWhatIsKeptFirst) {
+    QTemporaryDir temp;  // the child's private home is made in here
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", temp.path());
+    child.setProcessEnvironment(env);
+    testing_support::startAlone(child, "AppQuitBound.DISABLED_AQuitWhoseReportAndBackgroundWorkHang");
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    ASSERT_TRUE(waitUntil([&] {
+        output += child.readAll();
+        return output.contains("quit begins") || child.state() == QProcess::NotRunning;
+    }));
+    QElapsedTimer quitting;
+    quitting.start();
+    const bool ended = testing_support::endsWithin(child, 15000);
+    const qint64 took = quitting.elapsed();
+    output += child.readAll();
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_LE(took, 5000) << "the report and the background work share one bound";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("background work still running at quit")) << output.toStdString();
+
+    QDirIterator names(temp.path(), {"fontName.plist"}, QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    ASSERT_TRUE(names.hasNext()) << "the font-names cache was written";
+    QFile file(names.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("/f/kept.ttf"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Dispatch/DispatchTimer.h"
+#include "support/ChildTest.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -188,17 +189,10 @@ TEST(DispatchAtQuit, DISABLED_PoolWorkWaitsOnAQueueWhileTheApplicationGoes) {
 
 TEST(DispatchAtQuit, AQueueThatIsNoLongerServedDoesNotHoldTheProgram) {
     QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests",
-                 "--gtest_filter=DispatchAtQuit.DISABLED_PoolWorkWaitsOnAQueueWhileTheApplicationGoes"});
+    testing_support::startAlone(child,
+                                "DispatchAtQuit.DISABLED_PoolWorkWaitsOnAQueueWhileTheApplicationGoes");
     ASSERT_TRUE(child.waitForStarted());
-    const bool ended = child.waitForFinished(5000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
-    }
-    EXPECT_TRUE(ended) << "the program still ran 5 s after its tests";
+    EXPECT_TRUE(testing_support::endsWithin(child, 5000)) << "the program still ran 5 s after its tests";
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
 }

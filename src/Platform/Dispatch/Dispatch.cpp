@@ -142,11 +142,12 @@ void SerialQueue::sync(const Task& fn) {
         finished.acquire();
         if (ran) return;
     }
-    // The queue is no longer served: stop its worker and run fn here, one caller at a time.
+    // The queue is no longer served: stop its worker and run fn here, one caller
+    // at a time. The lock is this queue's own, so a task that waits on another
+    // queue (an error it logs) does not wait on itself.
     m_thread.quit();
     m_thread.wait();
-    static QMutex stopped;
-    QMutexLocker lock(&stopped);
+    QMutexLocker lock(&m_unserved);
     fn();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRecursiveMutex>
 #include <QThread>
 #include <atomic>
 #include <functional>
@@ -73,6 +74,9 @@ class SerialQueue {
     QString m_label;
     QThread m_thread;
     QObject* m_context = nullptr;
+    // Once the queue is no longer served, its callers run their tasks one at a
+    // time under this lock. Recursive: a task may call sync on its own queue.
+    QRecursiveMutex m_unserved;
 };
 
 template <typename F>

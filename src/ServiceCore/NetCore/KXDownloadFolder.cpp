@@ -1,5 +1,6 @@
 #include "ServiceCore/NetCore/KXDownloadFolder.h"
 
+#include "Platform/Paths/KXLeftovers.h"
 #include "Platform/Paths/KXPaths.h"
 
 #include <QCryptographicHash>
@@ -24,17 +25,23 @@ QString KXDownloadFolder::fileForUrl(const QString& url) {
 }
 
 void KXDownloadFolder::removeLeftovers() {
-    QDir(KXPaths::downloadsDir()).removeRecursively();
-    QDir(KXPaths::kxDataDir() + QStringLiteral("/updataData")).removeRecursively();
-    QDir fonts(KXPaths::fontsDownloadDir());
-    const QStringList older =
-        fonts.entryList({QStringLiteral(".unzip-*"), QStringLiteral(".velvo-download-*")},
-                        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString& name : older) {
-        const QString leftover = fonts.filePath(name);
-        if (QFileInfo(leftover).isDir())
-            QDir(leftover).removeRecursively();
-        else
-            QFile::remove(leftover);
-    }
+    // The folder may be a link to a folder of the user's elsewhere: only the
+    // names given here go (downloads, their partial files, unpacking and data
+    // package folders).
+    KXLeftovers::removeMatching(
+        KXPaths::downloadsDir(),
+        QStringLiteral("[0-9a-f]{40}(\\.(zip|deb|rpm))?|\\.velvo-download-.+|unzip-.+|updataData"),
+        QDir::AllEntries | QDir::NoSymLinks);
+    // The working folder of data packages of older versions; a link there is not ours.
+    const QString olderData = KXPaths::kxDataDir() + QStringLiteral("/updataData");
+    if (!QFileInfo(olderData).isSymLink()) QDir(olderData).removeRecursively();
+    // What older versions left beside the font lists.
+    KXLeftovers::removeMatching(KXPaths::fontsDownloadDir(), QStringLiteral("\\.(unzip|velvo-download)-.+"),
+                                QDir::Dirs | QDir::Files | QDir::NoSymLinks);
+    // Copies into the font folders cut short before their rename: files of that name only.
+    for (const QString& fonts : {KXPaths::userFontsDir(), KXPaths::memberFontsDir()})
+        KXLeftovers::removeMatching(fonts, QStringLiteral(".+\\.velvo-part"), QDir::Files | QDir::NoSymLinks);
+    // A whole catalogue unpacked beside the catalogue and not swapped in.
+    KXLeftovers::removeMatching(KXPaths::dataDir(), QStringLiteral("\\.fonts\\.sqlite\\.new"),
+                                QDir::Files | QDir::NoSymLinks);
 }

@@ -3,7 +3,7 @@
 // the program's own files. Every file in it is named by the program: a
 // download by a digest of its address, so that no address or server can name
 // (and a later clean-up delete) a file the program keeps. Nothing in it
-// outlives the run: it is emptied at start.
+// outlives the run: it is cleared at start.
 
 #include <QString>
 
@@ -16,8 +16,10 @@ class KXDownloadFolder {
     // so that the desktop still knows a package it is handed.
     static QString fileForUrl(const QString& url);
     // Removes what downloads and unpacking left behind (a run that was killed):
-    // the folder's content, and the places older versions used for the same
-    // (hidden ".unzip-*" and ".velvo-download-*" in the font-list folder, and
-    // "kxData/updataData"). At start, before anything is downloaded.
+    // the folder's files of the program's names, the places older versions used
+    // for the same (hidden ".unzip-*" and ".velvo-download-*" in the font-list
+    // folder, and "kxData/updataData"), partial copies "*.velvo-part" in the
+    // font folders and an unswapped ".fonts.sqlite.new". Links are neither
+    // followed nor removed. At start, before anything is downloaded.
     static void removeLeftovers();
 };

@@ -1,14 +1,18 @@
 #include "FakeFontLookup.h"
 #include "Platform/PropertyList/PropertyList.h"
+#include "ServiceCore/DataCore/KXMLogManager.h"
 #include "ServiceCore/FontsCore/KXFontNameReader.h"
 #include "ServiceCore/FontsCore/KXFontNamesCache.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
+#include "support/ChildTest.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <cstdio>
 
 namespace {
 
@@ -72,6 +76,35 @@ TEST(KXFontNamesCache, ConcurrentTasksAndTheWriterShareOneList) {
     cache.flush();
     EXPECT_EQ(cache.fontNamesA().size(), 200);
     EXPECT_EQ(PropertyList::read(file).toList().size(), 200);
+}
+
+// Run alone by the next test, in a program of its own: the cache is destroyed
+// with the program's statics, after the application object, when every queue
+// runs its tasks on the caller; its last write fails and logs an error, which
+// waits on the logging queue from inside the cache's task.
+TEST(KXFontNamesCacheAtExit, DISABLED_ALastWriteThatFailsLogsAfterTheApplicationWent) {
+    struct ToStandardError : KXMLogger {
+        void logMessage(const KXMLogMessage& m) override {
+            std::fprintf(stderr, "%s\n", qPrintable(m.message));
+            std::fflush(stderr);
+        }
+    };
+    KXMLogManager::sharedInstance().addLogger(std::make_shared<ToStandardError>());
+    static KXFontNamesCache cache("/dev/null/fontName.plist", 3600000);  // a path no one can write
+    cache.insertAtFront("/f/a", names("a"));
+}
+
+TEST(KXFontNamesCacheAtExit, ALastWriteThatFailsDoesNotHoldTheProgram) {
+    QProcess child;
+    testing_support::startAlone(
+        child, "KXFontNamesCacheAtExit.DISABLED_ALastWriteThatFailsLogsAfterTheApplicationWent");
+    ASSERT_TRUE(child.waitForStarted());
+    // Within the bound of a quit: a program that waits on itself never ends.
+    EXPECT_TRUE(testing_support::endsWithin(child, 5000)) << "the program still ran 5 s after its tests";
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("cannot write /dev/null/fontName.plist")) << output.toStdString();
 }
 
 TEST(KXFontNameReader, DictionaryFromTheNamesRead) {

@@ -1,0 +1,56 @@
+#include "App/KXProcessEnd.h"
+
+#include "Platform/Defaults/UserDefaults.h"
+#include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/DataCore/KXMLogManager.h"
+#include "ServiceCore/FontsCore/KXFontNamesCache.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThreadPool>
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Held by a second signal while it writes: the program's statics are not
+// destroyed under it, as finish() takes it before it lets the process return.
+// A basic mutex is never destroyed itself.
+QBasicMutex g_ending;
+bool g_running = false;  // guarded by g_ending
+
+}  // namespace
+
+void KXProcessEnd::running() {
+    QMutexLocker lock(&g_ending);
+    g_running = true;
+}
+
+void KXProcessEnd::writeKeptState() {
+    UserDefaults::standard().synchronize();
+    KXFontNamesCache::shared().flush();
+    KXMLogManager::sharedInstance().flush();
+}
+
+int KXProcessEnd::finish(int rc, const QDeadlineTimer& bound) {
+    writeKeptState();
+    const int left = int(std::clamp<qint64>(bound.remainingTime(), 0, kQuitBoundMs));
+    if (!QThreadPool::globalInstance()->waitForDone(left)) {
+        // The application object would wait for the pool without a bound.
+        KXLogWarn(QStringLiteral("background work still running at quit: leaving without it"));
+        KXMLogManager::sharedInstance().flush();
+        std::_Exit(rc);
+    }
+    QMutexLocker lock(&g_ending);
+    g_running = false;
+    return rc;
+}
+
+void KXProcessEnd::endNow(int code) {
+    QMutexLocker lock(&g_ending);
+    if (g_running) {
+        KXLogWarn(QStringLiteral("a second quit signal: ending the quit now"));
+        writeKeptState();
+    }
+    std::_Exit(code);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Clearing what a run that was cut short left in the program's folders. Only
+// entries named as the program names them go, and no link is followed: a
+// folder that the user pointed elsewhere through a link keeps everything else.
+
+#include <QDir>
+#include <QString>
+
+namespace KXLeftovers {
+
+// Removes path itself: a folder with its content (links inside go as links),
+// a file, or a link (never what it points at).
+void removeEntry(const QString& path);
+// Removes the entries of folder of the given kinds (QDir filters; hidden ones
+// included) whose whole names match the regular expression pattern.
+void removeMatching(const QString& folder, const QString& pattern, QDir::Filters kinds);
+
+}  // namespace KXLeftovers

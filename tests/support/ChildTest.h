@@ -1,0 +1,28 @@
+#pragma once
+// Tests of how a program ends (its statics, its signals, its last seconds)
+// need a program of their own: this test program runs again as a child that
+// runs one disabled test only, and the test that started it judges the end.
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
+
+namespace testing_support {
+
+// Starts the child running only disabledTest ("Suite.DISABLED_Case"), its
+// output and errors merged.
+inline void startAlone(QProcess& child, const QString& disabledTest) {
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), "--gtest_filter=" + disabledTest});
+}
+
+// True when the child ends within ms; one that does not is killed.
+inline bool endsWithin(QProcess& child, int ms) {
+    if (child.waitForFinished(ms)) return true;
+    child.kill();
+    child.waitForFinished();
+    return false;
+}
+
+}  // namespace testing_support
