@@ -118,12 +118,14 @@ QString tagsFor(Dice& dice, bool member) {
     return ',' + tags.join(',') + ',';
 }
 
+// Every font of the service's catalogue is in one of the character-set
+// classes 1 to 3; a class the user's settings leave out of the catalogue list
+// (2 or 3) is still found by the search.
 int codeidFor(Dice& dice) {
     const int r = dice.range(1, 100);
-    if (r <= 82) return 1;
-    if (r <= 89) return 2;
-    if (r <= 96) return 3;
-    return 0;
+    if (r > 82 && r <= 89) return 2;
+    if (r > 89 && r <= 96) return 3;
+    return 1;
 }
 
 struct Writer {

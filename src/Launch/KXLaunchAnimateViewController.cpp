@@ -15,7 +15,9 @@
 
 #include <QPainter>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <QtMath>
+#include <utility>
 
 namespace {
 bool succeeded(const QVariantMap& answer) {
@@ -79,7 +81,8 @@ void KXLaunchAnimateViewController::reduceAnimation() {
 }
 
 void KXLaunchAnimateViewController::checkDataVersion() {
-    Dispatch::after(this, kHideMs, [this] { hide(); });
+    // The shrunk logo stays until the main window is on screen: hiding it
+    // before would leave the user a moment with no window of the program.
     Dispatch::after(this, kChangeMs, [this] { changeKeyWindow(); });
 }
 
@@ -88,6 +91,50 @@ void KXLaunchAnimateViewController::changeKeyWindow() {
     m_changed = true;
     QWidget* home = KXLaunchWindowController::openMainWindow();
     Q_EMIT handedOver(home);
+    leaveOnceShown(home);
+}
+
+namespace {
+
+// Runs its block once the watched window is on screen.
+class KXExposeWatcher : public QObject {
+  public:
+    KXExposeWatcher(QWindow* watched, QObject* context, std::function<void()> fn)
+        : QObject(context), m_fn(std::move(fn)) {
+        watched->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() && m_fn) {
+            watched->removeEventFilter(this);
+            // After the window has drawn what the expose asks for.
+            QMetaObject::invokeMethod(parent(), std::exchange(m_fn, {}), Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> m_fn;
+};
+
+}  // namespace
+
+void KXLaunchAnimateViewController::leaveOnceShown(QWidget* home) {
+    QWindow* handle = home ? home->windowHandle() : nullptr;
+    if (!handle || handle->isExposed()) {
+        leave();
+        return;
+    }
+    new KXExposeWatcher(handle, this, [this] { leave(); });
+    // A main window that is never exposed (another desktop, minimised) does
+    // not keep the launch window above everything.
+    Dispatch::after(this, kLeaveAtLatestMs, [this] { leave(); });
+}
+
+void KXLaunchAnimateViewController::leave() {
+    if (m_left) return;
+    m_left = true;
     window()->hide();
     if (m_pending == 0) window()->deleteLater();
 }
@@ -177,7 +224,7 @@ void KXLaunchAnimateViewController::getMyPraiseData() {
 void KXLaunchAnimateViewController::requestEnded() {
     if (m_pending > 0) --m_pending;
     // Once the main window has taken over, the page stays only for its answers.
-    if (m_pending == 0 && m_changed) window()->deleteLater();
+    if (m_pending == 0 && m_left) window()->deleteLater();
 }
 
 void KXLaunchAnimateViewController::paintEvent(QPaintEvent*) {

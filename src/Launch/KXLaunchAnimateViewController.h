@@ -1,9 +1,9 @@
 #pragma once
 // The launch page: a spinning ring around the logo that shrinks away, and the
 // sign-in with the stored login token behind it. 1.5 s after it loads the main
-// window replaces the launch window, whether or not the service has answered;
-// the answers still update the signed-in user when they come, so the page
-// outlives its window until they are in.
+// window opens, whether or not the service has answered, and the launch window
+// goes once the main window is on screen; the answers still update the
+// signed-in user when they come, so the page outlives its window until they are in.
 
 #include "Platform/Blocks.h"
 
@@ -19,8 +19,9 @@ class KXLaunchAnimateViewController : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kSpinEndMs = 1000;
-    static constexpr int kHideMs = 1100;
     static constexpr int kChangeMs = 1500;
+    // The launch window goes at the latest this long after the hand-over.
+    static constexpr int kLeaveAtLatestMs = 2000;
 
     explicit KXLaunchAnimateViewController(QWidget* parent = nullptr);
     ~KXLaunchAnimateViewController() override;
@@ -34,6 +35,8 @@ class KXLaunchAnimateViewController : public QWidget {
     // Requests answered or failed so far, of those the page sent.
     int requestsPending() const { return m_pending; }
     bool hasChangedWindow() const { return m_changed; }
+    // The launch window has gone off the screen.
+    bool hasLeft() const { return m_left; }
 
   Q_SIGNALS:
     // The main window now stands for the application (null when there was none).
@@ -50,6 +53,8 @@ class KXLaunchAnimateViewController : public QWidget {
     void getUserTrialActivityInfo();
     void getMyPraiseData();
     void requestEnded();
+    void leaveOnceShown(QWidget* home);
+    void leave();
     KXHTTPBUSINESS& bussinessR();
 
     QPixmap m_roll;
@@ -59,5 +64,6 @@ class KXLaunchAnimateViewController : public QWidget {
     double m_scale = 1.0;
     int m_pending = 0;
     bool m_changed = false;
+    bool m_left = false;
     std::unique_ptr<KXHTTPBUSINESS> m_bussinessR;
 };

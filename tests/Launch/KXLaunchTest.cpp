@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QWindow>
 
 namespace {
 
@@ -89,9 +90,42 @@ TEST_F(LaunchTest, TheMainWindowOpensOnTimeEvenWithoutAnAnswer) {
     QSignalSpy handedOver(launch->page(), &KXLaunchAnimateViewController::handedOver);
     ASSERT_TRUE(waitUntil([&] { return handedOver.count() == 1; }, 2200));
     EXPECT_FALSE(user.isLoggedInFlag()) << "no answer yet";
-    EXPECT_FALSE(launch->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !launch->isVisible(); }));
     // The late answer still signs the user in.
     ASSERT_TRUE(waitUntil([&] { return user.isLoggedInFlag(); }));
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+}
+
+// Notes, whenever the launch window or its page goes off the screen, whether
+// the main window is on it by then.
+class LeaveWatch : public QObject {
+  public:
+    explicit LeaveWatch(QWidget* mainWindow) : m_main(mainWindow) {}
+    void watch(QWidget* w) { w->installEventFilter(this); }
+    QList<bool> mainShownAtLeave;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide)
+            mainShownAtLeave << (m_main->windowHandle() && m_main->windowHandle()->isExposed());
+        return false;
+    }
+
+  private:
+    QWidget* m_main;
+};
+
+TEST_F(LaunchTest, TheLaunchPageStaysUntilTheMainWindowIsOnScreen) {
+    Keychain::shared().remove(KXKeychainItem::token);
+    KXLaunchWindow* launch = KXLaunchWindowController::showWindow();
+    QPointer<KXLaunchWindow> guard(launch);
+    LeaveWatch watch(&mainWindow);
+    watch.watch(launch);
+    watch.watch(launch->page());
+    ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
+    ASSERT_FALSE(watch.mainShownAtLeave.isEmpty());
+    EXPECT_FALSE(watch.mainShownAtLeave.contains(false)) << "a moment with no window of the program";
+    EXPECT_TRUE(mainWindow.windowHandle()->isExposed());
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
 }
 

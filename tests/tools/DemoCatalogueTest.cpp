@@ -1,9 +1,18 @@
 // The demo catalogue that scripts/run starts the program on: the catalogue
 // generator's output served by the stand-in as font archives and preview
-// images drawn with each font, day and night.
+// images drawn with each font, day and night, and its families counted alike
+// by the catalogue list and the search.
 
+#include "Home/HomeData/KXSearchData.h"
+#include "Home/HomeData/KXSortingData.h"
+#include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Json/Json.h"
+#include "Platform/Paths/KXPaths.h"
+#include "Platform/Sqlite/SqliteDatabase.h"
+#include "Platform/Sqlite/SqliteStatement.h"
 #include "Platform/Zip/ZipArchive.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "standin/StandinDemoCatalogue.h"
 #include "standin/StandinServer.h"
 #include "support/TestSupport.h"
@@ -89,6 +98,42 @@ TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
     EXPECT_EQ(httpGet(files + "images/1.png").body, httpGet(files + "images/1.png").body);
     EXPECT_EQ(httpGet(files + "archives/99999.zip").status, 404);
     EXPECT_EQ(httpGet(files + "images/..%2F..%2Fetc%2Fpasswd.png").status, 404);
+}
+
+TEST(DemoCatalogue, AFamilyCountsTheSameFontsInTheCatalogueListAndInSearch) {
+    QTemporaryDir demo;
+    QProcess generator;
+    generator.start(QDir(QCoreApplication::applicationDirPath()).filePath("../tools/velvo-catalogue-gen"),
+                    {"--out", demo.filePath("fonts.sqlite"), "--fonts", testing_support::fixture("fonts"),
+                     "--count", "300"});
+    ASSERT_TRUE(generator.waitForFinished(60000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    KXPaths::ensureDir(QFileInfo(KXPaths::catalogueFile()).absolutePath());
+    QFile::remove(KXPaths::catalogueFile());
+    ASSERT_TRUE(QFile::copy(demo.filePath("fonts.sqlite"), KXPaths::catalogueFile()));
+
+    // The settings of a first start: every character set is listed.
+    UserDefaults::standard().setValue(KXDefaultsKey::bigFontsSet, QStringLiteral("1"));
+    UserDefaults::standard().setValue(KXDefaultsKey::GB12345Fonts, QStringLiteral("1"));
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);  // as the search page sets it
+
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    int families = 0;
+    for (const KXFontEntry& listed : KXSortingData().homeDataWithWebOrder(QString())) {
+        if (!listed.isFamily()) continue;
+        ++families;
+        // The service's search for the family's name finds every font of it.
+        const QString family = listed.first()->sort_name;
+        QStringList ids;
+        SqliteStatement select = db.prepare("SELECT fontid FROM fp_fonts WHERE sort_name = ?");
+        select.bind(1, family);
+        while (select.step() == SqliteStatement::Step::Row) ids << select.textValue(0);
+        const KXFontEntryList found = KXSearchData().searchDataByword(ids.join(','));
+        ASSERT_EQ(found.size(), 1u) << family.toStdString();
+        EXPECT_EQ(found[0].first()->familyNum, listed.first()->familyNum) << family.toStdString();
+    }
+    EXPECT_GT(families, 10);
 }
 
 TEST(DemoCatalogue, PreviewLeavesOutWhatTheFontLacks) {

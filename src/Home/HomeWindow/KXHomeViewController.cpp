@@ -43,6 +43,7 @@
 #include "Widgets/Loading/KXSpinningImageView.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCursor>
 #include <QFile>
 #include <QMouseEvent>
@@ -97,12 +98,20 @@ class KXColourView : public QWidget {
     qreal m_radius;
 };
 
-// The navigation column: dragging its background moves the window.
+// The navigation column: dragging its background moves the window. A press on
+// anything laid on the column stays with it, even where that view ignores the
+// press (the avatar reacts to the release): a window move started by it would
+// keep the window on the pointer after a click.
 class KXLeftMenuView : public KXColourView {
   public:
     explicit KXLeftMenuView(QWidget* parent) : KXColourView(kColumnColour, parent) {}
 
   protected:
+    void childEvent(QChildEvent* event) override {
+        KXColourView::childEvent(event);
+        if (event->polished() && event->child()->isWidgetType())
+            static_cast<QWidget*>(event->child())->setAttribute(Qt::WA_NoMousePropagation);
+    }
     void mousePressEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && window()->windowHandle()) {
             window()->windowHandle()->startSystemMove();

@@ -1,6 +1,7 @@
 #include "Home/PersonalCenter/KXPersonalCenterMyView.h"
 
 #include "Home/HomeGuide/KXHomeOverlay.h"
+#include "Home/HomeGuide/KXRoundedImageView.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/Membership/KXMembershipAgreementView.h"
@@ -36,6 +37,8 @@
 #include <cmath>
 
 namespace {
+
+constexpr int kAvatarSide = 60;
 
 int myViewErrcode(const QVariantMap& answer) {
     return Json::toInt(answer.value(QStringLiteral("errcode")), -1);
@@ -291,10 +294,12 @@ void KXPersonalCenterMyView::setUPUI() {
     m_avatarBgCircleImg->setObjectName(QStringLiteral("avatarBgCircleImg"));
     m_avatarBgCircleImg->setStyleSheet(QStringLiteral(
         "border: 2px solid rgb(255, 206, 150); border-radius: 33px; background: transparent;"));
-    m_avatarImg = new QLabel(this);
+    // Round inside the ring: the corner radius is half the avatar's height.
+    auto* avatar = new KXRoundedImageView(this);
+    avatar->setCornerRadius(kAvatarSide / 2.0);
+    m_avatarImg = avatar;
     m_avatarImg->setObjectName(QStringLiteral("avatarImg"));
-    m_avatarImg->setScaledContents(true);
-    showImage(m_avatarImg, QStringLiteral("avatarLight"), {60, 60});
+    showImage(m_avatarImg, QStringLiteral("avatarLight"), {kAvatarSide, kAvatarSide});
     m_avatarTypeImg = new QLabel(this);
     m_avatarTypeImg->setObjectName(QStringLiteral("avatarTypeImg"));
     m_avatarTypeImg->setScaledContents(true);
@@ -462,7 +467,7 @@ void KXPersonalCenterMyView::relayout() {
     m_backHomeBtn->setGeometry(14, 14, 24, 24);
     m_titleLabel->setGeometry(60, 14, w - 120, 24);
     m_avatarBgCircleImg->setGeometry(17, 49, 66, 66);
-    m_avatarImg->setGeometry(20, 52, 60, 60);
+    m_avatarImg->setGeometry(20, 52, kAvatarSide, kAvatarSide);
     m_avatarTypeImg->setGeometry(64, 96, 18, 18);
     m_nickName->setGeometry(94, 54, m_nickNameWidth, 26);
     int x = 94 + m_nickNameWidth + 6;

@@ -217,7 +217,9 @@ void KXAIFontMatchView::setUpUI() {
     m_backBtn->setObjectName(QStringLiteral("backBtn"));
     m_backBtn->setAccessibleName(QStringLiteral("返回"));
     m_backBtn->setHoverIMG(KXImages::pixmap(QStringLiteral("FamilyFontBackButtonHover")));
-    Layout::anchor(m_backBtn).left(6).top(8).size(24, 24).apply();
+    // Right of the search box, where the family list keeps its back button:
+    // the box and its magnifier start at the header's left edge.
+    Layout::anchor(m_backBtn).right(10).top(8).size(24, 24).apply();
 
     m_reselectPictureBtn =
         KXBaseButton::buttonWithTitle(QStringLiteral("重新选择"), this, [this] { reSelectImage(); });
@@ -351,26 +353,29 @@ void KXAIFontMatchView::aiFontResult(const QVariantMap& result) {
 
     const int n = std::min(int(m_parts.size()), kMaxParts);
     const QFont labelFont = systemFontOfSize(12);
+    // Marks and labels are placed from the picture box's top-left but lie on
+    // the card: a label near the box's edge reaches over it instead of being cut.
+    const QPointF box = m_imageBgView->geometry().topLeft();
     for (int i = 0; i < n; ++i) {
         const KXAIResultFontModel& part = m_parts[size_t(i)];
-        auto* mark = new QLabel(m_imageBgView);
+        auto* mark = new QLabel(m_topBgview);
         mark->setObjectName(QStringLiteral("targetMark%1").arg(i));
         mark->setScaledContents(true);
         const double mx = part.left.toFloat() * layout.scale + frame.x();
         const double my = part.top.toFloat() * layout.scale + frame.y();
-        mark->setGeometry(QRectF(mx, my, 25, 14).toRect());
+        mark->setGeometry(QRectF(box + QPointF(mx, my), QSizeF(25, 14)).toRect());
         mark->setProperty("frameF", QRectF(mx, my, 25, 14));
         mark->show();
         m_marks << mark;
 
-        auto* label = new BorderedButton(m_imageBgView);
+        auto* label = new BorderedButton(m_topBgview);
         label->setObjectName(QStringLiteral("partLabel%1").arg(i));
         label->setTitle(part.chineseStr);
         label->setNormalFont(labelFont);
         label->setLayerCornerRadius(3);
         const double width =
             QFontMetricsF(labelFont).boundingRect(QRectF(0, 0, 1e6, 26), 0, part.chineseStr).width() + 18;
-        label->setGeometry(QRectF(mx + 25, my - 6, width, 26).toRect());
+        label->setGeometry(QRectF(box + QPointF(mx + 25, my - 6), QSizeF(width, 26)).toRect());
         connect(label, &QAbstractButton::clicked, this, [this, label] { topImgButtonClick(label); });
         label->show();
         m_labels << label;

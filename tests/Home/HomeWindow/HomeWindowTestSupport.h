@@ -3,6 +3,7 @@
 // catalogue, a clock of their own for the window's delays, pages registered
 // as plain recording views, and the browser opener captured.
 
+#include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomePagesSetup.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
@@ -13,6 +14,8 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
 #include "support/TestSupport.h"
@@ -21,6 +24,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QUrl>
 #include <map>
 
@@ -147,6 +151,12 @@ class HomeWindowTest : public ::testing::Test {
         home->resize(KXHomeViewController::kWidth, KXHomeViewController::kHeight);
         home->show();
         return home;
+    }
+    // The night look, chosen as the user chooses it: the day/night button of
+    // the catalogue list's bottom bar (every start begins in the day look).
+    void chooseNightLook() {
+        KXBaseButton* button = home->rightListview()->bottomView()->themeChangeBtn();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
     QString topIdentifier() const { return KXHomePageRegistry::identifierOf(home->topmostView()); }
     QString selected() const {

@@ -10,6 +10,7 @@
 #include "ServiceCore/DataCore/KXFileManager.h"
 
 #include <QLabel>
+#include <QTest>
 
 namespace Id = KXHomePageIdentifier;
 
@@ -356,4 +357,51 @@ TEST_F(HomeWindowTest, TheVocabularyFallsBackToTheArchivedAnswer) {
     const auto stored = KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey("getInitTagData");
     ASSERT_TRUE(stored.has_value());
     EXPECT_FALSE(stored->value("quorvel_data").toMap().contains("from"));
+}
+
+namespace {
+
+// Counts the presses that reach a view, itself or passed up from a child.
+class PressCounter : public QObject {
+  public:
+    explicit PressCounter(QWidget* watched) : QObject(watched) { watched->installEventFilter(this); }
+    int presses = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) ++presses;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(HomePagesTest, OnlyTheColumnsOwnBackgroundTakesAPressThatMovesTheWindow) {
+    signIn(KXUserCenterConfig::NoMembership);
+    homeUser().setUserinfo({{"uid", 5}, {"uname", "墨白"}, {"head", QVariant()}});
+    makeHome();
+    QWidget* column = home->leftMenu();
+    auto* counter = new PressCounter(column);
+
+    // The avatar opens the personal centre on release; its press stays its own.
+    QTest::mouseClick(home->avatarImg(), Qt::LeftButton, {}, home->avatarImg()->rect().center());
+    EXPECT_EQ(counter->presses, 0) << "the avatar's press reached the column";
+    EXPECT_EQ(topIdentifier(), Id::personalCenter);
+
+    // No other control of the column passes its press on, enabled or not.
+    for (QWidget* control : column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible() || control == home->avatarImg()) continue;
+        QTest::mousePress(control, Qt::LeftButton, {}, control->rect().center());
+        QTest::mouseRelease(control, Qt::LeftButton, {}, control->rect().center());
+        EXPECT_EQ(counter->presses, 0)
+            << control->objectName().toStdString() << " " << control->metaObject()->className();
+        counter->presses = 0;
+    }
+
+    // The bare column between the two groups of entries moves the window.
+    const QPoint bare(5, column->height() / 2 + 100);
+    ASSERT_EQ(column->childAt(bare), nullptr);
+    QTest::mousePress(column, Qt::LeftButton, {}, bare);
+    QTest::mouseRelease(column, Qt::LeftButton, {}, bare);
+    EXPECT_EQ(counter->presses, 1);
 }

@@ -44,8 +44,9 @@ class PersonalCenterOverHomeTest : public HomePagesTest {
                               StandinServer::Times::Always);
     }
     // The personal centre opened from the avatar, once the refresh has filled it.
-    KXPersonalCenterMyView* openPersonalCentre() {
+    KXPersonalCenterMyView* openPersonalCentre(bool night = false) {
         makeHome();
+        if (night) chooseNightLook();
         home->avatarClick();
         QPointer<KXPersonalCenterMyView> page = qobject_cast<KXPersonalCenterMyView*>(home->topmostView());
         EXPECT_TRUE(page);
@@ -166,3 +167,30 @@ TEST_F(PersonalCenterOverHomeTest, TheTeamPagesAddTheirTypeToTheSignedInAddress)
 }
 
 }  // namespace
+
+TEST_F(PersonalCenterOverHomeTest, TheAvatarIsRoundInsideItsRing) {
+    signIn(KXUserCenterConfig::Member);
+    homeUser().setSecondary_vip_type(KXUserCenterConfig::NoMembership);
+    for (bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        KXPersonalCenterMyView* page = openPersonalCentre(!day);
+        ASSERT_TRUE(page);
+        QLabel* avatar = page->avatarImg();
+        // The user's square picture from the service, in place of the placeholder.
+        ASSERT_TRUE(waitUntil([avatar] { return avatar->pixmap().width() == 96; }));
+        testing_support::spin(50);
+        const QImage shot = testing_support::screenshot(
+            page, QStringLiteral("personal-centre-avatar-%1").arg(day ? "day" : "night"));
+        const QRect a = avatar->geometry();
+        const QColor picture = shot.pixelColor(a.center() * shot.devicePixelRatio());
+        // The picture fills the circle; its square corners are not drawn, so the
+        // ring around it shows whole.
+        EXPECT_TRUE(pixelIs(shot, a.center() + QPoint(0, -20), picture));
+        for (const QPoint corner : {a.topLeft() + QPoint(2, 2), a.topRight() + QPoint(-2, 2),
+                                    a.bottomLeft() + QPoint(2, -2), a.bottomRight() + QPoint(-2, -2)})
+            EXPECT_FALSE(pixelIs(shot, corner, picture, 30)) << corner.x() << "," << corner.y();
+        const QRect ring = page->avatarBgCircleImg()->geometry();
+        EXPECT_TRUE(ring.contains(a) && ring.center() == a.center());
+        delete home;
+    }
+}

@@ -9,6 +9,7 @@
 #include "Home/Search/KXSearchResultTopView.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "Widgets/Base/KXBaseTextField.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/HomeList/THSearchField.h"
@@ -69,6 +70,40 @@ TEST_F(SearchInWindowTest, AFamilyFoundAloneShowsItsHeaderInsideItsRow) {
         testing_support::spin(300);
         testing_support::grabToPng(home,
                                    QStringLiteral("search-family-header-%1").arg(day ? "day" : "night"));
+        delete home;
+    }
+}
+
+TEST_F(SearchInWindowTest, AFontOfTheMachineShowsItsMarkWholeBeforeItsName) {
+    KXLocalFontsAnalyzer().insertdateDataWithdDatas(
+        {QVariantMap{{"fontid", 9001}, {"fontname", "青柳本机体"}, {"pName", "QingliuLocal"}}});
+    for (bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        makeHome();
+        if (!day) chooseNightLook();
+        KXHomeSearchView* page = search("青柳", "101,102,103");
+        ASSERT_TRUE(page);
+        KXHomeListTableCellView* row = nullptr;
+        for (int r = 0; r < page->listTableView()->numberOfRows() && !row; ++r) {
+            auto* v = qobject_cast<KXHomeListTableCellView*>(page->listTableView()->viewAtRow(r));
+            if (v && v->model() && v->model()->isMyfontsSearch) row = v;
+        }
+        ASSERT_TRUE(row) << "the machine's font is a row of the result";
+        QLabel* mark = row->state2ImgView();
+        ASSERT_TRUE(mark->isVisible());
+        // The picture as the mark draws it, right-aligned in the mark.
+        const QSize icon = mark->pixmap().deviceIndependentSize().toSize();
+        const QRect drawn(mark->geometry().right() + 1 - icon.width(),
+                          mark->geometry().top() + (mark->height() - icon.height()) / 2, icon.width(),
+                          icon.height());
+        // Whole inside its row, so inside the search page beside the navigation column.
+        EXPECT_TRUE(row->rect().contains(drawn)) << drawn.x() << "," << drawn.y();
+        const QRect onHome(row->mapTo(home, drawn.topLeft()), drawn.size());
+        EXPECT_GE(onHome.left(), home->leftMenu()->width());
+        // Before the font's name, clear of it.
+        EXPECT_LE(drawn.right(), row->titleLabel()->x());
+        testing_support::spin(200);
+        testing_support::grabToPng(home, QStringLiteral("search-machine-font-%1").arg(day ? "day" : "night"));
         delete home;
     }
 }
