@@ -36,12 +36,16 @@ KXFontListController::Owner KXFamilyFontListView::ownerActions(
 
 std::function<void(const KXFontBaseModelPtr&)> KXFamilyFontListView::collectAction(
     QWidget* anchor, KXFontListController* list) {
+    return collectAction(anchor, [list](int row) { list->reloadRow(row); });
+}
+
+std::function<void(const KXFontBaseModelPtr&)> KXFamilyFontListView::collectAction(
+    QWidget* anchor, std::function<void(int)> refreshRow) {
     QPointer<QWidget> guard(anchor);
-    return [guard, list](const KXFontBaseModelPtr& model) {
+    return [guard, refreshRow = std::move(refreshRow)](const KXFontBaseModelPtr& model) {
         if (!guard || !model) return;
-        KXCollectionServices::current().showFontGroupAdd(
-            guard, model->fontid, int(model->rowNum),
-            Dispatch::bound(guard, [list](int row) { list->reloadRow(row); }));
+        KXCollectionServices::current().showFontGroupAdd(guard, model->fontid, int(model->rowNum),
+                                                         Dispatch::bound(guard, refreshRow));
     };
 }
 

@@ -34,6 +34,9 @@ class KXFamilyFontListView : public KXBaseView {
     // The add-to-collections pop-over of a row of list, laid over anchor; the row is redrawn after an add.
     static std::function<void(const KXFontBaseModelPtr&)> collectAction(QWidget* anchor,
                                                                         KXFontListController* list);
+    // The same pop-over; after an add refreshRow gets the row's number (while anchor lives).
+    static std::function<void(const KXFontBaseModelPtr&)> collectAction(QWidget* anchor,
+                                                                        std::function<void(int)> refreshRow);
 
     static constexpr const char* kCellIdentifier = "KXFamilyFontListView.collectCellID";
     explicit KXFamilyFontListView(QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "Home/FontDetail/KXFontDetailView.h"
 #include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/HomeData/KXRecentFonts.h"
+#include "Home/HomeListView/KXHomeListPanels.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
@@ -501,7 +502,11 @@ void KXFontListController::familyExpandBtnClick(KXBaseButton* button) {
 }
 
 void KXFontListController::cellMemberBtnClick() {
-    if (!user().islogin() && m_owner.openMember) m_owner.openMember();
+    if (!user().islogin()) {
+        if (m_owner.openMember) m_owner.openMember();
+        return;
+    }
+    KXHomeListPanels::openPurchasePage(KXHomeListPanels::PurchaseOpening::Plain);
 }
 
 void KXFontListController::markBusy(KXFontBaseModel& m) const {

@@ -4,6 +4,7 @@
 #include "Home/HomeData/KXSortingData.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/ViewDelay.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -14,6 +15,7 @@
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Images/KXImages.h"
 
+#include <QEvent>
 #include <atomic>
 
 namespace {
@@ -52,7 +54,9 @@ KXHomeListView::KXHomeListView(QWidget* parent) : QWidget(parent), m_list(this) 
     m_list.setTrailingRowsSource([this] { return trailingRows(); });
     KXFontListController::Owner owner = KXFamilyFontListView::ownerActions([this] { return delegate(); });
     owner.familyExpand = [this](KXBaseButton* button) { familyExpandBtnClick(button); };
-    owner.collect = KXFamilyFontListView::collectAction(this, &m_list);
+    // After an add the list's own refresh of the row: a collection or an
+    // enterprise filter may no longer hold the font.
+    owner.collect = KXFamilyFontListView::collectAction(this, [this](int row) { refreshowCell(row); });
     m_list.setOwner(std::move(owner));
 
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
@@ -73,6 +77,21 @@ KXHomeListView::KXHomeListView(QWidget* parent) : QWidget(parent), m_list(this) 
 
 KXHomeListView::~KXHomeListView() {
     KXNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+bool KXHomeListView::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) enteredWindow();
+    return QWidget::event(event);
+}
+
+void KXHomeListView::enteredWindow() {
+    QWidget* shownIn = window();
+    if (!isVisible() || shownIn == this || shownIn == m_window) return;
+    m_window = shownIn;
+    Dispatch::afterViewDelay(this, 2000, [this] {
+        if (!m_window || window() != m_window) return;
+        if (QWidget* field = m_window->focusWidget()) field->clearFocus();
+    });
 }
 
 void KXHomeListView::setUpUI() {

@@ -188,9 +188,14 @@ class KXHomeListView : public QWidget,
     void KXEnterpriseBottomCoverViewDownloadFont() override;
     void presentEnterpriseAlertWithFontsLength(qint64 length);
 
+  protected:
+    // Entering a window: 2 seconds later no field of that window keeps the keyboard.
+    bool event(QEvent* event) override;
+
   private:
     void setUpUI();
     void applyTheme();
+    void enteredWindow();
     int trailingRows() const;
     // What a query was asked for; its answer applies only while all of it still holds.
     struct Generation {
@@ -231,6 +236,7 @@ class KXHomeListView : public QWidget,
     void showEnterpriseNoMatch();
 
     QList<QPointer<QWidget>> m_covers;
+    QPointer<QWidget> m_window;  // the window the list was last shown in
     // Header
     QVariantMap m_filterDataDic;
     QList<QPointer<KXBaseButton>> m_otherTagBtnA;

@@ -8,12 +8,10 @@
 #include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeListView/KXRefreshCountDown.h"
 
-#include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
-#include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
@@ -60,11 +58,6 @@ class KXClickView : public KXBaseView {
   private:
     std::function<void()> m_click;
 };
-
-bool isHttp(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
-}
 
 }  // namespace
 
@@ -154,19 +147,7 @@ void KXHomeListView::topNoticeviewClick() {
 }
 
 void KXHomeListView::renewBtnClick() {
-    KXMemberFontTaskMap& gate = KXMemberFontTaskMap::sharedKXMemberFontTaskMap();
-    gate.setOpenMemberNum(QStringLiteral("6"));
-    gate.uploadOpenMemberLog();
-    const QUrl url(UserDefaults::standard().string(QStringLiteral("vqk_user_buy")));
-    // The purchase page is a service address: nothing but http(s) is handed on.
-    if (!isHttp(url)) {
-        KXLogWarn(QStringLiteral("purchase page address refused: not http(s)"));
-        return;
-    }
-    if (const KXHomeListPanels::PurchaseWindowOpener open = KXHomeListPanels::purchaseWindowOpener())
-        open(url.toString());
-    else
-        Workspace::openURL(url);
+    KXHomeListPanels::openPurchasePage(KXHomeListPanels::PurchaseOpening::Renewal);
 }
 
 // ---- notice bar -------------------------------------------------------------------------

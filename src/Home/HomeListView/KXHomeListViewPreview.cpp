@@ -143,8 +143,7 @@ void KXHomeListView::loginClick() {
 }
 
 void KXHomeListView::memberButtonClicked() {
-    if (!KXUserCenterConfig::sharedKXUserCenterConfig().islogin())
-        if (auto* d = delegate()) d->KXMemberListViewOpenMemberClick();
+    m_list.cellMemberBtnClick();
 }
 
 void KXHomeListView::backToiCloudBtnClick() {

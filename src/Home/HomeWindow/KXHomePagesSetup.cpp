@@ -171,10 +171,14 @@ void connectList() {
     KXHomeListPanels::setSearchPageMaker([](KXHomeListView* list, int kind) -> QWidget* {
         return makeSearchPage(list, list, kind, list->dataArray());
     });
-    // "立即续费": the purchase window, one at a time; the list reports the opening itself.
-    KXHomeListPanels::setPurchaseWindowOpener([](const QString& url) {
-        KXMembershipOpeners::openPurchaseWindow(url, KXMembershipOpeners::OpeningLog::None);
-    });
+    // The list's member buttons and "立即续费": the purchase window, one at a time;
+    // a renewal is reported once the window is sure to open.
+    KXHomeListPanels::setPurchaseWindowOpener(
+        [](const QString& url, KXHomeListPanels::PurchaseOpening opening) {
+            KXMembershipOpeners::openPurchaseWindow(url, opening == KXHomeListPanels::PurchaseOpening::Renewal
+                                                             ? KXMembershipOpeners::OpeningLog::Report
+                                                             : KXMembershipOpeners::OpeningLog::None);
+        });
 
     KXHomeWindowHooks& hooks = KXHomeWindowHooks::shared();
     // The questionnaire: shown while one is offered; a press marks it seen.

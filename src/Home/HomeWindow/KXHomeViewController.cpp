@@ -19,6 +19,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Dispatch/MainThread.h"
+#include "Platform/Dispatch/ViewDelay.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
@@ -63,11 +64,6 @@ const QColor kRed(238, 84, 84);
 
 KXHomeWindowHooks& hooks() {
     return KXHomeWindowHooks::shared();
-}
-
-KXHomeViewController::Delay& delayFunction() {
-    static KXHomeViewController::Delay delay;
-    return delay;
 }
 
 int& pageCode() {
@@ -234,7 +230,7 @@ const KXHomeViewController::PageBranch* KXHomeViewController::branchOf(const QSt
 }
 
 void KXHomeViewController::setDelay(Delay delay) {
-    delayFunction() = std::move(delay);
+    Dispatch::setViewDelayRunner(std::move(delay));
 }
 
 int KXHomeViewController::currentPageCode() {
@@ -263,10 +259,7 @@ KXHomeViewController::~KXHomeViewController() {
 }
 
 void KXHomeViewController::later(int ms, std::function<void()> fn) {
-    if (delayFunction())
-        delayFunction()(this, ms, std::move(fn));
-    else
-        Dispatch::after(this, ms, std::move(fn));
+    Dispatch::afterViewDelay(this, ms, std::move(fn));
 }
 
 KXHTTPBUSINESS& KXHomeViewController::bussinessR() {

@@ -10,6 +10,7 @@
 #include "Home/HomeListView/KXFamilyFontListView.h"
 #include "Home/HomeWindow/KXLeftTabView.h"
 #include "Login/KXLoginWindowController.h"
+#include "Platform/Dispatch/ViewDelay.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -53,9 +54,10 @@ class KXHomeViewController : public QWidget, public KXLeftTabViewDelegate, publi
     static const QList<PageBranch>& pageBranches();
     static const PageBranch* branchOf(const QString& identifier);
 
-    // Delays (start-up checks, hover check, the dot): Dispatch::after unless
+    // Delays of the window and the views in it (start-up checks, hover check,
+    // the dot, the list's release of the keyboard): Dispatch::after unless
     // replaced (tests run them on a clock of their own).
-    using Delay = std::function<void(const QObject* context, int ms, std::function<void()> fn)>;
+    using Delay = Dispatch::ViewDelayRunner;
     static void setDelay(Delay delay);
 
     // The current page code (process-wide).

@@ -164,6 +164,8 @@ void KXMyFontsView::setUPUI() {
     connect(m_searchBtn, &QAbstractButton::clicked, this, [this] { searchBtnClick(); });
     m_editBtn = imageButton(QStringLiteral("editBtn"), QStringLiteral("标签管理"));
     m_uploadBtn = imageButton(QStringLiteral("uploadBtn"), QStringLiteral("同步字体至云端"));
+    m_editBtn->setDelegate(this);
+    m_uploadBtn->setDelegate(this);
     connect(m_uploadBtn, &QAbstractButton::clicked, this, [this] { upLoadBtnClick(); });
     m_uploadImageview = new QLabel(this);
     m_uploadImageview->setObjectName(QStringLiteral("uploadImageview"));
@@ -1170,6 +1172,21 @@ void KXMyFontsView::homeListBottomViewThemeBtnClick() {
     m_topicsbgView->refreshUI();
     m_editBtn->setImage(KXImages::pixmap(theme().myfontSetImgStr(), QSize(22, 22)));
     m_searchBtn->setImage(KXImages::pixmap(theme().searchImgStr(), QSize(22, 22)));
+}
+
+void KXMyFontsView::kxbasebuttonMouseEntered(KXBaseButton* button) {
+    // While the uploading picture stands over it the upload button shows none of its own.
+    if (button == m_uploadBtn && m_uploadImageview->isHidden())
+        m_uploadBtn->setImage(KXImages::pixmap(theme().myFontuploadingHoverImgStr(), QSize(22, 22)));
+    else if (button == m_editBtn)
+        m_editBtn->setImage(KXImages::pixmap(theme().myfontSetHoverImgStr(), QSize(22, 22)));
+}
+
+void KXMyFontsView::kxbasebuttonMouseExited(KXBaseButton* button) {
+    if (button == m_uploadBtn && m_uploadImageview->isHidden())
+        m_uploadBtn->setImage(KXImages::pixmap(theme().myfontupLoadBtnStr(), QSize(22, 22)));
+    else if (button == m_editBtn)
+        m_editBtn->setImage(KXImages::pixmap(theme().myfontSetImgStr(), QSize(22, 22)));
 }
 
 // --- a font's tags changed

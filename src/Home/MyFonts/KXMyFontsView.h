@@ -18,6 +18,7 @@
 #include "Home/MyFonts/KXMyFontsTagsView.h"
 #include "Home/MyFonts/KXMyFontslistCell.h"
 #include "Platform/UI/TableView/TableView.h"
+#include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Base/KXBaseView.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/Loading/KXNetErrorView.h"
@@ -73,7 +74,8 @@ class KXMyFontsView : public KXBaseView,
                       public KXMyFontslistCellDelegate,
                       public KXHomeListBottomViewDelegate,
                       public KXMyFontsEditViewDelegate,
-                      public KXNetErrorViewDelegate {
+                      public KXNetErrorViewDelegate,
+                      public KXBaseButtonDelegate {
     Q_OBJECT
   public:
     static const QString kRecentTag;  // "最近常用"
@@ -216,6 +218,9 @@ class KXMyFontsView : public KXBaseView,
     void homeListBttomViewChangeStr(const QString& text) override;
     // KXNetErrorViewDelegate
     void KXNetErrorViewRetryBtnClick() override;
+    // KXBaseButtonDelegate: the hover images of uploadBtn and editBtn
+    void kxbasebuttonMouseEntered(KXBaseButton* button) override;
+    void kxbasebuttonMouseExited(KXBaseButton* button) override;
 
     // --- views
     TableView* listView() const { return m_listView; }

@@ -86,6 +86,28 @@ class FakeClock {
     std::multimap<qint64, Task> m_tasks;
 };
 
+// The service's tag list with the tags the catalogue list knows by their titles.
+inline QVariantMap namedTagList() {
+    auto tag = [](const char* name, const char* id) {
+        return QVariant(
+            QVariantMap{{"tagname", QString::fromUtf8(name)}, {"tagid", QString::fromLatin1(id)}});
+    };
+    return StandinServer::envelope(
+        QVariantMap{{"show_list", QVariantList{tag("全部", ""), tag("宋体", "3"), tag("会员商用", "vip"),
+                                               tag("新字推荐", "2"), tag("免费商用", "12")}},
+                    {"tags", QVariantList{QVariantMap{{"classname", "授权范围"},
+                                                      {"classkey", "copyright"},
+                                                      {"line", 1},
+                                                      {"data", QVariantList{tag("免费商用", "12")}}}}}});
+}
+
+// The catalogue list's tag button of that title, if shown.
+inline KXBaseButton* tagButton(const KXHomeListView* list, const QString& title) {
+    for (KXBaseButton* b : list->otherTagBtnA())
+        if (b->title() == title) return b;
+    return nullptr;
+}
+
 inline KXUserCenterConfig& homeUser() {
     return KXUserCenterConfig::sharedKXUserCenterConfig();
 }

@@ -5,6 +5,7 @@
 #include "HomeWindowTestSupport.h"
 
 #include "Home/Collections/KXHomeRecommendView.h"
+#include "Home/Filter/KXFilterTagButton.h"
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeListView/KXCloudFonts.h"
 #include "Home/HomeListView/KXEnterpriseCoverViews.h"
@@ -15,18 +16,23 @@
 #include "Home/HomeWindow/KXHomePagesSetup.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
-#include "Home/Membership/KXMembershipOpeners.h"
+#include "Home/MyCollections/KXFontGroupAddView.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Login/KXLoginWindowController.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
+#include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
+#include "Widgets/HomeList/KXHomeListBottomView.h"
+#include "Widgets/HomeList/THSearchField.h"
 #include "support/TestFonts.h"
 #include "support/TestZip.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 
 using namespace testing_support;
@@ -270,26 +276,6 @@ TEST_F(HomeCatalogueListTest, TheWindowsRefreshesFollowTheSelectedTag) {
 
 namespace {
 
-TEST_F(HomeCatalogueListTest, RenewingOpensThePurchaseWindowNotTheBrowser) {
-    QStringList purchases;
-    KXMembershipOpeners::setPurchaseWindowFactory([&](const QString& url) { purchases << url; });
-    UserDefaults::standard().setValue("vqk_user_buy", "https://example.test/buy?x=1");
-    UserDefaults::standard().setValue(KXDefaultsKey::user_expire,
-                                      QDate::currentDate().addDays(2).toString("yyyy-MM-dd"));
-    signIn(KXUserCenterConfig::Member);
-    KXHomeListView* list = openWindow();
-    list->refreshMemberlistNoticeTitleView();
-    ASSERT_TRUE(list->renewBtn() && list->renewBtn()->isVisibleTo(list));
-    QTest::mouseClick(list->renewBtn(), Qt::LeftButton);
-    EXPECT_EQ(purchases, QStringList{"https://example.test/buy?x=1"});
-    EXPECT_TRUE(opened.isEmpty());
-    KXMembershipOpeners::setPurchaseWindowFactory({});
-}
-
-}  // namespace
-
-namespace {
-
 TEST_F(HomeCatalogueListTest, TheLastFontLeavingACollectionShowsItsEmptyState) {
     signIn(KXUserCenterConfig::NoMembership);
     KXHomeListView* list = openWindow();
@@ -341,6 +327,155 @@ TEST_F(HomeCatalogueListTest, TheCatalogueEntryAgainClosesTheOpenFilterPanel) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(panel);
     EXPECT_FALSE(list->currentFilterView());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeCatalogueListTest, TwoSecondsAfterTheListEntersItsWindowNoFieldKeepsTheKeyboard) {
+    KXHomeListView* list = openWindow();
+    THSearchField* field = list->bottomView()->customStrTF();
+    ASSERT_TRUE(field && field->isVisible());
+    field->setFocus();
+    ASSERT_EQ(window->focusWidget(), field);
+
+    clock.advance(1999);
+    EXPECT_EQ(window->focusWidget(), field);
+    clock.advance(1);
+    EXPECT_EQ(window->focusWidget(), nullptr);
+    EXPECT_FALSE(field->hasFocus());
+
+    // Only entering the window releases the keyboard: a field chosen later keeps it.
+    field->setFocus();
+    clock.advance(5000);
+    EXPECT_EQ(window->focusWidget(), field);
+}
+
+TEST_F(HomeCatalogueListTest, TheLastFontLeavingTheChosenOwnTagShowsTheEnterpriseNoMatchView) {
+    companyFonts("101,301", "403");
+    // The company user's own tag "海报" holds 101, until the user takes it out.
+    auto ownTags = [](const QVariantList& fonts) {
+        return StandinServer::envelope(QVariantMap{
+            {"tag", QVariantList{QVariantMap{
+                        {"id", "302"}, {"tag_name", "海报"}, {"fonts", fonts}, {"is_default", 0}}}}});
+    };
+    standin->setDefaultAnswer("getMyTag", ownTags({101}));
+    // The services as the program wires them: the user's own tags reach the filter.
+    installCoreServiceAdapters();
+    signIn(KXUserCenterConfig::Enterprise);
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(waitUntil([&] {
+        return list->tabTypeNum() == 10 && shownIds(list) == std::set<int>{101, 301};
+    }));
+    EXPECT_TRUE(waitUntil([] { return !homeUser().vipFilterTags().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([] { return !homeUser().myfontFilterTags().isEmpty(); }));
+    // The folders as the sign-in fetched them.
+    homeUser().setGroupsInfo(ownTags({101}).value("quorvel_data").toMap().value("tag").toList());
+    spin(1500);  // the start's own requests settle
+
+    // The filter panel: the own tag "海报" chosen.
+    QTest::mouseClick(list->enterTopView()->filterBtn(), Qt::LeftButton);
+    ASSERT_TRUE(list->currentFilterView());
+    KXFilterTagButton* poster = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (KXFilterTagButton* b : list->currentFilterView()->findChildren<KXFilterTagButton*>())
+            if (b->identifier() == "302" && b->isVisible()) poster = b;
+        return poster != nullptr;
+    }));
+    QTest::mouseClick(poster, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shownIds(list) == std::set<int>{101}; }));
+    EXPECT_FALSE(list->enterPrisenodataView());
+
+    // The row's collect button: "海报" unticked and confirmed.
+    KXHomeListTableCellView* row = rowOf(list, 101);
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row->collectionBtn(), Qt::LeftButton);
+    auto* popover = list->findChild<KXFontGroupAddView*>();
+    ASSERT_TRUE(popover);
+    standin->setDefaultAnswer("getMyTag", ownTags({}));
+    for (const QVariant& g : homeUser().groupsInfo())
+        if (g.toMap().value("id").toString() == "302") popover->groupsItemButtonClick(g.toMap());
+    popover->sureBtnClick();
+
+    ASSERT_TRUE(waitUntil([&] { return list->dataArray().empty(); }));
+    KXEnterpriseNodataView* empty = list->enterPrisenodataView();
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->showLable()->text(), "没找到您想要的字体");
+    EXPECT_EQ(empty->geometry().top(), 40);
+}
+
+TEST_F(HomeCatalogueListTest, TheWindowsRefreshRunsTheNamedTagsQueryAgain) {
+    standin->setDefaultAnswer("getTagV2", namedTagList());
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(waitUntil([list] { return list->otherTagBtnA().size() == 5; }));
+    const struct {
+        const char* title;
+        QString id;  // the tag's identifier, "" for all fonts
+    } cases[] = {{"会员商用", "vip"}, {"新字推荐", "2"}, {"免费商用", "12"}, {"全部", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        KXBaseButton* button = tagButton(list, QString::fromUtf8(c.title));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        spin(800);
+        const std::set<int> shown = shownIds(list);
+        ASSERT_FALSE(shown.empty());
+        // What the list shows went stale; the filter state with it.
+        list->setDataArray({});
+        global().setFilterD({{KXFilterData::kFontTagsGroup, QVariantList{"5"}}});
+        global().setTagfFilterStr("5");
+
+        // The web-activated fonts changed at midnight: the window refreshes the page.
+        KXNotificationCenter::defaultCenter().post("UpdateWebFontListAtMidnight");
+        ASSERT_TRUE(waitUntil([&] { return shownIds(list) == shown; }));
+        EXPECT_EQ(global().TagfFilterStr(), c.id);
+        if (c.id.isEmpty())
+            EXPECT_TRUE(global().filterD().isEmpty());
+        else
+            EXPECT_EQ(global().filterD(), (QVariantMap{{KXFilterData::kFontTagsGroup, QVariantList{c.id}}}));
+    }
+}
+
+TEST_F(HomeCatalogueListTest, TheNewFontsBannerFollowsTheWindowsCheckOfTheCoupon) {
+    standin->setDefaultAnswer("getTagV2", namedTagList());
+    // The stand-in offers the new-fonts coupon for 3 days.
+    signIn(KXUserCenterConfig::NoMembership);
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(waitUntil([list] { return list->otherTagBtnA().size() == 5; }));
+    QTest::mouseClick(tagButton(list, "新字推荐"), Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([list] { return list->NewWordActivtyView() && list->NewWordActivtyView()->isVisible(); }));
+    QPointer<QWidget> banner = list->NewWordActivtyView();
+
+    const QVariantMap withCoupon = StandinServer::envelope(
+        QVariantList{QVariantMap{{"name", "font_new_coupon"}, {"day", 3}, {"title", "新字体体验券"}}});
+    const QVariantMap withoutCoupon =
+        StandinServer::envelope(QVariantList{QVariantMap{{"name", "font_new_coupon"}, {"day", 0}}});
+    const struct {
+        const char* name;
+        QVariantMap offers;
+        bool shown;
+    } cases[] = {{.name = "the coupon ended", .offers = withoutCoupon, .shown = false},
+                 {.name = "a coupon again", .offers = withCoupon, .shown = true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin->setDefaultAnswer("userTrialActivity", c.offers);
+        standin->clearRequests();
+        home->checkLatestWordState();
+        ASSERT_TRUE(waitUntil([&] { return !standin->requests("userTrialActivity").isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return banner && banner->isVisible() == c.shown; }));
+        spin(200);
+        EXPECT_EQ(banner->isVisible(), c.shown);
+        EXPECT_EQ(list->NewWordActivtyView(), banner.data());
+    }
+
+    // Another tag: the window's check leaves the banner hidden.
+    QTest::mouseClick(tagButton(list, "宋体"), Qt::LeftButton);
+    EXPECT_FALSE(banner->isVisible());
+    home->refreshLatestWordState();
+    EXPECT_FALSE(banner->isVisible());
 }
 
 }  // namespace

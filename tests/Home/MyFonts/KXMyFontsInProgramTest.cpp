@@ -3,8 +3,9 @@
 // row road that the program links to it. The search, the tag choice while the
 // sections load, clearing the preview text, editing a font's tags, the toggle
 // and the menu of a row, the marks of reused rows, the end of an activation and
-// the toggle and spinner of rows handed another font while a request runs, and
-// the names of the machine's fonts shortened to their rows.
+// the toggle and spinner of rows handed another font while a request runs,
+// the names of the machine's fonts shortened to their rows, and the hover images of
+// the upload and edit buttons.
 
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
@@ -27,6 +28,7 @@
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 #include "Widgets/Hud/MLHudAlert.h"
+#include "Widgets/Images/KXImages.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "Widgets/Menu/KXRightMenuAlertView.h"
@@ -40,6 +42,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 
 using namespace myfonts_test;
 
@@ -433,4 +436,49 @@ TEST_F(MyFontsInProgram, ALongLocalFontNameEndsInAnEllipsisWithinItsRow) {
     }
     UserDefaults::standard().setValue(KXDefaultsKey::the, "0");
     KXThemeManager::themeManager().setIsNight(true);
+}
+
+TEST_F(MyFontsInProgram, TheUploadAndEditButtonsShowTheirHoverImagesUnderThePointer) {
+    KXThemeManager& theme = KXThemeManager::themeManager();
+    auto shows = [](KXBaseButton* button, const QString& image) {
+        return !button->image().isNull() &&
+               button->image().toImage() == KXImages::pixmap(image, QSize(22, 22)).toImage();
+    };
+    for (bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        UserDefaults::standard().setValue(KXDefaultsKey::the, day ? "0" : "1");
+        theme.setIsNight(day);  // true: the day look
+        if (!day) {
+            delete window;
+            openWindow();
+        }
+        openMyFonts();
+        const struct {
+            KXBaseButton* button;
+            QString hover;
+            QString normal;
+        } cases[] = {{page->uploadBtn(), theme.myFontuploadingHoverImgStr(), theme.myfontupLoadBtnStr()},
+                     {page->editBtn(), theme.myfontSetHoverImgStr(), theme.myfontSetImgStr()}};
+        const QPoint away = page->mapTo(window, QPoint(page->width() / 2, page->height() / 2));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.button->objectName().toStdString());
+            EXPECT_TRUE(shows(c.button, c.normal));
+            QTest::mouseMove(window, c.button->mapTo(window, c.button->rect().center()));
+            EXPECT_TRUE(waitUntil([&] { return shows(c.button, c.hover); }, 2000));
+            if (c.button == page->editBtn())
+                testing_support::grabToPng(
+                    window, QStringLiteral("my-fonts-edit-hover-%1").arg(day ? "day" : "night"));
+            QTest::mouseMove(window, away);
+            EXPECT_TRUE(waitUntil([&] { return shows(c.button, c.normal); }, 2000));
+        }
+    }
+    // While the uploading picture stands over it, the upload button keeps no picture of its own.
+    page->receiveduploadingBegain();
+    QTest::mouseMove(window, page->uploadBtn()->mapTo(window, page->uploadBtn()->rect().center()));
+    testing_support::spin(200);
+    EXPECT_TRUE(page->uploadBtn()->image().isNull());
+    EXPECT_TRUE(page->uploadImageview()->isVisible());
+    page->receiveduploadingEnd();
+    UserDefaults::standard().setValue(KXDefaultsKey::the, "0");
+    theme.setIsNight(true);
 }

@@ -1,20 +1,27 @@
 // The personal centre pages in the main window as the program composes it:
 // the unpaid-orders poll has the open personal centre refresh its badge in
 // place, the forgotten-password event opens the change-password page, the
-// expiry date shows whole on the cards and the team panel, and the team pages'
-// addresses are well formed.
+// expiry date shows whole on the cards and the team panel, the team pages'
+// addresses are well formed, and the customer-service page shows the users'
+// group picture.
 
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
 #include "Home/HomeWindow/KXHomeBackgroundAdapter.h"
+#include "Home/Membership/KXMembershipOpeners.h"
 #include "Home/PersonalCenter/KXOpenTeamAndPersonalMemberAlert.h"
+#include "Home/PersonalCenter/KXPersonalCenterManageCell.h"
 #include "Home/PersonalCenter/KXPersonalCenterMyView.h"
 #include "Home/PersonalCenter/KXPersonalChangePwd.h"
+#include "Home/PersonalCenter/KXPersonalFeedBack.h"
+#include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
+#include "Widgets/Images/KXImages.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "support/TestScreenshot.h"
 
+#include <QBuffer>
 #include <QLabel>
 
 namespace Id = KXHomePageIdentifier;
@@ -164,6 +171,56 @@ TEST_F(PersonalCenterOverHomeTest, TheTeamPagesAddTheirTypeToTheSignedInAddress)
         EXPECT_EQ(opened.first().toString(), a.invoices);
         delete home;
     }
+}
+
+TEST_F(PersonalCenterOverHomeTest, CustomerServiceShowsTheGroupsPictureOrItsOwn) {
+    // The types of the stand-in's user: the page's refresh announces no change.
+    signIn(KXUserCenterConfig::Member);
+    homeUser().setSecondary_vip_type(KXUserCenterConfig::NoMembership);
+    QImage green(64, 64, QImage::Format_RGB32);
+    green.fill(QColor(20, 160, 90));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    StandinDownload picture;
+    picture.data = png;
+    picture.contentType = "image/png";
+    standin->addDownload("qq-group.png", picture);
+    ImageLoader::sharedLoader().clearMemoryCache();
+    ImageLoader::sharedLoader().clearDiskCache();
+
+    KXPersonalCenterMyView* centre = openPersonalCentre();
+    ASSERT_TRUE(centre);
+    auto openFeedback = [&]() -> KXPersonalFeedBack* {
+        for (KXPersonalCenterManageCell* row : centre->serviceRows())
+            if (row->titleLabel()->text() == "联系客服") row->arrowBtnClick();
+        return qobject_cast<KXPersonalFeedBack*>(KXMembershipOpeners::topmostChild(centre));
+    };
+    const QImage own = KXImages::pixmap(KXPersonalFeedBack::kPlaceholderImage, {180, 180}).toImage();
+
+    // The service's address: its picture, once it has arrived.
+    UserDefaults::standard().setValue(KXDefaultsKey::qq_group, standin->downloadUrl("qq-group.png"));
+    KXPersonalFeedBack* page = openFeedback();
+    ASSERT_TRUE(page);
+    QLabel* qr = page->QQERCodeImgView();
+    ASSERT_TRUE(waitUntil([&] {
+        return !qr->pixmap().isNull() && qr->pixmap().toImage().pixelColor(5, 5) == QColor(20, 160, 90);
+    }));
+    EXPECT_EQ(standin->downloadCount("qq-group.png"), 1);
+    EXPECT_EQ(qr->size(), QSize(180, 180));
+    const QImage shot = testing_support::screenshot(home, "personal-feedback-group-picture");
+    EXPECT_TRUE(pixelIs(shot, qr->mapTo(home, qr->rect().center()), QColor(20, 160, 90)));
+    page->backClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // No address: the page's own picture.
+    UserDefaults::standard().setValue(KXDefaultsKey::qq_group, QString());
+    page = openFeedback();
+    ASSERT_TRUE(page);
+    testing_support::spin(300);
+    ASSERT_FALSE(page->QQERCodeImgView()->pixmap().isNull());
+    EXPECT_EQ(page->QQERCodeImgView()->pixmap().toImage(), own);
 }
 
 }  // namespace

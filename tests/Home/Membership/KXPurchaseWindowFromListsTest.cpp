@@ -1,0 +1,166 @@
+// The purchase window opened from the catalogue list as the program composes
+// it: the membership bar's "立即续费" and the member button of the search pages
+// over the catalogue and over My fonts, against a page the stand-in serves.
+
+#include "Home/HomeWindow/HomeWindowTestSupport.h"
+#include "Home/HomeWindow/KXHomeWindow.h"
+#include "Home/Membership/KXBuyMemberWindowController.h"
+#include "Home/MyFonts/KXMyFontsView.h"
+#include "Home/Search/KXHomeSearchView.h"
+#include "Login/KXLoginWindowController.h"
+#include "MembershipTestSupport.h"
+#include "Platform/Json/Json.h"
+
+#include <QDate>
+#include <QTest>
+
+namespace Id = KXHomePageIdentifier;
+
+namespace {
+
+class PurchaseWindowFromListsTest : public HomeWindowTest {
+  protected:
+    static void SetUpTestSuite() { allowWebEngineAsRoot(); }
+    void SetUp() override {
+        HomeWindowTest::SetUp();
+        StandinDownload page;
+        page.data = "<!doctype html><html><body style='background:#fff6ea'>开通会员</body></html>";
+        page.contentType = "text/html; charset=utf-8";
+        standin->addDownload(QStringLiteral("buymember.html"), page);
+        UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, pageUrl());
+        standin->setDefaultAnswer("getTagV2", namedTagList());
+    }
+    void TearDown() override {
+        closePurchaseWindows();
+        delete window;
+        HomeWindowTest::TearDown();
+    }
+    QString pageUrl() { return standin->downloadUrl(QStringLiteral("buymember.html")); }
+
+    KXHomeListView* openWindow() {
+        window = KXHomeWindow::openMainWindow();
+        home = window->contentViewController();
+        KXHomeListView* list = home->rightListview();
+        EXPECT_TRUE(
+            waitUntil([list] { return !list->dataArray().empty() && list->otherTagBtnA().size() == 5; }));
+        return list;
+    }
+    static QList<KXBuyMemberWindowController*> purchaseWindows() {
+        QList<KXBuyMemberWindowController*> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<KXBuyMemberWindowController*>(w); p && p->isVisible()) windows << p;
+        return windows;
+    }
+    void closePurchaseWindows() {
+        for (KXBuyMemberWindowController* w : purchaseWindows()) delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QWidget* cover() const { return home->findChild<QWidget*>(QStringLiteral("KXLayerMaskView")); }
+    // The opening reports of the membership offer ("open_member") the service received.
+    QStringList openingReports() {
+        QStringList codes;
+        for (const StandinRequest& r : standin->requests("fontDuration")) {
+            const QVariantMap info = Json::parse(r.form.value("extend_info").toString().toUtf8()).toMap();
+            if (r.form.value("type").toInt() == 5 && info.contains("open_member"))
+                codes << info.value("open_member").toString();
+        }
+        return codes;
+    }
+
+    QPointer<KXHomeWindow> window;
+};
+
+TEST_F(PurchaseWindowFromListsTest, RenewingOpensOnePurchaseWindowAndReportsItOnce) {
+    UserDefaults::standard().setValue(KXDefaultsKey::user_expire,
+                                      QDate::currentDate().addDays(2).toString("yyyy-MM-dd"));
+    signIn(KXUserCenterConfig::Member);
+    KXHomeListView* list = openWindow();
+    QTest::mouseClick(tagButton(list, "会员商用"), Qt::LeftButton);
+    ASSERT_TRUE(list->renewBtn() && list->renewBtn()->isVisible());
+    standin->clearRequests();
+
+    QTest::mouseClick(list->renewBtn(), Qt::LeftButton);
+    ASSERT_EQ(purchaseWindows().size(), 1);
+    EXPECT_EQ(purchaseWindows().first()->urlString(), pageUrl());
+    ASSERT_TRUE(cover());
+    EXPECT_TRUE(cover()->isVisible());
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return openingReports() == QStringList{"6"}; }));
+
+    // A second click while it is open: no second window, no second report.
+    QTest::mouseClick(list->renewBtn(), Qt::LeftButton);
+    testing_support::spin(500);
+    EXPECT_EQ(purchaseWindows().size(), 1);
+    EXPECT_EQ(openingReports(), QStringList{"6"});
+    closePurchaseWindows();
+
+    const struct {
+        const char* name;
+        QString address;
+        bool opens;
+    } cases[] = {
+        {.name = "no address: the window without a page", .address = QString(), .opens = true},
+        {.name = "not a web address", .address = QStringLiteral("ftp://127.0.0.1/buy"), .opens = false},
+        {.name = "a script", .address = QStringLiteral("javascript:alert(1)"), .opens = false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, c.address);
+        standin->clearRequests();
+        QTest::mouseClick(list->renewBtn(), Qt::LeftButton);
+        ASSERT_EQ(purchaseWindows().size(), c.opens ? 1 : 0);
+        if (c.opens) {
+            EXPECT_EQ(purchaseWindows().first()->urlString(), QString());
+            EXPECT_TRUE(waitUntil([&] { return openingReports() == QStringList{"6"}; }));
+        } else {
+            testing_support::spin(300);
+            EXPECT_TRUE(openingReports().isEmpty());
+            EXPECT_FALSE(cover());
+        }
+        EXPECT_TRUE(opened.isEmpty());
+        closePurchaseWindows();
+    }
+}
+
+TEST_F(PurchaseWindowFromListsTest, TheSearchPagesMemberButtonOpensThePurchaseWindowForASignedInUser) {
+    signIn(KXUserCenterConfig::NoMembership);
+    KXHomeListView* list = openWindow();
+    standin->clearRequests();
+
+    // The search page over the catalogue.
+    list->searchingClick();
+    QPointer<KXHomeSearchView> search = list->findChild<KXHomeSearchView*>();
+    ASSERT_TRUE(search);
+    search->cellMemberBtnClick();
+    ASSERT_EQ(purchaseWindows().size(), 1);
+    EXPECT_EQ(purchaseWindows().first()->urlString(), pageUrl());
+    ASSERT_TRUE(cover());
+    search->cellMemberBtnClick();
+    EXPECT_EQ(purchaseWindows().size(), 1);
+    closePurchaseWindows();
+    search->cancelBtnClick();
+
+    // The search page over My fonts.
+    home->tabViewTouched(home->entry(Id::myFonts));
+    auto* myFonts = qobject_cast<KXMyFontsView*>(home->topmostView());
+    ASSERT_TRUE(myFonts);
+    QTest::mouseClick(myFonts->searchBtn(), Qt::LeftButton);
+    search = myFonts->findChild<KXHomeSearchView*>();
+    ASSERT_TRUE(search);
+    search->cellMemberBtnClick();
+    ASSERT_EQ(purchaseWindows().size(), 1);
+    EXPECT_EQ(purchaseWindows().first()->urlString(), pageUrl());
+    closePurchaseWindows();
+    testing_support::spin(300);
+    // A member button opens the window without an opening report.
+    EXPECT_TRUE(openingReports().isEmpty());
+
+    // Signed out: the membership offer asks for a login instead.
+    signOut();
+    search->cellMemberBtnClick();
+    EXPECT_TRUE(purchaseWindows().isEmpty());
+    ASSERT_TRUE(home->loginWindow());
+    EXPECT_TRUE(home->loginWindow()->isVisible());
+}
+
+}  // namespace
