@@ -56,6 +56,10 @@ QVariantMap KXFontsCore::getfontnamesBypath(const QString& path, int) {
     return names;
 }
 
+QVariantMap KXFontsCore::fontBaseInfoByFontPath(const QString& path) {
+    return KXFontNameReader::baseInfo(path);
+}
+
 QString KXFontsCore::runScptTaskWithScptStr(const QString& scptStr, const QString& ttfPath) {
     KXChangeFontTask::create(ttfPath)->runScript(scptStr);
     return QString("");

@@ -34,6 +34,8 @@ class KXFontsCore {
     // The names of a font file for the data migration, through the same cache:
     // no "FamilyName", and no stand-in for a missing PostScript name.
     QVariantMap getfontnamesBypath(const QString& path, int appType);
+    // The names of a font file, read afresh (KXFontNameReader::baseInfo).
+    QVariantMap fontBaseInfoByFontPath(const QString& path);
     // Runs a script for the task of ttfPath; returns "" at once.
     QString runScptTaskWithScptStr(const QString& scptStr, const QString& ttfPath);
     // Installs the Sketch plug-in for fontName and clicks it, for the task of ttfPath.
