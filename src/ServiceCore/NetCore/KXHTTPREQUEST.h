@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class KXDownloadTask;
 class QNetworkAccessManager;
 
 // A transport failure: no connection, time-out, HTTP status of 400 or more,
@@ -69,6 +70,11 @@ class KXHTTPREQUEST : public QObject {
     // running-download entry is removed before it.
     bool downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess, DictBlock fail,
                          const QObject* context = nullptr);
+    // The same, handing back the download to cancel, suspend or resume it;
+    // none when a download of url is running already.
+    std::shared_ptr<KXDownloadTask> downloadTaskWithUrl(const QString& url, ProgressBlock percent,
+                                                        DictBlock sucess, DictBlock fail,
+                                                        const QObject* context = nullptr);
 
     // Aborts every running POST/GET of this transport (their fail blocks run).
     void cancelRequest();
