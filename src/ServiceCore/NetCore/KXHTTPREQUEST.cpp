@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -230,11 +231,12 @@ class DownloadJob : public QObject {
                 m_idle.stop();
                 break;
             default:
-                m_suspended = false;
                 m_idle.start();
+                if (!std::exchange(m_suspended, false)) break;
+                // What arrived meanwhile is read now.
                 if (m_reply->isFinished())
                     finished();
-                else
+                else if (m_reply->bytesAvailable() > 0)
                     received();
         }
     }
