@@ -150,6 +150,20 @@ KXFontEntryList KXFilterData::fontDataWithFontID(const QString& ids) {
          {ids}});
 }
 
+KXFontEntryList KXFilterData::dataByFontWeight(const QString&) {
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(
+        {QStringLiteral("SELECT %1 FROM fp_fonts WHERE font_weight > 200 AND font_weight < 300")
+             .arg(KXCatalogueSql::recordColumns()),
+         {}});
+}
+
+KXFontEntryList KXFilterData::dataByLanguage(bool language) {
+    return KXBaseDBManager::shareDBManager().soringDataBySqlString(
+        {QStringLiteral("SELECT %1 FROM fp_fonts WHERE instr(language, ?) > 0")
+             .arg(KXCatalogueSql::recordColumns()),
+         {language ? QStringLiteral(",1,") : QStringLiteral(",2,")}});
+}
+
 QVariantMap KXFilterData::copyrightCounts(const QVariantMap& info) {
     QVariantMap counts;
     const QString sql = QStringLiteral("SELECT fontid FROM fp_fonts WHERE %1 AND %2 AND is_show = 1")

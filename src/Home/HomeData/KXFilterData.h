@@ -44,6 +44,13 @@ class KXFilterData {
     // The listed fonts that are shown, in catalogue order.
     KXFontEntryList fontDataWithFontID(const QString& ids);
 
+    // Fonts of a weight above 200 and below 300; the argument is not used.
+    KXFontEntryList dataByFontWeight(const QString& weight = {});
+    // Fonts of language 1 (true) or 2 (false).
+    KXFontEntryList dataByLanguage(bool language);
+    // Always empty.
+    KXFontEntryList getMemberData() { return {}; }
+
     // Counts the shown fonts of each licence tag ({"data": [{"tagid", "tagname"}]})
     // on a background queue and publishes the table as
     // KXGlobalDataBase::copyrightCountDic when complete. Returns at once.

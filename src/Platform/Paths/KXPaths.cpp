@@ -36,6 +36,14 @@ QString KXPaths::stateHome() {
     return envOr("XDG_STATE_HOME", home() + "/.local/state");
 }
 
+QStringList KXPaths::dataDirs() {
+    QStringList dirs;
+    for (const QString& dir : qEnvironmentVariable("XDG_DATA_DIRS").split(':', Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir)) dirs << QDir::cleanPath(dir);
+    if (dirs.isEmpty()) dirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    return dirs;
+}
+
 QString KXPaths::runtimeDir() {
     const QString fromEnv = envOr("XDG_RUNTIME_DIR", QString());
     if (!fromEnv.isEmpty()) return fromEnv;
@@ -76,6 +84,11 @@ QString KXPaths::tempFontsDir() {
 }
 QString KXPaths::userFontsDir() {
     return dataHome() + "/fonts";
+}
+QStringList KXPaths::machineFontsDirs() {
+    QStringList dirs;
+    for (const QString& dir : dataDirs()) dirs << dir + "/fonts";
+    return dirs;
 }
 QString KXPaths::memberFontsDir() {
     return dataHome() + "/velvo/MemberFonts";

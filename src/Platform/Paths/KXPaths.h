@@ -3,6 +3,7 @@
 // variables at each call so that a test can move the whole tree.
 
 #include <QString>
+#include <QStringList>
 
 class KXPaths {
   public:
@@ -11,6 +12,12 @@ class KXPaths {
     static QString dataHome();    // $XDG_DATA_HOME or ~/.local/share
     static QString cacheHome();   // $XDG_CACHE_HOME or ~/.cache
     static QString stateHome();   // $XDG_STATE_HOME or ~/.local/state
+    // The machine's data folders, most preferred first: the absolute entries of
+    // $XDG_DATA_DIRS, or /usr/local/share (the local administrator's) and
+    // /usr/share (the distribution's).
+    static QStringList dataDirs();
+    // The "fonts" folder of each of them, in the same order.
+    static QStringList machineFontsDirs();
     // $XDG_RUNTIME_DIR, else /tmp/velvo-runtime-<uid> when it is this user's
     // private folder, else a private folder in the cache home.
     static QString runtimeDir();

@@ -68,3 +68,18 @@ QVariantMap KXFontNameReader::dictionary(const QString& path, const std::optiona
     insertIfPresent(dict, QStringLiteral("FamilyName"), names->family);
     return dict;
 }
+
+QVariantMap KXFontNameReader::baseInfo(const QString& path, KXFontLookup& lookup) {
+    QVariantMap dict{{QStringLiteral("ttfPath"), path}};
+    const std::optional<KXFontFileNames> names = lookup.namesOfFile(path);
+    if (!names) return dict;
+    QString name = names->localizedFamily.isEmpty() ? names->family : names->localizedFamily;
+    if (name == kHelvetica) name = names->display;
+    const QString postScript = names->postScript.isEmpty() ? names->display : names->postScript;
+    insertIfPresent(dict, QStringLiteral("fName"), name);
+    insertIfPresent(dict, QStringLiteral("fontname"),
+                    names->subfamily.isEmpty() ? name : name + ' ' + names->subfamily);
+    insertIfPresent(dict, QStringLiteral("sName"), names->subfamily);
+    insertIfPresent(dict, QStringLiteral("pName"), postScript);
+    return dict;
+}

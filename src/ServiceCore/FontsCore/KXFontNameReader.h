@@ -23,6 +23,10 @@ class KXFontNameReader {
     static QVariantMap read(const QString& path, KXFontLookup& lookup = KXFontLookup::shared());
     // The dictionary of path from the names read (none: the font could not be read).
     static QVariantMap dictionary(const QString& path, const std::optional<KXFontFileNames>& names);
+    // The names of a font file for a listing: "fName" (the display name in
+    // place of "Helvetica"), "fontname" ("fName" and the style), "sName",
+    // "pName" (the display name when the font has none) and "ttfPath".
+    static QVariantMap baseInfo(const QString& path, KXFontLookup& lookup = KXFontLookup::shared());
 };
 
 inline const QString KXPSNamePrefix = QStringLiteral("KXPSName:");

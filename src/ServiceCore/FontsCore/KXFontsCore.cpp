@@ -16,6 +16,7 @@
 #include "ServiceCore/FontsCore/KXFontUnzipper.h"
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
+#include "ServiceCore/NetCore/KXDownloadTask.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
@@ -56,6 +57,10 @@ QVariantMap KXFontsCore::getfontnamesBypath(const QString& path, int) {
     return names;
 }
 
+QVariantMap KXFontsCore::fontBaseInfoByFontPath(const QString& path) {
+    return KXFontNameReader::baseInfo(path);
+}
+
 QString KXFontsCore::runScptTaskWithScptStr(const QString& scptStr, const QString& ttfPath) {
     KXChangeFontTask::create(ttfPath)->runScript(scptStr);
     return QString("");
@@ -83,8 +88,57 @@ bool KXFontsCore::downloadFontsWithFontPath(const QString& url, ProgressBlock, D
                                             DictBlock faile) {
     // The transport keeps the running-download table and ends every download
     // it starts in exactly one block, removing the entry first.
-    return KXHTTPREQUEST().downloadWithUrl(url, {}, std::move(success), std::move(faile), nullptr,
-                                           KXHTTPREQUEST::kFontArchiveMaxBytes);
+    auto ended = [this, success = std::move(success)](const QVariantMap& answer) {
+        {
+            // The ended download is forgotten, never one that runs still.
+            QMutexLocker lock(&m_downloadsMutex);
+            if (m_currentTask && m_currentTask->state() == KXDownloadTask::State::Completed)
+                m_currentTask.reset();
+        }
+        if (success) success(answer);
+    };
+    auto task = KXHTTPREQUEST().downloadTaskWithUrl(
+        url, [this, url](double fraction) { downloadProgress(url, fraction); }, std::move(ended),
+        std::move(faile), nullptr, KXHTTPREQUEST::kFontArchiveMaxBytes);
+    if (!task) return false;
+    QMutexLocker lock(&m_downloadsMutex);
+    m_currentTask = std::move(task);
+    return true;
+}
+
+QVariantMap KXFontsCore::progressD() const {
+    QMutexLocker lock(&m_downloadsMutex);
+    return m_progressD;
+}
+
+void KXFontsCore::downloadProgress(const QString& url, double fraction) {
+    const int percent = int(float(fraction) * 100.0f);
+    QMutexLocker lock(&m_downloadsMutex);
+    const QVariant stored = m_progressD.value(url);
+    if (stored.isValid() && stored.toString().toInt() >= percent) return;
+    m_progressD.insert(url, QString::number(percent));
+}
+
+std::shared_ptr<KXDownloadTask> KXFontsCore::currentTask() const {
+    QMutexLocker lock(&m_downloadsMutex);
+    return m_currentTask;
+}
+
+void KXFontsCore::cancelDownloadTask() {
+    std::shared_ptr<KXDownloadTask> task;
+    {
+        QMutexLocker lock(&m_downloadsMutex);
+        task = std::exchange(m_currentTask, nullptr);
+    }
+    if (task) task->cancel();
+}
+
+void KXFontsCore::suspendDownloadTask() {
+    if (auto task = currentTask()) task->suspend();
+}
+
+void KXFontsCore::resumeDownloadTask() {
+    if (auto task = currentTask()) task->resume();
 }
 
 QString KXFontsCore::creatDirectoryWithSuggestName(const QString& suggestName) {

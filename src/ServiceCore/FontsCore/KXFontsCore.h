@@ -6,10 +6,14 @@
 #include "Platform/Blocks.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 #include <vector>
+
+class KXDownloadTask;
 
 // Ends the busy state of a font row; userInfo {"ttfPath": the path given to
 // activeFontsBypath}. Posted on the task's background thread.
@@ -34,6 +38,8 @@ class KXFontsCore {
     // The names of a font file for the data migration, through the same cache:
     // no "FamilyName", and no stand-in for a missing PostScript name.
     QVariantMap getfontnamesBypath(const QString& path, int appType);
+    // The names of a font file, read afresh (KXFontNameReader::baseInfo).
+    QVariantMap fontBaseInfoByFontPath(const QString& path);
     // Runs a script for the task of ttfPath; returns "" at once.
     QString runScptTaskWithScptStr(const QString& scptStr, const QString& ttfPath);
     // Installs the Sketch plug-in for fontName and clicks it, for the task of ttfPath.
@@ -66,6 +72,18 @@ class KXFontsCore {
     void downloadFontStorageWithFontid(const QString& fontid, const QString& temppath);
     // The download folder, ending in "/", created when missing. The argument is not used.
     static QString creatDirectoryWithSuggestName(const QString& suggestName);
+    // URL → the highest whole percentage ("%zd" text) that a download of the
+    // URL through downloadFontsWithFontPath reached; kept for the process.
+    QVariantMap progressD() const;
+    // Stores fraction as a whole percentage under url when it is above the stored one.
+    void downloadProgress(const QString& url, double fraction);
+    // The download that downloadFontsWithFontPath started last; none once a
+    // download has succeeded after it ended, or once it is cancelled.
+    std::shared_ptr<KXDownloadTask> currentTask() const;
+    // Act on currentTask when there is one; cancelling also forgets it.
+    void cancelDownloadTask();
+    void suspendDownloadTask();
+    void resumeDownloadTask();
 
     // --- Unpacking and installing ---
     // Unpacks the archive on a pool thread (see KXFontUnzipper) and deletes it.
@@ -102,6 +120,10 @@ class KXFontsCore {
 
   private:
     KXFontsCore() = default;
+    mutable QMutex m_downloadsMutex;
+    QVariantMap m_progressD;
+    std::shared_ptr<KXDownloadTask> m_currentTask;
+
     // Adds the design-tool entry of an installed font: with its file for an
     // ordinary font, by id for a store font. Waits for the local-fonts table.
     void addDesignToolEntry(int fontid, const QString& fontname, bool storeFont);

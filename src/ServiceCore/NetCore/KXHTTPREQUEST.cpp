@@ -12,6 +12,7 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXAlertPresenter.h"
 #include "ServiceCore/NetCore/KXDownloadFolder.h"
+#include "ServiceCore/NetCore/KXDownloadTask.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "ServiceCore/NetCore/KXServiceAnswer.h"
 
@@ -26,12 +27,14 @@
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -208,6 +211,9 @@ QString dispositionFileName(const QByteArray& header) {
 // into a temporary file beside the destination (the program's name for the
 // address), which replaces the destination in one step once the transfer is
 // complete. Lives on the main thread and deletes itself after its one result.
+// Its task may cancel it, or suspend it: nothing is read (the bounded read
+// buffer then holds the transfer back), the idle time-out rests, and the end
+// waits for the resumption.
 class DownloadJob : public QObject {
   public:
     enum class Status { Saved, TransferFailed, WriteFailed, TooLarge };
@@ -219,16 +225,17 @@ class DownloadJob : public QObject {
     };
     using Ended = std::function<void(const Result&)>;
 
-    DownloadJob(QString url, qint64 maxBytes, ProgressBlock percent, Ended ended)
+    DownloadJob(QString url, qint64 maxBytes, ProgressBlock percent, Ended ended,
+                std::shared_ptr<KXDownloadTask> task)
         : m_url(std::move(url)),
           m_maxBytes(maxBytes),
           m_percent(std::move(percent)),
-          m_ended(std::move(ended)) {}
+          m_ended(std::move(ended)),
+          m_task(std::move(task)) {}
 
     void start() {
         m_clock.start();
         QNetworkRequest request{QUrl(m_url)};
-        request.setTransferTimeout(kIdleTimeoutMs);
         m_reply = mainNetworkManager()->get(request);
         setParent(m_reply);  // goes with a reply that never finishes (the manager ends first)
         m_reply->setReadBufferSize(kDownloadChunk);
@@ -236,16 +243,20 @@ class DownloadJob : public QObject {
         connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::received);
         connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadJob::progress);
         connect(m_reply, &QNetworkReply::finished, this, &DownloadJob::finished);
+        // The idle time-out is the job's own, so that a suspension does not count.
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(kIdleTimeoutMs);
+        connect(&m_idle, &QTimer::timeout, m_reply, &QNetworkReply::abort);
+        m_task->attach([job = QPointer<DownloadJob>(this)] {
+            if (job) job->taskChanged();
+        });
+        taskChanged();
     }
 
   private:
     // A file announced larger than the bound is not fetched at all.
     void headersArrived() {
         if (announcedLength(m_reply) > m_maxBytes) stopTooLarge();
-    }
-
-    void received() {
-        if (!writeAvailable()) m_reply->abort();  // finished() reports why
     }
 
     void stopTooLarge() {
@@ -255,8 +266,37 @@ class DownloadJob : public QObject {
         m_reply->abort();
     }
 
+    void taskChanged() {
+        if (m_done) return;
+        switch (m_task->state()) {
+            case KXDownloadTask::State::Canceling:
+                m_cancelled = true;
+                m_reply->abort();
+                break;
+            case KXDownloadTask::State::Suspended:
+                m_suspended = true;
+                m_idle.stop();
+                break;
+            default:
+                m_idle.start();
+                if (!std::exchange(m_suspended, false)) break;
+                // What arrived meanwhile is read now.
+                if (m_reply->isFinished())
+                    finished();
+                else if (m_reply->bytesAvailable() > 0)
+                    received();
+        }
+    }
+
+    void received() {
+        if (m_suspended) return;
+        m_idle.start();
+        if (!writeAvailable()) m_reply->abort();  // finished() reports the write failure
+    }
+
     // Each rise of the whole percentage, never an error page's.
     void progress(qint64 received, qint64 total) {
+        if (!m_suspended) m_idle.start();
         if (total <= 0 || httpStatus(m_reply) >= 400) return;
         const float fraction = float(received) / float(total);
         const int whole = int(fraction * 100);
@@ -266,8 +306,10 @@ class DownloadJob : public QObject {
     }
 
     void finished() {
-        if (m_done) return;
+        if (m_done || (m_suspended && !m_cancelled)) return;  // a resumption ends it
         m_done = true;
+        m_idle.stop();
+        m_task->complete();
         m_reply->deleteLater();
         logTiming();
         Result result;
@@ -316,7 +358,7 @@ class DownloadJob : public QObject {
     // The transfer's own failure; a local write failure that aborted it counts instead.
     std::optional<KXHTTPError> checkStatus() const {
         if (!m_localError.isEmpty()) return std::nullopt;
-        return transferError(m_reply, false);
+        return transferError(m_reply, m_cancelled);
     }
 
     // Opens the destination's temporary file once the answer's headers are known.
@@ -401,6 +443,10 @@ class DownloadJob : public QObject {
     int m_lastPercent = -1;
     bool m_tooLarge = false;
     bool m_done = false;
+    std::shared_ptr<KXDownloadTask> m_task;
+    QTimer m_idle;
+    bool m_suspended = false;
+    bool m_cancelled = false;
 };
 
 }  // namespace
@@ -574,14 +620,21 @@ void KXHTTPREQUEST::cancelRequest() {
 
 bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess,
                                     DictBlock fail, const QObject* context, qint64 maxBytes) {
+    return bool(downloadTaskWithUrl(url, std::move(percent), std::move(sucess), std::move(fail), context, maxBytes));
+}
+
+std::shared_ptr<KXDownloadTask> KXHTTPREQUEST::downloadTaskWithUrl(const QString& url, ProgressBlock percent,
+                                                                   DictBlock sucess, DictBlock fail,
+                                                                   const QObject* context, qint64 maxBytes) {
     // Registering is the test: of two callers racing for one URL exactly one wins.
-    if (!KXGlobalDataBase::sharedKXGlobalDataBase().registerDownLoadTask(url)) return false;
+    if (!KXGlobalDataBase::sharedKXGlobalDataBase().registerDownLoadTask(url)) return nullptr;
+    auto task = std::make_shared<KXDownloadTask>();
     if (context) {
         if (percent) percent = Dispatch::bound(context, std::move(percent));
         if (sucess) sucess = Dispatch::bound(context, std::move(sucess));
         if (fail) fail = Dispatch::bound(context, std::move(fail));
     }
-    Dispatch::runOnMain([url, maxBytes, percent = std::move(percent), sucess = std::move(sucess),
+    Dispatch::runOnMain([url, maxBytes, task, percent = std::move(percent), sucess = std::move(sucess),
                          fail = std::move(fail)]() mutable {
         auto ended = [url, sucess = std::move(sucess),
                       fail = std::move(fail)](const DownloadJob::Result& result) {
@@ -605,12 +658,13 @@ bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, D
             refused.status = DownloadJob::Status::TransferFailed;
             refused.error = makeError(int(QNetworkReply::ProtocolUnknownError),
                                       QStringLiteral("Only http and https addresses are downloaded"), url, 0);
+            task->complete();
             ended(refused);
             return;
         }
-        (new DownloadJob(url, maxBytes, std::move(percent), std::move(ended)))->start();
+        (new DownloadJob(url, maxBytes, std::move(percent), std::move(ended), task))->start();
     });
-    return true;
+    return task;
 }
 
 void KXHTTPREQUEST::limitAnswerSize(QNetworkReply* reply, qint64 maxBytes) {

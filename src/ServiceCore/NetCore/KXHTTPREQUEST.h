@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class KXDownloadTask;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -84,6 +85,12 @@ class KXHTTPREQUEST : public QObject {
     // announces more, or once more has arrived, and fails (code TooLarge).
     bool downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess, DictBlock fail,
                          const QObject* context = nullptr, qint64 maxBytes = kPackageMaxBytes);
+    // The same, handing back the download to cancel, suspend or resume it;
+    // none when a download of url is running already.
+    std::shared_ptr<KXDownloadTask> downloadTaskWithUrl(const QString& url, ProgressBlock percent,
+                                                        DictBlock sucess, DictBlock fail,
+                                                        const QObject* context = nullptr,
+                                                        qint64 maxBytes = kPackageMaxBytes);
 
     // Aborts every running POST/GET of this transport (their fail blocks run).
     void cancelRequest();

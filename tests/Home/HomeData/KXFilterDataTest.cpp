@@ -1,6 +1,7 @@
 // Tag filters, the filter order, id-list selections and the licence-tag counts.
 
 #include "Home/HomeData/KXFilterData.h"
+#include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
@@ -144,4 +145,31 @@ TEST_F(FilterTest, FilterResultArrivesOnTheMainThread) {
     EXPECT_FALSE(tags.contains("字体标签"));
     ASSERT_TRUE(waitUntil([&] { return list.has_value(); }));
     EXPECT_EQ(firstIds(*list), (QList<int>{301, 101}));
+}
+
+TEST_F(FilterTest, WeightAndLanguageSelectionsLookAtThatColumnAlone) {
+    // Shown or not and every character set: only the column decides.
+    const QMap<int, QVariantMap> changes{
+        {101, {{"font_weight", 250}}},
+        {102, {{"font_weight", 200}}},
+        {103, {{"font_weight", 299}}},
+        {201, {{"language", ",2,"}}},
+        {301, {{"language", ",1,2,"}, {"font_weight", 300}}},
+        {402, {{"font_weight", 260}}},
+        {403, {{"language", ",12,"}}},
+        {501, {{"font_weight", 201}}},
+    };
+    QVariantList fonts;
+    for (const QVariant& row : testing_support::standardCatalogueFonts()) {
+        QVariantMap font = row.toMap();
+        font.insert(changes.value(font.value("fontid").toInt()));
+        fonts << font;
+    }
+    ASSERT_TRUE(testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts));
+
+    KXFilterData filter;
+    EXPECT_EQ(firstIds(filter.dataByFontWeight()), (QList<int>{101, 103, 402, 501}));
+    EXPECT_EQ(firstIds(filter.dataByLanguage(true)), (QList<int>{101, 102, 103, 301, 401, 402, 501, 601}));
+    EXPECT_EQ(firstIds(filter.dataByLanguage(false)), (QList<int>{201, 301}));
+    EXPECT_TRUE(filter.getMemberData().empty());
 }

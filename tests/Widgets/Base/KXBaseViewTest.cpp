@@ -145,3 +145,46 @@ TEST(KXVerticallyCenteredTextFieldCell, BandAndDrawingRect) {
     EXPECT_EQ(KXVerticallyCenteredTextFieldCell::drawingRectForBounds(QRectF(0, 0, 100, 30), QSizeF(50, 30)),
               QRectF(0, 0, 100, 30));
 }
+
+TEST(KXLayer, SettingTheAnchorPointPutsThePositionAtTheFarCornerOfTheMovedFrame) {
+    const struct {
+        const char* name;
+        QPointF anchor, position;
+        QSizeF bounds;
+        QPointF newAnchor;
+        QPointF position2;
+        QRectF frame2;
+    } cases[] = {
+        {"to the centre: the layer stays",
+         {0, 0},
+         {10, 20},
+         {100, 40},
+         {0.5, 0.5},
+         {60, 40},
+         {10, 20, 100, 40}},
+        {"to the far corner", {0, 0}, {10, 20}, {100, 40}, {1, 1}, {10, 20}, {-90, -20, 100, 40}},
+        {"to the origin", {0.5, 0.5}, {60, 40}, {100, 40}, {0, 0}, {160, 80}, {160, 80, 100, 40}},
+        {"single precision",
+         {0, 0},
+         {16777216, 0},
+         {1, 1},
+         {0.5, 0.5},
+         {16777216, 0.5},
+         {16777215.5, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KXLayer layer;
+        layer.anchorPoint = c.anchor;
+        layer.position = c.position;
+        layer.bounds = c.bounds;
+        layer.setAnchorPoint(c.newAnchor);
+        EXPECT_EQ(layer.anchorPoint, c.newAnchor);
+        EXPECT_EQ(layer.position, c.position2);
+        EXPECT_EQ(layer.frame(), c.frame2);
+    }
+    KXLayer empty;  // no geometry: everything stays zero but the anchor
+    empty.setAnchorPoint({0.5, 0.5});
+    EXPECT_EQ(empty.position, QPointF(0, 0));
+    EXPECT_EQ(empty.frame(), QRectF());
+}
