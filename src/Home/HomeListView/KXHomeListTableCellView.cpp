@@ -115,12 +115,13 @@ KXHomeListTableCellView::KXHomeListTableCellView(QWidget* parent) : QWidget(pare
                 requestEnded(fontid, int(request), succeeded);
             });
     // One toast per transfer, whichever rows show it.
-    static const QMetaObject::Connection toasts =
-        connect(&transfers, &KXFontTransfers::ended, &transfers, [](int, bool succeeded, bool activated) {
-            if (!succeeded)
-                showToast(kNetworkBad, 1);
-            else if (activated)
+    static const QMetaObject::Connection toasts = connect(
+        &transfers, &KXFontTransfers::ended, &transfers, [](int fontid, bool succeeded, bool activated) {
+            if (!succeeded) {
+                if (!KXFontTransfers::shared().state(fontid).quiet) showToast(kNetworkBad, 1);
+            } else if (activated) {
                 showToast(QStringLiteral("字体已激活"), 3);
+            }
         });
 }
 
@@ -831,10 +832,16 @@ void KXHomeListTableCellView::activate(bool download) {
         [record](const QVariantMap&) { Dispatch::runOnMain([record] { activationEnded(record, false); }); });
     if (!download) return;
     // The switch answers at once; the archive may take a while: the circle
-    // turns until the font is fetched and installed (or that failed).
-    const bool fetches = record->ttfPath.isEmpty() && transfers.startDownload(fontid);
-    core.downloadFontModel(record, [fontid, fetches] {
-        if (fetches) KXFontTransfers::shared().finished(fontid);
+    // turns until the font is fetched and installed, or that failed, which
+    // the switch does not show (the font stays activated on the service and
+    // is fetched again at the next start).
+    const bool fetches = record->ttfPath.isEmpty() && transfers.startDownload(fontid, true);
+    core.downloadFontModel(record, [fontid, fetches](bool here) {
+        if (!fetches) return;
+        if (here)
+            KXFontTransfers::shared().finished(fontid);
+        else
+            KXFontTransfers::shared().failed(fontid);
     });
 }
 

@@ -247,8 +247,20 @@ int KXMemberListView::listTop() const {
     return anchors && anchors->top ? *anchors->top : m_table->y();
 }
 
+int KXMemberListView::bannersBottom() const {
+    int bottom = kHeaderLine;
+    for (const QWidget* banner :
+         {static_cast<QWidget*>(m_publicTransferTitleView), static_cast<QWidget*>(m_noticeTitleView)})
+        if (banner && !banner->isHidden()) {
+            const auto anchors = Layout::anchorsOf(const_cast<QWidget*>(banner));
+            const int top = anchors && anchors->top ? *anchors->top : banner->y();
+            bottom = std::max(bottom, top + kBannerHeight);
+        }
+    return bottom;
+}
+
 void KXMemberListView::placeBannersAndList() {
-    // The banners stack under the header line, the public-transfer one first; the list starts below them.
+    // The banners stack under the header line, the public-transfer one first.
     int top = kHeaderLine;
     if (m_publicTransferTitleView) {
         Layout::anchor(m_publicTransferTitleView).top(top).left(0).right(0).height(kBannerHeight);
@@ -259,9 +271,23 @@ void KXMemberListView::placeBannersAndList() {
         // The expiry banner spans the page; the promotion banner keeps 10 from each side.
         const int side = m_deadlineLabel ? 0 : 10;
         Layout::anchor(m_noticeTitleView).top(top).left(side).right(side).height(kBannerHeight);
-        top += kBannerHeight;
     }
-    placeList(top == kHeaderLine ? kHeaderLine : top + 5, 0, 44);
+    // The list area, and what a filter shows above it, start below every banner shown.
+    const int banners = bannersBottom();
+    const bool anyBanner = banners > kHeaderLine;
+    if (m_listArea == ListArea::Page) return placeList(anyBanner ? banners + 5 : kHeaderLine, 0, 44);
+    int listTop = anyBanner ? banners : 82;
+    if (!m_tagFilterNoticeView->isHidden()) {
+        const int noticeTop = std::max(85, banners);
+        Layout::anchor(m_tagFilterNoticeView).top(noticeTop).left(0).right(0).height(55);
+        listTop = noticeTop + 55;
+    }
+    if (m_listArea == ListArea::Empty && m_noDataView) {
+        const int emptyTop = std::max(110, banners);
+        Layout::anchor(m_noDataView).top(emptyTop).left(0).right(0).height(150);
+        listTop = emptyTop + 150;
+    }
+    placeList(listTop, 5, 40);
 }
 
 void KXMemberListView::placeManageTeamBtn() {
@@ -721,13 +747,14 @@ void KXMemberListView::filterViewTagsClick(const QVariantMap& choice) {
     if (choice.isEmpty()) {
         m_filterPointView->hide();
         m_tagFilterNoticeView->hide();
+        m_listArea = ListArea::Page;
         refreshMemberlistNoticeTitleView();
         if (m_noDataView) {
             m_noDataView->hide();
             m_noDataView->deleteLater();
             m_noDataView = nullptr;
-            placeList(m_noticeTitleView && m_noticeTitleView->isVisible() ? kBannerTop + kBannerHeight : 82,
-                      5, 40);
+            m_listArea = ListArea::Filtered;
+            placeBannersAndList();
         }
         if (!m_customStr.isEmpty())
             scrollViewEndScroll();
@@ -755,8 +782,8 @@ void KXMemberListView::applyFilterResult(const QVariantMap& choice, KXFontEntryL
     const int counted = fontCount(rows);
     const bool any = !rows.empty();
     if (any) {
-        const bool banner = m_noticeTitleView && m_noticeTitleView->isVisible();
-        placeList(banner ? kBannerTop + kBannerHeight : 82, 5, 40);
+        m_listArea = ListArea::Filtered;
+        placeBannersAndList();
         showRows(std::move(rows));
         m_list.autoExpandFamilyFont();
         if (m_noDataView) m_noDataView->hide();
@@ -764,9 +791,9 @@ void KXMemberListView::applyFilterResult(const QVariantMap& choice, KXFontEntryL
         m_table->scrollRowToVisible(0);
         if (!m_customStr.isEmpty()) scrollViewEndScroll();
     } else {
-        QWidget* empty = noDataView();
-        empty->show();
-        placeList(110 + 150, 5, 40);
+        noDataView()->show();
+        m_listArea = ListArea::Empty;
+        placeBannersAndList();
         if (!m_customStr.isEmpty()) {
             m_table->reloadData();
             scrollViewEndScroll();
@@ -791,7 +818,7 @@ void KXMemberListView::applyFilterResult(const QVariantMap& choice, KXFontEntryL
                                        .arg(QString::fromUtf8(kCountFormat)
                                                 .arg(name.toHtmlEscaped(), count.toHtmlEscaped())
                                                 .arg(counted)));
-    placeList(any ? 85 + 55 : 110 + 150, 5, 40);
+    placeBannersAndList();
 }
 
 bool KXMemberListView::familyListShown() const {

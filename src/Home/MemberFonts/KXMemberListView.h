@@ -177,7 +177,11 @@ class KXMemberListView : public KXBaseView,
   private:
     void setupUI();
     void placeList(int top, int side, int bottom);
+    // Stacks the banners under the header line and places the list area (with the
+    // filter's notice and no-data view) below them, as m_listArea says.
     void placeBannersAndList();
+    // The bottom edge of the lowest banner shown; the header line without one.
+    int bannersBottom() const;
     void buildNoticeTitleView();
     void buildPublicTransferTitleView();
     void placeManageTeamBtn();
@@ -200,6 +204,10 @@ class KXMemberListView : public KXBaseView,
     int m_familyIndex = -1;
     bool m_familyAwaitsRows = false;  // the next rows read refresh the family list
     int m_loadRequest = 0;            // the latest list query; older answers are dropped
+    // What the list area shows: the page's list, a filter's rows, or the list under
+    // the no-data view of a filter without result.
+    enum class ListArea { Page, Filtered, Empty };
+    ListArea m_listArea = ListArea::Page;
     bool m_isShowPublicTransferTitleView = false;
     bool m_tipReported = false;  // the tip card's usage report went out (until the card's monitor ends)
 

@@ -97,8 +97,8 @@ QString shareAddress(const QString& base, const QString& groupID, const QString&
     return url.toString(QUrl::FullyEncoded);
 }
 
-int boxBottom(double pointerHeight) {
-    return std::max(0, int(pointerHeight - 180));
+int boxBottom(double pointerHeight, int overlayHeight, int boxHeight) {
+    return std::max(0, std::min(int(pointerHeight - 180), overlayHeight - boxHeight));
 }
 
 }  // namespace KXCollectionRules

@@ -45,7 +45,9 @@ QString nameRefusal(const QString& name);
 QString shareAddress(const QString& base, const QString& groupID, const QString& direct);
 
 // The distance of the popover's box from the overlay's bottom edge for a
-// pointer at pointerHeight above the window's bottom edge.
-int boxBottom(double pointerHeight);
+// pointer at pointerHeight above that edge: the box's bottom 180 below the
+// pointer, never below the overlay and never so high that its top (the title)
+// leaves an overlay of overlayHeight.
+int boxBottom(double pointerHeight, int overlayHeight, int boxHeight);
 
 }  // namespace KXCollectionRules

@@ -150,15 +150,13 @@ void KXFontGroupAddView::setUPUI() {
     connect(m_sureBtn, &QAbstractButton::clicked, this, [this] { sureBtnClick(); });
     Layout::anchor(m_sureBtn).right(12).bottom(10).size(92, 28);
 
-    // Near the click: the pointer's height above the window's bottom edge.
-    double height = 0;
-    if (QWidget* w = parentWidget() ? parentWidget()->window() : nullptr)
-        height = w->height() - w->mapFromGlobal(QCursor::pos()).y();
-    setPointerHeight(height);
+    // Near the click: the pointer's height above the overlay's bottom edge (the
+    // overlay covers the opening list, which need not reach the window's bottom).
+    setPointerHeight(parentWidget() ? height() - mapFromGlobal(QCursor::pos()).y() : 0);
 }
 
 void KXFontGroupAddView::setPointerHeight(double height) {
-    m_bottomH = Rules::boxBottom(height);
+    m_bottomH = Rules::boxBottom(height, this->height(), kBoxHeight);
     Layout::anchor(m_listBgView).bottom(m_bottomH).centerX().size(kBoxWidth, kBoxHeight);
 }
 

@@ -91,7 +91,7 @@ class KXFontGroupAddView : public KXBaseView,
 
     // The changed set: collection ids in the order of the user's ticks.
     const QStringList& collectedA() const { return m_collectedA; }
-    // Places the box for a pointer at this height above the window's bottom.
+    // Places the box for a pointer at this height above the overlay's bottom.
     void setPointerHeight(double height);
     int bottomH() const { return m_bottomH; }
 

@@ -1338,8 +1338,9 @@ void KXMyFontsView::KXMyFontslistCellRightMouseDown(const KXFontBaseModelPtr& mo
     KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
     menu->setDelegate(receiver);
     menu->setActiveDelegate(receiver);
-    KXRightMenuAlertView::popMenuWithEvent(event, this, f.hasInfo, f.hasTag, f.hasWebFont, f.uploadFont,
-                                           f.hasActive, f.isActived);
+    // The event's position is the row's: the menu places itself from the view that received it.
+    KXRightMenuAlertView::popMenuWithEvent(event, cell ? static_cast<QWidget*>(cell) : this, f.hasInfo,
+                                           f.hasTag, f.hasWebFont, f.uploadFont, f.hasActive, f.isActived);
 }
 
 void KXMyFontsView::KXMyFontslistCellEditFontFromTag(const KXFontBaseModelPtr& modelRef) {

@@ -34,6 +34,12 @@ QString idText(int fontid) {
 bool isWebActive(int fontid) {
     return user().webActiveFontList().contains(idText(fontid));
 }
+// One of the fonts the user's enterprise bought.
+bool isEnterpriseFont(int fontid) {
+    for (const QVariant& id : user().evipInfo().value(QStringLiteral("evipFonts")).toList())
+        if (id.toString() == idText(fontid)) return true;
+    return false;
+}
 
 // A style sheet, so that the application's own sheet does not win over it.
 void setTextColour(QLabel* label, const QColor& colour) {
@@ -53,7 +59,7 @@ KXMyFontslistCell::KXMyFontslistCell(QWidget* parent) : KXBaseView(parent) {
     m_rightCoverSlideBgView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_centerIMgView = new QLabel(this);
     m_centerIMgView->setObjectName(QStringLiteral("centerIMgView"));
-    m_centerIMgView->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_centerIMgView->setScaledContents(true);  // sized to the picture's proportions in layoutParts
     m_centerIMgView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_centerLabel = new QLabel(this);
     m_centerLabel->setObjectName(QStringLiteral("centerLabel"));
@@ -123,8 +129,17 @@ void KXMyFontslistCell::layoutParts() {
     m_memberFlagImageView->setGeometry(w - 10 - 22, (h - 12) / 2, 22, 12);
     m_stateImgView->setGeometry(w - 15 - 14, (h - 14) / 2, 14, 14);
     m_editTagBtn->setGeometry(w - 60 - 20, (h - 20) / 2, 20, 20);
-    const int previewW = std::max(0, w - 40 - 100);
-    m_centerIMgView->setGeometry(40, 0, previewW, h);
+    // The preview runs from after the toggle to the strip before the right-hand area.
+    const int previewW = std::max(0, w - 40 - 60);
+    // The picture (which carries the font's name) whole, as high as the name's type
+    // would be and no wider than the preview's room, centred on the row.
+    QSizeF picture = m_previewSize;
+    if (!picture.isEmpty()) {
+        const double high = m_model && m_model->cellHeight > 0 ? std::min<double>(h, m_model->cellHeight) : h;
+        picture.scale(QSizeF(previewW, high), Qt::KeepAspectRatio);
+    }
+    const QSize drawn = picture.isEmpty() ? QSize(0, 0) : picture.toSize();
+    m_centerIMgView->setGeometry(40, (h - drawn.height()) / 2, drawn.width(), drawn.height());
     // A name longer than the row ends in an ellipsis instead of being cut through a glyph.
     m_centerLabel->setText(
         QFontMetrics(m_centerLabel->font()).elidedText(m_centerTitle, Qt::ElideRight, previewW));
@@ -235,8 +250,17 @@ void KXMyFontslistCell::setUPData() {
         m_centerIMgView->show();
         if (url != m_urlString) {
             m_urlString = url;
+            m_previewSize = QSizeF();
             m_centerIMgView->clear();
-            ImageLoader::sharedLoader().setImage(m_centerIMgView, QUrl(url));
+            layoutParts();
+            QPointer<KXMyFontslistCell> self(this);
+            ImageLoader::sharedLoader().setImage(
+                m_centerIMgView, QUrl(url), QPixmap(),
+                [self, url](const QPixmap& image, ImageLoader::Result result) {
+                    if (!self || result != ImageLoader::Result::Loaded || self->m_urlString != url) return;
+                    self->m_previewSize = image.deviceIndependentSize();
+                    self->layoutParts();
+                });
         }
         m_centerLabel->hide();
     } else {
@@ -251,10 +275,7 @@ void KXMyFontslistCell::setUPData() {
         m_labelOnBottom = r.ps_name.contains(QStringLiteral("STIX"));
         layoutParts();
     }
-    const QVariantList evip = user().evipInfo().value(QStringLiteral("evipFonts")).toList();
-    m_isPurchased = false;
-    for (const QVariant& id : evip)
-        if (id.toString() == idText(r.fontid)) m_isPurchased = true;
+    m_isPurchased = isEnterpriseFont(r.fontid);
     drawTransfer();
 }
 
@@ -420,7 +441,8 @@ void KXMyFontslistCell::startRequest(const KXFontBaseModelPtr& model, bool activ
     KXMyFontsCellCore& core = KXMyFontsCellCore::current();
     if (activate)
         core.activate(
-            model, m_isPurchased, [ended](const QVariantMap&) { ended(true); },
+            // The font asked for, which a reused row (the menu's entries) may no longer show.
+            model, isEnterpriseFont(model->fontid), [ended](const QVariantMap&) { ended(true); },
             [ended](const QVariantMap&) { ended(false); });
     else
         core.deactivate(

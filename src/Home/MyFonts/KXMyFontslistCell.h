@@ -17,6 +17,7 @@
 #include "Widgets/Menu/KXRightMenuAlertView.h"
 
 #include <QPointer>
+#include <QSizeF>
 
 class KXActiveFontImageView;
 class KXMyFontslistCell;
@@ -144,6 +145,7 @@ class KXMyFontslistCell : public KXBaseView,
     bool m_hovered = false;
     int m_toggleState = 0;
     QString m_urlString;
+    QSizeF m_previewSize;   // the loaded picture's size; empty until it is in
     QString m_centerTitle;  // the label's whole text, shortened to the label's width when shown
 
     QLabel* m_centerIMgView = nullptr;

@@ -38,10 +38,16 @@ void KXFontTransfers::set(int fontid, State state) {
     Q_EMIT changed(fontid);
 }
 
-bool KXFontTransfers::startDownload(int fontid) {
+bool KXFontTransfers::startDownload(int fontid, bool quiet) {
     assertMain();
-    if (isRunning(fontid)) return false;
-    set(fontid, {Phase::Downloading, 0, false, true});
+    if (State s = state(fontid); s.running()) {
+        if (s.quiet && !quiet) {
+            s.quiet = false;
+            set(fontid, s);
+        }
+        return false;
+    }
+    set(fontid, {Phase::Downloading, 0, false, true, quiet});
     return true;
 }
 
@@ -98,6 +104,7 @@ void KXFontTransfers::end(int fontid, bool succeeded) {
         it->removeAll(fontid);
         it = it->isEmpty() ? m_handedOver.erase(it) : std::next(it);
     }
+    const bool quiet = state(fontid).quiet;
     bool activated = false;
     if (succeeded && activates) {
         KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
@@ -109,7 +116,7 @@ void KXFontTransfers::end(int fontid, bool succeeded) {
         }
         activated = true;
     }
-    set(fontid, {succeeded ? Phase::Done : Phase::Failed, succeeded ? 1.0 : 0.0, false, false});
+    set(fontid, {succeeded ? Phase::Done : Phase::Failed, succeeded ? 1.0 : 0.0, false, false, quiet});
     Q_EMIT ended(fontid, succeeded, activated);
 }
 
@@ -124,6 +131,7 @@ void KXFontTransfers::activateWhenDone(int fontid) {
     State s = state(fontid);
     if (!s.running() || s.activates) return;
     s.activates = true;
+    s.quiet = false;  // the click hears how it ends
     set(fontid, s);
 }
 

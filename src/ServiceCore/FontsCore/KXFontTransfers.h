@@ -29,6 +29,9 @@ class KXFontTransfers : public QObject {
         bool activates = false;
         // The font's archive is fetched by this transfer (not a file already here).
         bool fetches = false;
+        // Fetched on the side of a web activation: a failure is not shown,
+        // unless a road that shows it (a row click) joined the transfer.
+        bool quiet = false;
         bool running() const { return phase == Phase::Downloading || phase == Phase::Activating; }
     };
     // The web-activation request a font's toggle has running.
@@ -40,9 +43,10 @@ class KXFontTransfers : public QObject {
     bool isRunning(int fontid) const { return state(fontid).running(); }
 
     // --- Written by the roads ---
-    // Starts the transfer of a font whose archive is to be fetched; false (and
-    // nothing changes) when one runs already: the caller joins it.
-    bool startDownload(int fontid);
+    // Starts the transfer of a font whose archive is to be fetched; false when
+    // one runs already: the caller joins it (and a caller that is not quiet
+    // makes the transfer's failure shown).
+    bool startDownload(int fontid, bool quiet = false);
     void downloadProgress(int fontid, double fraction);
     void unpackProgress(int fontid, double fraction);
     // Handed to the font core under path: done when "endcellloading" names it.

@@ -173,11 +173,11 @@ void KXFontsCore::addDesignToolEntry(int fontid, const QString& fontname, bool s
                        {});
 }
 
-void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model, VoidBlock ended) {
-    auto end = [ended] {
-        if (ended) Dispatch::onMain(ended);
+void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model, BoolBlock ended) {
+    auto end = [ended](bool here) {
+        if (ended) Dispatch::onMain([ended, here] { ended(here); });
     };
-    if (!model) return end();
+    if (!model) return end(false);
     if (isMarkedMember(model)) model->isMemberFont = true;
     const int fontid = model->fontid;
     const QString fontname = model->fontname;
@@ -187,7 +187,7 @@ void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model, VoidBlock e
                                                   url = model->download_url] {
         if (hasInstallFontModel(model)) {
             addDesignToolEntry(fontid, fontname, storeFont);
-            return end();
+            return end(true);
         }
         const bool started = downloadFontsWithFontPath(
             url, {},
@@ -200,14 +200,14 @@ void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model, VoidBlock e
                             if (member && KXUserCenterConfig::sharedKXUserCenterConfig().isMembership())
                                 KXMemberFontsCore().loadMemberFontWithPath(QString::number(fontid));
                             addDesignToolEntry(fontid, fontname, storeFont);
-                            end();
+                            end(true);
                         });
                     },
-                    [end](const QVariantMap&) { end(); });
+                    [end](const QVariantMap&) { end(false); });
             },
-            [end](const QVariantMap&) { end(); });
+            [end](const QVariantMap&) { end(false); });
         // Another download of this address is running: its own caller hears of it.
-        if (!started) end();
+        if (!started) end(false);
     });
 }
 

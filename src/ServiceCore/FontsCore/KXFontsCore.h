@@ -56,8 +56,10 @@ class KXFontsCore {
     // Fetches, unpacks and records the font unless the local-fonts table has
     // it, then adds its design-tool entry; a member font is registered for
     // the session when the user is a member. Returns at once; ended (optional)
-    // runs once on the main thread when the work is over, however it went.
-    void downloadFontModel(const KXFontBaseModelPtr& model, VoidBlock ended = {});
+    // runs once on the main thread when the work is over: true when the font is
+    // on this machine then, false when the download or the unpacking failed or
+    // another download of the address was running already.
+    void downloadFontModel(const KXFontBaseModelPtr& model, BoolBlock ended = {});
     // Fetches and installs, one after another, the catalogue fonts of the ids
     // that are not on this machine yet and that the user may use. A font whose
     // download keeps failing is skipped after a few retries. success runs on

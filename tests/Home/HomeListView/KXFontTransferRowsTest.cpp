@@ -9,6 +9,8 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/NetCore/KXDownloadFolder.h"
+
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "Widgets/Base/KXBaseButton.h"
 
 #include <QDir>
@@ -98,6 +100,105 @@ TEST_F(FontTransferRowsTest, AnArchiveAnnouncedLargerThanAnyFontFailsAtOnceAndLe
     EXPECT_FALSE(QFileInfo::exists(KXDownloadFolder::fileForUrl(standin->downloadUrl(name))));
     EXPECT_EQ(QDir(KXDownloadFolder::path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     expectOthersUntouched(list->listTableView(), fontid);
+}
+
+// The toasts shown until the font's transfer has ended and the success look is over.
+static QStringList toastsUntilTheTransferEnds(int fontid) {
+    QStringList seen;
+    auto look = [&] {
+        const QString text = KXToast::isShowing() ? KXToast::shared()->centerLabel()->text() : QString();
+        if (!text.isEmpty() && !seen.contains(text)) seen << text;
+    };
+    waitUntil(
+        [&] {
+            look();
+            return !KXFontTransfers::shared().isRunning(fontid);
+        },
+        20000);
+    for (int i = 0; i < 30; ++i) {
+        spin(20);
+        look();
+    }
+    return seen;
+}
+
+// The switch activates on the service and fetches the font on the side. When the
+// archive fails the font stays activated (the service keeps it, and every start
+// fetches the user's activated fonts again) and the failure is not shown.
+TEST_F(FontTransferRowsTest, TheSwitchKeepsTheFontActivatedWhenItsArchiveFails) {
+    const struct {
+        const char* what;
+        int httpStatus;
+        int bytesPerSecond;
+        qint64 resetAfter;
+        bool shortBody;
+    } cases[] = {
+        {.what = "HTTP 500", .httpStatus = 500, .bytesPerSecond = 0, .resetAfter = -1, .shortBody = false},
+        {.what = "a stall then a drop",
+         .httpStatus = 200,
+         .bytesPerSecond = 60000,
+         .resetAfter = 90000,
+         .shortBody = false},
+        {.what = "a short body", .httpStatus = 200, .bytesPerSecond = 0, .resetAfter = -1, .shortBody = true},
+    };
+    int fontid = kFirstPlain + 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++fontid;
+        const QString entry = QStringLiteral("VelvoSwitch%1.ttf").arg(fontid);
+        serve(fontid, entry, c.bytesPerSecond, c.resetAfter);
+        StandinDownload failing;
+        failing.filePath = testing_support::testHome() + QStringLiteral("/served/%1.zip").arg(fontid);
+        failing.bytesPerSecond = c.bytesPerSecond;
+        failing.resetAfterBytes = c.resetAfter;
+        failing.httpStatus = c.httpStatus;
+        if (c.shortBody) {
+            QFile whole(failing.filePath);
+            ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+            failing.data = whole.read(whole.size() / 3);
+            failing.filePath.clear();
+        }
+        standin->addDownload(QStringLiteral("%1.zip").arg(fontid), failing);
+
+        KXHomeListTableCellView* row = catalogueRow(fontid);
+        ASSERT_TRUE(row);
+        click(row->activeImageView());
+        const QStringList toasts = toastsUntilTheTransferEnds(fontid);
+        EXPECT_TRUE(toasts.contains("字体已激活")) << toasts.join(" | ").toStdString();
+        EXPECT_FALSE(toasts.contains("网络不好，请稍后再试")) << toasts.join(" | ").toStdString();
+        EXPECT_EQ(KXFontTransfers::shared().state(fontid).phase, KXFontTransfers::Phase::Failed);
+        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }, 3000));
+        EXPECT_TRUE(user().webActiveFontList().contains(QString::number(fontid)));
+        EXPECT_FALSE(installed(entry));
+        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+    }
+}
+
+// The service refuses the switch, whose download goes on; a row click then joins
+// that download. When the archive breaks off, the click shows the failure and
+// the font is not activated.
+TEST_F(FontTransferRowsTest, ARowClickJoiningTheSwitchsDownloadEndsWithItsFailure) {
+    const int fontid = kFirstPlain + 7;
+    const QString entry = QStringLiteral("VelvoJoined%1.ttf").arg(fontid);
+    serve(fontid, entry, 60000, 150000);
+    standin->scriptAnswer("fontActivate", StandinReply::error(40001, "稍后再试"));
+    click(catalogueRow(fontid)->activeImageView());
+    ASSERT_TRUE(waitUntil(
+        [&] { return KXFontTransfers::shared().request(fontid) == KXFontTransfers::Request::None; }, 5000));
+    ASSERT_TRUE(KXFontTransfers::shared().isRunning(fontid))
+        << "the switch's download goes on; phase " << int(KXFontTransfers::shared().state(fontid).phase);
+    EXPECT_EQ(catalogueRow(fontid)->toggleState(), 0);
+    EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
+    waitUntil([] { return !KXToast::isShowing(); }, 3000);
+
+    click(catalogueRow(fontid)->aboveBtn());
+    ASSERT_TRUE(KXFontTransfers::shared().isRunning(fontid));
+    const QStringList toasts = toastsUntilTheTransferEnds(fontid);
+    EXPECT_TRUE(toasts.contains("网络不好，请稍后再试")) << toasts.join(" | ").toStdString();
+    EXPECT_FALSE(toasts.contains("字体已激活")) << toasts.join(" | ").toStdString();
+    EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
+    EXPECT_FALSE(installed(entry));
 }
 
 TEST_F(FontTransferRowsTest, TheSameFontClickedInTwoListsIsFetchedOnceAndEndsInBoth) {

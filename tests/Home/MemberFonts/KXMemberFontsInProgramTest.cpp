@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QPointer>
 #include <QTest>
 
@@ -182,6 +183,86 @@ TEST_F(MemberFontsInProgram, TheTransferOrderBannerAndThePromotionStackAboveTheL
     testing_support::spin(50);
     EXPECT_EQ(promotion->y(), 87);
     EXPECT_EQ(page->listTop(), 87 + 32 + 5);
+}
+
+// Whatever the filter shows, every banner stays above the list and above the filter's notice.
+TEST_F(MemberFontsInProgram, NoBannerLiesUnderTheListWhateverTheFilterShows) {
+    const struct {
+        const char* what;
+        bool member;
+        bool order;
+    } accounts[] = {
+        {.what = "member with an order", .member = true, .order = true},
+        {.what = "member", .member = true, .order = false},
+        {.what = "non-member with an order", .member = false, .order = true},
+        {.what = "non-member", .member = false, .order = false},
+    };
+    const struct {
+        const char* what;
+        QVariantMap choice;
+    } filters[] = {
+        {.what = "filter with results", .choice = {{"字体标签", QVariantList{"12"}}}},
+        {.what = "filter with no result", .choice = {{"字体标签", QVariantList{"999"}}}},
+        {.what = "filter cleared", .choice = {}},
+    };
+    for (const auto& a : accounts) {
+        SCOPED_TRACE(a.what);
+        member().setUserType(a.member ? KXUserCenterConfig::Member : KXUserCenterConfig::NoMembership);
+        UserDefaults::standard().setValue(
+            KXDefaultsKey::user_expire,
+            a.member ? QDate::currentDate().addDays(90).toString("yyyy-MM-dd") : QString());
+        standin->setDefaultAnswer(
+            "userExtend", StandinServer::envelope(QVariantMap{{"offline_order_num", a.order ? 1 : 0}}));
+        KXMemberListView* page = openMemberPage();
+        ASSERT_TRUE(page);
+        if (a.order) ASSERT_TRUE(waitUntil([&] { return page->publicTransferTitleView() != nullptr; }));
+        for (const auto& f : filters) {
+            SCOPED_TRACE(f.what);
+            bool done = false;
+            auto c = QObject::connect(page, &KXMemberListView::filtered, [&] { done = true; });
+            page->filterViewTagsClick(f.choice);
+            ASSERT_TRUE(waitUntil([&] { return done; }));
+            QObject::disconnect(c);
+            testing_support::spin(50);  // the banners' answers of a cleared filter
+            // The order's banner stays while the order is open; the promotion shows without
+            // one (with one, only until the banners are built again).
+            if (a.order) ASSERT_TRUE(page->publicTransferTitleView());
+            if (!a.member && !a.order) ASSERT_TRUE(page->noticeTitleView());
+            QList<QWidget*> banners;
+            for (QWidget* banner : {static_cast<QWidget*>(page->publicTransferTitleView()),
+                                    static_cast<QWidget*>(page->noticeTitleView())})
+                if (banner) banners << banner;
+            if (a.member) EXPECT_FALSE(page->noticeTitleView());
+            const QRect list = page->listTableView()->geometry();
+            for (QWidget* banner : banners) {
+                EXPECT_TRUE(banner->isVisible());
+                EXPECT_FALSE(banner->geometry().intersects(list))
+                    << banner->objectName().toStdString() << " at " << banner->y() << ", list at "
+                    << list.y();
+                if (page->tagFilterNoticeView()->isVisible())
+                    EXPECT_FALSE(banner->geometry().intersects(page->tagFilterNoticeView()->geometry()));
+            }
+            if (a.order) {
+                // "查看订单" can be clicked: the banner's button is what the pointer meets there.
+                QWidget* transfer = page->publicTransferTitleView();
+                QWidget* button = transfer->childAt(transfer->width() - 20, transfer->height() / 2);
+                const QPoint onPage = transfer->mapTo(page, QPoint(transfer->width() - 20, 16));
+                EXPECT_EQ(page->childAt(onPage), button);
+            }
+            testing_support::grabToPng(window, QStringLiteral("member-banners-%1-%2")
+                                                   .arg(QString::fromLatin1(a.what).replace(' ', '-'),
+                                                        QString::fromLatin1(f.what).replace(' ', '-')));
+        }
+    }
+    // The last page by night, its banners and filter result as they stand.
+    auto* page = qobject_cast<KXMemberListView*>(home()->topmostView());
+    ASSERT_TRUE(page);
+    page->applyPublicTransferCount(1);
+    page->filterViewTagsClick({{"字体标签", QVariantList{"12"}}});
+    page->bottomView()->themeBtnClick();
+    testing_support::spin(100);
+    testing_support::grabToPng(window, QStringLiteral("member-banners-night"));
+    page->bottomView()->themeBtnClick();
 }
 
 TEST_F(MemberFontsInProgram, TheTrialOffersOpenMembershipButtonOpensThePurchaseWindow) {

@@ -7,6 +7,7 @@
 // the names of the machine's fonts shortened to their rows, and the hover images of
 // the upload and edit buttons.
 
+#include "Home/HomeListView/KXActiveFontImageView.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
@@ -18,13 +19,16 @@
 #include "KXMyFontsTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/UI/Windows/ContentView.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
+#include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 #include "Widgets/Hud/MLHudAlert.h"
@@ -39,8 +43,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
@@ -114,6 +121,21 @@ class MyFontsInProgram : public ::testing::Test {
     }
     KXMyFontslistCell* cellAt(int row) const {
         return qobject_cast<KXMyFontslistCell*>(page->listView()->viewAtRow(row));
+    }
+    // A font of this machine, in the local-fonts table.
+    static void addLocalFont(int fontid, const QString& name, const QString& psName) {
+        KXLocalFontsAnalyzer().insertdateDataWithdDatas({QVariantMap{{"fontid", fontid},
+                                                                     {"fontname", name},
+                                                                     {"ps_name", psName},
+                                                                     {"ttfPath", "/tmp/" + psName + ".ttf"},
+                                                                     {"isLocalFont", 1}}});
+    }
+    // The row view of a section's font, scrolled into sight.
+    KXMyFontslistCell* shownRow(const KXFontBaseModelPtr& font) {
+        const int row = rowOf(font);
+        page->listView()->scrollRowToVisible(row);
+        waitUntil([&] { return cellAt(row) != nullptr; });
+        return cellAt(row);
     }
     void choose(const QString& tagId) {
         for (KXMyFontsTag* chip : page->topicsbgView()->tagsArray())
@@ -397,12 +419,7 @@ TEST_F(MyFontsInProgram, ClosingThePageMidDownloadLeavesTheFontNotDownloading) {
 
 TEST_F(MyFontsInProgram, ALongLocalFontNameEndsInAnEllipsisWithinItsRow) {
     const QString name = QStringLiteral("本机一款名字很长很长很长很长的宋体 Extra Condensed Bold Italic");
-    KXLocalFontsAnalyzer local;
-    local.insertdateDataWithdDatas({QVariantMap{{"fontid", 2600003},
-                                                {"fontname", name},
-                                                {"ps_name", "WenQuanYiMicroHei"},
-                                                {"ttfPath", "/tmp/local-long.ttf"},
-                                                {"isLocalFont", 1}}});
+    addLocalFont(2600003, name, "WenQuanYiMicroHei");
     for (bool day : {true, false}) {
         // The user's choice of look ("1": night), which the pages apply as they open.
         UserDefaults::standard().setValue(KXDefaultsKey::the, day ? "0" : "1");
@@ -414,10 +431,8 @@ TEST_F(MyFontsInProgram, ALongLocalFontNameEndsInAnEllipsisWithinItsRow) {
         openMyFonts();
         const auto font = record("本地字体", 2600003);
         ASSERT_TRUE(font);
-        const int row = rowOf(font);
-        page->listView()->scrollRowToVisible(row);
-        ASSERT_TRUE(waitUntil([&] { return cellAt(row) != nullptr; }));
-        KXMyFontslistCell* cell = cellAt(row);
+        KXMyFontslistCell* cell = shownRow(font);
+        ASSERT_TRUE(cell);
         QLabel* label = cell->centerLabel();
         ASSERT_TRUE(label->isVisibleTo(cell));
         EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
@@ -481,4 +496,214 @@ TEST_F(MyFontsInProgram, TheUploadAndEditButtonsShowTheirHoverImagesUnderThePoin
     page->receiveduploadingEnd();
     UserDefaults::standard().setValue(KXDefaultsKey::the, "0");
     theme.setIsNight(true);
+}
+
+namespace {
+
+// The service's picture of a font's name, drawn as the service draws them: larger
+// than a row shows it, with the ink of the look it is for.
+QByteArray namePicture(const QString& text, const QColor& ink) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(48);
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 12, metrics.height() + 12, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Pixels of the image inside rect that differ from the colour at its top-left corner.
+int inkIn(const QImage& image, const QRect& rect, const QColor& background) {
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                40)
+                ++ink;
+        }
+    return ink;
+}
+
+}  // namespace
+
+TEST_F(MyFontsInProgram, CatalogueRowsShowTheirWholePictureAndTheirToggleByDayAndByNight) {
+    const QString name = QStringLiteral("Velvo Sample 1102");
+    for (const auto& [file, ink] : {std::pair{"pictures/1102.png", QColor(0x22, 0x22, 0x22)},
+                                    std::pair{"pictures/1102_n.png", QColor(0xe6, 0xe6, 0xe6)}}) {
+        StandinDownload picture;
+        picture.data = namePicture(name, ink);
+        picture.contentType = "image/png";
+        standin->addDownload(file, picture);
+    }
+    const QSize pictureSize = QImage::fromData(namePicture(name, Qt::black)).size();
+    QVariantMap font = fontDict(1102, name);
+    // "image" has the day look's dark ink, "night_image" the night look's light ink.
+    font["image"] = standin->downloadUrl("pictures/1102.png");
+    font["night_image"] = standin->downloadUrl("pictures/1102_n.png");
+    standin->setDefaultAnswer(
+        "getTagInfo",
+        StandinServer::envelope(QVariantMap{
+            {"tag_info",
+             QVariantList{QVariantMap{{"tag_id", "402"}, {"fonts", QVariantList{font}}},
+                          QVariantMap{{"tag_id", "401"}, {"fonts", QVariantList{fontDict(1101)}}}}}}));
+    openMyFonts();
+    for (bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        // The user's switch of the look in the bottom bar.
+        if (!day) page->bottomView()->themeBtnClick();
+        ASSERT_EQ(KXThemeManager::themeManager().isNight(), day);  // true: the day look
+        testing_support::spin(50);
+        const auto record = this->record("402", 1102);
+        ASSERT_TRUE(record);
+        KXMyFontslistCell* cell = cellAt(rowOf(record));
+        ASSERT_TRUE(cell);
+        QLabel* picture = cell->centerIMgView();
+        ASSERT_TRUE(waitUntil([&] { return !picture->pixmap().isNull() && !picture->size().isEmpty(); }));
+        waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); });
+
+        // The picture whole, in its proportions, inside the row and left of its right-hand area.
+        const QRect drawn = picture->geometry();
+        EXPECT_TRUE(cell->rect().contains(drawn))
+            << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+        EXPECT_LE(drawn.right(), cell->width() - 60);
+        EXPECT_NEAR(double(drawn.width()) / drawn.height(),
+                    double(pictureSize.width()) / pictureSize.height(), 0.1);
+        EXPECT_LE(drawn.height(), int(record->cellHeight) + 1) << "no taller than the name's type";
+        EXPECT_FALSE(cell->centerLabel()->isVisibleTo(cell)) << "the picture carries the name";
+
+        // The toggle where the row puts it, drawn.
+        EXPECT_TRUE(cell->activeImageView()->isVisibleTo(cell));
+        EXPECT_EQ(cell->activeImageView()->geometry(), QRect(10, 17, 14, 10));
+        const QImage shot = cell->grab().toImage();
+        const QColor background = shot.pixelColor(2, 2);
+        EXPECT_GE(inkIn(shot, QRect(10, 17, 14, 10), background), 40) << "the toggle shows";
+        // The picture's ink lies inside its frame and fills a good part of its height.
+        const int inside = inkIn(shot, drawn, background);
+        EXPECT_GT(inside, drawn.width() * drawn.height() / 20);
+        EXPECT_EQ(inkIn(shot, QRect(drawn.left(), 0, drawn.width(), std::max(0, drawn.top())), background), 0)
+            << "nothing of it above its frame";
+        testing_support::grabToPng(window,
+                                   QStringLiteral("my-fonts-picture-row-%1").arg(day ? "day" : "night"));
+    }
+    page->bottomView()->themeBtnClick();  // back to the day look
+}
+
+TEST_F(MyFontsInProgram, TheRowMenuAndTheTagPopUpOpenAtThePointer) {
+    openMyFonts();
+    KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
+    QWidget* content = contentViewOf(window);
+    const struct {
+        const char* what;
+        QString section;
+        int fontid;
+        int x;  // in the row
+    } cases[] = {
+        {.what = "a tag's row", .section = "402", .fontid = 1102, .x = 60},
+        {.what = "the recent fonts' row", .section = "最近常用", .fontid = 1004, .x = 120},
+        {.what = "by the right edge", .section = "401", .fontid = 1101, .x = -20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto font = record(c.section, c.fontid);
+        ASSERT_TRUE(font);
+        KXMyFontslistCell* cell = shownRow(font);
+        testing_support::spin(30);
+        ASSERT_TRUE(cell);
+        const QPoint at(c.x >= 0 ? c.x : cell->width() + c.x, 20);
+        QTest::mousePress(cell, Qt::RightButton, {}, at);
+        ASSERT_TRUE(menu->isShown());
+        ASSERT_TRUE(menu->targetView());
+        testing_support::spin(20);
+        const QPoint pointer = cell->mapTo(content, at);
+        const QRect panel(menu->targetView()->mapTo(content, QPoint(0, 0)), menu->targetView()->size());
+        // Its top edge at the pointer, never past the window's right edge.
+        EXPECT_EQ(panel.top(), pointer.y());
+        EXPECT_EQ(panel.left(), std::min(pointer.x(), content->width() - 150));
+
+        // The tag pop-up from the menu's first entry, chosen where the pointer now is.
+        QList<KXBaseView*> items = menu->menuItems();
+        ASSERT_FALSE(items.isEmpty());
+        KXBaseView* edit = items.first();
+        const QPoint onEntry = edit->rect().center();
+        QCursor::setPos(edit->mapToGlobal(onEntry));
+        QTest::mouseClick(edit, Qt::LeftButton, {}, onEntry);
+        auto* popover = page->findChild<KXFontGroupAddView*>();
+        ASSERT_TRUE(popover);
+        testing_support::spin(20);
+        const int pointerY = window->mapFromGlobal(QCursor::pos()).y();
+        const QRect box(popover->listBgView()->mapTo(window, QPoint(0, 0)), popover->listBgView()->size());
+        const int overlayBottom = popover->mapTo(window, QPoint(0, popover->height())).y();
+        EXPECT_EQ(box.bottom() + 1, std::min(pointerY + 180, overlayBottom)) << "180 below the pointer";
+        EXPECT_GE(box.top(), 0) << "its title inside the window";
+        testing_support::grabToPng(window, QStringLiteral("my-fonts-tag-pop-up-%1").arg(c.fontid));
+        popover->cancelClick();
+        testing_support::spin(20);
+    }
+}
+
+TEST_F(MyFontsInProgram, TheMenuOfAReusedRowActivatesWithItsOwnFontsPurchase) {
+    // The enterprise bought the members' font 1004; 1102 is not bought.
+    user().setEvipInfo({{"evipFonts", QVariantList{"1004"}}});
+    openMyFonts();
+    const auto member = record("最近常用", 1004);
+    ASSERT_TRUE(member);
+    KXMyFontslistCell* cell = cellAt(rowOf(member));
+    ASSERT_TRUE(cell);
+    // A click on the row reads the font's members' mark; the service refuses that activation.
+    standin->scriptAnswer("fontActivate", StandinReply::error(500, "稍后再试"));
+    cell->coverBtnClick();
+    ASSERT_TRUE(waitUntil([&] { return cell->toggleClickEnabled(); }, 8000));
+    ASSERT_TRUE(member->isMemberFont);
+    ASSERT_FALSE(KXMemberGatePages::current()->topmostDialog() == KXMemberGatePages::Dialog::JoinOffer);
+
+    QTest::mousePress(cell, Qt::RightButton, {}, QPoint(60, 20));
+    KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
+    ASSERT_TRUE(menu->isShown());
+    // The row view is handed another font while the menu is open.
+    cell->setModel(record("最近常用", 1102));
+    standin->clearRequests();
+    menu->activeDelegate()->KXRightMenuAlertViewActiveFont();
+    ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("fontActivate").has_value(); }));
+    EXPECT_EQ(standin->lastRequest("fontActivate")->form.value("add_fonts"), "1004");
+    testing_support::spin(100);
+    EXPECT_NE(KXMemberGatePages::current()->topmostDialog(), KXMemberGatePages::Dialog::JoinOffer)
+        << "the bought font needs no membership";
+    EXPECT_NE(KXMemberGatePages::current()->topmostDialog(), KXMemberGatePages::Dialog::TrialOffer);
+    menu->removeAlertView();
+    user().setEvipInfo({});
+}
+
+TEST_F(MyFontsInProgram, ALongLocalNameUsesItsRowsRoomInTheWindowsOwnSize) {
+    const QString name = QStringLiteral("DejaVu Sans Mono Bold Extra Condensed Oblique");
+    addLocalFont(2600004, name, "DejaVuSansMono-Bold");
+    delete window;
+    window = KXHomeWindow::openMainWindow();  // the size the program opens it at
+    ASSERT_TRUE(window);
+    window->show();
+    openMyFonts();
+    const auto font = record("本地字体", 2600004);
+    ASSERT_TRUE(font);
+    KXMyFontslistCell* cell = shownRow(font);
+    ASSERT_TRUE(cell);
+    QLabel* label = cell->centerLabel();
+    ASSERT_TRUE(label->isVisibleTo(cell));
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_TRUE(textFits(label));
+    // The name runs up to the strip before the marks' area, and the ellipsis comes only there.
+    EXPECT_EQ(label->geometry().right() + 1, cell->width() - 60);
+    const QFontMetrics metrics(label->font());
+    EXPECT_GE(metrics.horizontalAdvance(label->text()), label->width() - 2 * metrics.averageCharWidth())
+        << label->text().toStdString();
+    waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); });
+    testing_support::grabToPng(window, QStringLiteral("my-fonts-local-name-window-size"));
 }
