@@ -68,7 +68,8 @@ class BuyMemberWindowTest : public ::testing::Test {
         UserDefaults::standard().setValue(KXDefaultsKey::appVersion, QStringLiteral("3.2.0"));
     }
     void TearDown() override {
-        closePurchaseWindows();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<KXBuyMemberWindowController*>(w)) delete w;
     }
 
     QString pageUrl() { return standin->downloadUrl(QStringLiteral("buymember.html")); }
@@ -315,7 +316,8 @@ class PurchaseWindowOverHomeTest : public HomeWindowTest {
                                           standin->downloadUrl(QStringLiteral("buymember.html")));
     }
     void TearDown() override {
-        closePurchaseWindows();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<KXBuyMemberWindowController*>(w)) delete w;
         HomeWindowTest::TearDown();
     }
 };
