@@ -11,16 +11,21 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
+#include "UPDateAPP/KXInstalledProgram.h"
 #include "UPDateAPP/KXUpdateGradientView.h"
 #include "UPDateAPP/KXUpdateVersionCheck.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Toast/KXToast.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -200,13 +205,10 @@ void KXUPDateCenterVC::updateProgressView() {
         m_refreshProgressTimer->deleteLater();
         m_refreshProgressTimer = nullptr;
     }
-    if (isZipRoute()) {
+    if (isZipRoute())
         openNewApp();
-    } else {
-        orderOut();
-        if (!KXUpdateVersionCheck::openDownloadedPackage())
-            KXLogError(QStringLiteral("the downloaded package could not be opened"));
-    }
+    else
+        openPackage();
 }
 
 int KXUPDateCenterVC::simulatedProgressTenths() {
@@ -267,20 +269,59 @@ void KXUPDateCenterVC::showOpenButton() {
 
 void KXUPDateCenterVC::openBtnClick() {
     const QString url = setting(KXDefaultsKey::downLoadUrl);
-    if (QFileInfo(QUrl(url).path()).suffix().toLower() == QLatin1String("zip")) {
-        KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().loadNewApplicationInBackground(
-            setting(KXDefaultsKey::downLoadunzipPackageString), KXUpdateVersionCheck::offeredVersion(), true,
-            this, [this](bool installed) {
-                if (installed)
-                    relaunch();
-                else
-                    failAndOrderOut();
-            });
+    if (QFileInfo(QUrl(url).path()).suffix().toLower() != QLatin1String("zip")) {
+        openPackage();
         return;
     }
+    KXInstallAndLaunchTask& task = KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask();
+    // A program run from its build folder never replaces itself: the user installs the package.
+    if (!KXInstalledProgram(task.runningProgram()).isInstalled()) {
+        showPackageNotice(QStringLiteral("当前程序不是安装版，无法自动更新"));
+        return;
+    }
+    task.loadNewApplicationInBackground(setting(KXDefaultsKey::downLoadunzipPackageString),
+                                        KXUpdateVersionCheck::offeredVersion(), true, this,
+                                        [this](bool installed) {
+                                            if (installed)
+                                                relaunch();
+                                            else
+                                                failAndOrderOut();
+                                        });
+}
+
+void KXUPDateCenterVC::openPackage() {
+    orderOut();
     if (!KXUpdateVersionCheck::openDownloadedPackage())
         KXLogError(QStringLiteral("the downloaded package could not be opened"));
-    orderOut();
+}
+
+// The downloaded package copied where the user keeps downloads, under a name
+// that says what it is: the program's download folder is emptied at every
+// start. The cached file when the copy cannot be made.
+QString KXUPDateCenterVC::keptPackage() {
+    const QFileInfo cached(setting(KXDefaultsKey::downLoadPackageString));
+    const QString version = KXUpdateVersionCheck::offeredVersion();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!cached.isFile() || folder.isEmpty() || !KXUpdateVersionCheck::isSafeVersionText(version))
+        return cached.absoluteFilePath();
+    const QString kept = QDir(folder).filePath(
+        QStringLiteral("velvo-%1%2").arg(version, cached.suffix().isEmpty() ? QString() : "." + cached.suffix()));
+    QDir().mkpath(folder);
+    QFile::remove(kept);
+    return QFile::copy(cached.absoluteFilePath(), kept) ? kept : cached.absoluteFilePath();
+}
+
+void KXUPDateCenterVC::showPackageNotice(const QString& why) {
+    const QString package = keptPackage();
+    m_packageNotice = new KXBaseAlertCheckView(why, QStringLiteral("安装包已下载到：") + package,
+                                               QStringLiteral("确定"), true, this);
+    // The path is for the user to copy into a file manager or a terminal.
+    m_packageNotice->contentLabel2()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_packageNotice->contentLabel2()->setWordWrap(true);
+    Layout::pinEdges(m_packageNotice);
+    m_packageNotice->returnBlock = [this](bool) { failAndOrderOut(); };
+    m_packageNotice->show();
+    m_packageNotice->raise();
 }
 
 void KXUPDateCenterVC::orderOut() {

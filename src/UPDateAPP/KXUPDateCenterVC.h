@@ -7,7 +7,9 @@
 //   package, fresh:    download with progress, then the open button;
 //   package, on disk:  simulated progress, then the package is opened.
 // A failed install turns a zip course into a download of the record's
-// "download" package. On Linux that package is one the user installs by hand
+// "download" package. A program that is not installed (run from its build
+// folder) never replaces itself: its open button says so and where the
+// downloaded package lies (copied to the user's download folder). On Linux that package is one the user installs by hand
 // (a distribution package or archive); it is handed to the desktop's own
 // handler for its type and never run by this program.
 //
@@ -19,6 +21,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+class KXBaseAlertCheckView;
 class KXBaseButton;
 class KXUpdateProgressTrack;
 class KXUpdateGradientView;
@@ -84,6 +87,12 @@ class KXUPDateCenterVC : public QWidget {
     // elsewhere, in which case the course starts again a moment later.
     void download(const QString& url, bool showProgress, qreal barShare, bool fallback);
     void showOpenButton();
+    // Closes the window and hands the downloaded package to the desktop.
+    void openPackage();
+    // Says why the package is not installed (a line) and where it lies;
+    // acknowledging it ends the update as a failure does.
+    void showPackageNotice(const QString& why);
+    static QString keptPackage();
     void orderOut();
     void failAndOrderOut();
     void relaunch();
@@ -97,4 +106,5 @@ class KXUPDateCenterVC : public QWidget {
     QLabel* m_sucesslabel = nullptr;
     QWidget* m_bottomBg = nullptr;
     QTimer* m_refreshProgressTimer = nullptr;
+    QPointer<KXBaseAlertCheckView> m_packageNotice;
 };

@@ -17,6 +17,7 @@
 #include "UPDateAPP/KXUpdateVersionCheck.h"
 #include "UpdateTestSupport.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Toast/KXToast.h"
 #include "support/TestScreenshot.h"
@@ -26,6 +27,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <optional>
@@ -240,6 +242,57 @@ TEST_F(UpdateWindowTest, FailedInstallFallsBackToThePackageForTheRestOfTheProces
     EXPECT_FALSE(isReopen());
     EXPECT_EQ(server().downloadCount("velvo_2.0.0_amd64.deb"), 2);
     EXPECT_EQ(failed.count, 0);
+}
+
+// Run from its build folder, the program does not replace itself: the open
+// button says why and where the downloaded package lies, by day and by night
+// (the window keeps its light look); acknowledging it ends the update.
+TEST_F(UpdateWindowTest, AProgramRunFromItsBuildFolderSaysWhereThePackageLies) {
+    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningProgram(
+        QCoreApplication::applicationFilePath());
+    // As the service offers it: the same signed archive by both routes.
+    const QString zipUrl =
+        serve(server(), "velvo-2.0.0.zip", zipBytes(signedTree(programTree(), kTestSeed, "velvo-2.0.0")));
+    offer(true, zipUrl, zipUrl);
+    for (const bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        KXThemeManager::themeManager().setIsNight(day);  // true: the day look
+        failed.count = 0;
+        KXUPDateCenterWC window;
+        window.showCentred();
+        KXUPDateCenterVC* vc = window.contentViewController();
+        ASSERT_TRUE(waitUntil([&] { return vc->openBtn()->isVisible(); }));
+        const QString package = UserDefaults::standard().string(kPackage);
+        ASSERT_TRUE(QFileInfo(package).isFile());
+
+        vc->openBtn()->click();
+        testing_support::spin(100);
+        EXPECT_TRUE(window.isVisible()) << "the window stays until the user has read why";
+        const auto* notice = vc->findChild<KXBaseAlertCheckView*>();
+        ASSERT_NE(notice, nullptr) << "nothing said";
+        ASSERT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->contentLabel()->text(), QStringLiteral("当前程序不是安装版，无法自动更新"));
+        // Kept where the user keeps downloads: the program's own download folder is emptied at its next start.
+        const QString kept =
+            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + "/velvo-2.0.0.zip";
+        EXPECT_EQ(notice->contentLabel2()->text(), QStringLiteral("安装包已下载到：") + kept);
+        EXPECT_EQ(readFile(kept), readFile(package));
+        EXPECT_EQ(notice->geometry(), vc->rect()) << "over the whole window";
+        const QImage shot =
+            testing_support::screenshot(&window, day ? "update-not-installed-day" : "update-not-installed-night");
+        EXPECT_TRUE(pixelIs(shot, notice->bgView()->mapTo(&window, QPoint(20, 20)), Qt::white));
+        EXPECT_TRUE(pixelIs(shot, notice->checkBtn()->mapTo(&window, QPoint(8, 18)),
+                            KXBaseAlertSheet::confirmNormalColor()));
+        EXPECT_EQ(failed.count, 0);
+        EXPECT_TRUE(opened.urls.isEmpty());
+
+        notice->checkBtn()->click();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(failed.count, 1);
+        EXPECT_FALSE(program.isNew());
+        EXPECT_FALSE(isReopen());
+    }
+    KXThemeManager::themeManager().setIsNight(true);
 }
 
 TEST_F(UpdateWindowTest, AnUpdateThatCannotGoOnClosesTheWindowAndSaysSo) {
