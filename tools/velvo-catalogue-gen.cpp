@@ -206,8 +206,9 @@ struct Writer {
 };
 
 QVariantMap baseRow(Dice& dice, const QString& name, const QString& enName, const QString& ps,
-                    const QString& family, int isDefault, int weight, bool chinese, Look look) {
-    const bool member = dice.chance(0.2);
+                    const QString& family, int isDefault, int weight, bool chinese, Look look,
+                    bool mayBeMember = true) {
+    const bool member = dice.chance(0.2) && mayBeMember;
     const bool sold = dice.chance(0.3);
     QStringList marks;
     if (member) marks << "vip";
@@ -286,6 +287,7 @@ int main(int argc, char** argv) {
     QVariantMap manifest;
 
     // Real fonts first, grouped by family; the regular face is the family's default.
+    // They are ordinary fonts: every one can be activated from the catalogue.
     QMap<QString, QList<RealFace>> families;
     for (const RealFace& face : faces) families[face.family] << face;
     for (auto it = families.cbegin(); it != families.cend() && writer.count < total; ++it) {
@@ -300,7 +302,7 @@ int main(int argc, char** argv) {
             manifest.insert(QString::number(writer.nextId),
                             QVariantMap{{"path", face.path}, {"index", face.index}});
             if (!writer.add(baseRow(dice, name, name, face.psName, face.family, i == defaultIndex ? 1 : 0,
-                                    face.weight, face.chinese, face.look)))
+                                    face.weight, face.chinese, face.look, false)))
                 return 1;
         }
     }

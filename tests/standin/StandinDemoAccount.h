@@ -41,7 +41,13 @@ void forget(const QString& folder);
 
 // The account a request's token names: 1 the demo account, 2 the second, 0 none.
 int accountOf(const StandinRequest& request);
-// The service's answer to a request of an account's own without a token of one.
-QVariantMap refusal();
+// The service's answer to a request of an account's own without a token of
+// one. A token of no account (an expired one) is refused with 122, which signs
+// the program out. Without a token (signed out) the account's lists are
+// empty and a change is refused with kNotSignedIn: a late answer must not sign
+// out a sign-in that happened meanwhile.
+enum class Asked { Read, Change };
+inline constexpr int kNotSignedIn = 40003;
+QVariantMap refusal(const StandinRequest& request, Asked asked);
 
 }  // namespace StandinDemoAccount

@@ -354,10 +354,14 @@ TEST_F(StandinDemo, AnAccountsOwnRequestsWithoutItsTokenAreRefused) {
     const QStringList lists{"getMyTag", "getMyCollect", "myUpFonts", "getUseFonts"};
     QList<QVariant> before;
     for (const QString& path : lists) before << ask(path).value("quorvel_data");
+    // Signed out (no token): the lists are empty and a change is refused; a
+    // token of no account (expired) signs the program out.
+    const QSet<QString> reads{"getMyTag", "getTagInfo", "getMyCollect", "myUpFonts", "getUseFonts"};
     for (const QString& token : {QString(), StandinSignIn::kExpiredToken}) {
         for (const auto& [path, query] : own) {
             const QVariantMap answer = ask(path, query, token);
-            EXPECT_EQ(answer.value("errcode").toInt(), 122) << path.toStdString() << " " << token.toStdString();
+            const int expected = !token.isEmpty() ? 122 : reads.contains(path) ? 0 : 40003;
+            EXPECT_EQ(answer.value("errcode").toInt(), expected) << path.toStdString() << " " << token.toStdString();
             EXPECT_TRUE(answer.value("quorvel_data").toMap().isEmpty()) << path.toStdString();
         }
     }
