@@ -164,7 +164,7 @@ void installTags(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     server.setDefaultAnswer(QStringLiteral("getMyTag"), [demo](const StandinRequest& request) {
         QMutexLocker lock(&demo->mutex);
         Account* account = demo->of(request);
-        if (!account) return refusal(request, Asked::Read);
+        if (!account) return refusal(request);
         QVariantList tags;
         for (const QVariant& t : account->data.value(kTags).toList()) {
             const QVariantMap tag = t.toMap();
@@ -185,7 +185,7 @@ void installTags(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     server.setDefaultAnswer(QStringLiteral("getTagInfo"), [s, demo](const StandinRequest& request) {
         QMutexLocker lock(&demo->mutex);
         Account* account = demo->of(request);
-        if (!account) return refusal(request, Asked::Read);
+        if (!account) return refusal(request);
         const QVariantList tags = account->data.value(kTags).toList();
         QVariantList info;
         for (const int id : idsOf(request.form.value(QStringLiteral("tag_id")))) {
@@ -200,7 +200,7 @@ void installTags(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     server.setDefaultAnswer(QStringLiteral("createCollect"), [demo](const StandinRequest& request) {
         QMutexLocker lock(&demo->mutex);
         Account* account = demo->of(request);
-        if (!account) return refusal(request, Asked::Change);
+        if (!account) return refusal(request);
         const int id = int(Json::toInt(account->data.value(QStringLiteral("next_id"))));
         QVariantList tags = account->data.value(kTags).toList();
         tags << QVariantMap{{QStringLiteral("id"), id},
@@ -218,7 +218,7 @@ void installTags(StandinServer& server, const std::shared_ptr<Demo>& demo) {
         return [demo, message, edit](const StandinRequest& request) {
             QMutexLocker lock(&demo->mutex);
             Account* account = demo->of(request);
-        if (!account) return refusal(request, Asked::Change);
+        if (!account) return refusal(request);
             QVariantList tags = account->data.value(kTags).toList();
             edit(tags, request);
             account->data.insert(kTags, tags);
@@ -274,7 +274,7 @@ void installFollows(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     server.setDefaultAnswer(QStringLiteral("followCollect"), [demo](const StandinRequest& request) {
         QMutexLocker lock(&demo->mutex);
         Account* account = demo->of(request);
-        if (!account) return refusal(request, Asked::Change);
+        if (!account) return refusal(request);
         const int id = request.form.value(QStringLiteral("collect_id")).toInt();
         QList<int> follows = idsOf(account->data.value(kFollows));
         follows.removeAll(id);
@@ -287,7 +287,7 @@ void installFollows(StandinServer& server, const std::shared_ptr<Demo>& demo) {
         const QList<Collection> all = demo->collections();
         QMutexLocker lock(&demo->mutex);
         Account* account = demo->of(request);
-        if (!account) return refusal(request, Asked::Read);
+        if (!account) return refusal(request);
         QVariantList follow;
         for (const int id : idsOf(account->data.value(kFollows))) {
             const std::optional<Collection> c = Demo::find(all, id);
@@ -342,7 +342,7 @@ void installUploads(StandinServer& server, const std::shared_ptr<Demo>& demo) {
         return [demo, from, to, field, message](const StandinRequest& request) {
             QMutexLocker lock(&demo->mutex);
             Account* account = demo->of(request);
-        if (!account) return refusal(request, Asked::Change);
+        if (!account) return refusal(request);
             const QList<int> ids = idsOf(request.form.value(QLatin1String(field)));
             for (const QString& key : {from, to}) {
                 if (key.isEmpty()) continue;
@@ -365,7 +365,7 @@ void installUploads(StandinServer& server, const std::shared_ptr<Demo>& demo) {
         server.setDefaultAnswer(QLatin1String(path), [demo, listKey](const StandinRequest& request) {
             QMutexLocker lock(&demo->mutex);
             Account* account = demo->of(request);
-        if (!account) return refusal(request, Asked::Read);
+        if (!account) return refusal(request);
             QVariantList fonts;
             for (const int id : idsOf(account->data.value(listKey))) {
                 const QVariantMap local = localFont(*demo, id);
@@ -418,11 +418,10 @@ int accountOf(const StandinRequest& request) {
     return 0;
 }
 
-QVariantMap refusal(const StandinRequest& request, Asked asked) {
+QVariantMap refusal(const StandinRequest& request) {
     if (!request.form.value(QStringLiteral("token")).toString().isEmpty())
         return StandinServer::envelope(QVariantMap(), 122, QStringLiteral("登录已过期，请重新登录"));
-    if (asked == Asked::Read) return StandinServer::envelope();
-    return StandinServer::envelope(QVariantMap(), kNotSignedIn, QStringLiteral("请先登录"));
+    return StandinServer::envelope();
 }
 
 void forget(const QString& folder) {

@@ -42,12 +42,10 @@ void forget(const QString& folder);
 // The account a request's token names: 1 the demo account, 2 the second, 0 none.
 int accountOf(const StandinRequest& request);
 // The service's answer to a request of an account's own without a token of
-// one. A token of no account (an expired one) is refused with 122, which signs
-// the program out. Without a token (signed out) the account's lists are
-// empty and a change is refused with kNotSignedIn: a late answer must not sign
-// out a sign-in that happened meanwhile.
-enum class Asked { Read, Change };
-inline constexpr int kNotSignedIn = 40003;
-QVariantMap refusal(const StandinRequest& request, Asked asked);
+// one: a token of no account (an expired one) is refused with 122, which signs
+// the program out; a signed-out program (no token) gets nothing and books
+// nothing, and is not disturbed: a late answer must not sign out or alarm a
+// sign-in that happened meanwhile.
+QVariantMap refusal(const StandinRequest& request);
 
 }  // namespace StandinDemoAccount

@@ -329,7 +329,7 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
             return out;
         };
         const int account = StandinDemoAccount::accountOf(request);
-        if (!account) return StandinDemoAccount::refusal(request, StandinDemoAccount::Asked::Change);
+        if (!account) return StandinDemoAccount::refusal(request);
         QMutexLocker lock(&demo->activeMutex);
         QList<int>& active = demo->active[account];
         for (const int id : idsOf("add_fonts"))
@@ -361,7 +361,7 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
     });
     server.setDefaultAnswer(QStringLiteral("getUseFonts"), [demo](const StandinRequest& request) {
         const int account = StandinDemoAccount::accountOf(request);
-        if (!account) return StandinDemoAccount::refusal(request, StandinDemoAccount::Asked::Read);
+        if (!account) return StandinDemoAccount::refusal(request);
         QVariantList list;
         QMutexLocker lock(&demo->activeMutex);
         for (const int id : demo->active.value(account))

@@ -354,13 +354,12 @@ TEST_F(StandinDemo, AnAccountsOwnRequestsWithoutItsTokenAreRefused) {
     const QStringList lists{"getMyTag", "getMyCollect", "myUpFonts", "getUseFonts"};
     QList<QVariant> before;
     for (const QString& path : lists) before << ask(path).value("quorvel_data");
-    // Signed out (no token): the lists are empty and a change is refused; a
-    // token of no account (expired) signs the program out.
-    const QSet<QString> reads{"getMyTag", "getTagInfo", "getMyCollect", "myUpFonts", "getUseFonts"};
+    // Signed out (no token): nothing found and nothing booked; a token of no
+    // account (expired) signs the program out.
     for (const QString& token : {QString(), StandinSignIn::kExpiredToken}) {
         for (const auto& [path, query] : own) {
             const QVariantMap answer = ask(path, query, token);
-            const int expected = !token.isEmpty() ? 122 : reads.contains(path) ? 0 : 40003;
+            const int expected = token.isEmpty() ? 0 : 122;
             EXPECT_EQ(answer.value("errcode").toInt(), expected) << path.toStdString() << " " << token.toStdString();
             EXPECT_TRUE(answer.value("quorvel_data").toMap().isEmpty()) << path.toStdString();
         }
