@@ -185,9 +185,10 @@ class EndToEndTest : public ::testing::Test {
         return runTool("fc-match", {"-f", "%{postscriptname}|%{file}", ":postscriptname=" + postscriptName});
     }
 
-    // The font ids on the service's list of the account's activated fonts.
+    // The font ids on the service's list of the demo account's activated fonts.
     QList<int> serviceActive() const {
-        const QString body = runTool("curl", {"-s", serviceUrl() + "getUseFonts"});
+        const QString body =
+            runTool("curl", {"-s", serviceUrl() + "getUseFonts?token=standin-login-token-10086"});
         QList<int> ids;
         const QJsonArray list =
             QJsonDocument::fromJson(body.toUtf8())["quorvel_data"]["active_info"].toArray();
