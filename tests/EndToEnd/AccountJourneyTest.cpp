@@ -91,9 +91,16 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     ASSERT_TRUE(click(*app, "筛选", "push button"));
     ASSERT_TRUE(click(*app, "宋体", "check box")) << "the filter's tag button";
     ASSERT_TRUE(click(*app, "确认", "push button"));
-    EXPECT_TRUE(waitUntil([&] { return textNode(*app, "流光黑体10 SemiBold").has_value(); }))
-        << "the filter's tag applied";
-    input.clickCentre(bus->extents(*textNode(*app, "流光黑体10 SemiBold")));  // its detail page
+    // The tag "宋体" lists the catalogue's serif fonts.
+    const QMap<int, QString> serifs = fontsTagged("3");
+    std::optional<Atspi::Node> serif;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QString& name : serifs)
+            if ((serif = textNode(*app, name))) return true;
+        return false;
+    })) << "the filter's tag applied";
+    ASSERT_TRUE(serif);
+    input.clickCentre(bus->extents(*serif));  // its detail page
     ASSERT_TRUE(bus->waitFor(*app, "字体介绍", "label"));
     ASSERT_TRUE(click(*app, "返回", "push button")) << "its back button";
     shotDayAndNight(*app, "signed-in");

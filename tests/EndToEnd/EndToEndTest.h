@@ -6,6 +6,8 @@
 
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
+#include "Platform/Sqlite/SqliteDatabase.h"
+#include "Platform/Sqlite/SqliteStatement.h"
 #include "support/Atspi.h"
 #include "support/RunningProgram.h"
 #include "support/TestFonts.h"
@@ -194,6 +196,18 @@ class EndToEndTest : public ::testing::Test {
             QJsonDocument::fromJson(body.toUtf8())["quorvel_data"]["active_info"].toArray();
         for (const QJsonValue& entry : list) ids << entry["fontid"].toInt();
         return ids;
+    }
+
+    // The demo catalogue's fonts by id, those with the tag (or without it).
+    QMap<int, QString> fontsTagged(const QString& tag, bool with = true) const {
+        QMap<int, QString> fonts;
+        SqliteDatabase db;
+        if (!db.open(demo + "/fonts.sqlite", SqliteDatabase::Mode::ReadOnly)) return fonts;
+        SqliteStatement rows = db.prepare("SELECT fontid, fontname, tags FROM fp_fonts");
+        while (rows.step() == SqliteStatement::Step::Row)
+            if (rows.textValue(2).contains("," + tag + ",") == with)
+                fonts.insert(rows.intValue(0), rows.textValue(1));
+        return fonts;
     }
 
     static QString designToolPath() { return KXPaths::kxDataDir() + "/activation/activation.json"; }

@@ -2,31 +2,17 @@
 
 #include "EndToEndTest.h"
 
-#include "Platform/Sqlite/SqliteDatabase.h"
-#include "Platform/Sqlite/SqliteStatement.h"
-
 namespace {
 
 using namespace end_to_end;
 
 class MainRoadTest : public EndToEndTest {};
 
-// The demo catalogue's fonts by id, those with the tag (or without it).
-QMap<int, QString> fontsTagged(const QString& catalogue, const QString& tag, bool with = true) {
-    QMap<int, QString> fonts;
-    SqliteDatabase db;
-    if (!db.open(catalogue, SqliteDatabase::Mode::ReadOnly)) return fonts;
-    SqliteStatement rows = db.prepare("SELECT fontid, fontname, tags FROM fp_fonts");
-    while (rows.step() == SqliteStatement::Step::Row)
-        if (rows.textValue(2).contains("," + tag + ",") == with) fonts.insert(rows.intValue(0), rows.textValue(1));
-    return fonts;
-}
-
 TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     // The serif fonts the demo makes, each of whose archives comes slowly the
     // first time (DejaVu Serif, activated on the way, aside).
-    QMap<int, QString> serifs = fontsTagged(demo + "/fonts.sqlite", "3");
-    const QMap<int, QString> others = fontsTagged(demo + "/fonts.sqlite", "3", false);
+    QMap<int, QString> serifs = fontsTagged("3");
+    const QMap<int, QString> others = fontsTagged("3", false);
     ASSERT_EQ(serifs.take(4), "DejaVu Serif Book");
     ASSERT_FALSE(serifs.isEmpty());
     QStringList arguments{"--confirm-qr-after", "3"};
@@ -109,7 +95,8 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
         << "typed into the search field";
     input.key("Return");
     EXPECT_TRUE(bus->waitFor(*app, "搜索到相关字体1款~", "label")) << "one font of that name";
-    const auto found = textNode(*app, "DejaVu Serif Book");
+    // (The tag's list under the search page has a row of that name too.)
+    const auto found = lastShowing(*app, "DejaVu Serif Book");
     ASSERT_TRUE(found) << "the font found by its name";
     shot("search");
 

@@ -312,13 +312,20 @@ TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
     shot("crop");
     ASSERT_TRUE(click(*app, "开始识别", "push button"));
 
-    // The parts found, named after the catalogue fonts the service answers with.
-    const auto first = bus->waitFor(*app, "DejaVu Sans Bold", "push button", 30000);
+    // The parts found, named after the text the service read in them, and the
+    // first part's font (a catalogue font of its weight) listed.
+    const QJsonArray parts =
+        QJsonDocument::fromJson(
+            runTool("curl", {"-s", QString("http://127.0.0.1:%1/files/static/ai/result.json").arg(port)}).toUtf8())
+            .array();
+    ASSERT_GE(parts.size(), 2);
+    const QString firstFont = parts[0]["fonts"][0]["fontname"].toString();
+    const auto first = bus->waitFor(*app, parts[0]["chinesestr"].toString(), "push button", 30000);
     ASSERT_TRUE(first) << bus->dump(*app).toStdString();
-    EXPECT_TRUE(bus->waitFor(*app, "DejaVu Sans Book", "push button")) << "a line of plain text";
+    EXPECT_TRUE(bus->waitFor(*app, parts[1]["chinesestr"].toString(), "push button")) << "a line of plain text";
     const auto page = topPage(*app);
     ASSERT_TRUE(page);
-    EXPECT_EQ(rowTitles(*page), QStringList{"DejaVu Sans Bold"}) << "the first part's font row";
+    EXPECT_EQ(rowTitles(*page), QStringList{firstFont}) << "the first part's font row";
     shot("result");
 
     const QList<int> before = serviceActive();
