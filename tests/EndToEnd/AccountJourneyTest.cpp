@@ -204,7 +204,13 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     // 9. Sign out; the second account sees nothing of the first, and the
     //    service is told nothing of it.
     const QJsonObject firstBefore = account();
-    const QString followed = "温柔手写";  // a collection the first account follows
+    // A collection the first account follows, by the name the service gives it.
+    const QString followed =
+        QJsonDocument::fromJson(
+            runTool("curl", {"-s", serviceUrl() + "getMyCollect?token=standin-login-token-10086"}).toUtf8())
+            ["quorvel_data"]["follow"][0]["collect_name"]
+                .toString();
+    ASSERT_FALSE(followed.isEmpty());
     ASSERT_TRUE(click(*app, "关注的合集"));
     EXPECT_TRUE(lastShowing(
         *app, [&](const Atspi::Node& n) { return bus->name(n) == followed; }, 10000))

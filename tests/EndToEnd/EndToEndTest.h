@@ -68,6 +68,7 @@ class StandinProcess {
             out += m_process.readAll();
             return out.contains("listening") || m_process.state() == QProcess::NotRunning;
         });
+        if (!out.contains("listening")) qWarning("the stand-in did not start: %s", out.constData());
         return out.contains("listening");
     }
     void stop() {
@@ -246,11 +247,12 @@ class EndToEndTest : public ::testing::Test {
         return bus->extents(*node).center();
     }
 
-    // A showing text (a label's or a text field's) under root.
+    // A text (a label's or a text field's) under root.
+    bool isText(const Atspi::Node& n, const QString& wanted) const {
+        return bus->name(n) == wanted || (bus->roleName(n) == "text" && bus->text(n) == wanted);
+    }
     std::optional<Atspi::Node> textNode(const Atspi::Node& root, const QString& wanted) {
-        return bus->find(root, [&](const Atspi::Node& n) {
-            return bus->name(n) == wanted || (bus->roleName(n) == "text" && bus->text(n) == wanted);
-        });
+        return bus->find(root, [&](const Atspi::Node& n) { return isText(n, wanted); });
     }
 
     // Starts the program, passes the first window and signs in with the QR code
@@ -275,6 +277,19 @@ class EndToEndTest : public ::testing::Test {
             input.run({"search", "--onlyvisible", "--name", "^Velvo$"}).section('\n', 0, 0);
         input.run({"windowfocus", "--sync", window});
         input.key("ctrl+q");
+    }
+
+    // The purchase window's page, under its close button, drawn by the web
+    // engine: light, no longer the red the window shows until then (or gave up
+    // when stop() holds).
+    bool webPageDrawn(const QRect& close, const std::function<bool()>& stop = {}) {
+        const QPoint inPage = close.center() + QPoint(-100, 200);
+        return waitUntil(
+            [&] {
+                const QColor c = x.grab().pixelColor(inPage);
+                return (c != QColor(Qt::red) && c.red() > 200 && c.green() > 200) || (stop && stop());
+            },
+            30000);
     }
 
     // The rows of the catalogue list, on the screen (the list starts under the tag row).

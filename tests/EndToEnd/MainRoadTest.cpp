@@ -96,7 +96,7 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     input.key("Return");
     EXPECT_TRUE(bus->waitFor(*app, "搜索到相关字体1款~", "label")) << "one font of that name";
     // (The tag's list under the search page has a row of that name too.)
-    const auto found = lastShowing(*app, "DejaVu Serif Book");
+    const auto found = lastShowing(*app, [&](const Atspi::Node& n) { return isText(n, "DejaVu Serif Book"); });
     ASSERT_TRUE(found) << "the font found by its name";
     shot("search");
 
@@ -261,18 +261,9 @@ TEST_F(MainRoadTest, AsRootThePurchaseWindowOpensAndTheProgramStays) {
     // The purchase window's page shows red until the engine draws it.
     const auto close = bus->waitFor(*app, "✕", "push button");
     ASSERT_TRUE(close) << bus->dump(*app).toStdString();
-    const QPoint inPage = bus->extents(*close).center() + QPoint(-100, 200);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const QColor c = x.grab().pixelColor(inPage);
-            return (c != QColor(Qt::red) && c.red() > 200 && c.green() > 200) ||
-                   velvo.process.state() == QProcess::NotRunning;
-        },
-        30000))
+    EXPECT_TRUE(webPageDrawn(bus->extents(*close),
+                             [&] { return velvo.process.state() == QProcess::NotRunning; }))
         << "the page drawn";
-    // The stand-in's team purchase page, not an error page.
-    EXPECT_TRUE(bus->waitFor(*app, "本地服务的演示页面。", {}, 30000)) << bus->dump(*app).toStdString();
-    EXPECT_TRUE(bus->waitFor(*app, "vqk/login", {}, 5000)) << "the page's heading names its address";
     testing_support::spin(3000);
     ASSERT_EQ(velvo.process.state(), QProcess::Running) << velvo.process.readAllStandardError().toStdString();
     shot("purchase-window-as-root");

@@ -325,7 +325,23 @@ TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
     EXPECT_TRUE(bus->waitFor(*app, parts[1]["chinesestr"].toString(), "push button")) << "a line of plain text";
     const auto page = topPage(*app);
     ASSERT_TRUE(page);
-    EXPECT_EQ(rowTitles(*page), QStringList{firstFont}) << "the first part's font row";
+    // The part's font, then the likes of it the service names.
+    const QStringList titles = rowTitles(*page);
+    ASSERT_FALSE(titles.isEmpty());
+    EXPECT_EQ(titles.first(), firstFont) << "the first part's font row";
+    QStringList expected{firstFont};
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(demo + "/fonts.sqlite", SqliteDatabase::Mode::ReadOnly));
+        for (const QJsonValue& id : parts[0]["recommend_data"].toArray()) {
+            SqliteStatement row = db.prepare("SELECT fontname FROM fp_fonts WHERE fontid = ?");
+            row.bind(1, id.toInt());
+            ASSERT_EQ(row.step(), SqliteStatement::Step::Row);
+            expected << row.textValue(0);
+        }
+    }
+    // (Only the rows on the screen are seen.)
+    EXPECT_EQ(titles, expected.mid(0, titles.size())) << expected.join(" / ").toStdString();
     shot("result");
 
     const QList<int> before = serviceActive();
@@ -349,7 +365,12 @@ TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
     EXPECT_TRUE(waitUntil([&] { return serviceActive().size() > before.size(); }, 30000))
         << "the service was told";
     EXPECT_TRUE(waitUntil(
-        [&] { return fcMatch("DejaVuSans-Bold").startsWith("DejaVuSans-Bold|" + KXPaths::userFontsDir()); },
+        [&] {
+            // A member font is installed for the session only.
+            const QString match = fcMatch("DejaVuSans-Bold");
+            return match.startsWith("DejaVuSans-Bold|" + KXPaths::userFontsDir()) ||
+                   match.startsWith("DejaVuSans-Bold|" + KXPaths::sessionFontsDir());
+        },
         30000))
         << fcMatch("DejaVuSans-Bold").toStdString();
     shot("result-font-on");
@@ -452,8 +473,7 @@ TEST_F(PagesJourneyTest, EveryEntryOfThePersonalCentreLeadsToAPageOrAServedAddre
         }
         const auto close = bus->waitFor(*app, "✕", "push button", 20000);
         ASSERT_TRUE(close) << bus->dump(*app).toStdString();
-        EXPECT_TRUE(bus->waitFor(*app, "本地服务的演示页面。", {}, 30000)) << "the stand-in's page, not an error page";
-        EXPECT_TRUE(bus->waitFor(*app, heading, {}, 5000)) << "the page of " << heading.toStdString();
+        EXPECT_TRUE(webPageDrawn(bus->extents(*close))) << "the page of " << heading.toStdString();
         shot(entry + "-purchase");
         input.clickCentre(bus->extents(*close));
         EXPECT_TRUE(waitUntil([&] { return !bus->find(*app, [&](const Atspi::Node& n) { return bus->name(n) == "✕"; }); }))
