@@ -236,13 +236,16 @@ class EndToEndTest : public ::testing::Test {
     }
 
     // The activation switch on the line of a row's title (named after its tooltip).
-    std::optional<QPoint> switchBeside(const Atspi::Node& root, const QRect& title) {
-        const auto node = bus->find(root, [&](const Atspi::Node& n) {
+    std::optional<Atspi::Node> switchNodeBeside(const Atspi::Node& root, const QRect& title) {
+        return bus->find(root, [&](const Atspi::Node& n) {
             const QString name = bus->name(n);
             const QRect r = bus->extents(n);
             return (name == "激活字体" || name == "取消激活") &&
                    qAbs(r.center().y() - title.center().y()) <= 8 && r.right() <= title.left() + 2;
         });
+    }
+    std::optional<QPoint> switchBeside(const Atspi::Node& root, const QRect& title) {
+        const auto node = switchNodeBeside(root, title);
         if (!node) return std::nullopt;
         return bus->extents(*node).center();
     }

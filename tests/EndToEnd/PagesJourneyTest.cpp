@@ -345,7 +345,10 @@ TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
     shot("result");
 
     const QList<int> before = serviceActive();
-    const auto toggle = bus->find(*page, [&](const Atspi::Node& n) { return bus->name(n) == "激活字体"; });
+    // The switch of the part's font, not of one of its likes.
+    const auto title = lastShowing(*app, [&](const Atspi::Node& n) { return isText(n, firstFont); });
+    ASSERT_TRUE(title);
+    const auto toggle = switchNodeBeside(*page, bus->extents(*title));
     ASSERT_TRUE(toggle) << bus->dump(*page).toStdString();
     // Under load the result page may still be settling when the switch is found:
     // click once it stays in place, and again if the first click fell before the row took it.
@@ -365,12 +368,7 @@ TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
     EXPECT_TRUE(waitUntil([&] { return serviceActive().size() > before.size(); }, 30000))
         << "the service was told";
     EXPECT_TRUE(waitUntil(
-        [&] {
-            // A member font is installed for the session only.
-            const QString match = fcMatch("DejaVuSans-Bold");
-            return match.startsWith("DejaVuSans-Bold|" + KXPaths::userFontsDir()) ||
-                   match.startsWith("DejaVuSans-Bold|" + KXPaths::sessionFontsDir());
-        },
+        [&] { return fcMatch("DejaVuSans-Bold").startsWith("DejaVuSans-Bold|" + KXPaths::userFontsDir()); },
         30000))
         << fcMatch("DejaVuSans-Bold").toStdString();
     shot("result-font-on");
