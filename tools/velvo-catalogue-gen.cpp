@@ -25,10 +25,14 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
 namespace {
+
+// The look of a face, as the service's style tags name it.
+enum class Look { Sans, Serif, Handwriting, Calligraphy };
 
 struct RealFace {
     QString path;
@@ -37,8 +41,30 @@ struct RealFace {
     QString style;
     QString psName;
     int weight = 400;
+    bool italic = false;
+    bool condensed = false;
     bool chinese = false;
+    Look look = Look::Sans;
 };
+
+// The look of a face from its family name, else from its PANOSE serif style.
+Look lookOf(const QString& family, const TT_OS2* os2) {
+    const QString name = family.toLower();
+    auto any = [&](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(),
+                           [&](const char* w) { return name.contains(QString::fromUtf8(w)); });
+    };
+    if (any({"sans", "hei", "gothic", "grotesk", "黑"})) return Look::Sans;
+    if (any({"serif", "song", "ming", "宋", "明"})) return Look::Serif;
+    if (any({"kai", "li shu", "calligraph", "楷", "隶", "魏碑", "书法"})) return Look::Calligraphy;
+    if (any({"script", "hand", "brush", "手写", "行书", "草书"})) return Look::Handwriting;
+    if (os2 && os2->version != 0xFFFF && os2->panose[0] == 2) {  // Latin text faces
+        if (os2->panose[1] >= 2 && os2->panose[1] <= 10) return Look::Serif;
+    } else if (os2 && os2->version != 0xFFFF && os2->panose[0] == 3) {
+        return Look::Handwriting;
+    }
+    return Look::Sans;
+}
 
 QList<RealFace> scanFonts(const QStringList& dirs) {
     QList<RealFace> faces;
@@ -65,10 +91,12 @@ QList<RealFace> scanFonts(const QStringList& dirs) {
             real.style = QString::fromUtf8(face->style_name ? face->style_name : "Regular");
             const char* ps = FT_Get_Postscript_Name(face);
             real.psName = ps ? QString::fromLatin1(ps) : QString(real.family + "-" + real.style).remove(' ');
-            if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-                os2 && os2->version != 0xFFFF)
-                real.weight = os2->usWeightClass;
+            auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+            if (os2 && os2->version != 0xFFFF) real.weight = os2->usWeightClass;
+            real.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+            real.condensed = real.style.contains("Condensed") || real.family.contains("Condensed");
             real.chinese = FT_Get_Char_Index(face, 0x4E2D) != 0;  // 中
+            real.look = lookOf(real.family, os2);
             if (!real.family.isEmpty()) faces << real;
             FT_Done_Face(face);
         }
@@ -105,14 +133,42 @@ const QList<QPair<QString, int>> kWeights = {{"Thin", 100},    {"ExtraLight", 20
                                              {"Italic", 400},  {"Condensed", 400},  {"Black", 950}};
 const QStringList kMarks = {"new", "hot", "free", "sale"};
 
-// Ordinary font tags 1..30, licence tags 101..106, and "vip" for member fonts.
-QString tagsFor(Dice& dice, bool member) {
-    QStringList tags;
-    const int n = dice.range(1, 3);
-    for (int i = 0; i < n; ++i) {
-        const QString t = QString::number(dice.range(1, 30));
-        if (!tags.contains(t)) tags << t;
+// The words a generated family's name takes for a look, in Chinese and in Latin names.
+QStringList kindWords(Look look, bool chinese) {
+    switch (look) {
+        case Look::Serif: return chinese ? QStringList{"宋体", "明朝", "仿宋"} : QStringList{"Serif"};
+        case Look::Calligraphy: return chinese ? QStringList{"楷书", "隶书", "魏碑"} : QStringList{"Script"};
+        case Look::Handwriting: return chinese ? QStringList{"行书", "草书"} : QStringList{"Script"};
+        case Look::Sans: break;
     }
+    return chinese ? QStringList{"黑体", "圆体"} : QStringList{"Sans", "Display", "Round"};
+}
+
+// The tags of the service's tag bar (the stand-in's tag answer names the same
+// ids): the look (3 宋体, 4 黑体, 5 手写, 6 书法), the weight class (20 细,
+// 21 常规, 22 中, 23 粗, 24 特粗) and the licence (12 免费商用, 13 个人免费);
+// "vip" marks member fonts; 101..106 are licence kinds no tag bar shows.
+QString lookTag(Look look) {
+    switch (look) {
+        case Look::Serif: return "3";
+        case Look::Handwriting: return "5";
+        case Look::Calligraphy: return "6";
+        case Look::Sans: break;
+    }
+    return "4";
+}
+
+QString weightTag(int weight) {
+    if (weight < 350) return "20";
+    if (weight < 450) return "21";
+    if (weight < 600) return "22";
+    if (weight < 800) return "23";
+    return "24";
+}
+
+QString tagsFor(Dice& dice, Look look, int weight, bool member, bool sold) {
+    QStringList tags{lookTag(look), weightTag(weight)};
+    if (!member) tags << (sold ? "13" : "12");
     tags << QString::number(dice.range(101, 106));
     if (member) tags << "vip";
     return ',' + tags.join(',') + ',';
@@ -152,8 +208,10 @@ struct Writer {
 };
 
 QVariantMap baseRow(Dice& dice, const QString& name, const QString& enName, const QString& ps,
-                    const QString& family, int isDefault, int weight, bool chinese) {
-    const bool member = dice.chance(0.2);
+                    const QString& family, int isDefault, int weight, bool chinese, Look look,
+                    bool mayBeMember = true) {
+    const bool member = dice.chance(0.2) && mayBeMember;
+    const bool sold = dice.chance(0.3);
     QStringList marks;
     if (member) marks << "vip";
     if (dice.chance(0.15)) marks << dice.pick(kMarks);
@@ -174,10 +232,10 @@ QVariantMap baseRow(Dice& dice, const QString& name, const QString& enName, cons
         {"font_weight", weight},
         {"type", dice.range(1, 3)},
         {"language", chinese ? ",1," : ",2,"},
-        {"tags", tagsFor(dice, member)},
+        {"tags", tagsFor(dice, look, weight, member, sold)},
         {"codeid", codeidFor(dice)},
         {"partner_id", QString::number(dice.range(1, 40))},
-        {"is_sell", dice.chance(0.3) ? 1 : 0},
+        {"is_sell", sold ? 1 : 0},
         {"is_install", member ? 0 : 1},
         {"marketing", marks.join(',')},
         {"is_show", dice.chance(0.98) ? 1 : 0},
@@ -231,6 +289,7 @@ int main(int argc, char** argv) {
     QVariantMap manifest;
 
     // Real fonts first, grouped by family; the regular face is the family's default.
+    // They are ordinary fonts: every one can be activated from the catalogue.
     QMap<QString, QList<RealFace>> families;
     for (const RealFace& face : faces) families[face.family] << face;
     for (auto it = families.cbegin(); it != families.cend() && writer.count < total; ++it) {
@@ -245,33 +304,71 @@ int main(int argc, char** argv) {
             manifest.insert(QString::number(writer.nextId),
                             QVariantMap{{"path", face.path}, {"index", face.index}});
             if (!writer.add(baseRow(dice, name, name, face.psName, face.family, i == defaultIndex ? 1 : 0,
-                                    face.weight, face.chinese)))
+                                    face.weight, face.chinese, face.look, false)))
                 return 1;
         }
     }
 
-    // Generated families of 1 to 12 fonts, some without a family name.
+    // Generated families of 1 to 12 fonts, some without a family name. Each is
+    // drawn with real faces of one script and look (a Chinese name only where
+    // a face has Chinese), named after that look, and holds the weights and
+    // styles those faces come near: a member's face is the one nearest its weight.
+    const bool anyChinese = std::any_of(faces.begin(), faces.end(), [](const RealFace& f) { return f.chinese; });
+    const bool anyLatin = std::any_of(faces.begin(), faces.end(), [](const RealFace& f) { return !f.chinese; });
+    // strict: an italic or condensed style only from such a face, the others from upright ones.
+    auto nearest = [](const QList<const RealFace*>& pool, int weight, const QString& style,
+                      bool strict) -> const RealFace* {
+        const RealFace* best = nullptr;
+        int bestDistance = 0;
+        for (const RealFace* f : pool) {
+            if (strict && ((style == "Italic") != f->italic || (style == "Condensed") != f->condensed)) continue;
+            const int distance = std::abs(f->weight - weight);
+            if (!best || distance < bestDistance) {
+                best = f;
+                bestDistance = distance;
+            }
+        }
+        return best && bestDistance <= 100 ? best : nullptr;
+    };
     int serial = 0;
     while (writer.count < total) {
         ++serial;
-        const bool chinese = dice.chance(0.7);
-        const QString family =
-            chinese ? dice.pick(kPrefixes) + dice.pick(kKinds) + QString::number(serial)
-                    : dice.pick(kLatin) + " " + dice.pick(kLatinKinds) + " " + QString::number(serial);
+        bool chinese = dice.chance(0.7);
+        if (!faces.isEmpty()) chinese = chinese ? anyChinese : !anyLatin;
+        QList<const RealFace*> script;
+        for (const RealFace& f : faces)
+            if (f.chinese == chinese) script << &f;
+        const Look look = script.isEmpty() ? Look(dice.range(0, 3)) : dice.pick(script)->look;
+        QList<const RealFace*> pool;
+        for (const RealFace* f : script)
+            if (f->look == look) pool << f;
+        const QString kind = dice.pick(kindWords(look, chinese));
+        const QString family = chinese
+                                   ? dice.pick(kPrefixes) + kind + QString::number(serial)
+                                   : dice.pick(kLatin) + " " + kind + " " + QString::number(serial);
         const bool noFamily = dice.chance(0.05);
-        const int size = std::min(dice.range(1, 12), total - writer.count);
+        // The styles the family's faces can show, each with the face that shows it.
+        QList<QPair<int, const RealFace*>> styles;
+        // A look of slanted or narrow faces only takes their weights, whatever the style says.
+        for (const bool strict : {true, false}) {
+            if (!styles.isEmpty()) break;
+            for (int w = 0; w < kWeights.size(); ++w) {
+                const RealFace* face =
+                    pool.isEmpty() ? nullptr : nearest(pool, kWeights[w].second, kWeights[w].first, strict);
+                if (face || pool.isEmpty()) styles.append({w, face});
+            }
+        }
+        const int size = std::min({dice.range(1, 12), int(styles.size()), total - writer.count});
         const int defaultIndex = dice.range(0, size - 1);
         for (int i = 0; i < size; ++i) {
-            const auto& [style, weight] = kWeights.at(i % kWeights.size());
+            const auto& [style, weight] = kWeights.at(styles[i].first);
             const QString name = family + " " + style;
             const QString ps = QString("%1-%2").arg(QString::number(serial, 36).toUpper(), style);
-            if (!faces.isEmpty()) {
-                const RealFace& stand = faces.at((writer.nextId - 1) % faces.size());
+            if (const RealFace* stand = styles[i].second)
                 manifest.insert(QString::number(writer.nextId),
-                                QVariantMap{{"path", stand.path}, {"index", stand.index}});
-            }
+                                QVariantMap{{"path", stand->path}, {"index", stand->index}});
             if (!writer.add(baseRow(dice, name, name, ps, noFamily ? QString() : family,
-                                    i == defaultIndex ? 1 : 0, weight, chinese)))
+                                    i == defaultIndex ? 1 : 0, weight, chinese, look)))
                 return 1;
         }
     }

@@ -91,9 +91,16 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     ASSERT_TRUE(click(*app, "筛选", "push button"));
     ASSERT_TRUE(click(*app, "宋体", "check box")) << "the filter's tag button";
     ASSERT_TRUE(click(*app, "确认", "push button"));
-    EXPECT_TRUE(waitUntil([&] { return textNode(*app, "流光黑体10 SemiBold").has_value(); }))
-        << "the filter's tag applied";
-    input.clickCentre(bus->extents(*textNode(*app, "流光黑体10 SemiBold")));  // its detail page
+    // The tag "宋体" lists the catalogue's serif fonts.
+    const QMap<int, QString> serifs = fontsTagged("3");
+    std::optional<Atspi::Node> serif;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QString& name : serifs)
+            if ((serif = textNode(*app, name))) return true;
+        return false;
+    })) << "the filter's tag applied";
+    ASSERT_TRUE(serif);
+    input.clickCentre(bus->extents(*serif));  // its detail page
     ASSERT_TRUE(bus->waitFor(*app, "字体介绍", "label"));
     ASSERT_TRUE(click(*app, "返回", "push button")) << "its back button";
     shotDayAndNight(*app, "signed-in");
@@ -197,7 +204,13 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     // 9. Sign out; the second account sees nothing of the first, and the
     //    service is told nothing of it.
     const QJsonObject firstBefore = account();
-    const QString followed = "温柔手写";  // a collection the first account follows
+    // A collection the first account follows, by the name the service gives it.
+    const QString followed =
+        QJsonDocument::fromJson(
+            runTool("curl", {"-s", serviceUrl() + "getMyCollect?token=standin-login-token-10086"}).toUtf8())
+            ["quorvel_data"]["follow"][0]["collect_name"]
+                .toString();
+    ASSERT_FALSE(followed.isEmpty());
     ASSERT_TRUE(click(*app, "关注的合集"));
     EXPECT_TRUE(lastShowing(
         *app, [&](const Atspi::Node& n) { return bus->name(n) == followed; }, 10000))

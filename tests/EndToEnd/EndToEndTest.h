@@ -6,6 +6,8 @@
 
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
+#include "Platform/Sqlite/SqliteDatabase.h"
+#include "Platform/Sqlite/SqliteStatement.h"
 #include "support/Atspi.h"
 #include "support/RunningProgram.h"
 #include "support/TestFonts.h"
@@ -66,6 +68,7 @@ class StandinProcess {
             out += m_process.readAll();
             return out.contains("listening") || m_process.state() == QProcess::NotRunning;
         });
+        if (!out.contains("listening")) qWarning("the stand-in did not start: %s", out.constData());
         return out.contains("listening");
     }
     void stop() {
@@ -185,14 +188,27 @@ class EndToEndTest : public ::testing::Test {
         return runTool("fc-match", {"-f", "%{postscriptname}|%{file}", ":postscriptname=" + postscriptName});
     }
 
-    // The font ids on the service's list of the account's activated fonts.
+    // The font ids on the service's list of the demo account's activated fonts.
     QList<int> serviceActive() const {
-        const QString body = runTool("curl", {"-s", serviceUrl() + "getUseFonts"});
+        const QString body =
+            runTool("curl", {"-s", serviceUrl() + "getUseFonts?token=standin-login-token-10086"});
         QList<int> ids;
         const QJsonArray list =
             QJsonDocument::fromJson(body.toUtf8())["quorvel_data"]["active_info"].toArray();
         for (const QJsonValue& entry : list) ids << entry["fontid"].toInt();
         return ids;
+    }
+
+    // The demo catalogue's fonts by id, those with the tag (or without it).
+    QMap<int, QString> fontsTagged(const QString& tag, bool with = true) const {
+        QMap<int, QString> fonts;
+        SqliteDatabase db;
+        if (!db.open(demo + "/fonts.sqlite", SqliteDatabase::Mode::ReadOnly)) return fonts;
+        SqliteStatement rows = db.prepare("SELECT fontid, fontname, tags FROM fp_fonts");
+        while (rows.step() == SqliteStatement::Step::Row)
+            if (rows.textValue(2).contains("," + tag + ",") == with)
+                fonts.insert(rows.intValue(0), rows.textValue(1));
+        return fonts;
     }
 
     static QString designToolPath() { return KXPaths::kxDataDir() + "/activation/activation.json"; }
@@ -220,22 +236,26 @@ class EndToEndTest : public ::testing::Test {
     }
 
     // The activation switch on the line of a row's title (named after its tooltip).
-    std::optional<QPoint> switchBeside(const Atspi::Node& root, const QRect& title) {
-        const auto node = bus->find(root, [&](const Atspi::Node& n) {
+    std::optional<Atspi::Node> switchNodeBeside(const Atspi::Node& root, const QRect& title) {
+        return bus->find(root, [&](const Atspi::Node& n) {
             const QString name = bus->name(n);
             const QRect r = bus->extents(n);
             return (name == "激活字体" || name == "取消激活") &&
                    qAbs(r.center().y() - title.center().y()) <= 8 && r.right() <= title.left() + 2;
         });
+    }
+    std::optional<QPoint> switchBeside(const Atspi::Node& root, const QRect& title) {
+        const auto node = switchNodeBeside(root, title);
         if (!node) return std::nullopt;
         return bus->extents(*node).center();
     }
 
-    // A showing text (a label's or a text field's) under root.
+    // A text (a label's or a text field's) under root.
+    bool isText(const Atspi::Node& n, const QString& wanted) const {
+        return bus->name(n) == wanted || (bus->roleName(n) == "text" && bus->text(n) == wanted);
+    }
     std::optional<Atspi::Node> textNode(const Atspi::Node& root, const QString& wanted) {
-        return bus->find(root, [&](const Atspi::Node& n) {
-            return bus->name(n) == wanted || (bus->roleName(n) == "text" && bus->text(n) == wanted);
-        });
+        return bus->find(root, [&](const Atspi::Node& n) { return isText(n, wanted); });
     }
 
     // Starts the program, passes the first window and signs in with the QR code
@@ -260,6 +280,19 @@ class EndToEndTest : public ::testing::Test {
             input.run({"search", "--onlyvisible", "--name", "^Velvo$"}).section('\n', 0, 0);
         input.run({"windowfocus", "--sync", window});
         input.key("ctrl+q");
+    }
+
+    // The purchase window's page, under its close button, drawn by the web
+    // engine: light, no longer the red the window shows until then (or gave up
+    // when stop() holds).
+    bool webPageDrawn(const QRect& close, const std::function<bool()>& stop = {}) {
+        const QPoint inPage = close.center() + QPoint(-100, 200);
+        return waitUntil(
+            [&] {
+                const QColor c = x.grab().pixelColor(inPage);
+                return (c != QColor(Qt::red) && c.red() > 200 && c.green() > 200) || (stop && stop());
+            },
+            30000);
     }
 
     // The rows of the catalogue list, on the screen (the list starts under the tag row).

@@ -9,8 +9,16 @@ using namespace end_to_end;
 class MainRoadTest : public EndToEndTest {};
 
 TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
+    // The serif fonts the demo makes, each of whose archives comes slowly the
+    // first time (DejaVu Serif, activated on the way, aside).
+    QMap<int, QString> serifs = fontsTagged("3");
+    const QMap<int, QString> others = fontsTagged("3", false);
+    ASSERT_EQ(serifs.take(4), "DejaVu Serif Book");
+    ASSERT_FALSE(serifs.isEmpty());
+    QStringList arguments{"--confirm-qr-after", "3"};
+    for (const int id : serifs.keys()) arguments << "--slow-first-archive" << QString::number(id);
     StandinProcess standin;
-    ASSERT_TRUE(standin.start(port, demo, {"--confirm-qr-after", "3", "--slow-first-archive", "60"}));
+    ASSERT_TRUE(standin.start(port, demo, arguments));
 
     // 1. First start: the launch window, then the main window signed out, with
     //    the catalogue and previews drawn with each font.
@@ -46,13 +54,21 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     EXPECT_EQ(runTool("grep", {"-rl", token, testHome()}), QString()) << "the token nowhere on disk";
 
     // 3. Pick a tag, open its font's detail page, open the filter, search for a font by name.
+    //    The tag "宋体" lists serif fonts only.
     ASSERT_TRUE(click(*app, "宋体", "push button"));
-    EXPECT_TRUE(waitUntil([&] { return textNode(*app, "流光黑体10 SemiBold").has_value(); }))
-        << "the tag's fonts";
+    QString slowName;
+    int slowId = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        for (auto it = serifs.cbegin(); it != serifs.cend() && slowName.isEmpty(); ++it)
+            if (textNode(*app, it.value())) std::tie(slowId, slowName) = std::pair{it.key(), it.value()};
+        return !slowName.isEmpty();
+    })) << "the tag's fonts";
+    for (const QString& other : others)
+        EXPECT_FALSE(textNode(*app, other).has_value()) << other.toStdString() << " under 宋体";
     shot("tag");
-    input.clickCentre(bus->extents(*textNode(*app, "流光黑体10 SemiBold")));  // its title
+    input.clickCentre(bus->extents(*textNode(*app, slowName)));  // its title
     EXPECT_TRUE(bus->waitFor(*app, "字体介绍", "label")) << "the detail page";
-    EXPECT_TRUE(bus->waitFor(*app, "流光黑体10 SemiBold", "label")) << "of that font";
+    EXPECT_TRUE(bus->waitFor(*app, slowName, "label")) << "of that font";
     shot("detail");
     ASSERT_TRUE(click(*app, "返回", "push button"));  // its back button
     EXPECT_TRUE(waitUntil([&] {
@@ -79,7 +95,8 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
         << "typed into the search field";
     input.key("Return");
     EXPECT_TRUE(bus->waitFor(*app, "搜索到相关字体1款~", "label")) << "one font of that name";
-    const auto found = textNode(*app, "DejaVu Serif Book");
+    // (The tag's list under the search page has a row of that name too.)
+    const auto found = lastShowing(*app, [&](const Atspi::Node& n) { return isText(n, "DejaVu Serif Book"); });
     ASSERT_TRUE(found) << "the font found by its name";
     shot("search");
 
@@ -128,14 +145,13 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
         return tree.contains("label '字友10086'") || tree.contains("label '墨白'");
     })) << "signed in with the stored token";
     ASSERT_TRUE(click(*app, "宋体", "push button"));
-    ASSERT_TRUE(waitUntil([&] { return textNode(*app, "流光黑体10 SemiBold").has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return textNode(*app, slowName).has_value(); }));
     shot("second-start");
     EXPECT_FALSE(serviceActive().contains(4));
     EXPECT_EQ(fcMatch("DejaVuSerif"), "DejaVuSerif|" + installed) << "the file kept";
 
     // 6. Kill the program in the middle of a download (this archive comes slowly
     //    the first time), then start again: nothing half-written, and the font activates.
-    const QString slowName = "流光黑体10 SemiBold";
     const QByteArray original = readAll("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
     const auto slowSwitch = switchBeside(*app, bus->extents(*textNode(*app, slowName)));
     ASSERT_TRUE(slowSwitch);
@@ -162,7 +178,7 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     const auto again60 = switchBeside(*app, bus->extents(*textNode(*app, slowName)));
     ASSERT_TRUE(again60);
     input.click(*again60);
-    EXPECT_TRUE(waitUntil([&] { return serviceActive().contains(60); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return serviceActive().contains(slowId); }, 30000));
     EXPECT_TRUE(waitUntil(
         [&] {
             return PropertyList::read(KXPaths::fontsDownloadDir() + "/fontsPlist.plist")
@@ -171,7 +187,7 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
         },
         30000))
         << "recorded as installed";
-    EXPECT_TRUE(waitUntil([&] { return designToolIds().contains(60); }));
+    EXPECT_TRUE(waitUntil([&] { return designToolIds().contains(slowId); }));
     EXPECT_EQ(readAll(installed), original);
     shot("activated-after-kill");
 
@@ -245,14 +261,8 @@ TEST_F(MainRoadTest, AsRootThePurchaseWindowOpensAndTheProgramStays) {
     // The purchase window's page shows red until the engine draws it.
     const auto close = bus->waitFor(*app, "✕", "push button");
     ASSERT_TRUE(close) << bus->dump(*app).toStdString();
-    const QPoint inPage = bus->extents(*close).center() + QPoint(-100, 200);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const QColor c = x.grab().pixelColor(inPage);
-            return (c != QColor(Qt::red) && c.red() > 200 && c.green() > 200) ||
-                   velvo.process.state() == QProcess::NotRunning;
-        },
-        30000))
+    EXPECT_TRUE(webPageDrawn(bus->extents(*close),
+                             [&] { return velvo.process.state() == QProcess::NotRunning; }))
         << "the page drawn";
     testing_support::spin(3000);
     ASSERT_EQ(velvo.process.state(), QProcess::Running) << velvo.process.readAllStandardError().toStdString();

@@ -5,6 +5,9 @@
 
 #include "EndToEndTest.h"
 
+#include "Platform/Sqlite/SqliteDatabase.h"
+#include "Platform/Sqlite/SqliteStatement.h"
+
 #include <QPainter>
 #include <QThread>
 
@@ -227,12 +230,30 @@ TEST_F(PagesJourneyTest, FollowingACollectionListsItAndMovesItsCount) {
     ASSERT_TRUE(click(*app, "海报标题字", "label"));
     const auto follow = bus->waitFor(*app, "＋ 关注", "check box");
     ASSERT_TRUE(follow) << bus->dump(*app).toStdString();
-    EXPECT_TRUE(bus->waitFor(*app, "字体 3 · 关注 56 · 浏览 1280", "label"));
-    // Its fonts, by name, as the service lists them.
+    // Its fonts, bold ones, by name, as the service lists them.
+    const QStringList ids = QJsonDocument::fromJson(runTool("curl", {"-s", serviceUrl() + "getCollectInfo?id=501"}).toUtf8())
+                                ["quorvel_data"]["font_ids"]
+                                    .toString()
+                                    .split(',', Qt::SkipEmptyParts);
+    ASSERT_FALSE(ids.isEmpty());
+    EXPECT_TRUE(bus->waitFor(*app, QString("字体 %1 · 关注 56 · 浏览 1280").arg(ids.size()), "label"));
+    QStringList names;
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(demo + "/fonts.sqlite", SqliteDatabase::Mode::ReadOnly));
+        for (const QString& id : ids) {
+            SqliteStatement row = db.prepare("SELECT fontname, font_weight FROM fp_fonts WHERE fontid = ?");
+            row.bind(1, id.toInt());
+            ASSERT_EQ(row.step(), SqliteStatement::Step::Row);
+            EXPECT_GE(row.intValue(1), 600) << row.textValue(0).toStdString() << " is no bold font";
+            names << row.textValue(0);
+        }
+    }
     QStringList fonts;
-    EXPECT_TRUE(waitUntil([&] { return (fonts = rowTitles(*topPage(*app))).size() == 3; }))
-        << fonts.join(" / ").toStdString();
-    EXPECT_FALSE(fonts.contains(QString())) << fonts.join(" / ").toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        fonts = rowTitles(*topPage(*app));
+        return !fonts.isEmpty() && fonts == names.mid(0, fonts.size());
+    })) << fonts.join(" / ").toStdString() << " of " << names.join(" / ").toStdString();
     shot("collection");
 
     input.clickCentre(bus->extents(*follow));
@@ -291,17 +312,43 @@ TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
     shot("crop");
     ASSERT_TRUE(click(*app, "开始识别", "push button"));
 
-    // The parts found, named after the catalogue fonts the service answers with.
-    const auto first = bus->waitFor(*app, "DejaVu Sans Bold", "push button", 30000);
+    // The parts found, named after the text the service read in them, and the
+    // first part's font (a catalogue font of its weight) listed.
+    const QJsonArray parts =
+        QJsonDocument::fromJson(
+            runTool("curl", {"-s", QString("http://127.0.0.1:%1/files/static/ai/result.json").arg(port)}).toUtf8())
+            .array();
+    ASSERT_GE(parts.size(), 2);
+    const QString firstFont = parts[0]["fonts"][0]["fontname"].toString();
+    const auto first = bus->waitFor(*app, parts[0]["chinesestr"].toString(), "push button", 30000);
     ASSERT_TRUE(first) << bus->dump(*app).toStdString();
-    EXPECT_TRUE(bus->waitFor(*app, "DejaVu Sans Mono Book", "push button"));
+    EXPECT_TRUE(bus->waitFor(*app, parts[1]["chinesestr"].toString(), "push button")) << "a line of plain text";
     const auto page = topPage(*app);
     ASSERT_TRUE(page);
-    EXPECT_EQ(rowTitles(*page), QStringList{"DejaVu Sans Bold"}) << "the first part's font row";
+    // The part's font, then the likes of it the service names.
+    const QStringList titles = rowTitles(*page);
+    ASSERT_FALSE(titles.isEmpty());
+    EXPECT_EQ(titles.first(), firstFont) << "the first part's font row";
+    QStringList expected{firstFont};
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(demo + "/fonts.sqlite", SqliteDatabase::Mode::ReadOnly));
+        for (const QJsonValue& id : parts[0]["recommend_data"].toArray()) {
+            SqliteStatement row = db.prepare("SELECT fontname FROM fp_fonts WHERE fontid = ?");
+            row.bind(1, id.toInt());
+            ASSERT_EQ(row.step(), SqliteStatement::Step::Row);
+            expected << row.textValue(0);
+        }
+    }
+    // (Only the rows on the screen are seen.)
+    EXPECT_EQ(titles, expected.mid(0, titles.size())) << expected.join(" / ").toStdString();
     shot("result");
 
     const QList<int> before = serviceActive();
-    const auto toggle = bus->find(*page, [&](const Atspi::Node& n) { return bus->name(n) == "激活字体"; });
+    // The switch of the part's font, not of one of its likes.
+    const auto title = lastShowing(*app, [&](const Atspi::Node& n) { return isText(n, firstFont); });
+    ASSERT_TRUE(title);
+    const auto toggle = switchNodeBeside(*page, bus->extents(*title));
     ASSERT_TRUE(toggle) << bus->dump(*page).toStdString();
     // Under load the result page may still be settling when the switch is found:
     // click once it stays in place, and again if the first click fell before the row took it.
@@ -387,14 +434,11 @@ TEST_F(PagesJourneyTest, EveryEntryOfThePersonalCentreLeadsToAPageOrAServedAddre
         else
             shot(entry);
         if (leave == "back") {
-            // The back button at the page's upper left.
-            const auto back = bus->find(*app, [&](const Atspi::Node& n) {
-                const QRect r = bus->extents(n);
-                return bus->roleName(n) == "push button" && r.width() <= 30 && r.left() < win.left() + 40 &&
-                       r.top() < win.top() + 40 && r.top() >= win.top();
-            });
+            // The page's back button, by its name: back to the personal centre.
+            const auto back = lastShowing(*app, "返回", "push button");
             ASSERT_TRUE(back) << bus->dump(*app).toStdString();
             input.clickCentre(bus->extents(*back));
+            EXPECT_TRUE(bus->waitFor(*app, "退出登录", "push button", 5000)) << "back in the personal centre";
         } else if (leave == "我知道了") {
             ASSERT_TRUE(click(*app, leave, "push button"));
         } else {
@@ -404,6 +448,35 @@ TEST_F(PagesJourneyTest, EveryEntryOfThePersonalCentreLeadsToAPageOrAServedAddre
         if (!shows(*app, "退出登录")) ASSERT_TRUE(openPersonalCentre(*app));
     }
     EXPECT_EQ(opened().size(), std::size(addresses)) << "the pages opened no address";
+
+    // The membership cards and the team management open the purchase window on
+    // the service's page of that purchase (the demo account is a personal member).
+    const struct {
+        QString entry, offer, heading;
+    } purchases[] = {
+        {"续费个人版会员", "", "vip/buy"},
+        {"升级团队版会员", "", "vqk/login"},
+        {"团队管理", "立即加入", "vqk/login"},
+    };
+    for (const auto& [entry, offer, heading] : purchases) {
+        SCOPED_TRACE(entry.toStdString());
+        if (!shows(*app, "退出登录")) ASSERT_TRUE(openPersonalCentre(*app));
+        const auto node = lastShowing(*app, [&](const Atspi::Node& n) { return bus->name(n).startsWith(entry); });
+        ASSERT_TRUE(node) << bus->dump(*app).toStdString();
+        input.clickCentre(bus->extents(*node));
+        if (!offer.isEmpty()) {
+            EXPECT_TRUE(bus->waitFor(*app, "开通团队版会员服务", {}, 5000)) << "the team offer";
+            shot(entry + "-offer");
+            ASSERT_TRUE(click(*app, offer, "push button"));
+        }
+        const auto close = bus->waitFor(*app, "✕", "push button", 20000);
+        ASSERT_TRUE(close) << bus->dump(*app).toStdString();
+        EXPECT_TRUE(webPageDrawn(bus->extents(*close))) << "the page of " << heading.toStdString();
+        shot(entry + "-purchase");
+        input.clickCentre(bus->extents(*close));
+        EXPECT_TRUE(waitUntil([&] { return !bus->find(*app, [&](const Atspi::Node& n) { return bus->name(n) == "✕"; }); }))
+            << "the purchase window closed";
+    }
 }
 
 }  // namespace

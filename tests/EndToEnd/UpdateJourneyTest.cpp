@@ -69,18 +69,13 @@ class UpdateJourneyTest : public EndToEndTest {
         return bus->name(*version).simplified();
     }
 
-    // Back from the preferences: the button left of their title.
+    // Back from the preferences by their back button.
     bool closePreferences(const Atspi::Node& app) {
         const auto title = bus->find(app, [&](const Atspi::Node& n) {
             return bus->roleName(n) == "label" && bus->name(n) == "偏好设置";
         });
         if (!title) return false;
-        const QRect t = bus->extents(*title);
-        const auto back = bus->find(app, [&](const Atspi::Node& n) {
-            const QRect r = bus->extents(n);
-            return bus->roleName(n) == "push button" && r.right() <= t.left() &&
-                   qAbs(r.center().y() - t.center().y()) <= 8;
-        });
+        const auto back = lastShowing(app, "返回", "push button");
         if (!back) return false;
         input.clickCentre(bus->extents(*back));
         return waitUntil([&] { return !bus->find(app, [&](const Atspi::Node& n) { return n == *title; }); });

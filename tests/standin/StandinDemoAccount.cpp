@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <memory>
+#include <optional>
 
 namespace StandinDemoAccount {
 namespace {
@@ -18,6 +19,9 @@ const QString kTags = QStringLiteral("tags");
 const QString kFollows = QStringLiteral("follows");
 const QString kUploading = QStringLiteral("uploading");
 const QString kUploaded = QStringLiteral("uploaded");
+const QString kFirstFile = QStringLiteral("account.json");
+const QString kSecondFile = QStringLiteral("account-10087.json");
+const QString kLocalFile = QStringLiteral("local-fonts.json");
 
 void writeJson(const QString& file, const QVariant& value) {
     QSaveFile out(file);
@@ -46,12 +50,22 @@ struct Demo {
     Account first, second;
     QList<int> firstFollows;  // followed in the canned answers: their counts already hold the account
     FontLookup font;
+    Collections collections;
     QString localFile;
     QVariantMap local;  // font_md5 -> {"font_id", "font_name", "font_ps_name"}
 
-    Account& of(const StandinRequest& request) {
-        return request.form.value(QStringLiteral("token")).toString() == StandinSignIn::kSecondToken ? second
-                                                                                                     : first;
+    // The account of the request's token; null without one.
+    Account* of(const StandinRequest& request) {
+        switch (accountOf(request)) {
+            case 1: return &first;
+            case 2: return &second;
+            default: return nullptr;
+        }
+    }
+    static std::optional<Collection> find(const QList<Collection>& all, int id) {
+        for (const Collection& c : all)
+            if (Json::toInt(c.card.value(QStringLiteral("id"))) == id) return c;
+        return std::nullopt;
     }
 };
 
@@ -134,16 +148,6 @@ QVariantList fontRecords(const StandinServer& server, const Demo& demo, const QL
     return out;
 }
 
-// The canned collections by id (the lists of every collection page).
-QHash<int, QVariantMap> cannedCollections(const StandinServer& server) {
-    QHash<int, QVariantMap> out;
-    for (const char* path : {"getCollectList", "searchCollection"})
-        for (const QVariant& c :
-             dataOf(defaultAnswerOf(server, QLatin1String(path))).value("collection").toList())
-            out.insert(int(Json::toInt(c.toMap().value(QStringLiteral("id")))), c.toMap());
-    return out;
-}
-
 // A collection's follower count as the accounts leave it.
 QVariantMap counted(QVariantMap collection, const Demo& demo) {
     const int id = int(Json::toInt(collection.value(QStringLiteral("id"))));
@@ -159,7 +163,8 @@ void installTags(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     StandinServer* s = &server;
     server.setDefaultAnswer(QStringLiteral("getMyTag"), [demo](const StandinRequest& request) {
         QMutexLocker lock(&demo->mutex);
-        Account* account = &demo->of(request);
+        Account* account = demo->of(request);
+        if (!account) return refusal(request);
         QVariantList tags;
         for (const QVariant& t : account->data.value(kTags).toList()) {
             const QVariantMap tag = t.toMap();
@@ -179,7 +184,8 @@ void installTags(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     });
     server.setDefaultAnswer(QStringLiteral("getTagInfo"), [s, demo](const StandinRequest& request) {
         QMutexLocker lock(&demo->mutex);
-        Account* account = &demo->of(request);
+        Account* account = demo->of(request);
+        if (!account) return refusal(request);
         const QVariantList tags = account->data.value(kTags).toList();
         QVariantList info;
         for (const int id : idsOf(request.form.value(QStringLiteral("tag_id")))) {
@@ -193,7 +199,8 @@ void installTags(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     });
     server.setDefaultAnswer(QStringLiteral("createCollect"), [demo](const StandinRequest& request) {
         QMutexLocker lock(&demo->mutex);
-        Account* account = &demo->of(request);
+        Account* account = demo->of(request);
+        if (!account) return refusal(request);
         const int id = int(Json::toInt(account->data.value(QStringLiteral("next_id"))));
         QVariantList tags = account->data.value(kTags).toList();
         tags << QVariantMap{{QStringLiteral("id"), id},
@@ -210,7 +217,8 @@ void installTags(StandinServer& server, const std::shared_ptr<Demo>& demo) {
                          const std::function<void(QVariantList&, const StandinRequest&)>& edit) {
         return [demo, message, edit](const StandinRequest& request) {
             QMutexLocker lock(&demo->mutex);
-            Account* account = &demo->of(request);
+            Account* account = demo->of(request);
+        if (!account) return refusal(request);
             QVariantList tags = account->data.value(kTags).toList();
             edit(tags, request);
             account->data.insert(kTags, tags);
@@ -265,7 +273,8 @@ void installFollows(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     StandinServer* s = &server;
     server.setDefaultAnswer(QStringLiteral("followCollect"), [demo](const StandinRequest& request) {
         QMutexLocker lock(&demo->mutex);
-        Account* account = &demo->of(request);
+        Account* account = demo->of(request);
+        if (!account) return refusal(request);
         const int id = request.form.value(QStringLiteral("collect_id")).toInt();
         QList<int> follows = idsOf(account->data.value(kFollows));
         follows.removeAll(id);
@@ -275,18 +284,18 @@ void installFollows(StandinServer& server, const std::shared_ptr<Demo>& demo) {
         return StandinServer::envelope();
     });
     server.setDefaultAnswer(QStringLiteral("getMyCollect"), [s, demo](const StandinRequest& request) {
-        const QHash<int, QVariantMap> canned = cannedCollections(*s);
-        const QList<int> fonts = idsOf(
-            dataOf(defaultAnswerOf(*s, QStringLiteral("getCollectInfo"))).value(QStringLiteral("font_ids")));
+        const QList<Collection> all = demo->collections();
         QMutexLocker lock(&demo->mutex);
-        Account* account = &demo->of(request);
+        Account* account = demo->of(request);
+        if (!account) return refusal(request);
         QVariantList follow;
         for (const int id : idsOf(account->data.value(kFollows))) {
-            if (!canned.contains(id)) continue;
-            QVariantMap collection = counted(canned.value(id), *demo);
+            const std::optional<Collection> c = Demo::find(all, id);
+            if (!c) continue;
+            QVariantMap collection = counted(c->card, *demo);
             collection.insert(QStringLiteral("tag_name"), collection.value(QStringLiteral("collect_name")));
-            collection.insert(QStringLiteral("fonts"), fontRecords(*s, *demo, fonts));
-            collection.insert(QStringLiteral("font_num"), fonts.size());
+            collection.insert(QStringLiteral("fonts"), fontRecords(*s, *demo, c->fonts));
+            collection.insert(QStringLiteral("font_num"), c->fonts.size());
             follow << collection;
         }
         QVariantMap answer = StandinServer::envelope(QVariantMap{{QStringLiteral("follow"), follow}});
@@ -294,21 +303,37 @@ void installFollows(StandinServer& server, const std::shared_ptr<Demo>& demo) {
                       Json::toText(account->data.value(QStringLiteral("version"))));
         return answer;
     });
-    // The collection lists count the accounts' follows.
+    // The collection lists count the accounts' follows; the search finds words
+    // of a collection's name or description.
     for (const char* path : {"getCollectList", "searchCollection"}) {
         const QString name = QLatin1String(path);
-        server.setDefaultAnswer(name, [s, demo, name](const StandinRequest&) {
+        server.setDefaultAnswer(name, [s, demo, name](const StandinRequest& request) {
+            const QString words = request.form.value(QStringLiteral("str")).toString().trimmed();
             QVariantMap answer = defaultAnswerOf(*s, name);
             QVariantMap data = dataOf(answer);
             QVariantList list;
+            const QList<Collection> all = demo->collections();
             QMutexLocker lock(&demo->mutex);
-            for (const QVariant& c : data.value(QStringLiteral("collection")).toList())
-                list << counted(c.toMap(), *demo);
+            for (const Collection& c : all) {
+                const QString text = c.card.value(QStringLiteral("collect_name")).toString() +
+                                     c.card.value(QStringLiteral("collect_desc")).toString();
+                if (name == QLatin1String("searchCollection") && !words.isEmpty() && !text.contains(words))
+                    continue;
+                list << counted(c.card, *demo);
+            }
             data.insert(QStringLiteral("collection"), list);
             answer.insert(QStringLiteral("quorvel_data"), data);
             return answer;
         });
     }
+    server.setDefaultAnswer(QStringLiteral("getCollectInfo"), [demo](const StandinRequest& request) {
+        const int id = request.form.value(QStringLiteral("id")).toInt();
+        QStringList fonts;
+        if (const std::optional<Collection> c = Demo::find(demo->collections(), id))
+            for (const int font : c->fonts) fonts << QString::number(font);
+        return StandinServer::envelope(
+            QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("font_ids"), fonts.join(u',')}});
+    });
 }
 
 void installUploads(StandinServer& server, const std::shared_ptr<Demo>& demo) {
@@ -316,7 +341,8 @@ void installUploads(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     auto move = [demo](const QString& from, const QString& to, const char* field, const QString& message) {
         return [demo, from, to, field, message](const StandinRequest& request) {
             QMutexLocker lock(&demo->mutex);
-            Account* account = &demo->of(request);
+            Account* account = demo->of(request);
+        if (!account) return refusal(request);
             const QList<int> ids = idsOf(request.form.value(QLatin1String(field)));
             for (const QString& key : {from, to}) {
                 if (key.isEmpty()) continue;
@@ -338,7 +364,8 @@ void installUploads(StandinServer& server, const std::shared_ptr<Demo>& demo) {
         const QString listKey = key;
         server.setDefaultAnswer(QLatin1String(path), [demo, listKey](const StandinRequest& request) {
             QMutexLocker lock(&demo->mutex);
-            Account* account = &demo->of(request);
+            Account* account = demo->of(request);
+        if (!account) return refusal(request);
             QVariantList fonts;
             for (const int id : idsOf(account->data.value(listKey))) {
                 const QVariantMap local = localFont(*demo, id);
@@ -384,20 +411,38 @@ void installLocalFonts(StandinServer& server, const std::shared_ptr<Demo>& demo)
 
 }  // namespace
 
-void install(StandinServer& server, const QString& folder, FontLookup font) {
+int accountOf(const StandinRequest& request) {
+    const QString token = request.form.value(QStringLiteral("token")).toString();
+    if (token == StandinSignIn::kFirstToken) return 1;
+    if (token == StandinSignIn::kSecondToken) return 2;
+    return 0;
+}
+
+QVariantMap refusal(const StandinRequest& request) {
+    if (!request.form.value(QStringLiteral("token")).toString().isEmpty())
+        return StandinServer::envelope(QVariantMap(), 122, QStringLiteral("登录已过期，请重新登录"));
+    return StandinServer::envelope();
+}
+
+void forget(const QString& folder) {
+    for (const QString& name : {kFirstFile, kSecondFile, kLocalFile}) QFile::remove(QDir(folder).filePath(name));
+}
+
+void install(StandinServer& server, const QString& folder, FontLookup font, Collections collections) {
     auto demo = std::make_shared<Demo>();
     demo->font = std::move(font);
+    demo->collections = std::move(collections);
     const QVariantMap first = seed(server);
     demo->firstFollows = idsOf(first.value(kFollows));
     auto load = [](const QString& file) {
         QFile stored(file);
         return stored.open(QIODevice::ReadOnly) ? Json::parse(stored.readAll()).toMap() : QVariantMap();
     };
-    demo->first.file = QDir(folder).filePath(QStringLiteral("account.json"));
+    demo->first.file = QDir(folder).filePath(kFirstFile);
     demo->first.data = load(demo->first.file);
     if (demo->first.data.isEmpty()) demo->first.data = first;
     // The second account starts with its default tag only.
-    demo->second.file = QDir(folder).filePath(QStringLiteral("account-10087.json"));
+    demo->second.file = QDir(folder).filePath(kSecondFile);
     demo->second.data = load(demo->second.file);
     if (demo->second.data.isEmpty())
         demo->second.data = {
@@ -409,7 +454,7 @@ void install(StandinServer& server, const QString& folder, FontLookup font) {
             {kFollows, QVariantList()},
             {kUploading, QVariantList()},
             {kUploaded, QVariantList()}};
-    demo->localFile = QDir(folder).filePath(QStringLiteral("local-fonts.json"));
+    demo->localFile = QDir(folder).filePath(kLocalFile);
     demo->local = load(demo->localFile);
     installTags(server, demo);
     installFollows(server, demo);

@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 #include <minizip/zip.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -31,6 +34,18 @@ struct Face {
     int index = 0;
 };
 
+// What the catalogue says of a font: the properties its collections, tags and
+// recognition answers are made from.
+struct Row {
+    int id = 0;
+    QString name;
+    QString family;
+    int weight = 400;
+    bool chinese = false;
+    QStringList tags;  // the service's tag ids it carries
+    bool shown = true;
+};
+
 struct Demo {
     QString served;
     QHash<int, Face> faces;
@@ -40,10 +55,26 @@ struct Demo {
     QHash<int, int> archiveRequests;
     QList<int> firstIds;  // the catalogue's first fonts in its default order
     QList<int> order;     // every font, in that order
+    QList<Row> rows;      // every font, in that order
     QMutex mutex;         // one build at a time: files appear whole
     QMutex activeMutex;
-    QList<int> active;  // the account's activated fonts, as the program reported them
+    QHash<int, QList<int>> active;  // each account's activated fonts, as the program reported them
 };
+
+// The look tags (3 宋体, 4 黑体, 5 手写, 6 书法) and the weight class tags
+// (20 细 … 24 特粗) the catalogue generator gives its fonts.
+const QStringList kLookTags = {"3", "4", "5", "6"};
+
+QString lookOf(const Row& row) {
+    for (const QString& tag : row.tags)
+        if (kLookTags.contains(tag)) return tag;
+    return {};
+}
+
+// A face's weight class: 0 light, 1 regular, 2 medium, 3 bold, 4 heavy.
+int weightClass(int weight) {
+    return weight < 350 ? 0 : weight < 450 ? 1 : weight < 600 ? 2 : weight < 800 ? 3 : 4;
+}
 
 // Zips one file under its own name; false when it cannot.
 bool writeZip(const QString& source, const QString& target) {
@@ -132,17 +163,23 @@ std::optional<StandinDownload> provideCustom(Demo& demo, const QString& name) {
     return download;
 }
 
+// The download name of text drawn with a font ("custom/<fontid>_<hex>"), without
+// its ending; empty without text. File names stay short: the service previews a
+// few words at most.
+QString customStem(int fontid, const QString& text) {
+    const QString hex = QString::fromLatin1(text.left(16).toUtf8().toHex());
+    return hex.isEmpty() ? QString() : QStringLiteral("custom/%1_%2").arg(fontid).arg(hex);
+}
+
 // getFontsImg: every asked id with a font gets the text drawn with it, day and night.
 QVariantMap fontsImgAnswer(const StandinServer& server, const Demo& demo, const StandinRequest& request) {
     const QString text = request.form.value(QStringLiteral("str")).toString();
-    // File names stay short: the service previews a few words at most.
-    const QString hex = QString::fromLatin1(text.left(16).toUtf8().toHex());
     QVariantList lists;
     for (const QString& id :
          request.form.value(QStringLiteral("fids")).toString().split(u',', Qt::SkipEmptyParts)) {
         const int fontid = id.trimmed().toInt();
-        if (hex.isEmpty() || !demo.faces.contains(fontid)) continue;
-        const QString stem = QStringLiteral("custom/%1_%2").arg(fontid).arg(hex);
+        const QString stem = customStem(fontid, text);
+        if (stem.isEmpty() || !demo.faces.contains(fontid)) continue;
         lists.append(QVariantMap{
             {QStringLiteral("fontid"), fontid},
             {QStringLiteral("image"), server.downloadUrl(stem + QStringLiteral(".png"))},
@@ -150,6 +187,100 @@ QVariantMap fontsImgAnswer(const StandinServer& server, const Demo& demo, const 
             {QStringLiteral("status"), 1}});
     }
     return StandinServer::envelope(QVariantMap{{QStringLiteral("lists"), lists}});
+}
+
+// The rows that hold, in the catalogue's order, at most n of them.
+QList<const Row*> rowsWhere(const Demo& demo, const std::function<bool(const Row&)>& holds, int n) {
+    QList<const Row*> out;
+    for (const Row& row : demo.rows)
+        if (out.size() < n && row.shown && demo.faces.contains(row.id) && holds(row)) out << &row;
+    return out;
+}
+
+// The recognition result: a line of Chinese, one of bold Latin capitals and one
+// of plain Latin text, each recognised as a font of the catalogue in its script
+// and weight, with the fonts of the same script, look and weight as the likely others.
+QByteArray demoRecognitionResult(const StandinServer& server, const Demo& demo) {
+    const struct {
+        QString text;
+        std::function<bool(const Row&)> holds;
+    } lines[] = {
+        {QStringLiteral("字由心生"), [](const Row& r) { return r.chinese; }},
+        {QStringLiteral("VELVO"), [](const Row& r) { return !r.chinese && weightClass(r.weight) >= 3; }},
+        {QStringLiteral("Quiet type"), [](const Row& r) { return !r.chinese && weightClass(r.weight) == 1; }},
+    };
+    QVariantList parts;
+    for (const auto& line : lines) {
+        const QList<const Row*> found = rowsWhere(demo, line.holds, 1);
+        if (found.isEmpty()) continue;
+        const Row& match = *found.first();
+        QVariantList others;
+        for (const Row* r : rowsWhere(
+                 demo,
+                 [&](const Row& r) {
+                     return r.id != match.id && r.chinese == match.chinese && lookOf(r) == lookOf(match) &&
+                            weightClass(r.weight) == weightClass(match.weight);
+                 },
+                 8))
+            others << r->id;
+        const int top = 20 + 60 * int(parts.size());
+        parts << QVariantMap{
+            {QStringLiteral("chinesestr"), line.text},
+            {QStringLiteral("left"), 20},
+            {QStringLiteral("top"), top},
+            {QStringLiteral("right"), 220},
+            {QStringLiteral("bottom"), top + 40},
+            {QStringLiteral("fonts"),
+             QVariantList{QVariantMap{
+                 {QStringLiteral("fontid"), match.id},
+                 {QStringLiteral("fontname"), match.name},
+                 {QStringLiteral("ai_image"),
+                  server.downloadUrl(customStem(match.id, line.text) + QStringLiteral(".png"))}}}},
+            {QStringLiteral("recommend_data"), others}};
+    }
+    return Json::write(parts);
+}
+
+// The collections, each of the fonts that share a property: bold for posters,
+// light, Chinese sans, Latin serif. One the catalogue has no font for is left out.
+QList<StandinDemoAccount::Collection> collectionsOf(const StandinServer& server, const Demo& demo) {
+    const struct {
+        int id;
+        QString name, description;
+        int visits, followers;
+        std::function<bool(const Row&)> holds;
+    } themes[] = {
+        {501, QStringLiteral("海报标题字"), QStringLiteral("笔画粗重，适合海报大标题的字体"), 1280, 56,
+         [](const Row& r) { return weightClass(r.weight) >= 3; }},
+        {502, QStringLiteral("纤细轻盈"), QStringLiteral("笔画纤细，适合轻柔文案的字体"), 860, 21,
+         [](const Row& r) { return weightClass(r.weight) == 0; }},
+        {503, QStringLiteral("中文黑体"), QStringLiteral("适合标题与正文的中文黑体"), 610, 34,
+         [](const Row& r) { return r.chinese && lookOf(r) == QLatin1String("4"); }},
+        {504, QStringLiteral("英文衬线"), QStringLiteral("适合长文阅读的英文衬线字体"), 350, 12,
+         [](const Row& r) { return !r.chinese && lookOf(r) == QLatin1String("3"); }},
+    };
+    // The canned collection cards, for their pictures and makers.
+    const QVariantList canned =
+        defaultAnswerOf(server, QStringLiteral("getCollectList")).value("quorvel_data").toMap().value("collection").toList();
+    QList<StandinDemoAccount::Collection> out;
+    for (const auto& theme : themes) {
+        StandinDemoAccount::Collection c;
+        for (const Row* r : rowsWhere(demo, theme.holds, 12)) c.fonts << r->id;
+        if (c.fonts.isEmpty()) continue;
+        c.card = canned.value(theme.id % 2 ? 0 : 1).toMap();
+        c.card.insert(QStringLiteral("id"), theme.id);
+        c.card.insert(QStringLiteral("collect_name"), theme.name);
+        c.card.insert(QStringLiteral("collect_desc"), theme.description);
+        static const QRegularExpression pictureNumber(QStringLiteral(R"(\d+(\.png)$)"));
+        c.card.insert(QStringLiteral("img"), c.card.value(QStringLiteral("img"))
+                                                 .toString()
+                                                 .replace(pictureNumber, QString::number(theme.id) + "\\1"));
+        c.card.insert(QStringLiteral("visits"), theme.visits);
+        c.card.insert(QStringLiteral("follow_num"), theme.followers);
+        c.card.insert(QStringLiteral("font_num"), c.fonts.size());
+        out << c;
+    }
+    return out;
 }
 
 // The service's answers that name catalogue fonts, made to name this catalogue's
@@ -162,11 +293,28 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
     QStringList ids;
     for (const int id : demo->firstIds) ids << QString::number(id);
     if (!shown.isEmpty() && !ids.isEmpty()) {
+        // The tag bar offers the tags the catalogue's fonts carry: none that finds nothing.
+        QSet<QString> carried;
+        for (const Row& row : demo->rows)
+            for (const QString& tag : row.tags) carried.insert(tag);
+        auto carriedOnly = [&](const QVariantList& entries) {
+            QVariantList out;
+            for (const QVariant& e : entries)
+                if (carried.contains(e.toMap().value(QStringLiteral("tagid")).toString())) out << e;
+            return out;
+        };
+        QVariantList groups;
+        for (const QVariant& g : data.value(QStringLiteral("tags")).toList()) {
+            QVariantMap group = g.toMap();
+            group.insert(QStringLiteral("data"), carriedOnly(group.value(QStringLiteral("data")).toList()));
+            if (!group.value(QStringLiteral("data")).toList().isEmpty()) groups << group;
+        }
+        data.insert(QStringLiteral("tags"), groups);
         QVariantMap recommended = shown.first().toMap();
         recommended.insert(QStringLiteral("recommend"), ids.join(u','));
         // The recommended tab narrows nothing: it only orders the whole catalogue.
         recommended.insert(QStringLiteral("tagid"), QString());
-        shown.replace(0, recommended);
+        shown = QVariantList{recommended} + carriedOnly(shown.mid(1));
         data.insert(QStringLiteral("show_list"), shown);
         tags.insert(QStringLiteral("quorvel_data"), data);
         server.setDefaultAnswer(QStringLiteral("getTagV2"), tags);
@@ -180,11 +328,14 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
                 out << id.trimmed().toInt();
             return out;
         };
+        const int account = StandinDemoAccount::accountOf(request);
+        if (!account) return StandinDemoAccount::refusal(request);
         QMutexLocker lock(&demo->activeMutex);
+        QList<int>& active = demo->active[account];
         for (const int id : idsOf("add_fonts"))
-            if (!demo->active.contains(id)) demo->active << id;
-        for (const int id : idsOf("un_add_fonts")) demo->active.removeAll(id);
-        return StandinServer::envelope(QVariantMap{{QStringLiteral("active_num"), demo->active.size()}});
+            if (!active.contains(id)) active << id;
+        for (const int id : idsOf("un_add_fonts")) active.removeAll(id);
+        return StandinServer::envelope(QVariantMap{{QStringLiteral("active_num"), active.size()}});
     });
     // A font's detail names the asked font.
     // Made when asked: the demo is served before the server listens, and the
@@ -208,10 +359,12 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
                 ids << QString::number(id);
         return StandinServer::envelope(QVariantMap{{QStringLiteral("fids"), ids.join(u',')}});
     });
-    server.setDefaultAnswer(QStringLiteral("getUseFonts"), [demo](const StandinRequest&) {
+    server.setDefaultAnswer(QStringLiteral("getUseFonts"), [demo](const StandinRequest& request) {
+        const int account = StandinDemoAccount::accountOf(request);
+        if (!account) return StandinDemoAccount::refusal(request);
         QVariantList list;
         QMutexLocker lock(&demo->activeMutex);
-        for (const int id : demo->active)
+        for (const int id : demo->active.value(account))
             list << QVariantMap{{QStringLiteral("fontid"), id},
                                 {QStringLiteral("fontname"), demo->names.value(id)},
                                 {QStringLiteral("is_install"), 1}};
@@ -221,7 +374,13 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
 
 void install(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     StandinServer* target = &server;
-    server.setDownloadProvider([demo, target](const QString& name) {
+    server.setDownloadProvider([demo, target](const QString& name) -> std::optional<StandinDownload> {
+        if (name == QLatin1String("static/ai/result.json") && !demo->rows.isEmpty()) {
+            StandinDownload result;
+            result.data = demoRecognitionResult(*target, *demo);
+            result.contentType = "application/json";
+            return result;
+        }
         if (auto custom = provideCustom(*demo, name)) return custom;
         if (auto built = provide(*demo, catalogueName(name))) return built;
         return standinSitePage(*target, name);
@@ -267,6 +426,34 @@ std::optional<StandinDownload> provide(Demo& demo, const QString& name) {
         demo.archiveRequests[fontid]++ == 0)
         download.bytesPerSecond = demo.options.slowBytesPerSecond;
     return download;
+}
+
+const QString kStorage = QStringLiteral("storage");
+const QString kServed = QStringLiteral("served");
+
+// What the folder keeps beside a catalogue names its fonts: the archives and
+// pictures built from them, the accounts' tags, follows and uploads. A new
+// catalogue (other bytes than the one they were kept for) starts them afresh.
+void startAfreshForANewCatalogue(const QString& folder) {
+    const QDir dir(folder);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const char* name : {"fonts.sqlite", "archives.json"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        if (file.open(QIODevice::ReadOnly)) digest.addData(&file);
+    }
+    const QByteArray stamp = digest.result().toHex();
+    const QString stampFile = dir.filePath(QStringLiteral("catalogue.sha256"));
+    QFile kept(stampFile);
+    if (kept.open(QIODevice::ReadOnly) && kept.readAll().trimmed() == stamp) return;
+    kept.close();
+    QDir(dir.filePath(kServed)).removeRecursively();
+    QDir(dir.filePath(kStorage)).removeRecursively();
+    StandinDemoAccount::forget(folder);
+    QSaveFile out(stampFile);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(stamp + '\n');
+        out.commit();
+    }
 }
 
 }  // namespace
@@ -322,8 +509,9 @@ QImage renderPreview(const QString& fontPath, int faceIndex, const QString& text
 }
 
 bool serve(StandinServer& server, const QString& folder, QString* error, const Options& options) {
+    startAfreshForANewCatalogue(folder);
     auto demo = std::make_shared<Demo>();
-    demo->served = QDir(folder).filePath(QStringLiteral("served"));
+    demo->served = QDir(folder).filePath(kServed);
     demo->options = options;
     QFile manifestFile(QDir(folder).filePath(QStringLiteral("archives.json")));
     if (!manifestFile.open(QIODevice::ReadOnly)) {
@@ -339,10 +527,18 @@ bool serve(StandinServer& server, const QString& folder, QString* error, const O
     }
     SqliteDatabase db;
     if (db.open(QDir(folder).filePath(QStringLiteral("fonts.sqlite")), SqliteDatabase::Mode::ReadOnly)) {
-        SqliteStatement rows = db.prepare(
-            QStringLiteral("SELECT fontid, fontname, ps_name FROM fp_fonts ORDER BY default_sort DESC"));
+        SqliteStatement rows = db.prepare(QStringLiteral(
+            "SELECT fontid, fontname, ps_name, sort_name, font_weight, language, tags, is_show "
+            "FROM fp_fonts ORDER BY default_sort DESC"));
         QList<StandinFont> samples;
         while (rows.step() == SqliteStatement::Step::Row) {
+            demo->rows.append(Row{.id = rows.intValue(0),
+                                  .name = rows.textValue(1),
+                                  .family = rows.textValue(3),
+                                  .weight = rows.intValue(4),
+                                  .chinese = rows.textValue(5).contains(QLatin1String(",1,")),
+                                  .tags = rows.textValue(6).split(u',', Qt::SkipEmptyParts),
+                                  .shown = rows.intValue(7) == 1});
             demo->names.insert(rows.intValue(0), rows.textValue(1));
             demo->psNames.insert(rows.intValue(0), rows.textValue(2));
             demo->order << rows.intValue(0);
@@ -356,10 +552,14 @@ bool serve(StandinServer& server, const QString& folder, QString* error, const O
     install(server, demo);
     installAccountAnswers(server, demo);
     // What the accounts put into the object storage stays in the folder too.
-    StandinObjectStorage::keepIn(server, QDir(folder).filePath(QStringLiteral("storage")));
-    StandinDemoAccount::install(server, folder, [demo](int fontid) {
-        return StandinFont{fontid, demo->names.value(fontid), demo->psNames.value(fontid)};
-    });
+    StandinObjectStorage::keepIn(server, QDir(folder).filePath(kStorage));
+    StandinServer* target = &server;
+    StandinDemoAccount::install(
+        server, folder,
+        [demo](int fontid) {
+            return StandinFont{fontid, demo->names.value(fontid), demo->psNames.value(fontid)};
+        },
+        [demo, target] { return collectionsOf(*target, *demo); });
     return true;
 }
 

@@ -12,7 +12,13 @@
 // characters it lacks are left out, else a sample text is drawn). getFontsImg
 // answers with the custom previews of the asked ids that have a font. The
 // account's tags, follows and uploads are kept in the folder's "account.json"
-// (StandinDemoAccount), the object storage's files under "storage/".
+// (StandinDemoAccount), the object storage's files under "storage/"; a new
+// catalogue in the folder starts them and "served" afresh.
+// What the answers say of fonts follows the catalogue's own properties
+// (weight, look tag, script): the tag bar offers the tags its fonts carry,
+// each collection holds the fonts of one property (bold, light, Chinese sans,
+// Latin serif), and recognition finds a line of each script and weight as a
+// font of that script and weight, with the likes of it as the other candidates.
 
 #include "standin/StandinServer.h"
 

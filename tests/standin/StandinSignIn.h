@@ -19,6 +19,7 @@ inline const QString kDemoAccount = QStringLiteral("demo");
 inline const QString kDemoPassword = QStringLiteral("demo1234");
 inline const QString kSecondAccount = QStringLiteral("demo2");
 inline const QString kSecondPassword = QStringLiteral("demo5678");
+inline const QString kFirstToken = QStringLiteral("standin-login-token-10086");
 inline const QString kSecondToken = QStringLiteral("standin-login-token-10087");
 inline const QString kExpiredToken = QStringLiteral("standin-expired-token");
 // Answer code of a ticket that has not been confirmed yet.

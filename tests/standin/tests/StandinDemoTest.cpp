@@ -4,9 +4,13 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
+#include "standin/StandinSignIn.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,29 +67,43 @@ void collectAddresses(const QVariant& value, QStringList& out) {
     }
 }
 
+// Faces of the machine as scripts/run finds them: sans and serif of three
+// weights and, where installed, a Chinese face.
+QString machineFaces(const QTemporaryDir& dir) {
+    for (const QString& file : {"dejavu/DejaVuSans.ttf", "dejavu/DejaVuSans-Bold.ttf",
+                                "dejavu/DejaVuSans-ExtraLight.ttf", "dejavu/DejaVuSerif.ttf",
+                                "dejavu/DejaVuSerif-Bold.ttf", "wqy/wqy-microhei.ttc"})
+        QFile::link("/usr/share/fonts/truetype/" + file, dir.filePath(QFileInfo(file).fileName()));
+    return dir.path();
+}
+
 class StandinDemo : public ::testing::Test {
   protected:
     void SetUp() override {
         port = freePort();
         ASSERT_GT(port, 0);
+        ASSERT_NO_FATAL_FAILURE(generate(fonts));
+        start();
+    }
+    void TearDown() override { stop(); }
+    // Writes the demo catalogue of the faces in folder (in place of the one there).
+    void generate(const QString& folder) {
         QProcess generator;
         generator.start(
             QStringLiteral(VELVO_CATALOGUE_GEN),
-            {"--out", demo.filePath("fonts.sqlite"), "--fonts", fonts, "--count", QString::number(count),
+            {"--out", demo.filePath("fonts.sqlite"), "--fonts", folder, "--count", QString::number(count),
              "--base", QStringLiteral("http://127.0.0.1:%1/files").arg(port), "--manifest",
              demo.filePath("archives.json")});
         ASSERT_TRUE(generator.waitForFinished(60000));
         ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
 
+        catalogue.clear();
         SqliteDatabase db;
         ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
         SqliteStatement rows = db.prepare("SELECT fontid FROM fp_fonts");
         while (rows.step() == SqliteStatement::Step::Row) catalogue << rows.intValue(0);
         ASSERT_FALSE(catalogue.isEmpty());
-
-        start();
     }
-    void TearDown() override { stop(); }
     void start() {
         standin.start(QStringLiteral(VELVO_STANDIN_PROGRAM),
                       {"--port", QString::number(port), "--demo", demo.path(), "--confirm-qr-after", "2"});
@@ -97,17 +115,20 @@ class StandinDemo : public ::testing::Test {
         standin.terminate();
         standin.waitForFinished(10000);
     }
-    QVariantMap ask(const QString& path, const QUrlQuery& query = {}) {
+    // Asks as the demo account (its token), as the account of another token, or with none.
+    QVariantMap ask(const QString& path, QUrlQuery query = {},
+                    const QString& token = StandinSignIn::kFirstToken) {
         QUrl url(QStringLiteral("http://127.0.0.1:%1/api/%2").arg(port).arg(path));
+        if (!token.isEmpty() && !query.hasQueryItem("token")) query.addQueryItem("token", token);
         url.setQuery(query);
         const testing_support::HttpGot f = httpGet(url.toString());
         EXPECT_EQ(f.status, 200) << path.toStdString();
         return Json::parse(f.body).toMap();
     }
 
-    // The faces the demo catalogue is made of.
-    QString fonts = testing_support::fixture("fonts");
-    int count = 12;
+    QTemporaryDir machine;
+    QString fonts = machineFaces(machine);
+    int count = 40;
     QTemporaryDir demo;
     int port = 0;
     QSet<int> catalogue;
@@ -304,7 +325,7 @@ TEST_F(StandinDemo, TheSecondAccountKeepsItsOwnDataAndReportedFontsGetIds) {
     EXPECT_EQ(cloud.at(0).toMap().value("fontname").toString(), "我的手写");
     EXPECT_EQ(followers(ask("getCollectList"), 501), before + 1) << "counted once for the second account";
 
-    // The first account (the demo's own token, or none) sees none of it.
+    // The first account sees none of it.
     for (const QVariant& t : ask("getMyTag").value("quorvel_data").toMap().value("tag").toList())
         EXPECT_NE(t.toMap().value("id").toInt(), tag);
     EXPECT_TRUE(ask("myUpFonts").value("quorvel_data").toMap().value("fonts").toList().isEmpty());
@@ -312,6 +333,263 @@ TEST_F(StandinDemo, TheSecondAccountKeepsItsOwnDataAndReportedFontsGetIds) {
     for (const QVariant& c : ask("getMyCollect").value("quorvel_data").toMap().value("follow").toList())
         followed << c.toMap().value("id").toInt();
     EXPECT_FALSE(followed.contains(501)) << "the first account follows what it followed";
+}
+
+// Requests of an account's own need the token of one: without it (or with
+// one of no account) they are refused, and nothing is booked on the demo account.
+TEST_F(StandinDemo, AnAccountsOwnRequestsWithoutItsTokenAreRefused) {
+    const int font = *catalogue.cbegin();
+    const QList<std::pair<QString, QUrlQuery>> own{
+        {"getMyTag", {}},
+        {"getTagInfo", QUrlQuery("tag_id=301")},
+        {"createCollect", QUrlQuery("name=无主")},
+        {"addLike", QUrlQuery(QStringLiteral("font_ids=%1&collect_id=302").arg(font))},
+        {"followCollect", QUrlQuery("collect_id=502&type=0")},
+        {"getMyCollect", {}},
+        {"uploadingFont", QUrlQuery("font_ids=2700099")},
+        {"myUpFonts", {}},
+        {"fontActivate", QUrlQuery(QStringLiteral("add_fonts=%1").arg(font))},
+        {"getUseFonts", {}}};
+    // The demo account's own lists as they are before.
+    const QStringList lists{"getMyTag", "getMyCollect", "myUpFonts", "getUseFonts"};
+    QList<QVariant> before;
+    for (const QString& path : lists) before << ask(path).value("quorvel_data");
+    // Signed out (no token): nothing found and nothing booked; a token of no
+    // account (expired) signs the program out.
+    for (const QString& token : {QString(), StandinSignIn::kExpiredToken}) {
+        for (const auto& [path, query] : own) {
+            const QVariantMap answer = ask(path, query, token);
+            const int expected = token.isEmpty() ? 0 : 122;
+            EXPECT_EQ(answer.value("errcode").toInt(), expected) << path.toStdString() << " " << token.toStdString();
+            EXPECT_TRUE(answer.value("quorvel_data").toMap().isEmpty()) << path.toStdString();
+        }
+    }
+    EXPECT_EQ(ask("getCollectList", {}, {}).value("errcode").toInt(), 0) << "the public lists need none";
+
+    // Nothing was booked on the demo account.
+    for (qsizetype i = 0; i < lists.size(); ++i)
+        EXPECT_EQ(ask(lists[i]).value("quorvel_data"), before[i]) << lists[i].toStdString();
+    EXPECT_TRUE(ask("getUseFonts").value("quorvel_data").toMap().value("active_info").toList().isEmpty());
+
+    // Each account's activations are its own.
+    const int other = *std::next(catalogue.cbegin());
+    ask("fontActivate", QUrlQuery(QStringLiteral("add_fonts=%1").arg(font)));
+    ask("fontActivate", QUrlQuery(QStringLiteral("add_fonts=%1").arg(other)), StandinSignIn::kSecondToken);
+    auto active = [&](const QString& token) {
+        QList<int> ids;
+        for (const QVariant& f :
+             ask("getUseFonts", {}, token).value("quorvel_data").toMap().value("active_info").toList())
+            ids << f.toMap().value("fontid").toInt();
+        return ids;
+    };
+    EXPECT_EQ(active(StandinSignIn::kFirstToken), QList<int>{font});
+    EXPECT_EQ(active(StandinSignIn::kSecondToken), QList<int>{other});
+}
+
+// A new catalogue in the demo folder starts the accounts afresh (no tag, follow,
+// upload or reported font of the old one is left) and builds its archives anew.
+TEST_F(StandinDemo, ANewCatalogueStartsTheAccountsAndTheBuiltFilesAfresh) {
+    const int font = *catalogue.cbegin();
+    const int tag =
+        ask("createCollect", QUrlQuery("name=旧标签")).value("quorvel_data").toMap().value("id").toInt();
+    ask("addLike", QUrlQuery(QStringLiteral("font_ids=%1&collect_id=%2").arg(font).arg(tag)));
+    ask("followCollect", QUrlQuery("collect_id=501&type=1"));
+    ask("uploadingFont", QUrlQuery("font_ids=2700077"));
+    ask("isUpload", QUrlQuery("font_ids=2700077"));
+    ask("createCollect", QUrlQuery("name=第二的"), StandinSignIn::kSecondToken);
+    auto report = [&](const QString& md5) {
+        QUrlQuery q;
+        q.addQueryItem("font_info", QStringLiteral(R"([{"font_name":"本机字体","font_md5":"%1"}])").arg(md5));
+        return ask("sendLocalFonts", q).value("quorvel_data").toMap().value("fonts").toList().value(0).toMap().value(
+            "font_id").toInt();
+    };
+    const QString firstMd5(32, 'a'), secondMd5(32, 'b');
+    report(firstMd5);
+    const int reported = report(secondMd5);
+    // What an upload left in the object storage.
+    QDir().mkpath(demo.filePath("storage/fonts"));
+    QFile stored(demo.filePath("storage/fonts/upload.ttf"));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    stored.write("an uploaded font");
+    stored.close();
+    const QString archive = QStringLiteral("http://127.0.0.1:%1/files/archives/%2.zip").arg(port).arg(font);
+    const QByteArray oldArchive = httpGet(archive).body;
+    ASSERT_FALSE(oldArchive.isEmpty());
+
+    // The same catalogue again: everything stays.
+    stop();
+    start();
+    EXPECT_EQ(report(secondMd5), reported);
+    EXPECT_EQ(ask("myUpFonts").value("quorvel_data").toMap().value("fonts").toList().size(), 1);
+
+    // A catalogue of other faces.
+    stop();
+    QTemporaryDir serif;
+    QFile::link("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", serif.filePath("DejaVuSerif.ttf"));
+    ASSERT_NO_FATAL_FAILURE(generate(serif.path()));
+    start();
+    QStringList tags;
+    for (const QVariant& t : ask("getMyTag").value("quorvel_data").toMap().value("tag").toList())
+        tags << t.toMap().value("tag_name").toString();
+    EXPECT_EQ(tags, (QStringList{"喜欢的字体", "海报"})) << "the first run's tags";
+    QStringList secondTags;
+    for (const QVariant& t :
+         ask("getMyTag", {}, StandinSignIn::kSecondToken).value("quorvel_data").toMap().value("tag").toList())
+        secondTags << t.toMap().value("tag_name").toString();
+    EXPECT_EQ(secondTags, QStringList{"喜欢的字体"});
+    QList<int> followed;
+    for (const QVariant& c : ask("getMyCollect").value("quorvel_data").toMap().value("follow").toList())
+        followed << c.toMap().value("id").toInt();
+    EXPECT_FALSE(followed.contains(501));
+    EXPECT_TRUE(ask("myUpFonts").value("quorvel_data").toMap().value("fonts").toList().isEmpty());
+    EXPECT_EQ(report(secondMd5), 2800001) << "reported fonts numbered afresh";
+    EXPECT_FALSE(QFileInfo::exists(stored.fileName())) << "the stored uploads gone";
+    const QByteArray newArchive = httpGet(archive).body;
+    EXPECT_NE(newArchive, oldArchive) << "the archive of the new catalogue's font";
+    // Every answer names fonts of the new catalogue.
+    for (const char* path : {"getMyTag", "getMyCollect", "getCollectList"}) {
+        QList<int> ids;
+        collectIds(ask(path).value("quorvel_data"), {}, ids);
+        for (const int id : ids) EXPECT_TRUE(catalogue.contains(id)) << path << " names font " << id;
+    }
+}
+
+// The weight a face of the machine has, by its file's name.
+int faceWeight(const QString& path) {
+    const QString file = QFileInfo(path).fileName();
+    return file.contains("ExtraLight") ? 200 : file.contains("Bold") ? 700 : 400;
+}
+
+// The characters of text the first face of a file lacks (spaces aside).
+QString lacking(const QString& path, const QString& text) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return text;
+    QString out = text;
+    if (FT_New_Face(library, QFile::encodeName(path).constData(), 0, &face) == 0) {
+        out.clear();
+        for (const char32_t c : text.toUcs4())
+            if (c != U' ' && FT_Get_Char_Index(face, FT_ULong(c)) == 0) out += QString::fromUcs4(&c, 1);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return out;
+}
+
+// What the demo shows follows the fonts' own properties: the tags a font
+// carries fit its weight and look, a name is drawn whole by the face behind
+// it, each collection holds fonts of its property, and recognition finds a
+// line as a font of its script with the likes of it as the other candidates.
+TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
+    ASSERT_TRUE(QFileInfo::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")) << "needs a Chinese face";
+    struct Font {
+        QString name;
+        int weight = 0;
+        bool chinese = false;
+        QSet<QString> tags;
+        QString face;
+    };
+    QHash<int, Font> fontsById;
+    QFile manifestFile(demo.filePath("archives.json"));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const QVariantMap manifest = Json::parse(manifestFile.readAll()).toMap().value("fonts").toMap();
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    SqliteStatement rows = db.prepare("SELECT fontid, fontname, font_weight, language, tags FROM fp_fonts");
+    const QSet<QString> weightTags{"20", "21", "22", "23", "24"}, lookTags{"3", "4", "5", "6"};
+    auto weightTagOf = [](int w) { return w < 350 ? "20" : w < 450 ? "21" : w < 600 ? "22" : w < 800 ? "23" : "24"; };
+    int chineseNames = 0;
+    while (rows.step() == SqliteStatement::Step::Row) {
+        Font f{rows.textValue(1), rows.intValue(2), rows.textValue(3) == ",1,",
+               QSet<QString>(), manifest.value(QString::number(rows.intValue(0))).toMap().value("path").toString()};
+        const QStringList tags = rows.textValue(4).split(',', Qt::SkipEmptyParts);
+        f.tags = QSet<QString>(tags.begin(), tags.end());
+        SCOPED_TRACE(f.name.toStdString());
+        ASSERT_FALSE(f.face.isEmpty());
+        EXPECT_EQ(f.tags & weightTags, QSet<QString>{weightTagOf(f.weight)});
+        const bool serif = f.face.contains("Serif");
+        EXPECT_EQ(f.tags & lookTags, QSet<QString>{serif ? "3" : "4"}) << f.face.toStdString();
+        EXPECT_LE(qAbs(faceWeight(f.face) - f.weight), 100) << "drawn near its weight by " << f.face.toStdString();
+        EXPECT_EQ(lacking(f.face, f.name), QString()) << "the face draws the whole name";
+        EXPECT_EQ(f.chinese, lacking(f.face, "中").isEmpty());
+        if (f.name.contains(QRegularExpression("\\p{Han}"))) ++chineseNames;
+        fontsById.insert(rows.intValue(0), f);
+    }
+    EXPECT_GT(chineseNames, 0);
+
+    // The tag bar: every tag it offers finds fonts, "粗" finds bold fonts only.
+    const QVariantMap bar = ask("getTagV2").value("quorvel_data").toMap();
+    QSet<QString> offered;
+    for (const QVariant& group : bar.value("tags").toList())
+        for (const QVariant& t : group.toMap().value("data").toList()) offered << t.toMap().value("tagid").toString();
+    for (const QVariant& t : bar.value("show_list").toList().mid(1)) offered << t.toMap().value("tagid").toString();
+    EXPECT_TRUE(offered.contains("23"));
+    for (const QString& tag : offered)
+        EXPECT_TRUE(std::any_of(fontsById.begin(), fontsById.end(), [&](const Font& f) { return f.tags.contains(tag); }))
+            << "tag " << tag.toStdString() << " finds nothing";
+    for (const Font& f : fontsById)
+        if (f.tags.contains("23")) EXPECT_GE(f.weight, 600) << f.name.toStdString();
+
+    // The collections: each of its own property, with what its card says.
+    const struct {
+        int id;
+        std::function<bool(const Font&)> holds;
+    } collections[] = {
+        {501, [](const Font& f) { return f.weight >= 600; }},
+        {502, [](const Font& f) { return f.weight < 350; }},
+        {503, [](const Font& f) { return f.chinese && f.tags.contains("4"); }},
+        {504, [](const Font& f) { return !f.chinese && f.tags.contains("3"); }},
+    };
+    QMap<int, QVariantMap> cards;
+    for (const QVariant& c : ask("getCollectList").value("quorvel_data").toMap().value("collection").toList())
+        cards.insert(c.toMap().value("id").toInt(), c.toMap());
+    QSet<QString> lists;
+    for (const auto& [id, holds] : collections) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(cards.contains(id));
+        const QStringList ids = ask("getCollectInfo", QUrlQuery(QStringLiteral("id=%1").arg(id)))
+                                    .value("quorvel_data").toMap().value("font_ids").toString().split(',', Qt::SkipEmptyParts);
+        ASSERT_FALSE(ids.isEmpty());
+        EXPECT_EQ(cards[id].value("font_num").toInt(), ids.size());
+        for (const QString& font : ids) EXPECT_TRUE(holds(fontsById.value(font.toInt()))) << fontsById.value(font.toInt()).name.toStdString();
+        lists << ids.join(',');
+    }
+    EXPECT_EQ(lists.size(), int(std::size(collections))) << "no two collections alike";
+    EXPECT_EQ(ask("searchCollection", QUrlQuery("str=衬线")).value("quorvel_data").toMap().value("collection").toList().size(), 1);
+    // The followed collection lists its own fonts.
+    for (const QVariant& c : ask("getMyCollect").value("quorvel_data").toMap().value("follow").toList()) {
+        QStringList ids;
+        for (const QVariant& f : c.toMap().value("fonts").toList()) ids << f.toMap().value("fontid").toString();
+        EXPECT_EQ(ids.join(','), ask("getCollectInfo", QUrlQuery("id=" + c.toMap().value("id").toString()))
+                                     .value("quorvel_data").toMap().value("font_ids").toString());
+    }
+
+    // Recognition: each line a font of its script; the other candidates alike in script, look and weight.
+    const QString resultUrl =
+        ask("aIFontImg").value("quorvel_data").toMap().value("result_url").toString();
+    const QVariantList parts = Json::parse(httpGet(resultUrl).body).toList();
+    ASSERT_EQ(parts.size(), 3);
+    QSet<int> matched;
+    for (const QVariant& p : parts) {
+        const QVariantMap part = p.toMap();
+        const QString text = part.value("chinesestr").toString();
+        SCOPED_TRACE(text.toStdString());
+        const int id = part.value("fonts").toList().value(0).toMap().value("fontid").toInt();
+        ASSERT_TRUE(fontsById.contains(id));
+        const Font font = fontsById.value(id);
+        matched << id;
+        EXPECT_EQ(font.chinese, text.contains(QRegularExpression("\\p{Han}")));
+        EXPECT_EQ(part.value("fonts").toList().value(0).toMap().value("fontname").toString(), font.name);
+        const QVariantList others = part.value("recommend_data").toList();
+        EXPECT_FALSE(others.isEmpty());
+        for (const QVariant& o : others) {
+            const Font other = fontsById.value(o.toInt());
+            EXPECT_EQ(other.chinese, font.chinese) << other.name.toStdString();
+            EXPECT_EQ(other.tags & lookTags, font.tags & lookTags) << other.name.toStdString();
+            EXPECT_EQ(other.tags & weightTags, font.tags & weightTags) << other.name.toStdString();
+        }
+    }
+    EXPECT_EQ(matched.size(), 3);
 }
 
 TEST_F(StandinDemo, QrWaitingAnswerCarriesThePollTag) {
