@@ -89,7 +89,13 @@ void refreshInBackground(const QObject* context, std::function<void(Shared)> don
         Shared answer;
         if (read.unchanged) {
             const auto [kept, text] = stamped();
-            if (text == read.stamp) answer = kept;
+            if (!kept || text != read.stamp) {
+                // The kept list was dropped or replaced meanwhile: the waiters
+                // get the answer of a read of the file.
+                refreshInBackground();
+                return;
+            }
+            answer = kept;
         } else if (!read.entries.empty()) {
             // A failed read answers empty: the kept order stays.
             answer = keep(std::move(read.entries), read.stamp);

@@ -90,12 +90,12 @@ TEST_F(KeptCatalogueTest, ARefreshReadsTheFileOnlyWhenTheFileOrTheOrderChanged) 
     rename(101, "青柳隶书 一");  // also lets the file's one-time upkeep end first
     const KXCloudFonts::Shared first = refresh();
     ASSERT_TRUE(first);
-    EXPECT_EQ(first, KXCloudFonts::get());
+    EXPECT_EQ(first.get(), KXCloudFonts::get().get());
 
     FileOpenings openings(KXPaths::catalogueFile());
     ASSERT_TRUE(openings.watching());
     for (int again = 0; again < 2; ++again) {
-        EXPECT_EQ(refresh(), first) << "the kept rows themselves";
+        EXPECT_EQ(refresh().get(), first.get()) << "the kept rows themselves";
         EXPECT_EQ(openings.take(), 0) << "the unchanged file is not read again";
     }
 
@@ -104,8 +104,8 @@ TEST_F(KeptCatalogueTest, ARefreshReadsTheFileOnlyWhenTheFileOrTheOrderChanged) 
     const KXCloudFonts::Shared updated = refresh();
     EXPECT_GT(openings.take(), 0) << "a changed file is read";
     ASSERT_TRUE(updated);
-    EXPECT_NE(updated, first);
-    EXPECT_EQ(updated, KXCloudFonts::get());
+    EXPECT_NE(updated.get(), first.get());
+    EXPECT_EQ(updated.get(), KXCloudFonts::get().get());
     EXPECT_EQ(nameOf(updated, 101), "青柳隶书 二");
     EXPECT_EQ(nameOf(first, 101), "青柳隶书 一") << "the rows read before stay as read";
 
