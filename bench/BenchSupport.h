@@ -50,14 +50,6 @@ inline QString machineLoad() {
                                        QString::fromLatin1(parts[2]));
 }
 
-// A figure that cannot be trusted ends the whole run with a message and a
-// non-zero status, never as a quiet line in the table.
-[[noreturn]] inline void fail(const QString& why) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "benchmark failed: %s\n", qPrintable(why));
-    std::exit(1);
-}
-
 // The closing lines: each figure with its goal and verdict, or with the ratio
 // to what it was paired with when it has no goal; the load when it was taken.
 class Report {
@@ -84,6 +76,7 @@ class Report {
     }
     void note(const QString& line) { m_lines << line; }
     void print() const {
+        if (m_lines.isEmpty()) return;
         std::printf("\n");
         for (const QString& line : m_lines) std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
@@ -93,6 +86,24 @@ class Report {
     static QString number(double v) { return QString::number(v, 'g', std::fabs(v) >= 100 ? 5 : 3); }
     QStringList m_lines;
 };
+
+// Folders a run made for itself: removed when it fails (a run that ends
+// normally removes them as its objects go).
+inline QStringList& madeFolders() {
+    static QStringList folders;
+    return folders;
+}
+
+// A figure that cannot be trusted ends the whole run with a message and a
+// non-zero status, never as a quiet line in the table. The lines measured
+// before it are printed all the same, and the run's folders removed.
+[[noreturn]] inline void fail(const QString& why) {
+    Report::instance().print();
+    std::fprintf(stderr, "benchmark failed: %s\n", why.isEmpty() ? "(no reason given)" : qPrintable(why));
+    std::fflush(stderr);
+    for (const QString& folder : madeFolders()) QDir(folder).removeRecursively();
+    std::exit(1);
+}
 
 // ---- the private home ------------------------------------------------------
 
@@ -114,6 +125,7 @@ inline QProcessEnvironment privateHome(const QString& root) {
 
 // The same for this process (and what it starts); before the application object.
 inline void usePrivateHome(const QString& root) {
+    madeFolders() << root;
     const QProcessEnvironment env = privateHome(root);
     for (const char* var :
          {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
@@ -203,6 +215,8 @@ struct CatalogueChoices {
     QString narrowTag;       // a tag about one row in fifteen carries, not one of the above
     QString nameCharacter;   // a character about one font name in ten holds
     QStringList typedWords;  // words a user types: a keyword, and a piece of a name no keyword holds
+    QString busiestLetter;   // the letter (either case, as LIKE folds) found in the most names
+    QString busiestCjk;      // the CJK character found in the most names
 
     QVariantMap toMap() const {
         return {{"rows", rows},
@@ -212,7 +226,9 @@ struct CatalogueChoices {
                 {"commonTags", commonTags},
                 {"narrowTag", narrowTag},
                 {"nameCharacter", nameCharacter},
-                {"typedWords", typedWords}};
+                {"typedWords", typedWords},
+                {"busiestLetter", busiestLetter},
+                {"busiestCjk", busiestCjk}};
     }
     static CatalogueChoices fromMap(const QVariantMap& map) {
         CatalogueChoices c;
@@ -224,6 +240,8 @@ struct CatalogueChoices {
         c.narrowTag = map.value("narrowTag").toString();
         c.nameCharacter = map.value("nameCharacter").toString();
         c.typedWords = map.value("typedWords").toStringList();
+        c.busiestLetter = map.value("busiestLetter").toString();
+        c.busiestCjk = map.value("busiestCjk").toString();
         return c;
     }
 };
@@ -260,7 +278,7 @@ inline CatalogueChoices readChoices(const QString& catalogue) {
     CatalogueChoices c;
     SqliteDatabase db;
     if (!db.open(catalogue, SqliteDatabase::Mode::ReadOnly)) fail(db.lastError());
-    QHash<QString, qint64> tagRows, characterRows;
+    QHash<QString, qint64> tagRows, characterRows, letterRows, cjkRows;
     QStringList names, ids;
     SqliteStatement fonts = db.prepare(QStringLiteral("SELECT fontid, tags, fontname FROM fp_fonts"));
     if (!fonts.isValid()) fail(QStringLiteral("%1: no fp_fonts (%2)").arg(catalogue, db.lastError()));
@@ -273,11 +291,19 @@ inline CatalogueChoices readChoices(const QString& catalogue) {
         const QString name = fonts.textValue(2);
         names << name;
         QSet<QChar> seen;
-        for (QChar ch : name)
+        QSet<QChar> seenFolded;
+        for (QChar ch : name) {
             if (plainCharacter(ch) && !seen.contains(ch)) {
                 seen.insert(ch);
                 ++characterRows[QString(ch)];
+                if (ch >= QChar(0x4E00) && ch <= QChar(0x9FFF)) ++cjkRows[QString(ch)];
             }
+            const QChar folded = ch.toLower();
+            if (folded >= 'a' && folded <= 'z' && !seenFolded.contains(folded)) {
+                seenFolded.insert(folded);
+                ++letterRows[QString(folded)];
+            }
+        }
     }
     if (c.rows == 0) fail(QStringLiteral("%1: fp_fonts holds no row").arg(catalogue));
 
@@ -291,14 +317,22 @@ inline CatalogueChoices readChoices(const QString& catalogue) {
     c.commonTags = byCount.mid(0, 3);
     c.narrowTag = nearestShare(tagRows, 1.0 / 15, c.rows, c.commonTags);
     c.nameCharacter = nearestShare(characterRows, 0.1, c.rows);
+    c.busiestLetter = nearestShare(letterRows, 1.0, c.rows);
+    c.busiestCjk = nearestShare(cjkRows, 1.0, c.rows);
     if (c.commonTags.isEmpty() || c.narrowTag.isEmpty() || c.nameCharacter.isEmpty())
         fail(QStringLiteral("%1: no tags or names to choose from").arg(catalogue));
 
     // A keyword of the catalogue, and three characters of a name from the
     // first one no keyword holds (what only a scan of the names answers).
     QString allKeywords;
-    SqliteStatement keywords = db.prepare(QStringLiteral("SELECT keyword FROM fp_keyword ORDER BY id"));
-    while (keywords.isValid() && keywords.step() == SqliteStatement::Step::Row) {
+    // In the table's own order: a catalogue need not have an id column.
+    SqliteStatement keywords = db.prepare(QStringLiteral("SELECT keyword FROM fp_keyword ORDER BY rowid"));
+    if (!keywords.isValid()) fail(QStringLiteral("%1: cannot read the keywords (%2)").arg(catalogue, db.lastError()));
+    for (;;) {
+        const SqliteStatement::Step step = keywords.step();
+        if (step == SqliteStatement::Step::Error)
+            fail(QStringLiteral("%1: cannot read the keywords (%2)").arg(catalogue, db.lastError()));
+        if (step != SqliteStatement::Step::Row) break;
         const QString keyword = keywords.textValue(0);
         if (c.typedWords.isEmpty() && keyword.size() >= 3 &&
             std::all_of(keyword.begin(), keyword.end(), plainCharacter))

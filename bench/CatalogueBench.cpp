@@ -9,8 +9,11 @@
 //   query of a fresh process: this program started again with --cold=<query>,
 //   reading on a thread of its own as the program does); cold pairs also
 //   carry both whole processes, start to exit;
-// - growth: cold per-record time on the catalogue against its first quarter;
-// - resident memory of every record, in a fresh process, and of a second list;
+// - growth: cold per-record time on the catalogue against its first quarter
+//   (the first quarter of its rows in the order of its key, fontid);
+// - resident memory of every record, in a fresh process that reads as the
+//   program does (on a pool thread, the answer handed to the main thread, no
+//   trimming of freed memory), and of a second list;
 // - a main-thread look-up while home queries run on another thread;
 // - a tag click to the rows handed to the list, and the longest main-thread
 //   stall meanwhile;
@@ -31,6 +34,7 @@
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "Platform/Dispatch/Dispatch.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -50,6 +54,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -253,7 +258,7 @@ void pairedCold(benchmark::State& state, const QString& what) {
 }
 
 // Cold per-record time of the whole-catalogue lists on the catalogue against
-// its first quarter (a quarter of the rows, whole families), pairs alternating.
+// its first quarter (a quarter of the rows by key), pairs alternating.
 void BM_Growth(benchmark::State& state) {
     for (auto _ : state) {
         for (const QString what : {"home", "all"}) {
@@ -305,13 +310,13 @@ void BM_Memory_AllRecords(benchmark::State& state) {
         const QVariantMap out = Json::parse(child.readAllStandardOutput()).toMap();
         const qint64 records = out.value("records").toLongLong();
         checkRecords("all", records, g_catalogue);
-        const double residentMB = out.value("resident_kb").toDouble() / 1024;
+        const double residentMB = out.value("resident_kb").toDouble() * 1024 / 1e6;
         const double goalMB = kMemoryGoalMBPer50000 * double(records) / 50000;
         state.counters["records"] = double(records);
         state.counters["resident_MB"] = residentMB;
-        state.counters["heap_MB"] = out.value("heap_kb").toDouble() / 1024;
-        state.counters["bytes_per_record"] = residentMB * 1024 * 1024 / double(records);
-        state.counters["second_list_resident_MB"] = out.value("second_resident_kb").toDouble() / 1024;
+        state.counters["heap_MB"] = out.value("heap_kb").toDouble() * 1024 / 1e6;
+        state.counters["bytes_per_record"] = residentMB * 1e6 / double(records);
+        state.counters["second_list_resident_MB"] = out.value("second_resident_kb").toDouble() * 1024 / 1e6;
         state.counters["goal_MB"] = goalMB;
         bench::Report::instance().goal(QStringLiteral("resident memory of %1 records").arg(records),
                                        residentMB, goalMB, "MB");
@@ -421,18 +426,26 @@ void BM_ReleaseReplacedList(benchmark::State& state) {
     }
 }
 
-// The first quarter of the catalogue's rows, as the catalogue of another data home.
+// The first quarter of the catalogue's rows in the order of its key, as the
+// catalogue of another data home. However the ids run (dense, sparse, far
+// above the row count), the quarter holds a quarter of the rows.
 void makeQuarter(const QString& dataHome) {
     g_quarterHome = dataHome;
     g_quarter = dataHome + "/velvo/fonts.sqlite";
     QDir().mkpath(dataHome + "/velvo");
     if (!QFile::copy(g_catalogue, g_quarter)) bench::fail("cannot copy the catalogue for its quarter");
     QFile::setPermissions(g_quarter, QFile::ReadOwner | QFile::WriteOwner);
-    SqliteDatabase db;
-    if (!db.open(g_quarter) ||
-        !db.exec("DELETE FROM fp_fonts WHERE rowid > (SELECT max(rowid) FROM fp_fonts) / 4") ||
-        !db.exec("VACUUM"))
-        bench::fail("cannot cut the catalogue to its quarter: " + db.lastError());
+    {
+        SqliteDatabase db;
+        if (!db.open(g_quarter) ||
+            !db.exec("DELETE FROM fp_fonts WHERE rowid NOT IN (SELECT rowid FROM fp_fonts ORDER BY fontid, "
+                     "rowid LIMIT (SELECT count(*) / 4 FROM fp_fonts))") ||
+            !db.exec("VACUUM"))
+            bench::fail("cannot cut the catalogue to its quarter: " + db.lastError());
+    }
+    const qint64 rows = bench::countIn(g_quarter, "SELECT count(*) FROM fp_fonts");
+    if (rows <= 0 || rows != choices().rows / 4)
+        bench::fail(QStringLiteral("the quarter holds %1 rows of %2").arg(rows).arg(choices().rows));
 }
 
 // A fresh process's first query: its time, records and page faults as JSON.
@@ -452,21 +465,36 @@ int runCold(const QString& what) {
                                                 {"records", qint64(records)},
                                                 {"page_faults", qint64(after.ru_minflt - before.ru_minflt)}})
                             .constData());
+    if (records == 0) std::fprintf(stderr, "the %s query answered no records\n", qPrintable(what));
     return records > 0 ? 0 : 1;
 }
 
-// A fresh process's resident memory for every record, and for a second list.
+// Every record read as the program reads a list: on a pool thread, the
+// answer handed to the main thread.
+KXFontEntryList allRecordsAsTheProgramReads() {
+    std::optional<KXFontEntryList> answer;
+    QEventLoop loop;
+    Dispatch::async(Dispatch::Priority::Default, [&answer, &loop] {
+        KXFontEntryList rows = allRecords();
+        Dispatch::onMain([&answer, &loop, rows = std::move(rows)]() mutable {
+            answer = std::move(rows);
+            loop.quit();
+        });
+    });
+    loop.exec();
+    return std::move(*answer);
+}
+
+// A fresh process's resident memory for every record, and for a second list,
+// read as the program reads them; freed memory is left as the program leaves it.
 int runMemory() {
     setUpContext();
-    malloc_trim(0);
     const qint64 residentBefore = residentKB();
     const size_t heapBefore = mallinfo2().uordblks;
-    KXFontEntryList first = allRecords();
-    malloc_trim(0);
+    KXFontEntryList first = allRecordsAsTheProgramReads();
     const qint64 residentFirst = residentKB();
     const size_t heapFirst = mallinfo2().uordblks;
-    KXFontEntryList second = allRecords();
-    malloc_trim(0);
+    KXFontEntryList second = allRecordsAsTheProgramReads();
     const qint64 residentSecond = residentKB();
     std::printf("%s\n", Json::write(QVariantMap{{"records", qint64(recordsIn(first))},
                                                 {"resident_kb", residentFirst - residentBefore},

@@ -36,6 +36,7 @@
 namespace {
 
 constexpr int kRecords = 5000;
+constexpr double kStallGoalMs = 16;
 
 QString g_catalogue;
 QByteArray g_package;
@@ -130,8 +131,10 @@ void BM_ApplyThroughUpdater(benchmark::State& state) {
         worstStall = std::max(worstStall, std::max(0.0, longest / 1e6 - 1.0));
     }
     state.counters["max_main_stall_ms"] = worstStall;
-    bench::Report::instance().paired("main-thread stall while an update applies (worst)", worstStall, "ms",
-                                     "idle main thread", g_idleStall);
+    bench::Report& report = bench::Report::instance();
+    report.goal("main-thread stall while an update applies (worst)", worstStall, kStallGoalMs, "ms");
+    report.paired("main-thread stall while an update applies (worst)", worstStall, "ms", "idle main thread",
+                  g_idleStall);
 }
 
 void BM_ApplyOnWorker(benchmark::State& state) {

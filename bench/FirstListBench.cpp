@@ -49,12 +49,12 @@ std::optional<double> stamp(const QByteArray& output, const QByteArray& prefix) 
     return ok ? std::optional<double>(ms) : std::nullopt;
 }
 
-// Resident memory of a process in MB, from /proc; negative when unreadable.
+// Resident memory of a process in MB (10^6 bytes), from /proc; negative when unreadable.
 double residentMegabytes(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() * 1024 / 1e6;
     return -1;
 }
 

@@ -8,9 +8,9 @@
 // both ran in the same iterations (BM_TagClickBesideRawRead), never across
 // separate benchmarks.
 //
-// Without a tag the list is the whole catalogue, read from the file the first
-// time and kept until the file changes: the clicks that clear the tag copy the
-// kept list, and the raw read of that choice is the same copy.
+// Without a tag the list is the whole catalogue. The first clear after start
+// is timed through the list like every other and counts in the verdicts: each
+// choice's median, the first clear, and the worst of every click and clear.
 //
 // The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
 // fonts (50,000 unless told). The tag is one about one font in fifteen of that
@@ -48,6 +48,7 @@ constexpr double kStallGoalMs = 16;
 
 KXHomeListView* g_view = nullptr;
 QImage* g_canvas = nullptr;
+double g_firstClearMs = -1;  // the first tag clear after start
 
 // Tag choices the user clicks through in turn.
 QVariantMap tagChoice(int i) {
@@ -128,6 +129,7 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
             worstStall = stall;
             worstStallCpu = stallCpu;
         }
+        if (choice == 1 && g_firstClearMs < 0) g_firstClearMs = ms;
         byChoice[choice].push_back(ms);
         totalRows += double(g_view->dataArray().size());
     }
@@ -146,7 +148,11 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
     state.counters["all_worst_ms"] = bench::maxOf(byChoice[1]);
     bench::Report& report = bench::Report::instance();
     report.goal("tag click to rows painted (median)", bench::median(byChoice[0]), kGoalMs, "ms");
+    report.goal("tag click to rows painted (worst)", bench::maxOf(byChoice[0]), kGoalMs, "ms");
+    report.goal("first tag clear after start to every row painted", g_firstClearMs, kGoalMs, "ms");
     report.goal("tag cleared to every row painted (median)", bench::median(byChoice[1]), kGoalMs, "ms");
+    report.goal("tag cleared to every row painted (worst, the first included)", bench::maxOf(byChoice[1]),
+                kGoalMs, "ms");
     report.goal("main-thread stall during the clicks (worst)", worstStall, kStallGoalMs, "ms");
 }
 BENCHMARK(BM_TagClickToRowsPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
@@ -265,31 +271,28 @@ int main(int argc, char** argv) {
     warm.start();
     while (view.dataArray().empty() && warm.elapsed() < 30000) QCoreApplication::processEvents();
     view.listTableView()->viewport()->render(&canvas);
-    // The list without a tag is read from the file once and kept until the
-    // file changes; that first read is printed, the clicks then measure the rest.
-    double firstWholeReadMs = 0;
-    for (int choice = 0; choice < 2; ++choice) {
+    // The tag's answer is checked now; the whole catalogue's once the clicks
+    // have run, so that the first clear after start is the list's own.
+    auto checkChoice = [&](int choice) {
         QVariantMap tags = tagChoice(choice);
         qint64 records = 0;
-        QElapsedTimer read;
-        read.start();
         for (const auto& entry : KXFilterData().dataByTagsDictionaryWithWebOrder(tags, QString()))
             records += qint64(entry.count());
-        if (choice % 2) firstWholeReadMs = read.nsecsElapsed() / 1e6;
         const qint64 expected = expectedRecords(choice, catalogue);
         if (records == 0 || records != expected)
             bench::fail(QStringLiteral("tag choice %1 answered %2 records, the catalogue holds %3")
                             .arg(choice)
                             .arg(records)
                             .arg(expected));
-    }
-    std::printf("catalogue: %lld rows; tag %s; every row's first read (then kept): %.1f ms; %s\n",
-                bench::choices().rows, qPrintable(bench::choices().narrowTag), firstWholeReadMs,
-                qPrintable(bench::machineLoad()));
+    };
+    checkChoice(0);
+    std::printf("catalogue: %lld rows; tag %s; %s\n", bench::choices().rows,
+                qPrintable(bench::choices().narrowTag), qPrintable(bench::machineLoad()));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    checkChoice(1);
     bench::Report::instance().print();
     return 0;
 }

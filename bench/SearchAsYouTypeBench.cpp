@@ -1,10 +1,12 @@
 // The search page offscreen: each keystroke to its suggestion rows painted,
 // and the longest stall of the main thread meanwhile (a 1 ms timer's largest
-// gap), beside the raw suggestion query on the calling thread. Typed: every
-// prefix of one to three characters of two words of the catalogue measured, a
-// keyword it holds and a piece of a name no keyword holds (which only a scan of
-// every name answers). Each prefix's answer is checked against the catalogue.
-// Goal: rows within 50 ms of every keystroke. The page makes the catalogue's
+// gap), beside the raw suggestion query on the calling thread. Typed: the
+// busiest keys of the catalogue measured (the letter found in the most names,
+// a lone space, the CJK character found in the most names), and every prefix
+// of one to three characters of two of its words, a keyword it holds and a
+// piece of a name no keyword holds (which only a scan of every name answers).
+// Each text's answer is checked against the catalogue.
+// Goal: rows within 30 ms of every keystroke. The page makes the catalogue's
 // names index as it opens; the time that takes is printed, not a keystroke.
 //
 // The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
@@ -36,15 +38,16 @@
 
 namespace {
 
-constexpr double kGoalMs = 50;
+constexpr double kGoalMs = 30;
 
 KXHomeSearchView* g_page = nullptr;
 QImage* g_canvas = nullptr;
 QString g_catalogue;
 
-// Every prefix of one to three characters of the words typed.
+// The busiest single keys, then every prefix of one to three characters of the words typed.
 QStringList typing() {
-    QStringList texts;
+    QStringList texts{bench::choices().busiestLetter, QStringLiteral(" "), bench::choices().busiestCjk};
+    texts.removeAll(QString());
     for (const QString& word : bench::choices().typedWords)
         for (int n = 1; n <= std::min<int>(3, int(word.size())); ++n) texts << word.left(n);
     texts.removeDuplicates();
@@ -167,15 +170,15 @@ int main(int argc, char** argv) {
     const QStringList texts = typing();
     for (const QString& text : texts) checkSuggestions(text);
     std::printf("catalogue: %lld rows; typing %s; page opened and its names index made in %.1f ms; %s\n",
-                bench::choices().rows, qPrintable(texts.join(", ")), openingMs,
+                bench::choices().rows, qPrintable('"' + texts.join(QStringLiteral("\", \"")) + '"'), openingMs,
                 qPrintable(bench::machineLoad()));
     for (const QString& text : texts) {
-        benchmark::RegisterBenchmark(("KeystrokeToRowsPainted/" + text).toStdString().c_str(),
+        benchmark::RegisterBenchmark(("KeystrokeToRowsPainted/\"" + text + '"').toStdString().c_str(),
                                      [text](benchmark::State& s) { keystrokeToRowsPainted(s, text); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(20);
-        benchmark::RegisterBenchmark(("RawSuggestionQuery/" + text).toStdString().c_str(),
+        benchmark::RegisterBenchmark(("RawSuggestionQuery/\"" + text + '"').toStdString().c_str(),
                                      [text](benchmark::State& s) { rawSuggestionQuery(s, text); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()

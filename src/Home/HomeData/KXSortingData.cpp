@@ -55,29 +55,41 @@ KXSqlQuery KXSortingData::homeQuery(const QString& recommend, const QString& cut
 }
 
 KXFontEntryList KXSortingData::homeDataWithWebOrder(const QString& webOrder, bool* interrupted) {
+    KXBaseDBManager::StampedEntries answer = homeDataSince(webOrder, {});
+    if (interrupted) *interrupted = answer.interrupted;
+    return std::move(answer.entries);
+}
+
+KXBaseDBManager::StampedEntries KXSortingData::homeDataSince(const QString& webOrder, const QString& since) {
     QElapsedTimer timer;
     timer.start();
     const KXCatalogueContext& context = KXCatalogueContext::current();
-    KXFontEntryList list = KXBaseDBManager::shareDBManager().homeBaseDataArrayBySqlStr(
-        homeQuery(context.recommend(), context.cut_length(), webOrder), interrupted);
+    KXBaseDBManager::StampedEntries answer = KXBaseDBManager::shareDBManager().homeEntriesSince(
+        homeQuery(context.recommend(), context.cut_length(), webOrder), since);
     KXLogDebug(QStringLiteral("*******************%1>>此次耗时Time: %2")
                    .arg(QStringLiteral(">>>>>>>>>>>>>全库时间"))
                    .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 4));
-    return list;
+    return answer;
 }
 
 void KXSortingData::soringDataBySortType(int, EntriesBlock completion) {
+    homeListSince({}, [completion = std::move(completion)](KXBaseDBManager::StampedEntries answer) {
+        completion(std::move(answer.entries));
+    });
+}
+
+void KXSortingData::homeListSince(std::function<QString()> since, StampedBlock completion) {
     // The order is the recommendation's: while its first fetch runs, wait for it
     // (the fetch has a time-out) rather than list without it.
-    KXCatalogueContext::current().whenRecommendationReady([completion = std::move(completion)]() mutable {
-        KXSortingData().getFontListSQL([completion = std::move(completion)](const QString& webOrder) {
+    KXCatalogueContext::current().whenRecommendationReady([since = std::move(since),
+                                                           completion = std::move(completion)]() mutable {
+        KXSortingData().getFontListSQL([since, completion](const QString& webOrder) {
             const QString order = displayedWebOrder(webOrder);
-            Dispatch::async(Dispatch::Priority::Default, [order, completion] {
-                bool interrupted = false;
-                KXFontEntryList list = KXSortingData().homeDataWithWebOrder(order, &interrupted);
-                if (interrupted) return;  // a newer home list is on its way
+            Dispatch::async(Dispatch::Priority::Default, [order, since, completion] {
+                KXBaseDBManager::StampedEntries answer = KXSortingData().homeDataSince(order, since ? since() : QString());
+                if (answer.interrupted) return;  // a newer home list is on its way
                 Dispatch::onMain(
-                    [list = std::move(list), completion]() mutable { completion(std::move(list)); });
+                    [answer = std::move(answer), completion]() mutable { completion(std::move(answer)); });
             });
         });
     });

@@ -6,6 +6,7 @@
 #include "Home/HomeData/KXFontEntry.h"
 #include "Home/HomeData/KXWebActiveFontModel.h"
 #include "Platform/Blocks.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXSqlQuery.h"
 
 #include <QHash>
@@ -23,9 +24,15 @@ class KXSortingData {
     // is due); the list is then read on a background queue and handed to
     // completion on the main thread. sortType is not used.
     void soringDataBySortType(int sortType, EntriesBlock completion);
+    // The same, with the stamp of the answer (see KXBaseDBManager::homeEntriesSince).
+    // since runs on the background queue just before the read and names the
+    // answer already at hand: when it is still the answer, nothing is read.
+    using StampedBlock = std::function<void(KXBaseDBManager::StampedEntries)>;
+    void homeListSince(std::function<QString()> since, StampedBlock completion);
     // The home list for a given web order; blocks while the query runs. A newer
     // home read interrupts this one: it then answers empty with *interrupted set.
     KXFontEntryList homeDataWithWebOrder(const QString& webOrder, bool* interrupted = nullptr);
+    KXBaseDBManager::StampedEntries homeDataSince(const QString& webOrder, const QString& since);
     // The statement of the home list; recommend and cutLength as the
     // recommendation refresh gives them.
     static KXSqlQuery homeQuery(const QString& recommend, const QString& cutLength, const QString& webOrder);

@@ -5,6 +5,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 
 #include <QPointer>
+#include <mutex>
 #include <vector>
 
 Q_DECLARE_METATYPE(KXCloudFonts::Shared)
@@ -17,9 +18,46 @@ Shared get() {
     return kept.first().value<Shared>();
 }
 
-void set(KXFontEntryList rows) {
+namespace {
+
+// The stamp of the read that made the kept list (see KXSortingData::homeListSince);
+// it names that list only while the list is kept.
+struct Stamp {
+    std::mutex mutex;
+    std::weak_ptr<const KXFontEntryList> list;
+    QString text;
+};
+
+Stamp& stamp() {
+    static Stamp s;
+    return s;
+}
+
+Shared keep(KXFontEntryList rows, const QString& stampText) {
     Shared shared = std::make_shared<const KXFontEntryList>(std::move(rows));
+    {
+        Stamp& s = stamp();
+        std::lock_guard lock(s.mutex);
+        s.list = shared;
+        s.text = stampText;
+    }
     KXUserCenterConfig::sharedKXUserCenterConfig().setCloudFontsA({QVariant::fromValue(shared)});
+    return shared;
+}
+
+// The kept list with the stamp of its read, or none when nothing kept is stamped.
+std::pair<Shared, QString> stamped() {
+    const Shared kept = get();
+    Stamp& s = stamp();
+    std::lock_guard lock(s.mutex);
+    if (!kept || s.list.lock() != kept) return {};
+    return {kept, s.text};
+}
+
+}  // namespace
+
+void set(KXFontEntryList rows) {
+    keep(std::move(rows), {});
 }
 
 void clear() {
@@ -44,12 +82,23 @@ std::vector<Waiter>& waiters() {
 
 void refreshInBackground(const QObject* context, std::function<void(Shared)> done) {
     if (context && done) waiters().push_back({context, std::move(done)});
-    KXSortingData().soringDataBySortType(0, [](KXFontEntryList rows) {
+    // While the file and the list's order are as they were for the kept list,
+    // the read answers that list and reads nothing.
+    auto since = [] { return stamped().second; };
+    KXSortingData().homeListSince(since, [](KXBaseDBManager::StampedEntries read) {
         Shared answer;
-        // A failed read answers empty: the kept order stays.
-        if (!rows.empty()) {
-            set(std::move(rows));
-            answer = get();
+        if (read.unchanged) {
+            const auto [kept, text] = stamped();
+            if (!kept || text != read.stamp) {
+                // The kept list was dropped or replaced meanwhile: the waiters
+                // get the answer of a read of the file.
+                refreshInBackground();
+                return;
+            }
+            answer = kept;
+        } else if (!read.entries.empty()) {
+            // A failed read answers empty: the kept order stays.
+            answer = keep(std::move(read.entries), read.stamp);
         }
         std::vector<Waiter> ready;
         ready.swap(waiters());

@@ -18,10 +18,12 @@ void set(KXFontEntryList rows);
 void clear();
 
 // Reads the catalogue in default order off the main thread and keeps a
-// non-empty answer; the rows of a list are left alone. done (optional) runs
-// once on the main thread while context lives, with the kept list or none
-// when the read found nothing. A newer read interrupts an older one; the
-// answer of the read that ends goes to every caller still waiting.
+// non-empty answer; the rows of a list are left alone. While the file and
+// the order are as they were when the kept list was read, nothing is read
+// and the answer is the kept list itself. done (optional) runs once on the
+// main thread while context lives, with the kept list or none when the read
+// found nothing. A newer read interrupts an older one; the answer of the
+// read that ends goes to every caller still waiting.
 void refreshInBackground(const QObject* context = nullptr, std::function<void(Shared)> done = {});
 
 }  // namespace KXCloudFonts

@@ -121,18 +121,22 @@ void KXHomeListView::editBtnClick() {
 
 void KXHomeListView::customPopoverControllerzDidChooseIndex(int) {
     const Generation g = beginRequest(QVariantMap());
-    if (const KXCloudFonts::Shared cached = KXCloudFonts::get()) {
+    const KXCloudFonts::Shared cached = KXCloudFonts::get();
+    if (cached) {
         KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
         m_list.setRows(withOwnRecords(*cached));
         m_table->reloadData();
         m_table->scrollRowToVisible(0);
     }
     KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
-    KXCloudFonts::refreshInBackground(this, [this, g](KXCloudFonts::Shared rows) {
-        // A stale answer, or an empty one, never replaces what the list shows.
+    KXCloudFonts::refreshInBackground(this, [this, g, cached](KXCloudFonts::Shared rows) {
+        // A stale answer, or an empty one, never replaces what the list shows;
+        // the list already shows the kept rows when the file has not changed.
         if (!rows || !isCurrent(g)) return;
-        m_list.setRows(withOwnRecords(*rows));
-        m_table->reloadData();
+        if (rows != cached) {
+            m_list.setRows(withOwnRecords(*rows));
+            m_table->reloadData();
+        }
         m_table->scrollRowToVisible(0);
         updateEmptyStates();
     });

@@ -602,10 +602,19 @@ void KXBaseDBManager::interruptReads(const QString& channel) {
     if (sqlite3* running = m_runningByChannel.value(channel)) sqlite3_interrupt(running);
 }
 
-KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted) {
+KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted,
+                                             StampedEntries* stamped, const QString& since) {
     if (interrupted) *interrupted = false;
+    // Taken before the marks and the read: a change from here on moves the version.
+    const std::optional<quint64> version = stamped ? m_rows->version() : std::nullopt;
     const MarkSets marks = MarkSets::take();
-    const QString keptKey = query.keep ? keptAnswerKey(query, foldFamilies, marks) : QString();
+    const QString keptKey =
+        query.keep || stamped ? keptAnswerKey(query, foldFamilies, marks) : QString();
+    if (stamped) {
+        stamped->stamp = version ? QString::number(*version) + u'\x1d' + keptKey : QString();
+        stamped->unchanged = !since.isEmpty() && since == stamped->stamp;
+        if (stamped->unchanged) return {};
+    }
     if (query.keep)
         if (const auto kept = m_rows->answer(); kept && kept->key == keptKey)
             return withOwnRecords(kept->entries);
@@ -666,6 +675,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         if (step == SqliteStatement::Step::Error) {
             KXLogError(QStringLiteral("catalogue read failed: %1").arg(db.lastError()));
             keepable = false;  // a part of the answer
+            if (stamped) stamped->stamp.clear();
         }
         store.lookupsDone();
     }
@@ -759,6 +769,13 @@ void KXBaseDBManager::read(const std::function<void(SqliteDatabase*)>& fn) {
 
 KXFontEntryList KXBaseDBManager::homeBaseDataArrayBySqlStr(const KXSqlQuery& query, bool* interrupted) {
     return readEntries(query, true, interrupted);
+}
+
+KXBaseDBManager::StampedEntries KXBaseDBManager::homeEntriesSince(const KXSqlQuery& query,
+                                                                  const QString& since) {
+    StampedEntries answer;
+    answer.entries = readEntries(query, true, &answer.interrupted, &answer, since);
+    return answer;
 }
 
 KXFontEntryList KXBaseDBManager::dataArrayBySqlStr(const KXSqlQuery& query, bool* interrupted) {

@@ -54,6 +54,18 @@ class KXBaseDBManager {
     // The home list: families always folded. A read superseded on its channel
     // (see KXSqlQuery::channel) ends early with an empty list and *interrupted set.
     KXFontEntryList homeBaseDataArrayBySqlStr(const KXSqlQuery& query, bool* interrupted = nullptr);
+    // The home list and the stamp of its answer, which names the file's
+    // version and everything else the answer depends on (the statement, the
+    // marks of the user's lists). Given the stamp of an earlier answer, equal
+    // to the stamp now, nothing is read: the answer is that earlier one, and
+    // unchanged is set. The stamp is empty while the file changes.
+    struct StampedEntries {
+        KXFontEntryList entries;
+        QString stamp;
+        bool unchanged = false;
+        bool interrupted = false;
+    };
+    StampedEntries homeEntriesSince(const KXSqlQuery& query, const QString& since);
     // Families folded only while KXGlobalDataBase::familyFontState() holds.
     KXFontEntryList dataArrayBySqlStr(const KXSqlQuery& query, bool* interrupted = nullptr);
     KXFontEntryList soringDataBySqlString(const KXSqlQuery& query, bool* interrupted = nullptr);
@@ -123,7 +135,8 @@ class KXBaseDBManager {
   private:
     class Reader;
     friend class Reader;
-    KXFontEntryList readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted);
+    KXFontEntryList readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted,
+                                StampedEntries* stamped = nullptr, const QString& since = {});
     std::shared_ptr<const KXCatalogueNameIndex> nameIndex();
     // Adds the indexes the list reads use to the file, when it lacks them (in the background).
     void addReadIndexes();

@@ -127,6 +127,12 @@ qsizetype KXCatalogueRowStore::size() const {
     return m_rows ? m_rows->count : 0;
 }
 
+std::optional<quint64> KXCatalogueRowStore::version() const {
+    std::lock_guard lock(m_mutex);
+    if (m_changes != 0) return std::nullopt;
+    return m_generation;
+}
+
 std::shared_ptr<const KXCatalogueNameIndex> KXCatalogueRowStore::names() const {
     std::lock_guard lock(m_mutex);
     return m_names;

@@ -21,6 +21,7 @@
 #include <QHash>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,9 @@ class KXCatalogueRowStore {
     // Forgets every row (the file was replaced while no read ran).
     void invalidate();
     qsizetype size() const;
+    // The version of the file's rows: it moves at every change and is none
+    // while one runs. Equal versions: the file has not changed in between.
+    std::optional<quint64> version() const;
     // The names index kept since the last change, or none.
     std::shared_ptr<const KXCatalogueNameIndex> names() const;
     // The list answer kept since the last change, or none.
