@@ -157,6 +157,12 @@ TEST_F(PurchaseWindowFromListsTest, TheSearchPagesMemberButtonOpensThePurchaseWi
 
     // Signed out: the membership offer asks for a login instead.
     signOut();
+    // Signing out may take My fonts, and its search page, away: the catalogue's serves then.
+    if (!search) {
+        list->searchingClick();
+        search = list->findChild<KXHomeSearchView*>();
+    }
+    ASSERT_TRUE(search);
     search->cellMemberBtnClick();
     EXPECT_TRUE(purchaseWindows().isEmpty());
     ASSERT_TRUE(home->loginWindow());
