@@ -454,7 +454,7 @@ QHash<QString, KXBaseDBManager*>& managers() {
 }  // namespace
 
 // A read's own connection, registered so that a newer read on the same channel
-// or the file swap can interrupt it.
+// can interrupt it.
 class KXBaseDBManager::Reader {
   public:
     Reader(KXBaseDBManager& manager, const QString& channel, quint64 ticket = 0)
@@ -475,12 +475,10 @@ class KXBaseDBManager::Reader {
             m_generation = ++manager.m_generation[channel];
             manager.m_runningByChannel.insert(channel, m_db.handle());
         }
-        manager.m_running.append(m_db.handle());
     }
     ~Reader() {
         if (!m_db.isOpen()) return;
         QMutexLocker lock(&m_manager.m_runningMutex);
-        m_manager.m_running.removeOne(m_db.handle());
         if (!m_channel.isEmpty() && m_manager.m_runningByChannel.value(m_channel) == m_db.handle())
             m_manager.m_runningByChannel.remove(m_channel);
         // Closed under the lock: nobody interrupts a connection that is gone.
@@ -1021,13 +1019,11 @@ bool KXBaseDBManager::installCatalogueIfMissing() {
 }
 
 bool KXBaseDBManager::replaceDatabaseFile(const QString& newFile) {
-    {
-        // Running reads end early; new ones wait for the swap.
-        QMutexLocker lock(&m_runningMutex);
-        for (sqlite3* running : std::as_const(m_running)) sqlite3_interrupt(running);
-    }
     bool ok = false;
     myQueue().sync([&] {
+        // Reads under way end on the old file with their whole answer (cut
+        // short, they would answer nothing and no newer read would follow);
+        // reads asked for from here on wait for the swap.
         std::unique_lock fileLock(m_fileLock);
         // No connection is open now. Fold the log into the old file and let
         // the last close remove it, so nothing of it is applied to the new file.

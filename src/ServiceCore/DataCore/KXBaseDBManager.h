@@ -127,7 +127,7 @@ class KXBaseDBManager {
     static bool installCatalogueIfMissing();
 
     // Puts a complete new database file in place of this manager's file:
-    // running reads are interrupted, no connection is open while the file is
+    // reads under way end first, no connection is open while the file is
     // swapped, and the old file's -wal/-shm are checkpointed and removed first,
     // so the new file is never read through the old file's log.
     bool replaceDatabaseFile(const QString& newFile);
@@ -154,10 +154,9 @@ class KXBaseDBManager {
     mutable std::unique_ptr<Dispatch::SerialQueue> m_queue;  // writes
     // Readers and writers hold it shared; the file swap holds it alone.
     mutable std::shared_mutex m_fileLock;
-    // Running reads, so a newer read on the channel (or the swap) can interrupt them.
+    // Running reads by channel, so that a newer read on the channel can interrupt them.
     QMutex m_runningMutex;
     QHash<QString, sqlite3*> m_runningByChannel;
     QHash<QString, quint64> m_generation;
     QHash<QString, quint64> m_tickets;  // the newest place taken on each channel
-    QList<sqlite3*> m_running;
 };

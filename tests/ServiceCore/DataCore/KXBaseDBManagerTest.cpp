@@ -495,6 +495,30 @@ TEST_F(CatalogueTest, ReplacingTheFileDropsTheOldLogAndReadsTheNewFile) {
     EXPECT_EQ(firstIds(manager.homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts", {}})), QList<int>{7});
 }
 
+TEST_F(CatalogueTest, AReadUnderWayWhenTheFileIsReplacedEndsWithItsWholeAnswer) {
+    const QString path = KXPaths::catalogueFile();
+    KXBaseDBManager& manager = KXBaseDBManager::managerForPath(path);
+    // A read that lasts well beyond the moment the swap is asked for.
+    const qint64 steps = 3'000'000;
+    const KXSqlQuery longRead{QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                             "WHERE x < %1) SELECT x FROM c")
+                                  .arg(steps),
+                              {}};
+    std::atomic<bool> reading{false};
+    qint64 counted = 0;
+    std::thread reader([&] {
+        reading = true;
+        counted = manager.countBySqlStr(longRead);
+    });
+    ASSERT_TRUE(waitUntil([&] { return reading.load(); }));
+    const QString fresh = path + ".new";
+    ASSERT_TRUE(testing_support::writeCatalogue(fresh, {QVariantMap{{"fontid", 7}, {"codeid", 1}}}));
+    EXPECT_TRUE(manager.replaceDatabaseFile(fresh));
+    reader.join();
+    EXPECT_EQ(counted, steps) << "the swap cut the read short";
+    EXPECT_EQ(manager.countBySqlStr({"SELECT fontid FROM fp_fonts", {}}), 1);
+}
+
 TEST_F(CatalogueTest, RecordTextsSharingOneBufferStayIndependent) {
     const KXFontEntryList entries =
         db().homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts WHERE fontid = ?", {101}});
