@@ -674,6 +674,9 @@ void KXHTTPREQUEST::limitAnswerSize(QNetworkReply* reply, qint64 maxBytes) {
         reply->abort();
     };
     // The body stays in the reply until it ends: what it holds is what arrived.
+    // The network thread is asked to read little past the bound, however late
+    // the main thread gets to the reply.
+    reply->setReadBufferSize(maxBytes + 1);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, stop] {
         if (announcedLength(reply) > maxBytes) stop();
     });

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
@@ -379,6 +380,19 @@ StandinStream growingAnswer(int errcode, qint64 size, std::shared_ptr<std::atomi
     return stream;
 }
 
+// What the kernel may hold of a loopback answer the client has not read yet:
+// the largest receive buffer beside the largest send buffer.
+qint64 loopbackBuffers() {
+    qint64 total = 0;
+    for (const char* name : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
+        QFile file(QString::fromLatin1(name));
+        const QList<QByteArray> sizes =
+            file.open(QIODevice::ReadOnly) ? file.readAll().simplified().split(' ') : QList<QByteArray>();
+        total += sizes.size() == 3 ? sizes[2].toLongLong() : qint64(64) << 20;
+    }
+    return total;
+}
+
 // Past the bound an answer is not read on, whether its length is announced
 // (it is refused at its headers) or not (at the bound): one failure, with
 // its reason, and the error is stored as any transport failure is.
@@ -391,18 +405,30 @@ TEST_F(TransportTest, AnAnswerPastTheSizeBoundIsRefusedOnceWithoutBeingReadOn) {
         qint64 hungUpBefore;
     };
     const qint64 bound = KXHTTPREQUEST::kAnswerMaxBytes;
+    // Unannounced, the server may get as far as the bound and the buffers
+    // between the two ends (on loopback they grow to tens of megabytes).
+    const qint64 unannouncedLimit = bound + loopbackBuffers() + (qint64(1) << 20);
     const Case cases[] = {
         {.name = "announced", .announced = qint64(3) << 30, .hungUpBefore = bound},
-        {.name = "unannounced", .announced = std::nullopt, .hungUpBefore = 2 * bound},
+        {.name = "unannounced", .announced = std::nullopt, .hungUpBefore = unannouncedLimit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto offered = std::make_shared<std::atomic<qint64>>(0);
+        // Past the limit the server holds the answer open until the client is
+        // done: a client reading on to the end would never end.
+        auto released = std::make_shared<std::atomic<bool>>(false);
         StandinReply reply;
-        reply.stream = growingAnswer(0, 3 * bound, offered);  // ends on its own at three times the bound
+        reply.stream = growingAnswer(0, unannouncedLimit + bound, offered);
+        reply.stream->next = [next = reply.stream->next, released, unannouncedLimit](qint64 offset) {
+            if (offset < unannouncedLimit) return next(offset);
+            for (int waited = 0; !*released && waited < 120'000; waited += 10) QThread::msleep(10);
+            return QByteArray();
+        };
         reply.stream->announcedLength = c.announced;
         standin->scriptAnswer("huge", reply);
         const Outcome out = post("huge", {{"tag", "101"}});
+        *released = true;
         EXPECT_EQ(out.successCalls, 0);
         ASSERT_EQ(out.failCalls, 1);
         EXPECT_EQ(out.error.code, KXHTTPError::TooLarge);
