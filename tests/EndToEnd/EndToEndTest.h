@@ -50,7 +50,7 @@ inline int freePort() {
 inline QString runTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
     QProcess tool;
     tool.start(program, arguments);
-    tool.waitForFinished(60000);
+    tool.waitForFinished(testing_support::scaledMs(60000));
     if (exitCode) *exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError()).trimmed();
 }

@@ -3,6 +3,8 @@
 // need a program of their own: this test program runs again as a child that
 // runs one disabled test only, and the test that started it judges the end.
 
+#include "support/TestSupport.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
@@ -17,9 +19,9 @@ inline void startAlone(QProcess& child, const QString& disabledTest) {
                 {QStringLiteral("--gtest_also_run_disabled_tests"), "--gtest_filter=" + disabledTest});
 }
 
-// True when the child ends within ms; one that does not is killed.
+// True when the child ends within ms (scaled); one that does not is killed.
 inline bool endsWithin(QProcess& child, int ms) {
-    if (child.waitForFinished(ms)) return true;
+    if (child.waitForFinished(scaledMs(ms))) return true;
     child.kill();
     child.waitForFinished();
     return false;

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,10 +13,13 @@
 
 namespace testing_support {
 
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs) {
-    // Instrumented builds run several times slower: VELVO_TEST_TIME_SCALE stretches every bound.
+int scaledMs(int ms) {
     static const int scale = std::max(1, qEnvironmentVariableIntValue("VELVO_TEST_TIME_SCALE"));
-    QDeadlineTimer deadline(qint64(timeoutMs) * scale);
+    return int(std::min<qint64>(qint64(ms) * scale, std::numeric_limits<int>::max()));
+}
+
+bool waitUntil(const std::function<bool()>& cond, int timeoutMs) {
+    QDeadlineTimer deadline(scaledMs(timeoutMs));
     while (!cond()) {
         if (deadline.hasExpired()) return cond();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

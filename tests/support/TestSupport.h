@@ -12,7 +12,9 @@ class QWidget;
 
 namespace testing_support {
 
-// Runs the event loop until cond() holds or timeoutMs passes; returns cond().
+// ms stretched by VELVO_TEST_TIME_SCALE: instrumented builds run several times slower.
+int scaledMs(int ms);
+// Runs the event loop until cond() holds or timeoutMs (scaled) passes; returns cond().
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 15000);
 // Runs the event loop for ms milliseconds.
 void spin(int ms);
