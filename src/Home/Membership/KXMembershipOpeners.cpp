@@ -15,17 +15,6 @@
 
 namespace KXMembershipOpeners {
 
-namespace {
-std::function<void(const QString&)>& purchaseWindowFactory() {
-    static std::function<void(const QString&)> factory;
-    return factory;
-}
-}  // namespace
-
-void setPurchaseWindowFactory(std::function<void(const QString& urlString)> factory) {
-    purchaseWindowFactory() = std::move(factory);
-}
-
 KXHomeViewController* homeController() {
     if (auto* window = qobject_cast<KXHomeWindow*>(KXMainWindowRegistry::mainWindow()))
         return window->contentViewController();
@@ -49,10 +38,6 @@ QWidget* topmostChild(QWidget* view) {
 
 bool openPurchaseWindow(const QString& urlString, OpeningLog log) {
     if (KXBuyMemberWindowController::openWindow()) return false;
-    if (purchaseWindowFactory()) {
-        purchaseWindowFactory()(urlString);
-        return true;
-    }
     if (log == OpeningLog::Report) {
         auto& gate = KXMemberFontTaskMap::sharedKXMemberFontTaskMap();
         gate.setOpenMemberNum(QStringLiteral("6"));

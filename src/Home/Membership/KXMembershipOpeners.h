@@ -7,7 +7,6 @@
 //   KXMembershipOpeners::openPersonalCenter();
 
 #include <QString>
-#include <functional>
 
 class KXVipAlertView;
 class QWidget;
@@ -24,9 +23,6 @@ enum class OpeningLog {
 // Opens the purchase window on urlString with a cover over the main window;
 // false (and nothing done) while a purchase window is open.
 bool openPurchaseWindow(const QString& urlString, OpeningLog log = OpeningLog::Report);
-// Replaces what openPurchaseWindow does after its checks (tests record the
-// addresses instead of starting a web engine); an empty function restores it.
-void setPurchaseWindowFactory(std::function<void(const QString& urlString)> factory);
 
 // The team pages (KXSignedInSite): type 12 opens a team membership, 13 renews it, 14 changes its seats.
 QString teamPurchaseAddress(int type);

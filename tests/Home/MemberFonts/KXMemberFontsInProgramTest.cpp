@@ -11,7 +11,7 @@
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/MemberFonts/KXMemberListView.h"
 #include "Home/MemberFonts/KXSelectMemberAlertView.h"
-#include "Home/Membership/KXMembershipOpeners.h"
+#include "Home/Membership/MembershipTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
@@ -90,26 +90,26 @@ QList<int> fontIdsOf(const std::vector<KXFontBaseModelPtr>& fonts) {
 
 class MemberFontsInProgram : public ::testing::Test {
   protected:
+    static void SetUpTestSuite() { allowWebEngineAsRoot(); }
     void SetUp() override {
         ASSERT_TRUE(standin.isRunning());
         ASSERT_TRUE(testing_support::writeCatalogue(KXPaths::catalogueFile(), memberPageCatalogue()));
         UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
-        UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy,
-                                          QStringLiteral("https://example.test/buy"));
+        buyPage = servePurchasePage(standin.server());
+        UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, buyPage);
         // Signed in without membership.
         Keychain::shared().setValue(KXKeychainItem::token, "tok-member-page");
         member().setIslogin(true);
         member().setUserType(KXUserCenterConfig::NoMembership);
         member().setSecondary_vip_type(1);
-        KXMembershipOpeners::setPurchaseWindowFactory([this](const QString& url) { purchases << url; });
         window = KXHomeWindow::openMainWindow();
         ASSERT_TRUE(window);
         window->show();
     }
     void TearDown() override {
+        closePurchaseWindows();
         delete window;
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-        KXMembershipOpeners::setPurchaseWindowFactory({});
         member().setIslogin(false);
         member().setUserType(KXUserCenterConfig::NotLoggedIn);
         Keychain::shared().remove(KXKeychainItem::token);
@@ -157,7 +157,7 @@ class MemberFontsInProgram : public ::testing::Test {
 
     ScopedStandin standin;
     QPointer<KXHomeWindow> window;
-    QStringList purchases;
+    QString buyPage;
 };
 
 }  // namespace
@@ -271,7 +271,9 @@ TEST_F(MemberFontsInProgram, TheTrialOffersOpenMembershipButtonOpensThePurchaseW
     QPointer<KXSelectMemberAlertView> offer = window->findChild<KXSelectMemberAlertView*>();
     ASSERT_TRUE(offer);
     offer->OpenMemberBtn()->click();
-    EXPECT_EQ(purchases, QStringList{"https://example.test/buy"});
+    const QList<KXBuyMemberWindowController*> windows = purchaseWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows.first()->urlString(), buyPage);
     EXPECT_EQ(accepted, 0);  // not the trial
     EXPECT_TRUE(waitUntil([&] { return !offer || !offer->isVisible(); }));
 }

@@ -68,8 +68,7 @@ class BuyMemberWindowTest : public ::testing::Test {
         UserDefaults::standard().setValue(KXDefaultsKey::appVersion, QStringLiteral("3.2.0"));
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<KXBuyMemberWindowController*>(w)) delete w;
+        closePurchaseWindows();
     }
 
     QString pageUrl() { return standin->downloadUrl(QStringLiteral("buymember.html")); }
@@ -316,8 +315,7 @@ class PurchaseWindowOverHomeTest : public HomeWindowTest {
                                           standin->downloadUrl(QStringLiteral("buymember.html")));
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<KXBuyMemberWindowController*>(w)) delete w;
+        closePurchaseWindows();
         HomeWindowTest::TearDown();
     }
 };

@@ -23,11 +23,7 @@ class PurchaseWindowFromListsTest : public HomeWindowTest {
     static void SetUpTestSuite() { allowWebEngineAsRoot(); }
     void SetUp() override {
         HomeWindowTest::SetUp();
-        StandinDownload page;
-        page.data = "<!doctype html><html><body style='background:#fff6ea'>开通会员</body></html>";
-        page.contentType = "text/html; charset=utf-8";
-        standin->addDownload(QStringLiteral("buymember.html"), page);
-        UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, pageUrl());
+        UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, servePurchasePage(standin.server()));
         standin->setDefaultAnswer("getTagV2", namedTagList());
     }
     void TearDown() override {
@@ -44,16 +40,6 @@ class PurchaseWindowFromListsTest : public HomeWindowTest {
         EXPECT_TRUE(
             waitUntil([list] { return !list->dataArray().empty() && list->otherTagBtnA().size() == 5; }));
         return list;
-    }
-    static QList<KXBuyMemberWindowController*> purchaseWindows() {
-        QList<KXBuyMemberWindowController*> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<KXBuyMemberWindowController*>(w); p && p->isVisible()) windows << p;
-        return windows;
-    }
-    void closePurchaseWindows() {
-        for (KXBuyMemberWindowController* w : purchaseWindows()) delete w;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QWidget* cover() const { return home->findChild<QWidget*>(QStringLiteral("KXLayerMaskView")); }
     // The opening reports of the membership offer ("open_member") the service received.

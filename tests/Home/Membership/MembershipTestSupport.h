@@ -1,11 +1,15 @@
 #pragma once
 // Shared by the membership tests: a recorder of named notifications, a
-// recorder of the addresses handed to the browser, and the web engine's
-// settings for running as root under the offscreen platform.
+// recorder of the addresses handed to the browser, the web engine's settings
+// for running as root under the offscreen platform, and the purchase windows
+// the program opened.
 
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
+#include "Home/Membership/KXBuyMemberWindowController.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "standin/StandinServer.h"
 
+#include <QApplication>
 #include <QList>
 #include <QStringList>
 #include <QUrl>
@@ -58,4 +62,37 @@ inline void allowWebEngineAsRoot() {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
     // Software drawing, so that a grab of the window shows the page.
     qputenv("QT_QUICK_BACKEND", "software");
+}
+
+// Serves a purchase page on the stand-in and returns its address, so that a
+// purchase window opened in a test loads it instead of the service's.
+inline QString servePurchasePage(StandinServer& standin) {
+    StandinDownload page;
+    page.data = "<!doctype html><html><body style='background:#fff6ea'>开通会员</body></html>";
+    page.contentType = "text/html; charset=utf-8";
+    standin.addDownload(QStringLiteral("buymember.html"), page);
+    return standin.downloadUrl(QStringLiteral("buymember.html"));
+}
+
+// The purchase windows shown now.
+inline QList<KXBuyMemberWindowController*> purchaseWindows() {
+    QList<KXBuyMemberWindowController*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<KXBuyMemberWindowController*>(w); p && p->isVisible()) windows << p;
+    return windows;
+}
+
+// Frees every purchase window (its page ends as when the user closes it).
+inline void closePurchaseWindows() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<KXBuyMemberWindowController*>(w)) delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The addresses of the purchase windows shown now, which are then closed.
+inline QStringList takePurchaseWindows() {
+    QStringList addresses;
+    for (KXBuyMemberWindowController* w : purchaseWindows()) addresses << w->urlString();
+    closePurchaseWindows();
+    return addresses;
 }

@@ -274,7 +274,7 @@ TEST_F(PersonalCenterTest, ManageViewActionsFollowTheTitles) {
     EXPECT_EQ(browser.last(), "https://www.velvo.app/manage");
     p.page->vipButton()->click();  // company: the card over the host
     EXPECT_NE(qobject_cast<KXVipAlertView*>(KXMembershipOpeners::topmostChild(&p.host)), nullptr);
-    EXPECT_TRUE(purchases.isEmpty());
+    EXPECT_TRUE(purchaseWindows().isEmpty());
 
     actAs(4, 1);
     p.page->setUPDataWithDic(manageViewRecord());
@@ -283,8 +283,10 @@ TEST_F(PersonalCenterTest, ManageViewActionsFollowTheTitles) {
     p.page->myfontBtn()->click();
     EXPECT_EQ(posts.last(), "myPersonalViewToMyFonts");
     p.page->companyManarBtn()->click();  // 立即续费
+    QStringList purchases = takePurchaseWindows();
     p.page->vipButton()->click();
-    EXPECT_EQ(purchases, QStringList({"https://www.velvo.app/buy", "https://www.velvo.app/buy"}));
+    purchases += takePurchaseWindows();
+    EXPECT_EQ(purchases, QStringList({buyPage, buyPage}));
 
     p.page->logOutBtnClick();
     auto* alert = qobject_cast<KXBaseAlertChooseView*>(KXMembershipOpeners::topmostChild(&p.host));

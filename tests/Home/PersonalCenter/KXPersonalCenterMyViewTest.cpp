@@ -158,7 +158,7 @@ TEST_F(PersonalCenterTest, SeatsAreAskedForTeamOwnersOnly) {
 
 TEST_F(PersonalCenterTest, CardsTeamManagementAndInvoicesGoWhereTheAccountKindSays) {
     Keychain::shared().remove(KXKeychainItem::token);
-    const QString team = "https://www.velvo.app/vqk?t=1&type=";
+    const QString team = teamPage + "&type=";
     struct Row {
         quint32 type, secondary;
         QStringList cardPurchases;  // left, right
@@ -167,22 +167,24 @@ TEST_F(PersonalCenterTest, CardsTeamManagementAndInvoicesGoWhereTheAccountKindSa
         bool invoiceIsOrder;
     };
     const QList<Row> rows = {
-        {4, 1, {"https://www.velvo.app/buy", team + "12"}, "", "KXOpenTeamAndPersonalMemberAlert", false},
+        {4, 1, {buyPage, team + "12"}, "", "KXOpenTeamAndPersonalMemberAlert", false},
         {128, 1, {team + "13", team + "14"}, team + "10", nullptr, false},
         {16, 128, {team + "13", team + "14"}, team + "10", nullptr, true},
-        {16, 256, {"https://www.velvo.app/buy", team + "12"}, "", "KXTeamMemberCannotManageAlert", true},
-        {256, 1, {"https://www.velvo.app/buy", team + "12"}, "", "KXTeamMemberCannotManageAlert", false},
+        {16, 256, {buyPage, team + "12"}, "", "KXTeamMemberCannotManageAlert", true},
+        {256, 1, {buyPage, team + "12"}, "", "KXTeamMemberCannotManageAlert", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.type << "/" << r.secondary);
         actAs(r.type, r.secondary);
-        purchases.clear();
         browser.clear();
         posts.clear();
         Page p;
         p.page->setUPDataWithDic(payload());
+        // Each card opens one purchase window, closed before the next.
         p.page->leftVipButtonClick();
+        QStringList purchases = takePurchaseWindows();
         p.page->rightVipButtonClick();
+        purchases += takePurchaseWindows();
         EXPECT_EQ(purchases, r.cardPurchases);
         p.page->teamManagement();
         if (r.teamDialog) {
@@ -192,9 +194,8 @@ TEST_F(PersonalCenterTest, CardsTeamManagementAndInvoicesGoWhereTheAccountKindSa
             EXPECT_TRUE(browser.isEmpty());
             if (auto* offer = qobject_cast<KXOpenTeamAndPersonalMemberAlert*>(dialog)) {
                 EXPECT_EQ(offer->imageName(), "teamMemberAlertImage");
-                purchases.clear();
                 offer->btn1Click();
-                EXPECT_EQ(purchases, QStringList{team + "12"});
+                EXPECT_EQ(takePurchaseWindows(), QStringList{team + "12"});
             }
         } else {
             EXPECT_EQ(browser, QStringList{r.teamBrowser});

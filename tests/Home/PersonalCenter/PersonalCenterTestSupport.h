@@ -1,10 +1,11 @@
 #pragma once
 // Shared by the personal centre tests: a signed-in user against the stand-in,
-// the purchase window's addresses recorded instead of opened, the browser's
-// addresses recorded, and named posts recorded.
+// whose pages the purchase windows load, the browser's addresses recorded, and
+// named posts recorded.
 
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/Membership/KXMembershipOpeners.h"
+#include "Home/Membership/MembershipTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
@@ -20,15 +21,18 @@
 
 class PersonalCenterTest : public ::testing::Test {
   protected:
+    static void SetUpTestSuite() { allowWebEngineAsRoot(); }
     void SetUp() override {
         ASSERT_TRUE(standin.isRunning());
         ASSERT_TRUE(
             Keychain::shared().setValue(KXKeychainItem::token, QStringLiteral("standin-login-token-10086")));
         auto& d = UserDefaults::standard();
         d.setValue(KXDefaultsKey::appVersion, QStringLiteral("3.2.0"));
-        d.setValue(KXDefaultsKey::vqk_user_buy, QStringLiteral("https://www.velvo.app/buy"));
-        d.setValue(KXDefaultsKey::vqk_login_url, QStringLiteral("https://www.velvo.app/vqk?t=1"));
-        KXMembershipOpeners::setPurchaseWindowFactory([this](const QString& url) { purchases << url; });
+        // The purchase windows load the stand-in's page, for the offer and the team pages alike.
+        buyPage = servePurchasePage(standin.server());
+        teamPage = buyPage + QStringLiteral("?t=1");
+        d.setValue(KXDefaultsKey::vqk_user_buy, buyPage);
+        d.setValue(KXDefaultsKey::vqk_login_url, teamPage);
         m_savedOpen = KXHomeWindowHooks::shared().openURL;
         KXHomeWindowHooks::shared().openURL = [this](const QUrl& url) {
             browser << url.toString();
@@ -43,7 +47,7 @@ class PersonalCenterTest : public ::testing::Test {
                 QString::fromLatin1(name), this, [this](const KXNotification& n) { posts << n.name; });
     }
     void TearDown() override {
-        KXMembershipOpeners::setPurchaseWindowFactory({});
+        closePurchaseWindows();
         KXHomeWindowHooks::shared().openURL = m_savedOpen;
         KXNotificationCenter::defaultCenter().removeObserver(this);
     }
@@ -56,7 +60,8 @@ class PersonalCenterTest : public ::testing::Test {
     }
 
     ScopedStandin standin;
-    QStringList purchases;
+    QString buyPage;   // the purchase page
+    QString teamPage;  // the signed-in site, to which the team pages add their type
     QStringList browser;
     QStringList posts;
     QList<QVariantMap> home;
