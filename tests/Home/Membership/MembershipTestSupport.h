@@ -7,6 +7,8 @@
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/Membership/KXBuyMemberWindowController.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "UserCenter/KXUserCenterConfig.h"
+#include "UserCenter/KXUserCenterScheduler.h"
 #include "standin/StandinServer.h"
 
 #include <QApplication>
@@ -82,11 +84,14 @@ inline QList<KXBuyMemberWindowController*> purchaseWindows() {
     return windows;
 }
 
-// Frees every purchase window (its page ends as when the user closes it).
+// Frees every purchase window (its page ends as when the user closes it), and
+// stops the purchase checks a closing starts, whose refreshes every 20 seconds
+// would otherwise reach the tests that follow.
 inline void closePurchaseWindows() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<KXBuyMemberWindowController*>(w)) delete w;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    KXUserCenterScheduler::currentShared()->cancelTask(KXUserCenterTimer::freshPayState);
 }
 
 // The addresses of the purchase windows shown now, which are then closed.
