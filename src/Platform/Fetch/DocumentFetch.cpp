@@ -1,6 +1,7 @@
 #include "Platform/Fetch/DocumentFetch.h"
 
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Fetch/ReplySizeLimit.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,6 +27,7 @@ void getText(const QUrl& url, std::function<void(bool, const QByteArray&)> done,
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         QNetworkReply* reply = mainManager().get(request);
+        ReplySizeLimit::limit(reply);
         // Whole-request limit, not only between bytes: a trickling server must not hold the caller.
         QTimer::singleShot(timeoutMs, reply, [reply] { reply->abort(); });
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {

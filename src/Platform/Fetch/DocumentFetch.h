@@ -12,7 +12,8 @@ namespace DocumentFetch {
 constexpr int kDefaultTimeoutMs = 8000;
 
 // GETs the address; done(ok, body) runs exactly once on the main thread: ok is
-// false on a network error, a status other than 2xx or the time-out.
+// false on a network error, a status other than 2xx, the time-out or a body
+// larger than ReplySizeLimit::kAnswerMaxBytes.
 void getText(const QUrl& url, std::function<void(bool ok, const QByteArray& body)> done,
              int timeoutMs = kDefaultTimeoutMs);
 

@@ -4,6 +4,7 @@
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Fetch/ReplySizeLimit.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
@@ -46,8 +47,6 @@ constexpr qsizetype kDownloadChunk = 256 * 1024;
 // Answers up to this size are decoded on the main thread at once; larger ones
 // on a pool thread, so that the window goes on while they are read.
 constexpr qsizetype kDecodeOnMainMaxBytes = 64 * 1024;
-// Set on a reply stopped for its size: the bound it went past.
-const char* const kTooLargeProperty = "velvoAnswerMaxBytes";
 const QString kErrorRecordKey = QStringLiteral("httpServerError");
 constexpr qsizetype kNestedErrorInfoMax = 8 * 1024;
 const QString kDefaultSignText = QStringLiteral("Vq7rL2x9Kd");
@@ -99,12 +98,6 @@ int httpStatus(QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-// The length the answer's headers announce, or -1.
-qint64 announcedLength(QNetworkReply* reply) {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    return length.isValid() ? length.toLongLong() : -1;
-}
-
 KXHTTPError tooLargeError(const QString& url, qint64 maxBytes, int status) {
     return makeError(KXHTTPError::TooLarge,
                      QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes), url, status);
@@ -114,8 +107,8 @@ KXHTTPError tooLargeError(const QString& url, qint64 maxBytes, int status) {
 std::optional<KXHTTPError> transferError(QNetworkReply* reply, bool cancelled) {
     const QString url = reply->url().toString();
     const int status = httpStatus(reply);
-    if (KXHTTPREQUEST::answerTooLarge(reply))
-        return tooLargeError(url, reply->property(kTooLargeProperty).toLongLong(), status);
+    if (const qint64 bound = ReplySizeLimit::exceededBound(reply); bound >= 0)
+        return tooLargeError(url, bound, status);
     if (reply->error() != QNetworkReply::NoError) {
         QString text = reply->errorString();
         if (reply->error() == QNetworkReply::OperationCanceledError && !cancelled)
@@ -256,7 +249,7 @@ class DownloadJob : public QObject {
   private:
     // A file announced larger than the bound is not fetched at all.
     void headersArrived() {
-        if (announcedLength(m_reply) > m_maxBytes) stopTooLarge();
+        if (ReplySizeLimit::announcedLength(m_reply) > m_maxBytes) stopTooLarge();
     }
 
     void stopTooLarge() {
@@ -668,25 +661,11 @@ std::shared_ptr<KXDownloadTask> KXHTTPREQUEST::downloadTaskWithUrl(const QString
 }
 
 void KXHTTPREQUEST::limitAnswerSize(QNetworkReply* reply, qint64 maxBytes) {
-    auto stop = [reply, maxBytes] {
-        if (answerTooLarge(reply)) return;
-        reply->setProperty(kTooLargeProperty, maxBytes);
-        reply->abort();
-    };
-    // The body stays in the reply until it ends: what it holds is what arrived.
-    // The network thread is asked to read little past the bound, however late
-    // the main thread gets to the reply.
-    reply->setReadBufferSize(maxBytes + 1);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, stop] {
-        if (announcedLength(reply) > maxBytes) stop();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, maxBytes, stop] {
-        if (reply->bytesAvailable() > maxBytes) stop();
-    });
+    ReplySizeLimit::limit(reply, maxBytes);
 }
 
 bool KXHTTPREQUEST::answerTooLarge(const QNetworkReply* reply) {
-    return reply->property(kTooLargeProperty).isValid();
+    return ReplySizeLimit::exceededBound(reply) >= 0;
 }
 
 QString KXHTTPREQUEST::dictionaryToMD5HexSting(const QVariantMap& dictionary) {

@@ -13,6 +13,7 @@
 // a request on the main thread, where the context is known to be alive.
 
 #include "Platform/Blocks.h"
+#include "Platform/Fetch/ReplySizeLimit.h"
 
 #include <QObject>
 #include <QString>
@@ -54,7 +55,7 @@ class KXHTTPREQUEST : public QObject {
 
     // The largest answer of the service that is read; a longer one fails with
     // KXHTTPError::TooLarge, and no real answer comes near it.
-    static constexpr qint64 kAnswerMaxBytes = qint64(16) << 20;
+    static constexpr qint64 kAnswerMaxBytes = ReplySizeLimit::kAnswerMaxBytes;
     // The largest file a download keeps, per kind of file: far above any real
     // file of that kind, so that only a broken or hostile answer reaches it.
     static constexpr qint64 kFontArchiveMaxBytes = qint64(256) << 20;

@@ -5,6 +5,8 @@
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Fetch/DocumentFetch.h"
+#include "Platform/Fetch/ReplySizeLimit.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
@@ -441,6 +443,36 @@ TEST_F(TransportTest, AnAnswerPastTheSizeBoundIsRefusedOnceWithoutBeingReadOn) {
                                    .toString();
         EXPECT_TRUE(stored.contains(out.error.localizedDescription));
     }
+}
+
+// The documents the service publishes (lists, flags) are read whole too: an
+// endless one fails once, at the bound.
+TEST_F(TransportTest, AnEndlessDocumentFailsOnceAtTheBound) {
+    auto offered = std::make_shared<std::atomic<qint64>>(0);
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    const qint64 limit = ReplySizeLimit::kAnswerMaxBytes + loopbackBuffers() + (qint64(1) << 20);
+    StandinReply reply;
+    reply.stream = growingAnswer(0, limit + ReplySizeLimit::kAnswerMaxBytes, offered);
+    reply.stream->next = [next = reply.stream->next, released, limit](qint64 offset) {
+        if (offset < limit) return next(offset);
+        for (int waited = 0; !*released && waited < 120'000; waited += 10) QThread::msleep(10);
+        return QByteArray();
+    };
+    standin->scriptAnswer("document", reply);
+    int calls = 0;
+    bool ok = true;
+    DocumentFetch::getText(
+        QUrl(KXHTTPREQUEST::serviceBaseUrl() + "document"),
+        [&](bool fetched, const QByteArray&) {
+            ++calls;
+            ok = fetched;
+        },
+        60'000);
+    EXPECT_TRUE(waitUntil([&] { return calls > 0; }, 30'000)) << "the document was read on";
+    *released = true;
+    testing_support::spin(100);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(ok);
 }
 
 // A large answer is decoded away from the main thread: what the main thread
