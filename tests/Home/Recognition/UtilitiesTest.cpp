@@ -157,7 +157,10 @@ TEST(ImageUtilities, ABitmapContextThatCannotBeMadeSaysWhyOnStandardError) {
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
         const QImage context = createBitmapContext(c.width, c.height);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.width << "x" << c.height;
+        // Its last line (an instrumented build's allocator may say something first).
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(said == c.message || said.ends_with("\n" + std::string(c.message)))
+            << c.width << "x" << c.height << ": " << said;
         EXPECT_TRUE(context.isNull());
     }
 }
