@@ -250,6 +250,13 @@ class EndToEndTest : public ::testing::Test {
         return bus->extents(*node).center();
     }
 
+    // The switch of the row titled so says it is on, by its name and its colour.
+    bool switchShowsOn(const Atspi::Node& root, const QString& title) {
+        const auto titleNode = textNode(root, title);
+        const auto node = titleNode ? switchNodeBeside(root, bus->extents(*titleNode)) : std::nullopt;
+        return node && bus->name(*node) == "取消激活" && isSwitchedOn(bus->extents(*node).center());
+    }
+
     // A text (a label's or a text field's) under root.
     bool isText(const Atspi::Node& n, const QString& wanted) const {
         return bus->name(n) == wanted || (bus->roleName(n) == "text" && bus->text(n) == wanted);
