@@ -320,6 +320,7 @@ TEST_F(MainRoadTest, AsRootThePurchaseWindowOpensAndTheProgramStays) {
     EXPECT_TRUE(webPageDrawn(bus->extents(*close),
                              [&] { return velvo.process.state() == QProcess::NotRunning; }))
         << "the page drawn";
+    EXPECT_TRUE(showsStandinPage("vqk/login")) << "the service's page of the purchase";
     testing_support::spin(3000);
     ASSERT_EQ(velvo.process.state(), QProcess::Running) << velvo.process.readAllStandardError().toStdString();
     shot("purchase-window-as-root");
