@@ -98,7 +98,7 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     // (The tag's list under the search page has a row of that name too.)
     const auto found = lastShowing(*app, [&](const Atspi::Node& n) { return isText(n, "DejaVu Serif Book"); });
     ASSERT_TRUE(found) << "the font found by its name";
-    shot("search");
+    shotDayAndNight(*app, "search");
 
     // 4. Activate the ordinary font from its row: fontconfig, in another
     //    process, then finds it by its PostScript name in the user's font folder.
