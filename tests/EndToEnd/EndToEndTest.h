@@ -103,6 +103,8 @@ class EndToEndTest : public ::testing::Test {
         QDir().mkpath(shots);
         port = freePort();
         ASSERT_GT(port, 0);
+        do webEnginePort = freePort();
+        while (webEnginePort == port);
         makeDemo();
     }
 
@@ -133,7 +135,31 @@ class EndToEndTest : public ::testing::Test {
         env.insert("DISPLAY", x.display);
         env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         env.insert("VELVO_RESOURCES_DIR", demo + "/resources");
+        // The web engine lists the documents it shows on a port of its own.
+        env.insert("QTWEBENGINE_REMOTE_DEBUGGING", QString("127.0.0.1:%1").arg(webEnginePort));
         return env;
+    }
+
+    // The web engine's pages of the program: each page's address and the title of its document.
+    QList<std::pair<QString, QString>> webPages() const {
+        const QString list = runTool("curl", {"-s", QString("http://127.0.0.1:%1/json/list").arg(webEnginePort)});
+        QList<std::pair<QString, QString>> pages;
+        for (const QJsonValue& target : QJsonDocument::fromJson(list.toUtf8()).array())
+            if (target["type"].toString() == "page")
+                pages << std::pair{target["url"].toString(), target["title"].toString()};
+        return pages;
+    }
+    // A page of the web engine shows the stand-in's page of that name ("web/<name>"
+    // at its address, under its own title), not an error page or another page.
+    bool showsStandinPage(const QString& name, int timeoutMs = 20000) const {
+        const QString address = QString("http://127.0.0.1:%1/web/%2").arg(port).arg(name);
+        return waitUntil(
+            [&] {
+                for (const auto& [url, title] : webPages())
+                    if ((url == address || url.startsWith(address + "?")) && title == name) return true;
+                return false;
+            },
+            timeoutMs);
     }
 
     QString serviceUrl() const { return QString("http://127.0.0.1:%1/api/").arg(port); }
@@ -248,6 +274,13 @@ class EndToEndTest : public ::testing::Test {
         const auto node = switchNodeBeside(root, title);
         if (!node) return std::nullopt;
         return bus->extents(*node).center();
+    }
+
+    // The switch of the row titled so says it is on, by its name and its colour.
+    bool switchShowsOn(const Atspi::Node& root, const QString& title) {
+        const auto titleNode = textNode(root, title);
+        const auto node = titleNode ? switchNodeBeside(root, bus->extents(*titleNode)) : std::nullopt;
+        return node && bus->name(*node) == "取消激活" && isSwitchedOn(bus->extents(*node).center());
     }
 
     // A text (a label's or a text field's) under root.
@@ -381,6 +414,7 @@ class EndToEndTest : public ::testing::Test {
     std::optional<Atspi> bus;
     QString fontconfigFile, shots, demo;
     int port = 0;
+    int webEnginePort = 0;
     int shotNumber = 0;
 };
 

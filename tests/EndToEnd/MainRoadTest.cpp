@@ -98,7 +98,7 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     // (The tag's list under the search page has a row of that name too.)
     const auto found = lastShowing(*app, [&](const Atspi::Node& n) { return isText(n, "DejaVu Serif Book"); });
     ASSERT_TRUE(found) << "the font found by its name";
-    shot("search");
+    shotDayAndNight(*app, "search");
 
     // 4. Activate the ordinary font from its row: fontconfig, in another
     //    process, then finds it by its PostScript name in the user's font folder.
@@ -151,7 +151,9 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     EXPECT_EQ(fcMatch("DejaVuSerif"), "DejaVuSerif|" + installed) << "the file kept";
 
     // 6. Kill the program in the middle of a download (this archive comes slowly
-    //    the first time), then start again: nothing half-written, and the font activates.
+    //    the first time), then start again: nothing half-written, and the font,
+    //    activated on the service, shows on and arrives with the start's fetch of
+    //    the account's activated fonts.
     const QByteArray original = readAll("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
     const auto slowSwitch = switchBeside(*app, bus->extents(*textNode(*app, slowName)));
     ASSERT_TRUE(slowSwitch);
@@ -159,6 +161,7 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     input.click(slowToggle);
     EXPECT_TRUE(waitUntil([&] { return isSwitchedOn(slowToggle); }, 5000)) << "the row took the click";
     EXPECT_TRUE(bus->waitFor(*app, "下载中", {}, 5000)) << "the row shows its font arriving";
+    EXPECT_TRUE(waitUntil([&] { return serviceActive().contains(slowId); })) << "the service was told";
     shot("downloading");
     again.process.kill();
     ASSERT_TRUE(again.waitForExit());
@@ -175,10 +178,7 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     ASSERT_TRUE(app);
     ASSERT_TRUE(click(*app, "宋体", "push button"));
     ASSERT_TRUE(waitUntil([&] { return textNode(*app, slowName).has_value(); }));
-    const auto again60 = switchBeside(*app, bus->extents(*textNode(*app, slowName)));
-    ASSERT_TRUE(again60);
-    input.click(*again60);
-    EXPECT_TRUE(waitUntil([&] { return serviceActive().contains(slowId); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return switchShowsOn(*app, slowName); })) << "the font shows on";
     EXPECT_TRUE(waitUntil(
         [&] {
             return PropertyList::read(KXPaths::fontsDownloadDir() + "/fontsPlist.plist")
@@ -240,6 +240,62 @@ TEST_F(MainRoadTest, QuittingWhileFontsArriveEndsTheProgramAtOnce) {
     EXPECT_TRUE(QDir(KXPaths::userFontsDir()).entryList({"*.velvo-part"}, QDir::Files).isEmpty());
 }
 
+// A font switched on from its row while its archive fails (HTTP 500): the
+// service keeps it activated, so the switch stays on, and after a restart the
+// program reads the account's list of activated fonts and shows it on again.
+TEST_F(MainRoadTest, AFontSwitchedOnWhoseArchiveFailsIsStillOnAfterARestart) {
+    QMap<int, QString> catalogue = fontsTagged("3");
+    catalogue.insert(fontsTagged("3", false));
+    QStringList arguments;
+    for (const int id : catalogue.keys()) arguments << "--failing-archive" << QString::number(id);
+    StandinProcess standin;
+    ASSERT_TRUE(standin.start(port, demo, arguments));
+    RunningVelvo velvo(serviceUrl(), programEnvironment());
+    auto app = startSignedIn(velvo);
+    ASSERT_TRUE(app) << velvo.process.readAllStandardError().toStdString();
+
+    // The first row showing a catalogue font by its name, with its switch off.
+    int fontid = 0;
+    QString name;
+    std::optional<QPoint> toggle;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto it = catalogue.cbegin(); it != catalogue.cend(); ++it) {
+            const auto title = textNode(*app, it.value());
+            if (!title || !bus->isShowing(*title)) continue;
+            const auto node = switchNodeBeside(*app, bus->extents(*title));
+            if (!node || bus->name(*node) != "激活字体") continue;
+            std::tie(fontid, name) = std::pair{it.key(), it.value()};
+            toggle = bus->extents(*node).center();
+            return true;
+        }
+        return false;
+    })) << bus->dump(*app).toStdString();
+    shot("before-the-switch");
+
+    input.click(*toggle);
+    EXPECT_TRUE(bus->waitFor(*app, "字体已激活", {}, 5000)) << "the service's yes";
+    EXPECT_TRUE(waitUntil([&] { return serviceActive().contains(fontid); })) << "the service was told";
+    shot("switched-on");
+    // The archive is refused; the switch stays on and the font is not installed.
+    EXPECT_TRUE(waitUntil([&] { return isSwitchedOn(*toggle); }, 5000));
+    EXPECT_TRUE(QDir(KXPaths::userFontsDir()).entryList(QDir::Files).isEmpty());
+
+    quitFromTheMenu();
+    ASSERT_TRUE(velvo.waitForExit()) << "the menu's quit";
+
+    // Started again on the same home and service: the same font's switch is on.
+    RunningVelvo again(serviceUrl(), programEnvironment());
+    again.start();
+    ASSERT_TRUE(again.waitForFirstWindow());
+    app = bus->application(again.process.processId());
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(waitUntil([&] { return switchShowsOn(*app, name); }, 20000)) << name.toStdString();
+    shot("after-the-restart");
+    EXPECT_FALSE(bus->find(*app, [&](const Atspi::Node& n) { return bus->name(n) == "字体已激活"; }))
+        << "said once, at the switch";
+    EXPECT_TRUE(QDir(KXPaths::userFontsDir()).entryList(QDir::Files).isEmpty());
+}
+
 // Run as root (as in CI and containers), the web engine starts without its
 // sandbox instead of ending the program: the purchase window opens its page,
 // and the program stays until it is quit.
@@ -264,6 +320,7 @@ TEST_F(MainRoadTest, AsRootThePurchaseWindowOpensAndTheProgramStays) {
     EXPECT_TRUE(webPageDrawn(bus->extents(*close),
                              [&] { return velvo.process.state() == QProcess::NotRunning; }))
         << "the page drawn";
+    EXPECT_TRUE(showsStandinPage("vqk/login")) << "the service's page of the purchase";
     testing_support::spin(3000);
     ASSERT_EQ(velvo.process.state(), QProcess::Running) << velvo.process.readAllStandardError().toStdString();
     shot("purchase-window-as-root");

@@ -472,6 +472,7 @@ TEST_F(PagesJourneyTest, EveryEntryOfThePersonalCentreLeadsToAPageOrAServedAddre
         const auto close = bus->waitFor(*app, "✕", "push button", 20000);
         ASSERT_TRUE(close) << bus->dump(*app).toStdString();
         EXPECT_TRUE(webPageDrawn(bus->extents(*close))) << "the page of " << heading.toStdString();
+        EXPECT_TRUE(showsStandinPage(heading)) << "shows " << heading.toStdString();
         shot(entry + "-purchase");
         input.clickCentre(bus->extents(*close));
         EXPECT_TRUE(waitUntil([&] { return !bus->find(*app, [&](const Atspi::Node& n) { return bus->name(n) == "✕"; }); }))

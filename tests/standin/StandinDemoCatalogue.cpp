@@ -1,6 +1,7 @@
 #include "standin/StandinDemoCatalogue.h"
 
 #include "standin/StandinDemoAccount.h"
+#include "standin/StandinDocuments.h"
 #include "standin/StandinObjectStorage.h"
 
 #include "Platform/Json/Json.h"
@@ -283,6 +284,38 @@ QList<StandinDemoAccount::Collection> collectionsOf(const StandinServer& server,
     return out;
 }
 
+// The accounts' user ids, by the number accountOf gives them.
+const QHash<int, QString> kAccountUids = {{1, QStringLiteral("10086")}, {2, QStringLiteral("10087")}};
+
+// "static/activate/<name>.txt": the list of the fonts an account activated, as
+// the service publishes it beside its API. The name is the account's user id
+// sealed with the key material of the start-up data; one entry per font, the
+// fonts in the order they were activated.
+std::optional<StandinDownload> provideActivationList(const StandinServer& server, Demo& demo,
+                                                     const QString& name) {
+    const QString folder = QStringLiteral("static/") + StandinDocuments::kActivationFolder + u'/';
+    if (!name.startsWith(folder)) return std::nullopt;
+    const QVariantMap secret = defaultAnswerOf(server, QStringLiteral("getBaseInfo"))
+                                   .value(QStringLiteral("quorvel_data"))
+                                   .toMap()
+                                   .value(QStringLiteral("activate_secret_key"))
+                                   .toMap();
+    const QString key = secret.value(QStringLiteral("key")).toString();
+    const QString iv = secret.value(QStringLiteral("iv")).toString();
+    for (auto it = kAccountUids.cbegin(); it != kAccountUids.cend(); ++it) {
+        if (name.mid(folder.size()) != StandinDocuments::userDocumentName(it.value(), key, iv)) continue;
+        QVariantList entries;
+        QMutexLocker lock(&demo.activeMutex);
+        for (const int id : demo.active.value(it.key()))
+            entries << QVariantMap{{QStringLiteral("fid"), QString::number(id)}};
+        StandinDownload download;
+        download.data = Json::write(QVariantMap{{QStringLiteral("orbfontnest"), entries}});
+        download.contentType = "text/plain";
+        return download;
+    }
+    return std::nullopt;
+}
+
 // The service's answers that name catalogue fonts, made to name this catalogue's
 // own: the recommended tab lists its first fonts, and the account's list of
 // activated fonts follows what the program reports.
@@ -382,6 +415,7 @@ void install(StandinServer& server, const std::shared_ptr<Demo>& demo) {
             return result;
         }
         if (auto custom = provideCustom(*demo, name)) return custom;
+        if (auto list = provideActivationList(*target, *demo, name)) return list;
         if (auto built = provide(*demo, catalogueName(name))) return built;
         return standinSitePage(*target, name);
     });
@@ -398,6 +432,11 @@ std::optional<StandinDownload> provide(Demo& demo, const QString& name) {
     if (!a.hasMatch() && !i.hasMatch()) return std::nullopt;
     const int fontid = (a.hasMatch() ? a : i).captured(1).toInt();
     if (!demo.faces.contains(fontid)) return std::nullopt;
+    if (a.hasMatch() && demo.options.failingArchives.contains(fontid)) {
+        StandinDownload refused;
+        refused.httpStatus = 500;
+        return refused;
+    }
     const Face face = demo.faces.value(fontid);
     const QString target = QDir(demo.served).filePath(name);
 

@@ -8,6 +8,8 @@
 //   images/<fontid>_night.png  preview for the day theme (dark text)
 //   images/<fontid>_show.png   a larger preview for the detail page
 //   custom/<fontid>_<hex>.png  the text of a getFontsImg request drawn with the font
+// and, at the start-up data's "activate_url", each account's list of the fonts
+// it activated (fontActivate), which the program reads at every start.
 // A preview is the font's catalogue name drawn with that very font (the
 // characters it lacks are left out, else a sample text is drawn). getFontsImg
 // answers with the custom previews of the asked ids that have a font. The
@@ -34,6 +36,8 @@ struct Options {
     // download still running when the program is ended), at slowBytesPerSecond.
     QList<int> slowFirstArchives;
     int slowBytesPerSecond = 32 * 1024;
+    // Font ids whose archive the server refuses with HTTP 500, every time.
+    QList<int> failingArchives;
 };
 
 // Serves the demo catalogue of folder; false with *error when its manifest cannot be read.

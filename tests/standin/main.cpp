@@ -1,6 +1,6 @@
 // velvo-standin: the local stand-in service as a program.
 //   velvo-standin [--port N] [--files DIR] [--demo DIR] [--confirm-qr-after N]
-//                 [--slow-first-archive FONTID]...
+//                 [--slow-first-archive FONTID]... [--failing-archive FONTID]...
 //                 [--update-tree DIR --update-key PEM [--update-version V]]
 
 #include "standin/StandinDemoCatalogue.h"
@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
     QCommandLineOption qrOption("confirm-qr-after", "Confirm a QR sign-in at its Nth status poll.", "N", "1");
     QCommandLineOption slowOption("slow-first-archive",
                                   "Serve this font's archive slowly the first time (repeatable).", "FONTID");
+    QCommandLineOption failingOption("failing-archive",
+                                     "Refuse this font's archive with HTTP 500 (repeatable).", "FONTID");
     QCommandLineOption updateTreeOption("update-tree", "Offer this program tree as a signed update.", "DIR");
     QCommandLineOption updateKeyOption("update-key", "Ed25519 private key (PEM) that signs the update.",
                                        "PEM");
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     parser.addOption(portOption);
     parser.addOption(qrOption);
     parser.addOption(slowOption);
+    parser.addOption(failingOption);
     parser.addOption(filesOption);
     parser.addOption(demoOption);
     parser.process(app);
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
     StandinSignIn::setConfirmAfterPolls(server, parser.value(qrOption).toInt());
     StandinDemoCatalogue::Options demoOptions;
     for (const QString& id : parser.values(slowOption)) demoOptions.slowFirstArchives << id.toInt();
+    for (const QString& id : parser.values(failingOption)) demoOptions.failingArchives << id.toInt();
     QString demoError;
     if (parser.isSet(demoOption) &&
         !StandinDemoCatalogue::serve(server, parser.value(demoOption), &demoError, demoOptions)) {

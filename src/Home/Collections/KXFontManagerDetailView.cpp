@@ -143,12 +143,7 @@ void KXFontManagerDetailView::themeClick() {
     const QString preImage = theme.preImgBtnStr();
     m_preImgBtn->setImage(KXImages::pixmap(preImage.chopped(preImage.isEmpty() ? 0 : 1), QSize(24, 22)));
     m_preImgBtn->setAlternateImage(KXImages::pixmap(preImage, QSize(24, 22)));
-    QPalette p = m_customStrTF->palette();
-    p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Text, theme.CustomTFText2());
-    p.setColor(QPalette::PlaceholderText, theme.CustomTFText());
-    m_customStrTF->setPalette(p);
-    m_customStrTF->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    m_customStrTF->setClearWithColours(theme.CustomTFText2(), theme.CustomTFText());
 }
 
 QWidget* KXFontManagerDetailView::noDataView() {

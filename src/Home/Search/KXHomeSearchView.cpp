@@ -208,12 +208,7 @@ void KXHomeSearchView::applyTheme() {
     setLayerBackgroundColor(theme().RightBGC());
     paintBackground(m_topbgview, theme().homelistTopBgColor());
     static_cast<KXBaseView*>(m_textbgview)->setLayerBackgroundColor(theme().homelistTopTFBgColor());
-    QPalette p = m_customStrTF->palette();
-    p.setColor(QPalette::Text, theme().CustomTFText2());
-    p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::PlaceholderText, QColor::fromRgbF(0.6, 0.6, 0.6));
-    m_customStrTF->setPalette(p);
-    m_customStrTF->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_customStrTF->setClearWithColours(theme().CustomTFText2(), QColor::fromRgbF(0.6, 0.6, 0.6));
     setTextColour(m_topicLabel, theme().searchViewSubTitleColor());
     paintBackground(m_bottomLine, theme().filterViewTopline());
     paintBackground(m_noDataView, theme().RightBGC());

@@ -19,6 +19,16 @@ void KXBaseTextField::setTextColor(const QColor& colour) {
     setPalette(pal);
 }
 
+void KXBaseTextField::setClearWithColours(const QColor& text, const QColor& placeholder) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::PlaceholderText, placeholder);
+    setPalette(pal);
+    setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;")
+                      .arg(text.name(QColor::HexArgb)));
+}
+
 void KXBaseTextField::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (KXBaseTextFieldDelegate* d = delegate()) d->KXBaseTextFieldMouseClick(this);

@@ -26,6 +26,9 @@ class KXBaseTextField : public QLineEdit {
 
     void setEditable(bool editable) { setReadOnly(!editable); }
     void setTextColor(const QColor& colour);
+    // A clear box whose words and placeholder take these colours, also once a
+    // style sheet styles the field (which then no longer draws palette changes).
+    void setClearWithColours(const QColor& text, const QColor& placeholder);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

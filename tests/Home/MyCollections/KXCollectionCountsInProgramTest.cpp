@@ -8,12 +8,15 @@
 #include "Home/Collections/KXHomeRecommendCell.h"
 #include "Home/Collections/KXHomeRecommendView.h"
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
+#include "Home/MyCollections/KXMyfocusSetView.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "standin/StandinDemoAccount.h"
+#include "standin/StandinSignIn.h"
 #include "support/TestScreenshot.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -44,18 +47,26 @@ class CollectionCountsTest : public HomePagesTest {
                 return QList<StandinDemoAccount::Collection>{poster};
             });
         signIn(KXUserCenterConfig::NoMembership);
+        // The demo account's own token: the service answers a token of no account with 122.
+        Keychain::shared().setValue(KXKeychainItem::token, StandinSignIn::kFirstToken);
     }
-    // The recommended collections, opened from their entry, once their cards are in.
-    KXHomeRecommendView* openCollections() {
-        QTest::mouseClick(home->entry(Id::recommend), Qt::LeftButton);
-        auto* page = qobject_cast<KXHomeRecommendView*>(home->topmostView());
-        EXPECT_TRUE(page);
-        if (page) EXPECT_TRUE(waitUntil([page] { return !page->groupDataA().isEmpty(); }));
+    // A page of collection cards (the recommended or the followed ones), opened
+    // from its navigation entry, once its cards are in.
+    template <class Page>
+    Page* openCards(const QString& entry) {
+        QTest::mouseClick(home->entry(entry), Qt::LeftButton);
+        // A page the program takes away meanwhile (a sign-out) is not handed back.
+        QPointer<Page> page = qobject_cast<Page*>(home->topmostView());
+        EXPECT_TRUE(page) << entry.toStdString();
+        if (page) EXPECT_TRUE(waitUntil([page] { return page && !page->groupDataA().isEmpty(); }));
         testing_support::spin(50);
-        return page;
+        EXPECT_TRUE(page) << entry.toStdString() << " taken away";
+        return page.data();
     }
+    KXHomeRecommendView* openCollections() { return openCards<KXHomeRecommendView>(Id::recommend); }
     // The card of the collection on the page.
-    static KXHomeRecommendCell* card(KXHomeRecommendView* page, const QString& name) {
+    template <class Page>
+    static KXHomeRecommendCell* card(Page* page, const QString& name) {
         TableView* table = page->tableview();
         for (int r = 0; r < table->numberOfRows(); ++r)
             if (auto* c = qobject_cast<KXHomeRecommendCell*>(table->viewAtRow(r)))
@@ -63,7 +74,7 @@ class CollectionCountsTest : public HomePagesTest {
         return nullptr;
     }
     // The detail page opened by a click on the card, with its header shown.
-    KXHomeRecomDetailTopCell* openFromCard(KXHomeRecommendView* page, KXHomeRecommendCell* c) {
+    KXHomeRecomDetailTopCell* openFromCard(QWidget* page, KXHomeRecommendCell* c) {
         QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() / 2, 60));
         KXHomeRecomDetailView* detail = nullptr;
         EXPECT_TRUE(
@@ -74,9 +85,9 @@ class CollectionCountsTest : public HomePagesTest {
     }
 };
 
-// Off until its collection is served again: since the demo account's collections are
-// made by a function, the page gets no cards from the one given here.
-TEST_F(CollectionCountsTest, DISABLED_ADetailPageOpenedFromACardShowsTheCardsCounts) {
+// A collection followed from the detail page of its card: its card, the followed
+// collections' card and the detail pages opened from each then say 57.
+TEST_F(CollectionCountsTest, ADetailPageOpenedFromACardShowsTheCardsCounts) {
     makeHome();
     KXHomeRecommendView* page = openCollections();
     ASSERT_TRUE(page);
@@ -102,6 +113,16 @@ TEST_F(CollectionCountsTest, DISABLED_ADetailPageOpenedFromACardShowsTheCardsCou
     ASSERT_TRUE(header);
     EXPECT_EQ(header->groupDetailLabel()->text(), "字体 3 · 关注 57 · 浏览 1280");
     testing_support::grabToPng(home, "collection-detail-counts");
+
+    // The followed collections' page shows the same record's counts, and so does its detail page.
+    auto* followed = openCards<KXMyfocusSetView>(Id::myFocus);
+    ASSERT_TRUE(followed);
+    KXHomeRecommendCell* followedCard = card(followed, "海报标题字");
+    ASSERT_TRUE(followedCard);
+    EXPECT_EQ(followedCard->collectionBtn()->title(), "57");
+    header = openFromCard(followed, followedCard);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->groupDetailLabel()->text(), "字体 3 · 关注 57 · 浏览 1280");
 }
 
 }  // namespace

@@ -108,6 +108,44 @@ TEST_F(SearchInWindowTest, AFontOfTheMachineShowsItsMarkWholeBeforeItsName) {
     }
 }
 
+// The words typed into the search page's field, drawn: the lightest and the
+// darkest grey of the field's text (its ink, away from the box's edges).
+static std::pair<int, int> typedInk(QWidget* window, THSearchField* field) {
+    const QImage image = window->grab(QRect(field->mapTo(window, QPoint(0, 0)), field->size())).toImage();
+    int lightest = 0, darkest = 255;
+    const int textWidth = field->fontMetrics().horizontalAdvance(field->text());
+    for (int y = 2; y < image.height() - 2; ++y)
+        for (int x = 2; x < std::min(textWidth, image.width() - 2); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            lightest = std::max(lightest, grey);
+            darkest = std::min(darkest, grey);
+        }
+    return {lightest, darkest};
+}
+
+// The look switched while the search page shows: the words in its field take
+// the look's text colour (dark by day, light by night), readable on its box.
+TEST_F(SearchInWindowTest, TheSearchFieldsWordsFollowTheLookSwitchedOnThePage) {
+    makeHome();
+    KXHomeSearchView* page = search("青柳", "101,102,103");
+    ASSERT_TRUE(page);
+    page->customStrTF()->clearFocus();  // no insertion point among the words
+    testing_support::spin(100);
+    const auto [dayLightest, dayDarkest] = typedInk(home, page->customStrTF());
+    EXPECT_LT(dayDarkest, 0x60) << "dark words by day";
+    testing_support::grabToPng(home, "search-field-words-day");
+
+    // The look switch of the bar under the page, as the user finds it there.
+    KXBaseButton* lookSwitch = page->bottomView()->themeChangeBtn();
+    ASSERT_TRUE(lookSwitch->isVisible());
+    QTest::mouseClick(lookSwitch, Qt::LeftButton, {}, lookSwitch->rect().center());
+    testing_support::spin(100);
+    ASSERT_FALSE(KXThemeManager::themeManager().isNight()) << "the night look";
+    const auto [nightLightest, nightDarkest] = typedInk(home, page->customStrTF());
+    EXPECT_GT(nightLightest, 0xd0) << "light words by night (darkest " << nightDarkest << ")";
+    testing_support::grabToPng(home, "search-field-words-night");
+}
+
 TEST_F(SearchInWindowTest, ATagRowArrivingLateStaysUnderTheOpenSearchPage) {
     // The service's tag vocabulary comes while the user already searches.
     standin->scriptAnswer("getTagV2", StandinReply::delayed(3000));

@@ -4,6 +4,7 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
+#include "standin/StandinDocuments.h"
 #include "standin/StandinSignIn.h"
 #include "support/TestSupport.h"
 
@@ -384,6 +385,25 @@ TEST_F(StandinDemo, AnAccountsOwnRequestsWithoutItsTokenAreRefused) {
     };
     EXPECT_EQ(active(StandinSignIn::kFirstToken), QList<int>{font});
     EXPECT_EQ(active(StandinSignIn::kSecondToken), QList<int>{other});
+
+    // Each account's list is published where the start-up data says, under its
+    // user id sealed with the start-up data's key; removing a font takes it off.
+    ask("fontActivate", QUrlQuery(QStringLiteral("add_fonts=%1").arg(other)));
+    ask("fontActivate", QUrlQuery(QStringLiteral("un_add_fonts=%1").arg(other)), StandinSignIn::kSecondToken);
+    const QVariantMap start = ask("getBaseInfo").value("quorvel_data").toMap();
+    const QVariantMap secret = start.value("activate_secret_key").toMap();
+    auto published = [&](const QString& uid) {
+        const QString name = StandinDocuments::userDocumentName(uid, secret.value("key").toString(),
+                                                                secret.value("iv").toString());
+        const testing_support::HttpGot got = httpGet(start.value("activate_url").toString() +
+                                                     QUrl::toPercentEncoding(name) + "?tag=123");
+        EXPECT_EQ(got.status, 200) << uid.toStdString();
+        return Json::parse(got.body).toMap().value("orbfontnest").toList();
+    };
+    auto entry = [](int id) { return QVariant(QVariantMap{{"fid", QString::number(id)}}); };
+    EXPECT_EQ(published("10086"), (QVariantList{entry(font), entry(other)}));
+    EXPECT_EQ(published("10087"), QVariantList());
+    EXPECT_EQ(httpGet(start.value("activate_url").toString() + "unknown.txt").status, 404);
 }
 
 // A new catalogue in the demo folder starts the accounts afresh (no tag, follow,
