@@ -8,6 +8,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
 
 #include <QDir>
@@ -108,6 +109,9 @@ QString KXUpdateVersionCheck::unpack(const QString& zipPath, const QString& vers
     if (folder.isEmpty()) return fail(why, QStringLiteral("unusable version text")), QString();
     ZipArchive zip;
     if (!zip.open(zipPath, why)) return {};
+    // A program file may be as large as the package that brings it (an
+    // instrumented build's is over 400 MB); the archive's budget still holds.
+    zip.setEntryMaxBytes(KXHTTPREQUEST::kPackageMaxBytes);
     const QList<ZipArchive::Entry> entries = zip.entries();
     for (const ZipArchive::Entry& e : entries)
         if (!ZipArchive::isSafeEntryName(e.name) || e.isSymlink)

@@ -148,6 +148,30 @@ TEST(KXUpdateVersionCheck, UnpackFindsTheProgramByNameAndRefusesHostileArchives)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(KXPaths::fontsDownloadDir()).absolutePath() + "/../evil"));
 }
 
+// The bound on one entry of a font archive does not hold for a program file:
+// a package's own bound does (an instrumented program is over 400 MB).
+TEST(KXUpdateVersionCheck, AProgramFileLargerThanTheEntryBoundOfFontArchivesIsUnpacked) {
+    AppConfig::setOverride("zip_entry_max_bytes", 64 * 1024);  // the font archives' bound, scaled down
+    QByteArray program(256 * 1024, '\0');
+    quint32 state = 2463534242u;  // xorshift: bytes that do not compress
+    for (char& c : program) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        c = char(state);
+    }
+    QList<PackageFile> files = newTree();
+    files[0].data = program;
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("update.zip");
+    writeFile(zip, zipBytes(files));
+    QString why;
+    const QString tree = KXUpdateVersionCheck::unpack(zip, "2.0.2", &why);
+    AppConfig::setOverride("zip_entry_max_bytes", QVariant());
+    ASSERT_FALSE(tree.isEmpty()) << why.toStdString();
+    QFile unpacked(tree + "/bin/velvo");
+    ASSERT_TRUE(unpacked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(unpacked.readAll(), program);
+}
+
 TEST(KXInstallAndLaunchTask, SignedPackageReplacesOnlyTheProgramsOwnFolderOffTheMainThread) {
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());

@@ -266,7 +266,7 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
         setError(error, QStringLiteral("refused entry %1").arg(entry.name));
         return false;
     }
-    const qint64 limit = entryMaxBytes();
+    const qint64 limit = m_entryMaxBytes > 0 ? m_entryMaxBytes : entryMaxBytes();
     if (entry.size > limit) {
         setError(error, QStringLiteral("%1: refused, it declares %2 bytes, more than the limit of %3 bytes")
                             .arg(entry.name)

@@ -26,7 +26,7 @@ class ZipArchive {
         quint32 unixMode = 0;    // st_mode bits when made on Unix, else 0
     };
 
-    // A font, a catalogue database or a program file is far smaller.
+    // A font or a catalogue database is far smaller (an update package sets its own).
     static constexpr qint64 kDefaultEntryMaxBytes = 256LL * 1024 * 1024;
     // The setting "zip_entry_max_bytes", or the default when it is unset or not a positive number.
     static qint64 entryMaxBytes();
@@ -61,6 +61,10 @@ class ZipArchive {
     // the archive's budget (see above); no partial file is left behind.
     bool extractTo(int index, const QString& path, const QByteArray& password = {}, QString* error = nullptr);
 
+    // The largest entry extractTo takes from this object, in place of
+    // entryMaxBytes() (the budget still holds).
+    void setEntryMaxBytes(qint64 maxBytes) { m_entryMaxBytes = maxBytes; }
+
   private:
     struct Stored {
         quint64 directoryOffset = 0;  // minizip's position of the entry
@@ -75,6 +79,7 @@ class ZipArchive {
 
     void* m_zip = nullptr;
     qint64 m_budgetLeft = 0;  // of unpackBudget(), for this opened archive
+    qint64 m_entryMaxBytes = 0;  // 0: entryMaxBytes()
     QList<Entry> m_entries;
     QList<Stored> m_stored;
 };
