@@ -80,7 +80,7 @@ TEST(KXCustomPopoverView, ShowsWherePlacedAndShrinksIntoTheTrianglePoint) {
     EXPECT_TRUE(view->isVisible());
 
     for (const bool day : {true, false}) {
-        KXThemeManager::themeManager().setIsNight(!day);
+        KXThemeManager::themeManager().setIsNight(day);
         const QImage shot = testing_support::screenshot(view, day ? "list-popup-day" : "list-popup-night");
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(pixelIs(shot, {3, 3}, Qt::white));
