@@ -492,11 +492,7 @@ class KXBaseDBManager::Reader {
     bool stale() const { return m_stale; }
     // A newer read on the channel has started or been asked for (checked between steps).
     bool superseded() {
-        if (m_stale) return true;
-        if (m_channel.isEmpty()) return false;
-        QMutexLocker lock(&m_manager.m_runningMutex);
-        return m_manager.m_generation.value(m_channel) != m_generation ||
-               (m_ticket && m_manager.m_tickets.value(m_channel) != m_ticket);
+        return m_stale || m_manager.channelMovedOn(m_channel, m_ticket, m_generation);
     }
 
   private:
@@ -602,6 +598,23 @@ void KXBaseDBManager::interruptReads(const QString& channel) {
     if (sqlite3* running = m_runningByChannel.value(channel)) sqlite3_interrupt(running);
 }
 
+KXSqlQuery KXBaseDBManager::wholeCatalogueQuery(bool shownOnly) {
+    KXSqlQuery query;
+    query.whole = {codeidCondition(), shownOnly};
+    // A read of every font also takes what the shown-only read filters on, so
+    // that its rows can answer that one too.
+    query.sql = shownOnly ? QStringLiteral("SELECT %1 FROM fp_fonts WHERE %2 AND is_show = 1")
+                          : QStringLiteral("SELECT %1, is_show = 1 AS kx_shown FROM fp_fonts WHERE %2");
+    query.sql = query.sql.arg(KXCatalogueSql::recordColumns(), query.whole.condition);
+    return query;
+}
+
+bool KXBaseDBManager::channelMovedOn(const QString& channel, quint64 ticket, quint64 generation) {
+    if (channel.isEmpty()) return false;
+    QMutexLocker lock(&m_runningMutex);
+    return m_generation.value(channel) != generation || (ticket && m_tickets.value(channel) != ticket);
+}
+
 KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted,
                                              StampedEntries* stamped, const QString& since) {
     if (interrupted) *interrupted = false;
@@ -621,12 +634,53 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     std::vector<ReadFont> fonts;
     std::vector<std::pair<qint64, qint64>> keys;  // (primary, secondary) per font
     const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
+    const bool tableOrder = query.order == KXSqlQuery::Order::TableOrder;
+    const QHash<int, int> ranks =
+        query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
+    // Each font of the answer in the order read, with the keys it is sorted on.
+    auto add = [&](KXCatalogueRowRef row, qint64 defaultSort, qint64 tablePlace) {
+        ReadFont font = ReadFont::of(std::move(row), marks);
+        if (sortAfter) {
+            const qint64 primary =
+                tableOrder ? tablePlace
+                : query.order == KXSqlQuery::Order::ListedFirst
+                    ? ranks.value(font.values().fontid, std::numeric_limits<int>::max())
+                    : font.values().heat;
+            keys.emplace_back(primary, -defaultSort);
+        }
+        fonts.push_back(std::move(font));
+    };
     // Before the connection opens, so that its page cache is there too; once
     // a thread's heap holds the block, this costs a call and no new pages.
     KXCatalogueHeapReserve::reserveBlock();
     KXCatalogueRowStore::Session store(*m_rows);
     bool keepable = query.keep;
-    {
+    // A whole read sorted after reading, under the condition of the whole rows
+    // kept (taken after the session began: rows of a later version keep nothing).
+    const auto kept = !query.whole.condition.isEmpty() && sortAfter && !tableOrder ? m_rows->catalogue()
+                                                                                     : nullptr;
+    if (kept && kept->condition == query.whole.condition) {
+        // On its channel, as a read of the file: a newer read asked for ends
+        // it, and it ends the one running.
+        quint64 generation = 0;
+        if (!query.channel.isEmpty()) {
+            QMutexLocker lock(&m_runningMutex);
+            if (query.ticket && m_tickets.value(query.channel) != query.ticket) {
+                if (interrupted) *interrupted = true;
+                return {};
+            }
+            if (sqlite3* older = m_runningByChannel.value(query.channel)) sqlite3_interrupt(older);
+            generation = ++m_generation[query.channel];
+        }
+        fonts.reserve(kept->rows.size());
+        if (sortAfter) keys.reserve(kept->rows.size());
+        for (size_t i = 0; i < kept->rows.size(); ++i)
+            if (!query.whole.shownOnly || kept->shown[i]) add(kept->rows[i], kept->defaultSort[i], 0);
+        if (channelMovedOn(query.channel, query.ticket, generation)) {
+            if (interrupted) *interrupted = true;
+            return {};
+        }
+    } else {
         Reader reader(*this, query.channel, query.ticket);
         if (reader.stale()) {
             if (interrupted) *interrupted = true;
@@ -645,25 +699,32 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             return {};
         }
         RowMapper mapper(stmt);
-        const bool tableOrder = query.order == KXSqlQuery::Order::TableOrder;
         const int defaultSort = tableOrder ? -1 : stmt.columnIndex(QStringLiteral("default_sort"));
         const int tablePlace = tableOrder ? stmt.columnIndex(QStringLiteral("kx_row")) : -1;
         Q_ASSERT(!tableOrder || tablePlace >= 0);
-        const QHash<int, int> ranks =
-            query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
+        // A whole read of every font keeps its rows for the whole reads after it.
+        const int shown = query.whole.condition.isEmpty() || query.whole.shownOnly
+                              ? -1
+                              : stmt.columnIndex(QStringLiteral("kx_shown"));
+        std::shared_ptr<KXCatalogueRowStore::KeptCatalogue> whole;
+        if (shown >= 0 && defaultSort >= 0) {
+            whole = std::make_shared<KXCatalogueRowStore::KeptCatalogue>();
+            whole->condition = query.whole.condition;
+        }
         int sinceCheck = 0;
         const SqliteStatement::Step step = stepRows(stmt, mapper, store, [&](KXCatalogueRowRef row) {
-            ReadFont font = ReadFont::of(std::move(row), marks);
-            if (sortAfter) {
-                const qint64 byDefault = defaultSort >= 0 ? -stmt.int64Value(defaultSort) : 0;
-                const qint64 primary =
-                    tableOrder ? stmt.int64Value(tablePlace)
-                    : query.order == KXSqlQuery::Order::ListedFirst
-                        ? ranks.value(font.values().fontid, std::numeric_limits<int>::max())
-                        : font.values().heat;
-                keys.emplace_back(primary, byDefault);
+            const qint64 byDefault = defaultSort >= 0 ? stmt.int64Value(defaultSort) : 0;
+            if (whole) {
+                // Kept only when every value fits the kept form, so that it answers exactly.
+                if (byDefault == qint32(byDefault)) {
+                    whole->rows.push_back(row);
+                    whole->defaultSort.push_back(qint32(byDefault));
+                    whole->shown.push_back(stmt.int64Value(shown) != 0);
+                } else {
+                    whole.reset();
+                }
             }
-            fonts.push_back(std::move(font));
+            add(std::move(row), byDefault, tablePlace >= 0 ? stmt.int64Value(tablePlace) : 0);
             if (++sinceCheck < 512) return true;
             sinceCheck = 0;
             return !reader.superseded();
@@ -675,9 +736,16 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         if (step == SqliteStatement::Step::Error) {
             KXLogError(QStringLiteral("catalogue read failed: %1").arg(db.lastError()));
             keepable = false;  // a part of the answer
+            whole.reset();
             if (stamped) stamped->stamp.clear();
         }
         store.lookupsDone();
+        if (whole) {
+            whole->rows.shrink_to_fit();
+            whole->defaultSort.shrink_to_fit();
+            whole->shown.shrink_to_fit();
+            store.keepCatalogue(std::move(whole));
+        }
     }
 
     std::vector<uint32_t> order(fonts.size());
