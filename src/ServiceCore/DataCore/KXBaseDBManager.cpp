@@ -185,22 +185,25 @@ class RowMapper {
         m_is_install, m_codeid, m_type, m_is_3d, m_keyword;
 };
 
-// One font of a result: its row and the marks the read gives it.
+// One font of a result: its row and the marks the read gives it, with the
+// values folding looks at beside it (a long list's rows lie far apart in
+// memory: folding reads none of them).
 struct ReadFont {
     KXCatalogueRowRef row;
-    uintptr_t marks = 0;
+    int fontid = 0;
+    uint8_t marks = 0;
+    bool sortDefault = false;  // is_sort_default
 
     // The row with the marks the user's lists give its font.
     static ReadFont of(KXCatalogueRowRef row, const MarkSets& sets) {
-        const int fontid = row->values().fontid;
-        return of(std::move(row), fontid, sets);
+        const KXCatalogueRow::Values& values = row->values();
+        return of(std::move(row), values.fontid, values.is_sort_default != 0, sets);
     }
-    static ReadFont of(KXCatalogueRowRef row, int fontid, const MarkSets& sets) {
-        uintptr_t marks = 0;
+    static ReadFont of(KXCatalogueRowRef row, int fontid, bool sortDefault, const MarkSets& sets) {
+        uint8_t marks = 0;
         if (sets.recommended.contains(fontid)) marks |= KXFontSlots::Recommended;
-        if (sets.webFamily.contains(fontid) && sets.webActive.contains(fontid))
-            marks |= KXFontSlots::Activated;
-        return {std::move(row), marks};
+        if (sets.webFamily.contains(fontid) && sets.webActive.contains(fontid)) marks |= KXFontSlots::Activated;
+        return {std::move(row), fontid, marks, sortDefault};
     }
 
     const KXCatalogueRow::Values& values() const { return row->values(); }
@@ -213,8 +216,10 @@ struct ReadFont {
 // folding looks in a flat table and never at the names.
 class FamilyFolder {
   public:
-    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, uint32_t families)
-        : m_out(out), m_marks(marks), m_positions(families, kNone) {}
+    // sizes: by family number, how many of its fonts the list holds; each
+    // family's entry is made at that size at once.
+    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, const std::vector<uint32_t>& sizes)
+        : m_out(out), m_marks(marks), m_sizes(sizes), m_positions(sizes.size(), kNone), m_firstIds(sizes.size()) {}
 
     void add(ReadFont font, uint32_t family) {
         if (family == KXFamilyNumbers::kNoFamily) {
@@ -224,12 +229,14 @@ class FamilyFolder {
         size_t& first = m_positions[family];
         if (first == kNone) {
             first = m_out.size();
+            m_firstIds[family] = font.fontid;
             m_out.emplace_back(std::move(font).slot());
+            m_out.back().fonts.reserve(m_sizes[family]);
             return;
         }
+        int& firstId = m_firstIds[family];
         const bool recommended = font.recommended();
-        const bool sortDefault = font.values().is_sort_default != 0;
-        const bool atEnd = m_marks.webFamily.contains(font.values().fontid) || (!recommended && !sortDefault);
+        const bool atEnd = m_marks.webFamily.contains(font.fontid) || (!recommended && !font.sortDefault);
         auto open = m_opened.find(first);
         if (atEnd) {
             if (open == m_opened.end())
@@ -242,7 +249,11 @@ class FamilyFolder {
             KXFontSlots& fonts = m_out[first].fonts;
             const bool afterRecommended =
                 !recommended && (fonts.slot(0).marks() & KXFontSlots::Recommended) != 0;
-            if (!afterRecommended) fonts.keepFamilyNumOfFirst();
+            if (!afterRecommended) {
+                // A record that loses first place keeps the family size it carried.
+                if (fonts.size() > 1) fonts.keepFamilyNum(firstId, fonts.size());
+                firstId = font.fontid;
+            }
             fonts.insert(fonts.begin() + (afterRecommended ? 1 : 0), std::move(font).slot());
             return;
         }
@@ -252,8 +263,8 @@ class FamilyFolder {
         std::deque<KXFontSlots::Slot>& fonts = open->second;
         const bool afterRecommended = !recommended && (fonts.front().marks() & KXFontSlots::Recommended) != 0;
         // A record that loses first place keeps the family size it carried.
-        if (!afterRecommended && fonts.size() > 1)
-            m_out[first].fonts.keepFamilyNum(fonts.front().fontid(), fonts.size());
+        if (!afterRecommended && fonts.size() > 1) m_out[first].fonts.keepFamilyNum(firstId, fonts.size());
+        if (!afterRecommended) firstId = font.fontid;
         if (afterRecommended) {
             KXFontSlots::Slot recommendedFirst = std::move(fonts.front());
             fonts.pop_front();
@@ -280,7 +291,9 @@ class FamilyFolder {
 
     KXFontEntryList& m_out;
     const MarkSets& m_marks;
+    const std::vector<uint32_t>& m_sizes;
     std::vector<size_t> m_positions;  // by family number: the family's entry
+    std::vector<int> m_firstIds;      // by family number: the font first in its entry
     std::unordered_map<size_t, std::deque<KXFontSlots::Slot>> m_opened;  // by entry
 };
 
@@ -290,17 +303,23 @@ KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32
                           const std::vector<uint32_t>* families, uint32_t familyCount,
                           const MarkSets& marks) {
     KXFontEntryList entries;
-    entries.reserve(fonts.size());
     if (families) {
-        FamilyFolder folder(entries, marks, familyCount);
+        // The size of every family and the number of entries first: the
+        // entries are then made at their sizes, never grown or shrunk.
+        std::vector<uint32_t> sizes(familyCount, 0);
+        size_t count = 0;
+        for (uint32_t i : order) {
+            const uint32_t family = (*families)[i];
+            if (family == KXFamilyNumbers::kNoFamily || sizes[family]++ == 0) ++count;
+        }
+        entries.reserve(count);
+        FamilyFolder folder(entries, marks, sizes);
         for (uint32_t i : order) folder.add(std::move(fonts[i]), (*families)[i]);
         folder.finish();
-        for (KXFontEntry& entry : entries)
-            if (entry.isFamily()) entry.fonts.shrink_to_fit();
     } else {
+        entries.reserve(order.size());
         for (uint32_t i : order) entries.emplace_back(std::move(fonts[i]).slot());
     }
-    entries.shrink_to_fit();
     return entries;
 }
 
@@ -787,7 +806,14 @@ std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QS
     }
     std::vector<ReadFont> fonts;
     fonts.reserve(found.size());
-    for (uint32_t i : found) fonts.push_back(ReadFont::of(index->row(i), index->fontid(i), marks));
+    constexpr size_t kRowsAhead = 16;
+    for (size_t k = 0; k < found.size(); ++k) {
+        // The reference a font takes writes to its row: the rows ahead are
+        // fetched meanwhile.
+        if (k + kRowsAhead < found.size()) __builtin_prefetch(index->row(found[k + kRowsAhead]).get(), 1);
+        const uint32_t i = found[k];
+        fonts.push_back(ReadFont::of(index->row(i), index->fontid(i), index->sortDefault(i), marks));
+    }
     std::vector<uint32_t> order(fonts.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     if (!KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState())
