@@ -28,7 +28,9 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,7 @@
 #include <limits>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -211,66 +214,91 @@ struct ReadFont {
     KXFontSlots::Slot slot() && { return KXFontSlots::Slot(std::move(row), marks); }
 };
 
-// Folds records of one family into the entry of its first record. Families
-// come as numbers (equal sort_name, equal number; see KXFamilyNumbers), so
-// folding looks in a flat table and never at the names.
+// Runs work(0), ..., work(shares - 1) on the calling thread and on pool
+// threads beside it, and returns when every share has run. A share is taken
+// by whoever comes first: with the pool busy the caller runs them all, and a
+// pool thread that comes late finds none and touches nothing of the caller's.
+template <typename Work>
+void runShares(int shares, const Work& work) {
+    struct Progress {
+        std::atomic<int> next{0};
+        std::mutex mutex;
+        std::condition_variable ended;
+        int done = 0;
+    };
+    auto progress = std::make_shared<Progress>();
+    auto take = [progress, shares, work = &work] {
+        for (int share; (share = progress->next.fetch_add(1)) < shares;) {
+            (*work)(share);
+            std::lock_guard lock(progress->mutex);
+            if (++progress->done == shares) progress->ended.notify_all();
+        }
+    };
+    for (int helper = 1; helper < shares; ++helper) Dispatch::async(Dispatch::Priority::High, take);
+    take();
+    std::unique_lock lock(progress->mutex);
+    progress->ended.wait(lock, [&] { return progress->done == shares; });
+}
+
+// How many shares a list of this many fonts is made in: short lists in one.
+int sharesFor(size_t fonts) {
+    constexpr size_t kFontsPerShare = 16384;
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    return int(std::clamp<size_t>(fonts / kFontsPerShare, 1, size_t(threads)));
+}
+
+// Folds records of one family into the entry of its first record, given the
+// entry of each font (see entriesOf). One folder per share of the entries.
 class FamilyFolder {
   public:
-    // sizes: by family number, how many of its fonts the list holds; each
-    // family's entry is made at that size at once.
-    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, const std::vector<uint32_t>& sizes)
-        : m_out(out), m_marks(marks), m_sizes(sizes), m_positions(sizes.size(), kNone), m_firstIds(sizes.size()) {}
+    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, std::vector<int>& firstIds)
+        : m_out(out), m_marks(marks), m_firstIds(firstIds) {}
 
-    void add(ReadFont font, uint32_t family) {
-        if (family == KXFamilyNumbers::kNoFamily) {
-            m_out.emplace_back(std::move(font).slot());
+    // The font as the next of its entry; the entry's first font with the
+    // number of fonts the entry gets, which it is made for at once.
+    void add(ReadFont font, size_t entry, bool first, uint32_t size) {
+        KXFontSlots& slots = m_out[entry].fonts;
+        int& firstId = m_firstIds[entry];
+        if (first) {
+            firstId = font.fontid;
+            slots.push_back(std::move(font).slot());
+            slots.reserve(size);
             return;
         }
-        size_t& first = m_positions[family];
-        if (first == kNone) {
-            first = m_out.size();
-            m_firstIds[family] = font.fontid;
-            m_out.emplace_back(std::move(font).slot());
-            m_out.back().fonts.reserve(m_sizes[family]);
-            return;
-        }
-        int& firstId = m_firstIds[family];
         const bool recommended = font.recommended();
         const bool atEnd = m_marks.webFamily.contains(font.fontid) || (!recommended && !font.sortDefault);
-        auto open = m_opened.find(first);
+        auto open = m_opened.find(entry);
         if (atEnd) {
             if (open == m_opened.end())
-                m_out[first].fonts.push_back(std::move(font).slot());
+                slots.push_back(std::move(font).slot());
             else
                 open->second.push_back(std::move(font).slot());
             return;
         }
-        if (open == m_opened.end() && m_out[first].fonts.size() < kShiftedInPlace) {
-            KXFontSlots& fonts = m_out[first].fonts;
+        if (open == m_opened.end() && slots.size() < kShiftedInPlace) {
             const bool afterRecommended =
-                !recommended && (fonts.slot(0).marks() & KXFontSlots::Recommended) != 0;
+                !recommended && (slots.slot(0).marks() & KXFontSlots::Recommended) != 0;
             if (!afterRecommended) {
                 // A record that loses first place keeps the family size it carried.
-                if (fonts.size() > 1) fonts.keepFamilyNum(firstId, fonts.size());
+                if (slots.size() > 1) slots.keepFamilyNum(firstId, slots.size());
                 firstId = font.fontid;
             }
-            fonts.insert(fonts.begin() + (afterRecommended ? 1 : 0), std::move(font).slot());
+            slots.insert(slots.begin() + (afterRecommended ? 1 : 0), std::move(font).slot());
             return;
         }
         // A font going before the others of a large family: its fonts wait in
         // a deque until the read ends, so that they are not all shifted each time.
-        if (open == m_opened.end()) open = m_opened.emplace(first, m_out[first].fonts.takeSlots()).first;
+        if (open == m_opened.end()) open = m_opened.emplace(entry, slots.takeSlots()).first;
         std::deque<KXFontSlots::Slot>& fonts = open->second;
         const bool afterRecommended = !recommended && (fonts.front().marks() & KXFontSlots::Recommended) != 0;
-        // A record that loses first place keeps the family size it carried.
-        if (!afterRecommended && fonts.size() > 1) m_out[first].fonts.keepFamilyNum(firstId, fonts.size());
-        if (!afterRecommended) firstId = font.fontid;
+        if (!afterRecommended && fonts.size() > 1) slots.keepFamilyNum(firstId, fonts.size());
         if (afterRecommended) {
             KXFontSlots::Slot recommendedFirst = std::move(fonts.front());
             fonts.pop_front();
             fonts.push_front(std::move(font).slot());
             fonts.push_front(std::move(recommendedFirst));
         } else {
+            firstId = font.fontid;
             fonts.push_front(std::move(font).slot());
         }
     }
@@ -286,14 +314,11 @@ class FamilyFolder {
     }
 
   private:
-    static constexpr size_t kNone = ~size_t(0);
     static constexpr size_t kShiftedInPlace = 64;  // fonts of a family shifted in place
 
     KXFontEntryList& m_out;
     const MarkSets& m_marks;
-    const std::vector<uint32_t>& m_sizes;
-    std::vector<size_t> m_positions;  // by family number: the family's entry
-    std::vector<int> m_firstIds;      // by family number: the font first in its entry
+    std::vector<int>& m_firstIds;  // by entry: the font first in it
     std::unordered_map<size_t, std::deque<KXFontSlots::Slot>> m_opened;  // by entry
 };
 
@@ -303,23 +328,47 @@ KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32
                           const std::vector<uint32_t>* families, uint32_t familyCount,
                           const MarkSets& marks) {
     KXFontEntryList entries;
-    if (families) {
-        // The size of every family and the number of entries first: the
-        // entries are then made at their sizes, never grown or shrunk.
-        std::vector<uint32_t> sizes(familyCount, 0);
-        size_t count = 0;
-        for (uint32_t i : order) {
-            const uint32_t family = (*families)[i];
-            if (family == KXFamilyNumbers::kNoFamily || sizes[family]++ == 0) ++count;
-        }
-        entries.reserve(count);
-        FamilyFolder folder(entries, marks, sizes);
-        for (uint32_t i : order) folder.add(std::move(fonts[i]), (*families)[i]);
-        folder.finish();
-    } else {
+    if (!families) {
         entries.reserve(order.size());
         for (uint32_t i : order) entries.emplace_back(std::move(fonts[i]).slot());
+        return entries;
     }
+    // Each font's entry, the first of each entry marked, and each entry's
+    // size: the entries are made at their sizes, never grown or shrunk, and
+    // apart from each other.
+    constexpr uint32_t kNone = ~uint32_t(0);
+    constexpr uint32_t kFirst = uint32_t(1) << 31;
+    std::vector<uint32_t> entryOfFamily(familyCount, kNone);
+    std::vector<uint32_t> entryAt(order.size());
+    std::vector<uint32_t> sizes;
+    sizes.reserve(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const uint32_t family = (*families)[order[k]];
+        uint32_t entry = family == KXFamilyNumbers::kNoFamily ? kNone : entryOfFamily[family];
+        if (entry == kNone) {
+            entry = uint32_t(sizes.size());
+            if (family != KXFamilyNumbers::kNoFamily) entryOfFamily[family] = entry;
+            sizes.push_back(1);
+            entryAt[k] = entry | kFirst;
+        } else {
+            ++sizes[entry];
+            entryAt[k] = entry;
+        }
+    }
+    entries.resize(sizes.size());
+    std::vector<int> firstIds(sizes.size());
+    // Shares of the entries in blocks, each folded by a thread of its own.
+    constexpr uint32_t kBlockShift = 8;
+    const int shares = sharesFor(order.size());
+    runShares(shares, [&](int share) {
+        FamilyFolder folder(entries, marks, firstIds);
+        for (size_t k = 0; k < order.size(); ++k) {
+            const uint32_t entry = entryAt[k] & ~kFirst;
+            if (int((entry >> kBlockShift) % uint32_t(shares)) != share) continue;
+            folder.add(std::move(fonts[order[k]]), entry, (entryAt[k] & kFirst) != 0, sizes[entry]);
+        }
+        folder.finish();
+    });
     return entries;
 }
 
@@ -804,23 +853,25 @@ std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QS
         if (interrupted) *interrupted = true;
         return KXFontEntryList();
     }
-    std::vector<ReadFont> fonts;
-    fonts.reserve(found.size());
-    constexpr size_t kRowsAhead = 16;
-    for (size_t k = 0; k < found.size(); ++k) {
-        // The reference a font takes writes to its row: the rows ahead are
-        // fetched meanwhile.
-        if (k + kRowsAhead < found.size()) __builtin_prefetch(index->row(found[k + kRowsAhead]).get(), 1);
-        const uint32_t i = found[k];
-        fonts.push_back(ReadFont::of(index->row(i), index->fontid(i), index->sortDefault(i), marks));
-    }
+    std::vector<ReadFont> fonts(found.size());
+    std::vector<uint32_t> families(found.size());
+    const int shares = sharesFor(found.size());
+    runShares(shares, [&](int share) {
+        constexpr size_t kRowsAhead = 16;
+        const size_t end = found.size() * size_t(share + 1) / size_t(shares);
+        for (size_t k = found.size() * size_t(share) / size_t(shares); k < end; ++k) {
+            // The reference a font takes writes to its row: the rows ahead
+            // are fetched meanwhile.
+            if (k + kRowsAhead < end) __builtin_prefetch(index->row(found[k + kRowsAhead]).get(), 1);
+            const uint32_t i = found[k];
+            fonts[k] = ReadFont::of(index->row(i), index->fontid(i), index->sortDefault(i), marks);
+            families[k] = index->family(i);
+        }
+    });
     std::vector<uint32_t> order(fonts.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     if (!KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState())
         return entriesOf(fonts, order, nullptr, 0, marks);
-    std::vector<uint32_t> families;
-    families.reserve(found.size());
-    for (uint32_t i : found) families.push_back(index->family(i));
     return entriesOf(fonts, order, &families, index->familyCount(), marks);
 }
 
