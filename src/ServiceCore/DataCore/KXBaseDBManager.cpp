@@ -39,6 +39,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -372,17 +373,6 @@ KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32
     return entries;
 }
 
-// The same, numbering the fonts' families first when they are folded.
-KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32_t>& order, bool foldFamilies,
-                          const MarkSets& marks) {
-    if (!foldFamilies) return entriesOf(fonts, order, nullptr, 0, marks);
-    KXFamilyNumbers numbers(fonts.size());
-    std::vector<uint32_t> families;
-    families.reserve(fonts.size());
-    for (const ReadFont& font : fonts) families.push_back(numbers.of(*font.row.get()));
-    return entriesOf(fonts, order, &families, numbers.count(), marks);
-}
-
 // Rank of each id of a comma list: the place of its first occurrence. Only
 // items that are exactly an id's decimal text count, as with a text match of
 // ",id," inside ",list,".
@@ -700,7 +690,18 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         if (const auto kept = m_rows->answer(); kept && kept->key == keptKey)
             return withOwnRecords(kept->entries);
     std::vector<ReadFont> fonts;
-    std::vector<std::pair<qint64, qint64>> keys;  // (primary, secondary) per font
+    // The keys of each font, its place last: sorted whole, they give the
+    // stable order of (primary, secondary).
+    struct SortKey {
+        qint64 primary, secondary;
+        uint32_t place;
+        bool operator<(const SortKey& o) const {
+            return std::tie(primary, secondary, place) < std::tie(o.primary, o.secondary, o.place);
+        }
+    };
+    std::vector<SortKey> keys;
+    std::vector<uint32_t> families;  // by font, when folded: its family number
+    uint32_t familyCount = 0;
     const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
     const bool tableOrder = query.order == KXSqlQuery::Order::TableOrder;
     const QHash<int, int> ranks =
@@ -714,7 +715,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                 : query.order == KXSqlQuery::Order::ListedFirst
                     ? ranks.value(font.values().fontid, std::numeric_limits<int>::max())
                     : font.values().heat;
-            keys.emplace_back(primary, -defaultSort);
+            keys.push_back({primary, -defaultSort, uint32_t(fonts.size())});
         }
         fonts.push_back(std::move(font));
     };
@@ -742,8 +743,13 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         }
         fonts.reserve(kept->rows.size());
         if (sortAfter) keys.reserve(kept->rows.size());
-        for (size_t i = 0; i < kept->rows.size(); ++i)
-            if (!query.whole.shownOnly || kept->shown[i]) add(kept->rows[i], kept->defaultSort[i], 0);
+        if (foldFamilies) families.reserve(kept->rows.size());
+        familyCount = kept->familyCount;
+        for (size_t i = 0; i < kept->rows.size(); ++i) {
+            if (query.whole.shownOnly && !kept->shown[i]) continue;
+            add(kept->rows[i], kept->defaultSort[i], 0);
+            if (foldFamilies) families.push_back(kept->families[i]);
+        }
         if (channelMovedOn(query.channel, query.ticket, generation)) {
             if (interrupted) *interrupted = true;
             return {};
@@ -808,24 +814,44 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             if (stamped) stamped->stamp.clear();
         }
         store.lookupsDone();
+        if (foldFamilies || whole) {
+            KXFamilyNumbers numbers(fonts.size());
+            families.reserve(fonts.size());
+            for (const ReadFont& font : fonts) families.push_back(numbers.of(*font.row.get()));
+            familyCount = numbers.count();
+        }
         if (whole) {
+            // Its fonts are its rows, in the same order.
             whole->rows.shrink_to_fit();
             whole->defaultSort.shrink_to_fit();
             whole->shown.shrink_to_fit();
+            whole->families = families;
+            whole->familyCount = familyCount;
             store.keepCatalogue(std::move(whole));
         }
     }
 
     std::vector<uint32_t> order(fonts.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     // Integer keys only: the rows themselves never move while sorting.
-    if (sortAfter)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-    KXFontEntryList entries = entriesOf(fonts, order, foldFamilies, marks);
-    if (keepable)
+    if (sortAfter) {
+        std::sort(keys.begin(), keys.end());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = keys[k].place;
+    } else {
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    }
+    KXFontEntryList entries = entriesOf(fonts, order, foldFamilies ? &families : nullptr, familyCount, marks);
+    if (keepable) {
+        // Records of its own, copied in pieces at once as the list was folded.
+        KXFontEntryList own(entries.size());
+        const int shares = sharesFor(entries.size());
+        runShares(shares, [&](int share) {
+            const size_t end = entries.size() * size_t(share + 1) / size_t(shares);
+            for (size_t i = entries.size() * size_t(share) / size_t(shares); i < end; ++i)
+                own[i].fonts = entries[i].fonts.withOwnRecords();
+        });
         store.keepAnswer(std::make_shared<const KXCatalogueRowStore::KeptAnswer>(
-            KXCatalogueRowStore::KeptAnswer{keptKey, withOwnRecords(entries)}));
+            KXCatalogueRowStore::KeptAnswer{keptKey, std::move(own)}));
+    }
     return entries;
 }
 

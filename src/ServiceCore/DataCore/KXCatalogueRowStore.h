@@ -44,6 +44,8 @@ class KXCatalogueRowStore {
         std::vector<KXCatalogueRowRef> rows;
         std::vector<qint32> defaultSort;  // by place: default_sort
         std::vector<bool> shown;          // by place: is_show = 1
+        std::vector<uint32_t> families;   // by place: family number (see KXFamilyNumbers)
+        uint32_t familyCount = 0;
     };
 
     // What a read holds while it looks rows up and adds them.
