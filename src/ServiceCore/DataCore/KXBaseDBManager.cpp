@@ -39,7 +39,6 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
-#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -243,7 +242,7 @@ void runShares(int shares, const Work& work) {
 
 // How many shares a list of this many fonts is made in: short lists in one.
 int sharesFor(size_t fonts) {
-    constexpr size_t kFontsPerShare = 16384;
+    constexpr size_t kFontsPerShare = 32768;
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
     return int(std::clamp<size_t>(fonts / kFontsPerShare, 1, size_t(threads)));
 }
@@ -690,16 +689,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         if (const auto kept = m_rows->answer(); kept && kept->key == keptKey)
             return withOwnRecords(kept->entries);
     std::vector<ReadFont> fonts;
-    // The keys of each font, its place last: sorted whole, they give the
-    // stable order of (primary, secondary).
-    struct SortKey {
-        qint64 primary, secondary;
-        uint32_t place;
-        bool operator<(const SortKey& o) const {
-            return std::tie(primary, secondary, place) < std::tie(o.primary, o.secondary, o.place);
-        }
-    };
-    std::vector<SortKey> keys;
+    std::vector<std::pair<qint64, qint64>> keys;  // (primary, secondary) per font
     std::vector<uint32_t> families;  // by font, when folded: its family number
     uint32_t familyCount = 0;
     const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
@@ -715,7 +705,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                 : query.order == KXSqlQuery::Order::ListedFirst
                     ? ranks.value(font.values().fontid, std::numeric_limits<int>::max())
                     : font.values().heat;
-            keys.push_back({primary, -defaultSort, uint32_t(fonts.size())});
+            keys.emplace_back(primary, -defaultSort);
         }
         fonts.push_back(std::move(font));
     };
@@ -832,13 +822,11 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     }
 
     std::vector<uint32_t> order(fonts.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     // Integer keys only: the rows themselves never move while sorting.
-    if (sortAfter) {
-        std::sort(keys.begin(), keys.end());
-        for (size_t k = 0; k < order.size(); ++k) order[k] = keys[k].place;
-    } else {
-        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    }
+    if (sortAfter)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
     KXFontEntryList entries = entriesOf(fonts, order, foldFamilies ? &families : nullptr, familyCount, marks);
     if (keepable) {
         // Records of its own, copied in pieces at once as the list was folded.
