@@ -42,23 +42,27 @@ KXSqlQuery KXFilterData::tagsQuery(QVariantMap& tags, const QString& recommend, 
     const QStringList fontTags = takeGroup(tags, kFontTagsGroup);
     const QString order = joinOrderLists(recommend, webOrder);
 
-    KXSqlQuery query;
+    QVariantList values;
     QStringList conditions{KXBaseDBManager::codeidCondition()};
-    appendGroupConditions(tags, conditions, query.values);
-    const QString all = KXCatalogueSql::allTags(fontTags, query.values);
+    appendGroupConditions(tags, conditions, values);
+    const QString all = KXCatalogueSql::allTags(fontTags, values);
     if (!all.isEmpty()) conditions << all;
     const bool byTag = conditions.size() > 1;
-    conditions << QStringLiteral("is_show = 1");
-    const QString where = conditions.join(QStringLiteral(" AND "));
-    // A tag leaves a small part of the catalogue: the conditions, which read
-    // only the filter index's columns, run over the index, and only the
-    // matching rows are read whole (in table order, as a scan reads them).
-    // Without a tag nearly every row matches and one scan of the table is cheaper.
-    query.sql =
-        byTag
-            ? QStringLiteral("SELECT %1 FROM fp_fonts WHERE rowid IN (SELECT rowid FROM fp_fonts WHERE %2)")
-                  .arg(KXCatalogueSql::recordColumns(), where)
-            : QStringLiteral("SELECT %1 FROM fp_fonts WHERE %2").arg(KXCatalogueSql::recordColumns(), where);
+    KXSqlQuery query;
+    if (byTag) {
+        // A tag leaves a small part of the catalogue: the conditions, which read
+        // only the filter index's columns, run over the index, and only the
+        // matching rows are read whole (in table order, as a scan reads them).
+        conditions << QStringLiteral("is_show = 1");
+        query.values = values;
+        query.sql =
+            QStringLiteral("SELECT %1 FROM fp_fonts WHERE rowid IN (SELECT rowid FROM fp_fonts WHERE %2)")
+                .arg(KXCatalogueSql::recordColumns(), conditions.join(QStringLiteral(" AND ")));
+    } else {
+        // Every shown font: one scan of the table, or none when the rows of
+        // the home list's read are kept (see KXSqlQuery::whole).
+        query = KXBaseDBManager::wholeCatalogueQuery(true);
+    }
     // Sorted on integer keys after reading (see KXSqlQuery::Order).
     query.order = order.isEmpty() ? KXSqlQuery::Order::HeatAscending : KXSqlQuery::Order::ListedFirst;
     query.orderList = order;

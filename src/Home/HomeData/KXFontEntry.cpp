@@ -109,11 +109,6 @@ quint64 KXFontSlots::familyNumAt(size_t i) const {
     return 0;
 }
 
-void KXFontSlots::keepFamilyNumOfFirst() {
-    if (m_slots.size() < 2) return;
-    keepFamilyNum(m_slots.front().fontid(), m_slots.size());
-}
-
 void KXFontSlots::keepFamilyNum(int fontid, quint64 familyNum) {
     if (!m_formerFirsts) m_formerFirsts = std::make_unique<std::vector<std::pair<int, quint64>>>();
     m_formerFirsts->emplace_back(fontid, familyNum);

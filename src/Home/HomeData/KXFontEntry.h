@@ -137,10 +137,8 @@ class KXFontSlots {
     void push_back(Slot slot) { m_slots.push_back(std::move(slot)); }
     void insert(const_iterator at, Slot slot) { m_slots.insert(at.index(), std::move(slot)); }
     void insert(const_iterator at, KXFontBaseModelPtr record) { insert(at, Slot(std::move(record))); }
-    // Before a font takes first place: the font there now keeps the family
-    // size it carried as first (its record gets it when it is made).
-    void keepFamilyNumOfFirst();
-    // The same for the font of that id and the size it carried.
+    // Before a font takes first place: the font of that id, first until now,
+    // keeps the family size it carried (its record gets it when it is made).
     void keepFamilyNum(int fontid, quint64 familyNum);
     // Moves the slots out, in order (what is kept of former firsts stays).
     std::deque<Slot> takeSlots();

@@ -46,9 +46,7 @@ KXSqlQuery KXSortingData::homeQuery(const QString& recommend, const QString& cut
     // Listed ids first by their place in the order list, the rest after them;
     // ties and the rest by the catalogue's default order. The order is made on
     // integer keys after reading: SQLite would sort whole rows for it.
-    KXSqlQuery query;
-    query.sql = QStringLiteral("SELECT %1 FROM fp_fonts WHERE %2")
-                    .arg(KXCatalogueSql::recordColumns(), KXBaseDBManager::codeidCondition());
+    KXSqlQuery query = KXBaseDBManager::wholeCatalogueQuery(false);
     query.order = KXSqlQuery::Order::ListedFirst;
     query.orderList = homeOrderList(recommend, cutLength, webOrder);
     return query;

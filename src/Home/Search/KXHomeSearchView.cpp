@@ -254,8 +254,10 @@ void KXHomeSearchView::setWebFontModel(const KXFontBaseModelPtr& model) {
 // --- Modes and rows ---
 
 KXHomeSearchView::Mode KXHomeSearchView::mode() const {
+    // Asked for every row of the table when it reloads: no text is made here.
+    static const QString history = QString::fromUtf8(kHistoryTopic);
     if (shared().isShowResult) return Mode::Result;
-    if (m_topicLabel->text() == QString::fromUtf8(kHistoryTopic)) return Mode::History;
+    if (m_topicLabel->text() == history) return Mode::History;
     return Mode::Line;
 }
 

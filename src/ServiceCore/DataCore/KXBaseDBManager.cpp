@@ -28,7 +28,9 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +38,7 @@
 #include <limits>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -185,22 +188,25 @@ class RowMapper {
         m_is_install, m_codeid, m_type, m_is_3d, m_keyword;
 };
 
-// One font of a result: its row and the marks the read gives it.
+// One font of a result: its row and the marks the read gives it, with the
+// values folding looks at beside it (a long list's rows lie far apart in
+// memory: folding reads none of them).
 struct ReadFont {
     KXCatalogueRowRef row;
-    uintptr_t marks = 0;
+    int fontid = 0;
+    uint8_t marks = 0;
+    bool sortDefault = false;  // is_sort_default
 
     // The row with the marks the user's lists give its font.
     static ReadFont of(KXCatalogueRowRef row, const MarkSets& sets) {
-        const int fontid = row->values().fontid;
-        return of(std::move(row), fontid, sets);
+        const KXCatalogueRow::Values& values = row->values();
+        return of(std::move(row), values.fontid, values.is_sort_default != 0, sets);
     }
-    static ReadFont of(KXCatalogueRowRef row, int fontid, const MarkSets& sets) {
-        uintptr_t marks = 0;
+    static ReadFont of(KXCatalogueRowRef row, int fontid, bool sortDefault, const MarkSets& sets) {
+        uint8_t marks = 0;
         if (sets.recommended.contains(fontid)) marks |= KXFontSlots::Recommended;
-        if (sets.webFamily.contains(fontid) && sets.webActive.contains(fontid))
-            marks |= KXFontSlots::Activated;
-        return {std::move(row), marks};
+        if (sets.webFamily.contains(fontid) && sets.webActive.contains(fontid)) marks |= KXFontSlots::Activated;
+        return {std::move(row), fontid, marks, sortDefault};
     }
 
     const KXCatalogueRow::Values& values() const { return row->values(); }
@@ -208,58 +214,91 @@ struct ReadFont {
     KXFontSlots::Slot slot() && { return KXFontSlots::Slot(std::move(row), marks); }
 };
 
-// Folds records of one family into the entry of its first record. Families
-// come as numbers (equal sort_name, equal number; see KXFamilyNumbers), so
-// folding looks in a flat table and never at the names.
+// Runs work(0), ..., work(shares - 1) on the calling thread and on pool
+// threads beside it, and returns when every share has run. A share is taken
+// by whoever comes first: with the pool busy the caller runs them all, and a
+// pool thread that comes late finds none and touches nothing of the caller's.
+template <typename Work>
+void runShares(int shares, const Work& work) {
+    struct Progress {
+        std::atomic<int> next{0};
+        std::mutex mutex;
+        std::condition_variable ended;
+        int done = 0;
+    };
+    auto progress = std::make_shared<Progress>();
+    auto take = [progress, shares, work = &work] {
+        for (int share; (share = progress->next.fetch_add(1)) < shares;) {
+            (*work)(share);
+            std::lock_guard lock(progress->mutex);
+            if (++progress->done == shares) progress->ended.notify_all();
+        }
+    };
+    for (int helper = 1; helper < shares; ++helper) Dispatch::async(Dispatch::Priority::High, take);
+    take();
+    std::unique_lock lock(progress->mutex);
+    progress->ended.wait(lock, [&] { return progress->done == shares; });
+}
+
+// How many shares a list of this many fonts is made in: short lists in one.
+int sharesFor(size_t fonts) {
+    constexpr size_t kFontsPerShare = 32768;
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    return int(std::clamp<size_t>(fonts / kFontsPerShare, 1, size_t(threads)));
+}
+
+// Folds records of one family into the entry of its first record, given the
+// entry of each font (see entriesOf). One folder per share of the entries.
 class FamilyFolder {
   public:
-    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, uint32_t families)
-        : m_out(out), m_marks(marks), m_positions(families, kNone) {}
+    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, std::vector<int>& firstIds)
+        : m_out(out), m_marks(marks), m_firstIds(firstIds) {}
 
-    void add(ReadFont font, uint32_t family) {
-        if (family == KXFamilyNumbers::kNoFamily) {
-            m_out.emplace_back(std::move(font).slot());
-            return;
-        }
-        size_t& first = m_positions[family];
-        if (first == kNone) {
-            first = m_out.size();
-            m_out.emplace_back(std::move(font).slot());
+    // The font as the next of its entry; the entry's first font with the
+    // number of fonts the entry gets, which it is made for at once.
+    void add(ReadFont font, size_t entry, bool first, uint32_t size) {
+        KXFontSlots& slots = m_out[entry].fonts;
+        int& firstId = m_firstIds[entry];
+        if (first) {
+            firstId = font.fontid;
+            slots.push_back(std::move(font).slot());
+            slots.reserve(size);
             return;
         }
         const bool recommended = font.recommended();
-        const bool sortDefault = font.values().is_sort_default != 0;
-        const bool atEnd = m_marks.webFamily.contains(font.values().fontid) || (!recommended && !sortDefault);
-        auto open = m_opened.find(first);
+        const bool atEnd = m_marks.webFamily.contains(font.fontid) || (!recommended && !font.sortDefault);
+        auto open = m_opened.find(entry);
         if (atEnd) {
             if (open == m_opened.end())
-                m_out[first].fonts.push_back(std::move(font).slot());
+                slots.push_back(std::move(font).slot());
             else
                 open->second.push_back(std::move(font).slot());
             return;
         }
-        if (open == m_opened.end() && m_out[first].fonts.size() < kShiftedInPlace) {
-            KXFontSlots& fonts = m_out[first].fonts;
+        if (open == m_opened.end() && slots.size() < kShiftedInPlace) {
             const bool afterRecommended =
-                !recommended && (fonts.slot(0).marks() & KXFontSlots::Recommended) != 0;
-            if (!afterRecommended) fonts.keepFamilyNumOfFirst();
-            fonts.insert(fonts.begin() + (afterRecommended ? 1 : 0), std::move(font).slot());
+                !recommended && (slots.slot(0).marks() & KXFontSlots::Recommended) != 0;
+            if (!afterRecommended) {
+                // A record that loses first place keeps the family size it carried.
+                if (slots.size() > 1) slots.keepFamilyNum(firstId, slots.size());
+                firstId = font.fontid;
+            }
+            slots.insert(slots.begin() + (afterRecommended ? 1 : 0), std::move(font).slot());
             return;
         }
         // A font going before the others of a large family: its fonts wait in
         // a deque until the read ends, so that they are not all shifted each time.
-        if (open == m_opened.end()) open = m_opened.emplace(first, m_out[first].fonts.takeSlots()).first;
+        if (open == m_opened.end()) open = m_opened.emplace(entry, slots.takeSlots()).first;
         std::deque<KXFontSlots::Slot>& fonts = open->second;
         const bool afterRecommended = !recommended && (fonts.front().marks() & KXFontSlots::Recommended) != 0;
-        // A record that loses first place keeps the family size it carried.
-        if (!afterRecommended && fonts.size() > 1)
-            m_out[first].fonts.keepFamilyNum(fonts.front().fontid(), fonts.size());
+        if (!afterRecommended && fonts.size() > 1) slots.keepFamilyNum(firstId, fonts.size());
         if (afterRecommended) {
             KXFontSlots::Slot recommendedFirst = std::move(fonts.front());
             fonts.pop_front();
             fonts.push_front(std::move(font).slot());
             fonts.push_front(std::move(recommendedFirst));
         } else {
+            firstId = font.fontid;
             fonts.push_front(std::move(font).slot());
         }
     }
@@ -275,12 +314,11 @@ class FamilyFolder {
     }
 
   private:
-    static constexpr size_t kNone = ~size_t(0);
     static constexpr size_t kShiftedInPlace = 64;  // fonts of a family shifted in place
 
     KXFontEntryList& m_out;
     const MarkSets& m_marks;
-    std::vector<size_t> m_positions;  // by family number: the family's entry
+    std::vector<int>& m_firstIds;  // by entry: the font first in it
     std::unordered_map<size_t, std::deque<KXFontSlots::Slot>> m_opened;  // by entry
 };
 
@@ -290,29 +328,48 @@ KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32
                           const std::vector<uint32_t>* families, uint32_t familyCount,
                           const MarkSets& marks) {
     KXFontEntryList entries;
-    entries.reserve(fonts.size());
-    if (families) {
-        FamilyFolder folder(entries, marks, familyCount);
-        for (uint32_t i : order) folder.add(std::move(fonts[i]), (*families)[i]);
-        folder.finish();
-        for (KXFontEntry& entry : entries)
-            if (entry.isFamily()) entry.fonts.shrink_to_fit();
-    } else {
+    if (!families) {
+        entries.reserve(order.size());
         for (uint32_t i : order) entries.emplace_back(std::move(fonts[i]).slot());
+        return entries;
     }
-    entries.shrink_to_fit();
+    // Each font's entry, the first of each entry marked, and each entry's
+    // size: the entries are made at their sizes, never grown or shrunk, and
+    // apart from each other.
+    constexpr uint32_t kNone = ~uint32_t(0);
+    constexpr uint32_t kFirst = uint32_t(1) << 31;
+    std::vector<uint32_t> entryOfFamily(familyCount, kNone);
+    std::vector<uint32_t> entryAt(order.size());
+    std::vector<uint32_t> sizes;
+    sizes.reserve(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const uint32_t family = (*families)[order[k]];
+        uint32_t entry = family == KXFamilyNumbers::kNoFamily ? kNone : entryOfFamily[family];
+        if (entry == kNone) {
+            entry = uint32_t(sizes.size());
+            if (family != KXFamilyNumbers::kNoFamily) entryOfFamily[family] = entry;
+            sizes.push_back(1);
+            entryAt[k] = entry | kFirst;
+        } else {
+            ++sizes[entry];
+            entryAt[k] = entry;
+        }
+    }
+    entries.resize(sizes.size());
+    std::vector<int> firstIds(sizes.size());
+    // Shares of the entries in blocks, each folded by a thread of its own.
+    constexpr uint32_t kBlockShift = 8;
+    const int shares = sharesFor(order.size());
+    runShares(shares, [&](int share) {
+        FamilyFolder folder(entries, marks, firstIds);
+        for (size_t k = 0; k < order.size(); ++k) {
+            const uint32_t entry = entryAt[k] & ~kFirst;
+            if (int((entry >> kBlockShift) % uint32_t(shares)) != share) continue;
+            folder.add(std::move(fonts[order[k]]), entry, (entryAt[k] & kFirst) != 0, sizes[entry]);
+        }
+        folder.finish();
+    });
     return entries;
-}
-
-// The same, numbering the fonts' families first when they are folded.
-KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32_t>& order, bool foldFamilies,
-                          const MarkSets& marks) {
-    if (!foldFamilies) return entriesOf(fonts, order, nullptr, 0, marks);
-    KXFamilyNumbers numbers(fonts.size());
-    std::vector<uint32_t> families;
-    families.reserve(fonts.size());
-    for (const ReadFont& font : fonts) families.push_back(numbers.of(*font.row.get()));
-    return entriesOf(fonts, order, &families, numbers.count(), marks);
 }
 
 // Rank of each id of a comma list: the place of its first occurrence. Only
@@ -490,11 +547,7 @@ class KXBaseDBManager::Reader {
     bool stale() const { return m_stale; }
     // A newer read on the channel has started or been asked for (checked between steps).
     bool superseded() {
-        if (m_stale) return true;
-        if (m_channel.isEmpty()) return false;
-        QMutexLocker lock(&m_manager.m_runningMutex);
-        return m_manager.m_generation.value(m_channel) != m_generation ||
-               (m_ticket && m_manager.m_tickets.value(m_channel) != m_ticket);
+        return m_stale || m_manager.channelMovedOn(m_channel, m_ticket, m_generation);
     }
 
   private:
@@ -600,6 +653,23 @@ void KXBaseDBManager::interruptReads(const QString& channel) {
     if (sqlite3* running = m_runningByChannel.value(channel)) sqlite3_interrupt(running);
 }
 
+KXSqlQuery KXBaseDBManager::wholeCatalogueQuery(bool shownOnly) {
+    KXSqlQuery query;
+    query.whole = {codeidCondition(), shownOnly};
+    // A read of every font also takes what the shown-only read filters on, so
+    // that its rows can answer that one too.
+    query.sql = shownOnly ? QStringLiteral("SELECT %1 FROM fp_fonts WHERE %2 AND is_show = 1")
+                          : QStringLiteral("SELECT %1, is_show = 1 AS kx_shown FROM fp_fonts WHERE %2");
+    query.sql = query.sql.arg(KXCatalogueSql::recordColumns(), query.whole.condition);
+    return query;
+}
+
+bool KXBaseDBManager::channelMovedOn(const QString& channel, quint64 ticket, quint64 generation) {
+    if (channel.isEmpty()) return false;
+    QMutexLocker lock(&m_runningMutex);
+    return m_generation.value(channel) != generation || (ticket && m_tickets.value(channel) != ticket);
+}
+
 KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted,
                                              StampedEntries* stamped, const QString& since) {
     if (interrupted) *interrupted = false;
@@ -618,13 +688,61 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             return withOwnRecords(kept->entries);
     std::vector<ReadFont> fonts;
     std::vector<std::pair<qint64, qint64>> keys;  // (primary, secondary) per font
+    std::vector<uint32_t> families;  // by font, when folded: its family number
+    uint32_t familyCount = 0;
     const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
+    const bool tableOrder = query.order == KXSqlQuery::Order::TableOrder;
+    const QHash<int, int> ranks =
+        query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
+    // Each font of the answer in the order read, with the keys it is sorted on.
+    auto add = [&](KXCatalogueRowRef row, qint64 defaultSort, qint64 tablePlace) {
+        ReadFont font = ReadFont::of(std::move(row), marks);
+        if (sortAfter) {
+            const qint64 primary =
+                tableOrder ? tablePlace
+                : query.order == KXSqlQuery::Order::ListedFirst
+                    ? ranks.value(font.values().fontid, std::numeric_limits<int>::max())
+                    : font.values().heat;
+            keys.emplace_back(primary, -defaultSort);
+        }
+        fonts.push_back(std::move(font));
+    };
     // Before the connection opens, so that its page cache is there too; once
     // a thread's heap holds the block, this costs a call and no new pages.
     KXCatalogueHeapReserve::reserveBlock();
     KXCatalogueRowStore::Session store(*m_rows);
     bool keepable = query.keep;
-    {
+    // A whole read sorted after reading, under the condition of the whole rows
+    // kept (taken after the session began: rows of a later version keep nothing).
+    const auto kept = !query.whole.condition.isEmpty() && sortAfter && !tableOrder ? m_rows->catalogue()
+                                                                                     : nullptr;
+    if (kept && kept->condition == query.whole.condition) {
+        // On its channel, as a read of the file: a newer read asked for ends
+        // it, and it ends the one running.
+        quint64 generation = 0;
+        if (!query.channel.isEmpty()) {
+            QMutexLocker lock(&m_runningMutex);
+            if (query.ticket && m_tickets.value(query.channel) != query.ticket) {
+                if (interrupted) *interrupted = true;
+                return {};
+            }
+            if (sqlite3* older = m_runningByChannel.value(query.channel)) sqlite3_interrupt(older);
+            generation = ++m_generation[query.channel];
+        }
+        fonts.reserve(kept->rows.size());
+        if (sortAfter) keys.reserve(kept->rows.size());
+        if (foldFamilies) families.reserve(kept->rows.size());
+        familyCount = kept->familyCount;
+        for (size_t i = 0; i < kept->rows.size(); ++i) {
+            if (query.whole.shownOnly && !kept->shown[i]) continue;
+            add(kept->rows[i], kept->defaultSort[i], 0);
+            if (foldFamilies) families.push_back(kept->families[i]);
+        }
+        if (channelMovedOn(query.channel, query.ticket, generation)) {
+            if (interrupted) *interrupted = true;
+            return {};
+        }
+    } else {
         Reader reader(*this, query.channel, query.ticket);
         if (reader.stale()) {
             if (interrupted) *interrupted = true;
@@ -643,25 +761,32 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             return {};
         }
         RowMapper mapper(stmt);
-        const bool tableOrder = query.order == KXSqlQuery::Order::TableOrder;
         const int defaultSort = tableOrder ? -1 : stmt.columnIndex(QStringLiteral("default_sort"));
         const int tablePlace = tableOrder ? stmt.columnIndex(QStringLiteral("kx_row")) : -1;
         Q_ASSERT(!tableOrder || tablePlace >= 0);
-        const QHash<int, int> ranks =
-            query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
+        // A whole read of every font keeps its rows for the whole reads after it.
+        const int shown = query.whole.condition.isEmpty() || query.whole.shownOnly
+                              ? -1
+                              : stmt.columnIndex(QStringLiteral("kx_shown"));
+        std::shared_ptr<KXCatalogueRowStore::KeptCatalogue> whole;
+        if (shown >= 0 && defaultSort >= 0) {
+            whole = std::make_shared<KXCatalogueRowStore::KeptCatalogue>();
+            whole->condition = query.whole.condition;
+        }
         int sinceCheck = 0;
         const SqliteStatement::Step step = stepRows(stmt, mapper, store, [&](KXCatalogueRowRef row) {
-            ReadFont font = ReadFont::of(std::move(row), marks);
-            if (sortAfter) {
-                const qint64 byDefault = defaultSort >= 0 ? -stmt.int64Value(defaultSort) : 0;
-                const qint64 primary =
-                    tableOrder ? stmt.int64Value(tablePlace)
-                    : query.order == KXSqlQuery::Order::ListedFirst
-                        ? ranks.value(font.values().fontid, std::numeric_limits<int>::max())
-                        : font.values().heat;
-                keys.emplace_back(primary, byDefault);
+            const qint64 byDefault = defaultSort >= 0 ? stmt.int64Value(defaultSort) : 0;
+            if (whole) {
+                // Kept only when every value fits the kept form, so that it answers exactly.
+                if (byDefault == qint32(byDefault)) {
+                    whole->rows.push_back(row);
+                    whole->defaultSort.push_back(qint32(byDefault));
+                    whole->shown.push_back(stmt.int64Value(shown) != 0);
+                } else {
+                    whole.reset();
+                }
             }
-            fonts.push_back(std::move(font));
+            add(std::move(row), byDefault, tablePlace >= 0 ? stmt.int64Value(tablePlace) : 0);
             if (++sinceCheck < 512) return true;
             sinceCheck = 0;
             return !reader.superseded();
@@ -673,9 +798,25 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         if (step == SqliteStatement::Step::Error) {
             KXLogError(QStringLiteral("catalogue read failed: %1").arg(db.lastError()));
             keepable = false;  // a part of the answer
+            whole.reset();
             if (stamped) stamped->stamp.clear();
         }
         store.lookupsDone();
+        if (foldFamilies || whole) {
+            KXFamilyNumbers numbers(fonts.size());
+            families.reserve(fonts.size());
+            for (const ReadFont& font : fonts) families.push_back(numbers.of(*font.row.get()));
+            familyCount = numbers.count();
+        }
+        if (whole) {
+            // Its fonts are its rows, in the same order.
+            whole->rows.shrink_to_fit();
+            whole->defaultSort.shrink_to_fit();
+            whole->shown.shrink_to_fit();
+            whole->families = families;
+            whole->familyCount = familyCount;
+            store.keepCatalogue(std::move(whole));
+        }
     }
 
     std::vector<uint32_t> order(fonts.size());
@@ -684,10 +825,19 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     if (sortAfter)
         std::stable_sort(order.begin(), order.end(),
                          [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
-    KXFontEntryList entries = entriesOf(fonts, order, foldFamilies, marks);
-    if (keepable)
+    KXFontEntryList entries = entriesOf(fonts, order, foldFamilies ? &families : nullptr, familyCount, marks);
+    if (keepable) {
+        // Records of its own, copied in pieces at once as the list was folded.
+        KXFontEntryList own(entries.size());
+        const int shares = sharesFor(entries.size());
+        runShares(shares, [&](int share) {
+            const size_t end = entries.size() * size_t(share + 1) / size_t(shares);
+            for (size_t i = entries.size() * size_t(share) / size_t(shares); i < end; ++i)
+                own[i].fonts = entries[i].fonts.withOwnRecords();
+        });
         store.keepAnswer(std::make_shared<const KXCatalogueRowStore::KeptAnswer>(
-            KXCatalogueRowStore::KeptAnswer{keptKey, withOwnRecords(entries)}));
+            KXCatalogueRowStore::KeptAnswer{keptKey, std::move(own)}));
+    }
     return entries;
 }
 
@@ -715,16 +865,25 @@ std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QS
         if (interrupted) *interrupted = true;
         return KXFontEntryList();
     }
-    std::vector<ReadFont> fonts;
-    fonts.reserve(found.size());
-    for (uint32_t i : found) fonts.push_back(ReadFont::of(index->row(i), index->fontid(i), marks));
+    std::vector<ReadFont> fonts(found.size());
+    std::vector<uint32_t> families(found.size());
+    const int shares = sharesFor(found.size());
+    runShares(shares, [&](int share) {
+        constexpr size_t kRowsAhead = 16;
+        const size_t end = found.size() * size_t(share + 1) / size_t(shares);
+        for (size_t k = found.size() * size_t(share) / size_t(shares); k < end; ++k) {
+            // The reference a font takes writes to its row: the rows ahead
+            // are fetched meanwhile.
+            if (k + kRowsAhead < end) __builtin_prefetch(index->row(found[k + kRowsAhead]).get(), 1);
+            const uint32_t i = found[k];
+            fonts[k] = ReadFont::of(index->row(i), index->fontid(i), index->sortDefault(i), marks);
+            families[k] = index->family(i);
+        }
+    });
     std::vector<uint32_t> order(fonts.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     if (!KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState())
         return entriesOf(fonts, order, nullptr, 0, marks);
-    std::vector<uint32_t> families;
-    families.reserve(found.size());
-    for (uint32_t i : found) families.push_back(index->family(i));
     return entriesOf(fonts, order, &families, index->familyCount(), marks);
 }
 

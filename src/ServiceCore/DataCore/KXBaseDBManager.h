@@ -122,6 +122,9 @@ class KXBaseDBManager {
     // The codeid condition for the user's character-set settings ("bigFontsSet",
     // "GB12345Fonts"); fixed SQL text without outside values.
     static QString codeidCondition();
+    // The whole catalogue under the user's character-set settings, every font
+    // or only the shown ones (see KXSqlQuery::whole); the caller sets the order.
+    static KXSqlQuery wholeCatalogueQuery(bool shownOnly);
 
     // Copies the shipped catalogue to the working location when it is missing.
     static bool installCatalogueIfMissing();
@@ -138,6 +141,9 @@ class KXBaseDBManager {
     KXFontEntryList readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted,
                                 StampedEntries* stamped = nullptr, const QString& since = {});
     std::shared_ptr<const KXCatalogueNameIndex> nameIndex();
+    // A newer read on the channel has been asked for or has started since the
+    // read of this ticket took the channel's generation.
+    bool channelMovedOn(const QString& channel, quint64 ticket, quint64 generation);
     // Adds the indexes the list reads use to the file, when it lacks them (in the background).
     void addReadIndexes();
     // Runs fn with a connection of its own (not run when the file cannot be opened).

@@ -24,6 +24,7 @@ void KXCatalogueNameIndex::add(KXCatalogueRowRef row) {
     if (!m_numbering) m_numbering = std::make_unique<KXFamilyNumbers>();
     m_families.push_back(m_numbering->of(*row.get()));
     m_fontids.push_back(row->values().fontid);
+    m_sortDefaults.push_back(row->values().is_sort_default != 0);
     m_rows.push_back(std::move(row));
 }
 
@@ -33,6 +34,7 @@ void KXCatalogueNameIndex::finish() {
     m_starts.push_back(uint32_t(m_names.size()));
     m_fontids.shrink_to_fit();
     m_families.shrink_to_fit();
+    m_sortDefaults.shrink_to_fit();
     m_starts.shrink_to_fit();
     m_names.shrink_to_fit();
     m_rows.shrink_to_fit();

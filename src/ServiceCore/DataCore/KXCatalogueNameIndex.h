@@ -59,13 +59,17 @@ class KXCatalogueNameIndex {
     // The font's family number (see KXFamilyNumbers), counted over the index.
     uint32_t family(uint32_t i) const { return m_families[i]; }
     uint32_t familyCount() const { return m_familyCount; }
+    // The font's is_sort_default, not 0.
+    bool sortDefault(uint32_t i) const { return m_sortDefaults[i]; }
 
   private:
-    // By place, in table order: the row, its font id and family number (kept
-    // beside the rows so that an answer need not visit every row it holds).
+    // By place, in table order: the row, its font id, family number and
+    // is_sort_default (kept beside the rows so that an answer need not visit
+    // every row it holds).
     std::vector<KXCatalogueRowRef> m_rows;
     std::vector<int> m_fontids;
     std::vector<uint32_t> m_families;
+    std::vector<bool> m_sortDefaults;
     uint32_t m_familyCount = 0;
     std::unique_ptr<KXFamilyNumbers> m_numbering;  // while the index is made
     // Folded names, each ended by a NUL, and where each one starts (one more: the end).

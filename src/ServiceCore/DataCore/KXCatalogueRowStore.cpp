@@ -39,13 +39,14 @@ KXCatalogueRowStore::Session::Session(KXCatalogueRowStore& store) : m_store(stor
 }
 
 KXCatalogueRowStore::Session::~Session() {
-    if (!m_usable || (m_kept.empty() && !m_keptNames && !m_keptAnswer)) return;
+    if (!m_usable || (m_kept.empty() && !m_keptNames && !m_keptAnswer && !m_keptCatalogue)) return;
     m_rows.reset();   // not held while the store adds: it may add in place then
     Forgotten stale;  // freed after the lock
     std::lock_guard lock(m_store.m_mutex);
     if (m_store.m_generation != m_generation || m_store.m_changes != 0) {
         stale.names = std::move(m_keptNames);
         stale.answer = std::move(m_keptAnswer);
+        stale.catalogue = std::move(m_keptCatalogue);
         return;
     }
     if (!m_kept.empty()) m_store.add(m_kept);
@@ -57,6 +58,10 @@ KXCatalogueRowStore::Session::~Session() {
         stale.answer = std::move(m_store.m_answer);
         m_store.m_answer = std::move(m_keptAnswer);
     }
+    if (m_keptCatalogue) {
+        stale.catalogue = std::move(m_store.m_catalogue);
+        m_store.m_catalogue = std::move(m_keptCatalogue);
+    }
 }
 
 void KXCatalogueRowStore::Session::confirm() {
@@ -67,6 +72,7 @@ void KXCatalogueRowStore::Session::confirm() {
     m_kept.clear();
     m_keptNames.reset();
     m_keptAnswer.reset();
+    m_keptCatalogue.reset();
 }
 
 KXCatalogueRowRef KXCatalogueRowStore::Session::find(int fontid) const {
@@ -85,6 +91,10 @@ void KXCatalogueRowStore::Session::keepAnswer(std::shared_ptr<const KeptAnswer> 
     if (m_usable) m_keptAnswer = std::move(answer);
 }
 
+void KXCatalogueRowStore::Session::keepCatalogue(std::shared_ptr<const KeptCatalogue> catalogue) {
+    if (m_usable) m_keptCatalogue = std::move(catalogue);
+}
+
 void KXCatalogueRowStore::add(std::vector<std::pair<int, KXCatalogueRowRef>>& kept) {
     // Sessions only take the table under the lock: held by this store alone,
     // nobody reads it, and it grows in place.
@@ -100,6 +110,7 @@ void KXCatalogueRowStore::clearLocked(Forgotten& old) {
     old.rows.swap(m_rows);
     old.names.swap(m_names);
     old.answer.swap(m_answer);
+    old.catalogue.swap(m_catalogue);
 }
 
 void KXCatalogueRowStore::beginChange() {
@@ -141,4 +152,9 @@ std::shared_ptr<const KXCatalogueNameIndex> KXCatalogueRowStore::names() const {
 std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::answer() const {
     std::lock_guard lock(m_mutex);
     return m_answer;
+}
+
+std::shared_ptr<const KXCatalogueRowStore::KeptCatalogue> KXCatalogueRowStore::catalogue() const {
+    std::lock_guard lock(m_mutex);
+    return m_catalogue;
 }

@@ -6,8 +6,9 @@
 // leaves none.
 //
 // The store also keeps the names index of the file (made by the search on
-// first use) and one list answer (see KXSqlQuery::keep), which every change
-// forgets with the rows.
+// first use), one list answer (see KXSqlQuery::keep) and the rows of one read
+// of the whole catalogue in table order (see KXSqlQuery::whole), which every
+// change forgets with the rows.
 //
 // Rows are found by font id in a flat table (ids are mostly dense; the few
 // far out go to a hash). A read looks rows up without a lock in the table as
@@ -35,6 +36,18 @@ class KXCatalogueRowStore {
         KXFontEntryList entries;  // no record made: copies make their own
     };
 
+    // The rows of a read of every font meeting a character-set condition, in
+    // the order the table gave them, with what the whole reads filter and
+    // sort on that the rows do not hold.
+    struct KeptCatalogue {
+        QString condition;
+        std::vector<KXCatalogueRowRef> rows;
+        std::vector<qint32> defaultSort;  // by place: default_sort
+        std::vector<bool> shown;          // by place: is_show = 1
+        std::vector<uint32_t> families;   // by place: family number (see KXFamilyNumbers)
+        uint32_t familyCount = 0;
+    };
+
     // What a read holds while it looks rows up and adds them.
     class Session {
       public:
@@ -60,6 +73,8 @@ class KXCatalogueRowStore {
         void keepNames(std::shared_ptr<const KXCatalogueNameIndex> names);
         // Keeps a list answer of this session's rows in place of the one kept.
         void keepAnswer(std::shared_ptr<const KeptAnswer> answer);
+        // Keeps the whole-catalogue rows of this session's read in place of those kept.
+        void keepCatalogue(std::shared_ptr<const KeptCatalogue> catalogue);
 
       private:
         KXCatalogueRowStore& m_store;
@@ -69,6 +84,7 @@ class KXCatalogueRowStore {
         std::vector<std::pair<int, KXCatalogueRowRef>> m_kept;
         std::shared_ptr<const KXCatalogueNameIndex> m_keptNames;
         std::shared_ptr<const KeptAnswer> m_keptAnswer;
+        std::shared_ptr<const KeptCatalogue> m_keptCatalogue;
     };
 
     KXCatalogueRowStore();
@@ -88,6 +104,8 @@ class KXCatalogueRowStore {
     std::shared_ptr<const KXCatalogueNameIndex> names() const;
     // The list answer kept since the last change, or none.
     std::shared_ptr<const KeptAnswer> answer() const;
+    // The whole-catalogue rows kept since the last change, or none.
+    std::shared_ptr<const KeptCatalogue> catalogue() const;
 
   private:
     struct Rows {
@@ -103,6 +121,7 @@ class KXCatalogueRowStore {
         std::shared_ptr<Rows> rows;
         std::shared_ptr<const KXCatalogueNameIndex> names;
         std::shared_ptr<const KeptAnswer> answer;
+        std::shared_ptr<const KeptCatalogue> catalogue;
     };
     void clearLocked(Forgotten& old);
 
@@ -112,4 +131,5 @@ class KXCatalogueRowStore {
     std::shared_ptr<Rows> m_rows;
     std::shared_ptr<const KXCatalogueNameIndex> m_names;
     std::shared_ptr<const KeptAnswer> m_answer;
+    std::shared_ptr<const KeptCatalogue> m_catalogue;
 };

@@ -30,4 +30,14 @@ struct KXSqlQuery {
     // answered from it, with records of its own. For the whole-catalogue list
     // the user comes back to; one answer is kept at a time.
     bool keep = false;
+    // A read of the whole catalogue (made by KXBaseDBManager::wholeCatalogueQuery):
+    // every font meeting the character-set condition, or only the shown ones,
+    // sorted after reading. The rows of such a read of every font are kept in
+    // table order until the file changes, and later whole reads under the same
+    // condition, in any order or marks, are answered from them.
+    struct Whole {
+        QString condition;  // empty: not a whole read
+        bool shownOnly = false;
+    };
+    Whole whole = {};
 };

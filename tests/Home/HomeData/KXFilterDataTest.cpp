@@ -1,12 +1,16 @@
 // Tag filters, the filter order, id-list selections and the licence-tag counts.
 
 #include "Home/HomeData/KXFilterData.h"
+#include "Home/HomeData/KXSortingData.h"
+#include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "support/CatalogueFixture.h"
+#include "support/FileOpenings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +98,111 @@ TEST_F(FilterTest, TheWholeCatalogueIsReadOnceUntilTheFileOrTheMarksChange) {
                                                            [&](bool r) { ok = r; });
     ASSERT_TRUE(ok);
     for (const QList<int>& ids : testing_support::entryIds(everything())) EXPECT_FALSE(ids.contains(301));
+}
+
+namespace {
+
+// Rows whose places hang on ties (equal heat and default_sort, NULLs), on the
+// shown mark (0, NULL) and on the character set (NULL, 0, 2), in families
+// split by them.
+QVariantList tiedFonts() {
+    auto font = [](int id, const QVariant& family, const QVariant& defaultSort, const QVariant& heat,
+                   const QVariant& codeid, const QVariant& shown, int familyDefault) {
+        return QVariantMap{{"fontid", id},          {"fontname", QStringLiteral("并列%1").arg(id)},
+                           {"sort_name", family},   {"default_sort", defaultSort},
+                           {"heat", heat},          {"codeid", codeid},
+                           {"is_show", shown},      {"is_sort_default", familyDefault},
+                           {"tags", ",1,"},         {"language", ",1,"}};
+    };
+    const QVariant null;
+    return {font(701, "bing", 55, 45, 1, 1, 0),    font(702, "bing", 55, 45, null, 1, 1),
+            font(703, null, 55, 45, 0, null, 0),   font(704, "bing", 55, 45, 1, 0, 0),
+            font(705, "wu", 60, 50, 1, 1, 1),      font(706, "wu", 60, 50, 2, 1, 0),
+            font(707, "wu", null, null, 1, 1, 0),  font(708, null, 55, 45, 0, 1, 0),
+            font(709, "qingliu", 90, 50, 1, 1, 0), font(710, "bing", null, 45, 3, 1, 0)};
+}
+
+// Each entry's fonts with their marks and the family size the first carries.
+QStringList described(const KXFontEntryList& entries) {
+    QStringList out;
+    for (const KXFontEntry& entry : entries) {
+        QStringList fonts;
+        for (size_t i = 0; i < entry.fonts.size(); ++i)
+            fonts << QStringLiteral("%1/%2/%3")
+                         .arg(entry.fonts.fontid(i))
+                         .arg(int(entry.fonts.slot(i).marks()))
+                         .arg(entry.fonts[i]->familyNum);
+        out << fonts.join(' ');
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(FilterTest, WithoutATagTheRowsTheHomeListReadAnswerExactlyAsTheFileWould) {
+    ASSERT_TRUE(testing_support::writeCatalogue(KXPaths::catalogueFile(),
+                                                testing_support::standardCatalogueFonts() + tiedFonts()));
+    context->setWebFontLists({"707", "102"}, {"707", "705", "102"});
+    // The file's answer: a manager of its own, which holds no rows read before.
+    auto fromFile = [](const KXSqlQuery& query) {
+        return described(KXBaseDBManager(KXPaths::catalogueFile()).soringDataBySqlString(query));
+    };
+    auto homeFromFile = [](const KXSqlQuery& query) {
+        return described(KXBaseDBManager(KXPaths::catalogueFile()).homeBaseDataArrayBySqlStr(query));
+    };
+    auto clear = [](const QString& webOrder) {
+        QVariantMap none;
+        return described(KXFilterData().dataByTagsDictionaryWithWebOrder(none, webOrder));
+    };
+    // The one read of the whole catalogue, as at start.
+    ASSERT_FALSE(KXSortingData().homeDataWithWebOrder("707,").empty());
+    FileOpenings openings(KXPaths::catalogueFile());
+    ASSERT_TRUE(openings.watching());
+
+    const struct {
+        QString recommend, webOrder;
+        bool families;
+    } cases[] = {{"", "", true},          {"", "", false},         {"708,103", "", true},
+                 {"708,103", "", false},  {"", "705,702,", true}, {"710,704", "707,702,701,", false}};
+    for (const auto& c : cases) {
+        const std::string name = (c.recommend + '|' + c.webOrder + '|' + QString::number(c.families)).toStdString();
+        KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(c.families);
+        context->setRecommendInfo({{"recommend", c.recommend}});
+        context->setRecommendation(c.recommend, c.recommend, "1");
+        QVariantMap none;
+        const QStringList file = fromFile(KXFilterData::tagsQuery(none, c.recommend, c.webOrder));
+        const QStringList fileHome = homeFromFile(KXSortingData::homeQuery(c.recommend, "1", c.webOrder));
+        openings.take();
+        EXPECT_EQ(clear(c.webOrder), file) << name;
+        EXPECT_EQ(described(KXSortingData().homeDataWithWebOrder(c.webOrder)), fileHome) << name;
+        EXPECT_EQ(openings.take(), 0) << name << ": answered from the rows read at start";
+    }
+
+    // Other settings: other fonts, read from the file.
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+    context->setRecommendInfo({{"recommend", "708,103"}});
+    context->setRecommendation("708,103", "708,103", "1");
+    UserDefaults::standard().setValue(KXDefaultsKey::GB12345Fonts, "1");
+    QVariantMap none;
+    const QStringList gb = fromFile(KXFilterData::tagsQuery(none, "708,103", "705,"));
+    EXPECT_TRUE(gb.join(' ').contains("706/")) << "the traditional-script font";
+    openings.take();
+    EXPECT_EQ(clear("705,"), gb);
+    EXPECT_GT(openings.take(), 0);
+    UserDefaults::standard().setValue(KXDefaultsKey::GB12345Fonts, "0");
+
+    // A changed file: the rows read before answer nothing, and a value the
+    // kept rows cannot hold leaves the answer to the file.
+    bool ok = false;
+    KXBaseDBManager::shareDBManager().updateDataWithdDatas(
+        {QVariantMap{{"fontid", 701}, {"is_show", 0}}, QVariantMap{{"fontid", 708}, {"default_sort", "5000000000"}},
+         QVariantMap{{"fontid", 703}, {"is_show", 1}}},
+        [&](bool r) { ok = r; });
+    ASSERT_TRUE(ok);
+    ASSERT_FALSE(KXSortingData().homeDataWithWebOrder("707,").empty());
+    const QStringList changed = fromFile(KXFilterData::tagsQuery(none, "708,103", "705,"));
+    EXPECT_FALSE(changed.join(' ').contains("701/"));
+    EXPECT_EQ(clear("705,"), changed);
 }
 
 TEST_F(FilterTest, PersonalTagsLimitTheEnterpriseSetInItsOrder) {

@@ -9,42 +9,14 @@
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "support/CatalogueFixture.h"
+#include "support/FileOpenings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace {
-
-// Counts the openings of one file since the last count.
-class FileOpenings {
-  public:
-    explicit FileOpenings(const QString& path) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (m_fd >= 0) m_watch = inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
-    }
-    ~FileOpenings() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    bool watching() const { return m_fd >= 0 && m_watch >= 0; }
-    int take() {
-        int n = 0;
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
-            for (char* p = buffer; p < buffer + got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(p);
-                if (event->mask & IN_OPEN) ++n;
-                p += sizeof(inotify_event) + event->len;
-            }
-        return n;
-    }
-
-  private:
-    int m_fd;
-    int m_watch = -1;
-};
 
 class KeptCatalogueTest : public ::testing::Test {
   protected:
@@ -111,11 +83,15 @@ TEST_F(KeptCatalogueTest, ARefreshReadsTheFileOnlyWhenTheFileOrTheOrderChanged) 
 
     context->setRecommendation("601", "", "");
     const KXCloudFonts::Shared reordered = refresh();
-    EXPECT_GT(openings.take(), 0) << "another order is read";
+    EXPECT_EQ(openings.take(), 0) << "another order is made from the rows read, not from the file";
     ASSERT_TRUE(reordered);
+    EXPECT_NE(reordered.get(), updated.get());
     EXPECT_EQ(testing_support::firstIds(*reordered).value(0), 601);
 
     KXCloudFonts::set(KXFontEntryList(*reordered));
-    EXPECT_NE(refresh(), nullptr);
-    EXPECT_GT(openings.take(), 0) << "a list kept without a read of its own is read again";
+    const KXCloudFonts::Shared unstamped = KXCloudFonts::get();
+    const KXCloudFonts::Shared answered = refresh();
+    ASSERT_TRUE(answered);
+    EXPECT_NE(answered.get(), unstamped.get()) << "a list kept without a read of its own is answered anew";
+    EXPECT_EQ(testing_support::entryIds(*answered), testing_support::entryIds(*reordered));
 }

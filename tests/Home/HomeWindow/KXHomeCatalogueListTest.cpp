@@ -22,6 +22,8 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/TableView/TableView.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
+#include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
@@ -225,6 +227,32 @@ TEST_F(HomeCatalogueListTest, BackOnTheCatalogueTheTagRowStartsOverWithoutDotOrN
     QTest::mouseClick(second, Qt::LeftButton);
     EXPECT_EQ(list->selectedTagBtn(), second);
     EXPECT_EQ(list->selectedTagTitle(), second->title());
+}
+
+TEST_F(HomeCatalogueListTest, ATagClearedAfterStartShowsWhatTheFileAnswers) {
+    // Ties of heat and default order, hidden fonts and a family split by them.
+    QVariantList fonts;
+    for (int id = 801; id <= 806; ++id)
+        fonts << QVariantMap{{"fontid", id},       {"fontname", QStringLiteral("并列%1").arg(id)},
+                             {"sort_name", id % 2 ? QVariant("bing") : QVariant()},
+                             {"default_sort", 55}, {"heat", 45},
+                             {"codeid", 1},        {"is_show", id == 803 ? 0 : 1},
+                             {"tags", ",1,"}};
+    addFonts(fonts);
+    KXHomeListView* list = openWindow();
+    const void* shown = list->dataArray().data();
+    list->filterWithTags({});
+    ASSERT_TRUE(waitUntil([&] { return list->dataArray().data() != shown; }));
+    // The file's answer, from a manager that holds no rows read before.
+    QVariantMap none;
+    const QString recommend = KXCatalogueContext::current().recommendInfo().value("recommend").toString();
+    const KXFontEntryList file = KXBaseDBManager(KXPaths::catalogueFile())
+                                     .soringDataBySqlString(KXFilterData::tagsQuery(none, recommend, {}));
+    ASSERT_EQ(entryIds(list->dataArray()), entryIds(file));
+    for (size_t i = 0; i < file.size(); ++i)
+        for (size_t k = 0; k < file[i].fonts.size(); ++k)
+            EXPECT_EQ(list->dataArray()[i].fonts.slot(k).marks(), file[i].fonts.slot(k).marks());
+    EXPECT_FALSE(shownIds(list).count(803));
 }
 
 TEST_F(HomeCatalogueListTest, TheCatalogueListKeepsItsRecordsApartFromTheKeptCatalogue) {

@@ -105,6 +105,60 @@ TEST_F(CatalogueTest, ALargeFamilyFoldsAsASmallOne) {
     EXPECT_EQ(font(entries, 1090)->familyNum, 0u);
 }
 
+TEST_F(CatalogueTest, ALongListFoldsInPiecesAsInOne) {
+    // A list long enough to be folded in several pieces at once: families of
+    // four spread over the whole table (ordinary, default, ordinary, and
+    // every third family's last recommended), then one large family.
+    constexpr int kFamilies = 17475;
+    QVariantList fonts;
+    QStringList recommended;
+    for (int j = 0; j < 4; ++j)
+        for (int f = 0; f < kFamilies; ++f) {
+            const int id = j * 100000 + f + 1;
+            fonts << QVariantMap{{"fontid", id},
+                                 {"fontname", QString::number(id)},
+                                 {"sort_name", QStringLiteral("f%1").arg(f)},
+                                 {"heat", id},
+                                 {"codeid", 1},
+                                 {"is_sort_default", j == 1 ? 1 : 0}};
+            if (j == 3 && f % 3 == 0) recommended << QString::number(id);
+        }
+    for (int id = 500000; id < 500100; ++id)
+        fonts << QVariantMap{{"fontid", id},       {"fontname", QString::number(id)},
+                             {"sort_name", "big"}, {"heat", id},
+                             {"codeid", 1},        {"is_sort_default", id == 500050 || id == 500090 ? 1 : 0}};
+    recommended << "500080";
+    ASSERT_TRUE(testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts));
+    context->setRecommendation("", recommended.join(','), "");
+    KXSqlQuery all{"SELECT * FROM fp_fonts", {}};
+    all.order = KXSqlQuery::Order::HeatAscending;
+    const KXFontEntryList entries = db().homeBaseDataArrayBySqlStr(all);
+
+    QList<QList<int>> expected;
+    for (int f = 0; f < kFamilies; ++f) {
+        const int o = f + 1;
+        expected << (f % 3 == 0 ? QList<int>{300000 + o, 100000 + o, o, 200000 + o}
+                                : QList<int>{100000 + o, o, 200000 + o, 300000 + o});
+    }
+    QList<int> big{500080, 500090, 500050};
+    for (int id = 500000; id < 500100; ++id)
+        if (!big.contains(id)) big << id;
+    expected << big;
+    const QList<QList<int>> got = entryIds(entries);
+    ASSERT_EQ(got.size(), expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], expected[i]) << "entry " << i;
+    for (int f : {0, 1, 8191, 8192, kFamilies - 1}) {
+        const int o = f + 1;
+        EXPECT_EQ(font(entries, f % 3 == 0 ? 300000 + o : 100000 + o)->familyNum, 4u) << f;
+        EXPECT_EQ(font(entries, 100000 + o)->familyNum, f % 3 == 0 ? 3u : 4u) << f;
+        EXPECT_TRUE(font(entries, 300000 + o)->isRecommend == (f % 3 == 0)) << f;
+    }
+    EXPECT_EQ(font(entries, 500080)->familyNum, 100u);
+    EXPECT_EQ(font(entries, 500050)->familyNum, 80u);
+    EXPECT_EQ(font(entries, 500000)->familyNum, 50u);
+}
+
 TEST_F(CatalogueTest, RowsMapColumnsAndMarkEveryRecordLiked) {
     const KXFontEntryList entries =
         db().homeBaseDataArrayBySqlStr({"SELECT * FROM fp_fonts WHERE fontid = ?", {601}});
