@@ -378,7 +378,8 @@ TEST_F(MyFontsInProgram, ARowClickOnAFontOfThisMachineLeavesNoRowTurning) {
 }
 
 TEST_F(MyFontsInProgram, AToggleEndsOnTheRowsOfItsFontAfterAReload) {
-    standin->scriptAnswer("fontActivate", StandinReply::delayed(1200));
+    // Long enough for the reload below to end first, however slow the build.
+    standin->scriptAnswer("fontActivate", StandinReply::delayed(testing_support::scaledMs(1200)));
     openMyFonts();
     const auto font = record("402", 1102);
     ASSERT_TRUE(font);
@@ -390,10 +391,10 @@ TEST_F(MyFontsInProgram, AToggleEndsOnTheRowsOfItsFontAfterAReload) {
     const quint64 before = page->generation();
     page->refreshListData();
     ASSERT_TRUE(waitUntil([&] { return page->generation() > before; }, 8000));
-    testing_support::spin(300);
     for (const auto& section : {"最近常用", "402"}) {
-        KXMyFontslistCell* row = cellAt(rowOf(record(section, 1102)));
-        ASSERT_TRUE(row) << section;
+        KXMyFontslistCell* row = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (row = cellAt(rowOf(record(section, 1102)))) != nullptr; }, 3000))
+            << section;
         EXPECT_EQ(row->toggleState(), 2) << section << ": the request still runs";
     }
     ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1102"); }, 8000));
