@@ -29,6 +29,13 @@ void appendGroupConditions(const QVariantMap& tags, QStringList& conditions, QVa
         conditions << KXCatalogueSql::anyTag(textList(it.value()), values);
 }
 
+// The texts KXCatalogueSql::hasTag looks for, as the statement binds them.
+std::vector<QByteArray> tagTexts(const QStringList& tagIds) {
+    std::vector<QByteArray> texts;
+    for (const QString& id : tagIds) texts.push_back(KXCatalogueSql::enclosed(id).toUtf8());
+    return texts;
+}
+
 }  // namespace
 
 QString KXFilterData::joinOrderLists(const QString& recommend, const QString& webOrder) {
@@ -48,20 +55,23 @@ KXSqlQuery KXFilterData::tagsQuery(QVariantMap& tags, const QString& recommend, 
     const QString all = KXCatalogueSql::allTags(fontTags, values);
     if (!all.isEmpty()) conditions << all;
     const bool byTag = conditions.size() > 1;
-    KXSqlQuery query;
+    // Every shown font: one scan of the table, or none when the rows of the
+    // home list's read are kept (see KXSqlQuery::whole).
+    KXSqlQuery query = KXBaseDBManager::wholeCatalogueQuery(true);
     if (byTag) {
-        // A tag leaves a small part of the catalogue: the conditions, which read
-        // only the filter index's columns, run over the index, and only the
-        // matching rows are read whole (in table order, as a scan reads them).
+        // The same conditions over the kept rows, when there are any.
+        for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+            query.whole.tagGroups.push_back(tagTexts(textList(it.value())));
+        for (const QString& id : fontTags) query.whole.tagGroups.push_back(tagTexts({id}));
+        // Else a tag leaves a small part of the catalogue: the conditions,
+        // which read only the filter index's columns, run over the index, and
+        // only the matching rows are read whole (in table order, as a scan
+        // reads them).
         conditions << QStringLiteral("is_show = 1");
         query.values = values;
         query.sql =
             QStringLiteral("SELECT %1 FROM fp_fonts WHERE rowid IN (SELECT rowid FROM fp_fonts WHERE %2)")
                 .arg(KXCatalogueSql::recordColumns(), conditions.join(QStringLiteral(" AND ")));
-    } else {
-        // Every shown font: one scan of the table, or none when the rows of
-        // the home list's read are kept (see KXSqlQuery::whole).
-        query = KXBaseDBManager::wholeCatalogueQuery(true);
     }
     // Sorted on integer keys after reading (see KXSqlQuery::Order).
     query.order = order.isEmpty() ? KXSqlQuery::Order::HeatAscending : KXSqlQuery::Order::ListedFirst;

@@ -656,10 +656,12 @@ void KXBaseDBManager::interruptReads(const QString& channel) {
 KXSqlQuery KXBaseDBManager::wholeCatalogueQuery(bool shownOnly) {
     KXSqlQuery query;
     query.whole = {codeidCondition(), shownOnly};
-    // A read of every font also takes what the shown-only read filters on, so
-    // that its rows can answer that one too.
-    query.sql = shownOnly ? QStringLiteral("SELECT %1 FROM fp_fonts WHERE %2 AND is_show = 1")
-                          : QStringLiteral("SELECT %1, is_show = 1 AS kx_shown FROM fp_fonts WHERE %2");
+    // A read of every font also takes what the shown-only read and the tag
+    // choices filter on, so that its rows can answer those too.
+    query.sql =
+        shownOnly
+            ? QStringLiteral("SELECT %1 FROM fp_fonts WHERE %2 AND is_show = 1")
+            : QStringLiteral("SELECT %1, is_show = 1 AS kx_shown, tags AS kx_tags FROM fp_fonts WHERE %2");
     query.sql = query.sql.arg(KXCatalogueSql::recordColumns(), query.whole.condition);
     return query;
 }
@@ -733,8 +735,10 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         if (sortAfter) keys.reserve(kept->rows.size());
         if (foldFamilies) families.reserve(kept->rows.size());
         familyCount = kept->familyCount;
+        const bool byTags = !query.whole.tagGroups.empty();
         for (size_t i = 0; i < kept->rows.size(); ++i) {
             if (query.whole.shownOnly && !kept->shown[i]) continue;
+            if (byTags && !kept->holdsTags(i, query.whole.tagGroups)) continue;
             add(kept->rows[i], kept->defaultSort[i], 0);
             if (foldFamilies) families.push_back(kept->families[i]);
         }
@@ -768,8 +772,9 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         const int shown = query.whole.condition.isEmpty() || query.whole.shownOnly
                               ? -1
                               : stmt.columnIndex(QStringLiteral("kx_shown"));
+        const int tags = shown >= 0 ? stmt.columnIndex(QStringLiteral("kx_tags")) : -1;
         std::shared_ptr<KXCatalogueRowStore::KeptCatalogue> whole;
-        if (shown >= 0 && defaultSort >= 0) {
+        if (shown >= 0 && tags >= 0 && defaultSort >= 0) {
             whole = std::make_shared<KXCatalogueRowStore::KeptCatalogue>();
             whole->condition = query.whole.condition;
         }
@@ -778,10 +783,15 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             const qint64 byDefault = defaultSort >= 0 ? stmt.int64Value(defaultSort) : 0;
             if (whole) {
                 // Kept only when every value fits the kept form, so that it answers exactly.
-                if (byDefault == qint32(byDefault)) {
+                int size = 0;
+                const char* text = stmt.rawText(tags, &size);
+                if (byDefault == qint32(byDefault) &&
+                    qint64(whole->tags.size()) + size <= std::numeric_limits<uint32_t>::max()) {
                     whole->rows.push_back(row);
                     whole->defaultSort.push_back(qint32(byDefault));
                     whole->shown.push_back(stmt.int64Value(shown) != 0);
+                    whole->tags.append(text, size);
+                    whole->tagsEnd.push_back(uint32_t(whole->tags.size()));
                 } else {
                     whole.reset();
                 }
@@ -813,6 +823,8 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             whole->rows.shrink_to_fit();
             whole->defaultSort.shrink_to_fit();
             whole->shown.shrink_to_fit();
+            whole->tags.squeeze();
+            whole->tagsEnd.shrink_to_fit();
             whole->families = families;
             whole->familyCount = familyCount;
             store.keepCatalogue(std::move(whole));

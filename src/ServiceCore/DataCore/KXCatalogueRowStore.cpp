@@ -1,6 +1,7 @@
 #include "ServiceCore/DataCore/KXCatalogueRowStore.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -26,6 +27,19 @@ void KXCatalogueRowStore::Rows::add(int fontid, const KXCatalogueRowRef& row) {
         return;
     }
     farIds.insert(fontid, row);
+}
+
+bool KXCatalogueRowStore::KeptCatalogue::holdsTags(size_t place,
+                                                   const std::vector<std::vector<QByteArray>>& groups) const {
+    const uint32_t from = place ? tagsEnd[place - 1] : 0;
+    const std::string_view text(tags.constData() + from, tagsEnd[place] - from);
+    for (const std::vector<QByteArray>& group : groups) {
+        const bool held = std::any_of(group.begin(), group.end(), [&](const QByteArray& wanted) {
+            return text.find(std::string_view(wanted.constData(), size_t(wanted.size()))) != text.npos;
+        });
+        if (!held) return false;
+    }
+    return true;
 }
 
 KXCatalogueRowStore::KXCatalogueRowStore() = default;

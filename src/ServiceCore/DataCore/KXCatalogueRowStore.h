@@ -46,6 +46,12 @@ class KXCatalogueRowStore {
         std::vector<bool> shown;          // by place: is_show = 1
         std::vector<uint32_t> families;   // by place: family number (see KXFamilyNumbers)
         uint32_t familyCount = 0;
+        // The tags texts end to end (a NULL one empty); by place: where each ends.
+        QByteArray tags;
+        std::vector<uint32_t> tagsEnd;
+
+        // The row's tags text holds, for each group, one of its texts (see KXSqlQuery::Whole).
+        bool holdsTags(size_t place, const std::vector<std::vector<QByteArray>>& groups) const;
     };
 
     // What a read holds while it looks rows up and adds them.

@@ -2,8 +2,10 @@
 // A catalogue statement as the query builders hand it over: fixed SQL text
 // with ? placeholders, and the outside values bound to them in order.
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantList>
+#include <vector>
 
 struct KXSqlQuery {
     // How the rows are put in order. Sql: as the statement returns them.
@@ -33,11 +35,17 @@ struct KXSqlQuery {
     // A read of the whole catalogue (made by KXBaseDBManager::wholeCatalogueQuery):
     // every font meeting the character-set condition, or only the shown ones,
     // sorted after reading. The rows of such a read of every font are kept in
-    // table order until the file changes, and later whole reads under the same
-    // condition, in any order or marks, are answered from them.
+    // table order (with their tags text) until the file changes, and later
+    // whole reads under the same condition, in any order or marks, are
+    // answered from them. A tag choice is such a read narrowed by tagGroups:
+    // its statement reads the same rows from the file when none are kept.
     struct Whole {
         QString condition;  // empty: not a whole read
         bool shownOnly = false;
+        // Only the rows whose tags text holds, for each group, one of the
+        // group's texts (UTF-8, never empty, as instr(tags, text) > 0 finds
+        // it; a NULL tags text holds none). An empty group admits no row; no group, every row.
+        std::vector<std::vector<QByteArray>> tagGroups = {};
     };
     Whole whole = {};
 };

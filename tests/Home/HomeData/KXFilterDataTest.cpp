@@ -282,3 +282,100 @@ TEST_F(FilterTest, WeightAndLanguageSelectionsLookAtThatColumnAlone) {
     EXPECT_EQ(firstIds(filter.dataByLanguage(false)), (QList<int>{201, 301}));
     EXPECT_TRUE(filter.getMemberData().empty());
 }
+
+namespace {
+
+// Tags texts a substring test could mistake: NULL, empty, a tag inside a
+// longer one and at either end of one, no closing comma, another case, wide
+// characters, a number; on hidden rows and every character set, in families
+// and ties.
+QVariantList taggedFonts() {
+    const QVariant null;
+    const QVariantList tags = {null,      "",    ",1,",       ",11,",   ",21,2,",    ",1,11,", "1,",
+                               ",1",      ",a,", ",A,2,",     ",标签,", ",标签2,1,", 1,        ",2,,1,",
+                               ",12,31,", ",,",  ",2,21,11,", ",1,2,",  ",11,1,",    ",3,",    ",1,3,"};
+    QVariantList fonts;
+    for (int i = 0; i < int(tags.size()) * 2; ++i) {
+        const int id = 900 + i;
+        const QVariant codeid = i % 7 == 3   ? QVariant(2)
+                                : i % 7 == 5 ? QVariant(3)
+                                : i % 5 == 4 ? null
+                                             : QVariant(1);
+        fonts << QVariantMap{{"fontid", id},
+                             {"fontname", QStringLiteral("标签%1").arg(id)},
+                             {"sort_name", i % 3 == 0 ? null : QVariant(i % 3 == 1 ? "bing" : "wu")},
+                             {"default_sort", i % 4 == 0 ? null : QVariant(50 + i % 3)},
+                             {"heat", i % 6 == 0 ? null : QVariant(40 + i % 2)},
+                             {"codeid", codeid},
+                             {"is_show", i % 9 == 2    ? QVariant(0)
+                                         : i % 11 == 6 ? null
+                                                       : QVariant(1)},
+                             {"is_sort_default", i % 8 == 1 ? 1 : 0},
+                             {"tags", tags[i % tags.size()]},
+                             {"language", ",1,"}};
+    }
+    return fonts;
+}
+
+}  // namespace
+
+TEST_F(FilterTest, TagChoicesFromTheRowsReadAtStartAnswerExactlyAsTheFileWould) {
+    ASSERT_TRUE(testing_support::writeCatalogue(
+        KXPaths::catalogueFile(), testing_support::standardCatalogueFonts() + tiedFonts() + taggedFonts()));
+    context->setWebFontLists({"707", "905"}, {"707", "705", "905", "912"});
+    auto fromFile = [](const KXSqlQuery& query) {
+        return described(KXBaseDBManager(KXPaths::catalogueFile()).soringDataBySqlString(query));
+    };
+    ASSERT_FALSE(KXSortingData().homeDataWithWebOrder("707,").empty());
+    FileOpenings openings(KXPaths::catalogueFile());
+    ASSERT_TRUE(openings.watching());
+
+    const QVariantMap choices[] = {
+        {{"字体标签", QVariantList{"1"}}},
+        {{"字体标签", QVariantList{"11"}}},
+        {{"字体标签", QVariantList{"1", "11"}}},
+        {{"字体标签", QVariantList{"2"}}, {"风格", QVariantList{"1", "21"}}},
+        {{"风格", QVariantList{"a", "标签"}}},
+        {{"风格", QVariantList{"1"}}, {"授权", QVariantList{"3", "标签2"}}},
+        {{"风格", QVariantList{}}},
+        {{"字体标签", QVariantList{""}}},
+        {{"字体标签", QVariantList{"1' OR '1'='1"}}},
+        {{"字体标签", QVariantList{"31"}}, {"风格", QVariantList{"12", "2"}}},
+    };
+    const struct {
+        QString recommend, webOrder;
+        bool families;
+    } orders[] = {{"", "", true}, {"", "", false}, {"912,708", "905,", true}, {"", "910,702,", false}};
+    int rows = 0;
+    for (const auto& o : orders) {
+        KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(o.families);
+        context->setRecommendInfo({{"recommend", o.recommend}});
+        context->setRecommendation(o.recommend, o.recommend, "1");
+        for (size_t c = 0; c < std::size(choices); ++c) {
+            const QVariantMap& choice = choices[c];
+            const std::string name =
+                "choice " + std::to_string(c) + " order " + (o.recommend + '|' + o.webOrder).toStdString();
+            QVariantMap forFile = choice;
+            const QStringList file = fromFile(KXFilterData::tagsQuery(forFile, o.recommend, o.webOrder));
+            rows += int(file.size());
+            openings.take();
+            QVariantMap tags = choice;
+            EXPECT_EQ(described(KXFilterData().dataByTagsDictionaryWithWebOrder(tags, o.webOrder)), file)
+                << name;
+            EXPECT_EQ(openings.take(), 0) << name << ": answered from the rows read at start";
+        }
+    }
+    EXPECT_GT(rows, 100) << "the choices leave rows to compare";
+
+    // After a change the file answers, with the change.
+    bool ok = false;
+    KXBaseDBManager::shareDBManager().updateDataWithdDatas(
+        {QVariantMap{{"fontid", 901}, {"tags", ",1,"}, {"is_show", 1}, {"codeid", 1}, {"heat", 45}}},
+        [&](bool r) { ok = r; });
+    ASSERT_TRUE(ok);
+    QVariantMap one{{"字体标签", QVariantList{"1"}}};
+    QVariantMap forFile = one;
+    const QStringList changed = fromFile(KXFilterData::tagsQuery(forFile, {}, {}));
+    EXPECT_TRUE(changed.join(' ').contains("901/"));
+    EXPECT_EQ(described(KXFilterData().dataByTagsDictionaryWithWebOrder(one, {})), changed);
+}

@@ -255,6 +255,43 @@ TEST_F(HomeCatalogueListTest, ATagClearedAfterStartShowsWhatTheFileAnswers) {
     EXPECT_FALSE(shownIds(list).count(803));
 }
 
+TEST_F(HomeCatalogueListTest, ATagClickedAfterStartShowsWhatTheFileAnswers) {
+    // Tags one inside another, NULL and empty tags, hidden fonts, other
+    // character sets, ties of heat and default order in a family.
+    const QVariant null;
+    const QVariantList tags = {",1,", ",11,", null, "", ",21,1,", ",1,", ",1", ",2,11,1,"};
+    QVariantList fonts;
+    for (int i = 0; i < int(tags.size()); ++i)
+        fonts << QVariantMap{{"fontid", 811 + i},
+                             {"fontname", QStringLiteral("标签%1").arg(811 + i)},
+                             {"sort_name", i % 2 ? QVariant("bing") : null},
+                             {"default_sort", 55},
+                             {"heat", 45},
+                             {"codeid", i == 5 ? 2 : 1},
+                             {"is_show", i == 4 ? 0 : 1},
+                             {"tags", tags[i]}};
+    addFonts(fonts);
+    KXHomeListView* list = openWindow();
+    const QString recommend = KXCatalogueContext::current().recommendInfo().value("recommend").toString();
+    {
+        const QVariantMap choice{{KXFilterData::kFontTagsGroup, QVariantList{"1"}},
+                                 {"风格", QVariantList{"11", "21"}}};
+        // The file's answer, from a manager that holds no rows read before.
+        QVariantMap forFile = choice;
+        const KXFontEntryList file =
+            KXBaseDBManager(KXPaths::catalogueFile())
+                .soringDataBySqlString(KXFilterData::tagsQuery(forFile, recommend, {}));
+        ASSERT_FALSE(file.empty());
+        list->filterWithTags(choice);
+        EXPECT_TRUE(waitUntil([&] { return entryIds(list->dataArray()) == entryIds(file); }));
+        ASSERT_EQ(entryIds(list->dataArray()), entryIds(file));
+        for (size_t i = 0; i < file.size(); ++i)
+            for (size_t k = 0; k < file[i].fonts.size(); ++k)
+                EXPECT_EQ(list->dataArray()[i].fonts.slot(k).marks(), file[i].fonts.slot(k).marks());
+    }
+    EXPECT_FALSE(shownIds(list).count(815)) << "hidden";
+}
+
 TEST_F(HomeCatalogueListTest, TheCatalogueListKeepsItsRecordsApartFromTheKeptCatalogue) {
     KXHomeListView* list = openWindow();
     ASSERT_TRUE(waitUntil([] { return KXCloudFonts::get() != nullptr; }));
