@@ -4,6 +4,7 @@
 #include "Home/HomeListView/KXActiveFontImageView.h"
 #include "Home/HomeListView/KXListCellProgressView.h"
 #include "Home/HomeListView/KXPostScriptFont.h"
+#include "Home/HomeListView/progressView.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
@@ -29,6 +30,7 @@
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <cmath>
 
 namespace {
@@ -282,6 +284,39 @@ KXBaseButton* KXHomeListTableCellView::seeFontDemoBtn() {
         layoutViews();
     }
     return m_seeFontDemoBtn;
+}
+
+progressView* KXHomeListTableCellView::downloadview() {
+    if (!m_downloadview) {
+        m_downloadview = new progressView(this);
+        m_downloadview->setGeometry(0, 0, 0, 2);
+        m_downloadview->hide();
+    }
+    return m_downloadview;
+}
+
+void KXHomeListTableCellView::seeFontDemoanimations() {
+    KXBaseButton* button = seeFontDemoBtn();
+    // A bounce already running would make its mid-air place the new rest.
+    if (button->findChild<QPropertyAnimation*>(QStringLiteral("bounce"))) return;
+    const QPoint rest = button->pos();
+    auto* bounce = new QPropertyAnimation(button, "pos", button);
+    bounce->setObjectName(QStringLiteral("bounce"));
+    bounce->setDuration(400);
+    bounce->setKeyValueAt(0, rest);
+    bounce->setKeyValueAt(0.3, rest - QPoint(0, 6));
+    bounce->setKeyValueAt(0.6, rest);
+    bounce->setKeyValueAt(0.8, rest - QPoint(0, 2));
+    bounce->setKeyValueAt(1, rest);
+    bounce->setEasingCurve(QEasingCurve::OutQuad);
+    bounce->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QImage KXHomeListTableCellView::resizeImage(const QImage& image, const QSize& size) {
+    if (image.isNull() || size.isEmpty()) return QImage();
+    const QImage cover = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return cover.copy((cover.width() - size.width()) / 2, (cover.height() - size.height()) / 2, size.width(),
+                      size.height());
 }
 
 KXListCellProgressView* KXHomeListTableCellView::cellProgressView() {

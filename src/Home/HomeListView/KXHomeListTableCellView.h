@@ -24,6 +24,7 @@
 
 class KXActiveFontImageView;
 class KXListCellProgressView;
+class progressView;
 class KXHTTPBUSINESS;
 class QLabel;
 
@@ -116,6 +117,8 @@ class KXHomeListTableCellView : public QWidget,
     KXBaseButton* seeFontDemoBtn();
     KXBaseButton* authorizeBtn() const { return m_authorizeBtn; }
     KXListCellProgressView* cellProgressView();
+    // A 0 x 2 bar that no drawing shows.
+    progressView* downloadview();
     KXBaseButton* aboveBtn() const { return m_aboveBtn; }
     QLabel* systemFontTextField() const { return m_systemFontTextField; }
     QWidget* bottomLine() const { return m_bottomLine; }
@@ -153,6 +156,10 @@ class KXHomeListTableCellView : public QWidget,
     static MenuFlags menuFlags(const KXFontBaseModel& record, const QStringList& webActiveFontList);
     // UTF-8 JSON text to a value; nothing for no text or a parse error (logged).
     static QVariant jsonstrToDicWithJStr(const QString& text);
+    // A short bounce of the see-examples button; nothing calls it.
+    void seeFontDemoanimations();
+    // The image scaled to cover size and cut to it around its centre.
+    static QImage resizeImage(const QImage& image, const QSize& size);
 
     // KXBaseButtonDelegate
     void kxbasebuttonMouseEntered(KXBaseButton* button) override;
@@ -234,6 +241,7 @@ class KXHomeListTableCellView : public QWidget,
     KXBaseButton* m_seeFontDemoBtn = nullptr;
     KXBaseButton* m_authorizeBtn = nullptr;
     KXListCellProgressView* m_cellProgressView = nullptr;
+    progressView* m_downloadview = nullptr;
     KXBaseButton* m_aboveBtn = nullptr;
     QLabel* m_systemFontTextField = nullptr;
     QWidget* m_bottomLine = nullptr;

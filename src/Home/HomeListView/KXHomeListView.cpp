@@ -2,6 +2,7 @@
 
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeData/KXSortingData.h"
+#include "Home/HomeListView/KXCloudFonts.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Dispatch/ViewDelay.h"
@@ -144,6 +145,7 @@ int KXHomeListView::trailingRows() const {
 
 void KXHomeListView::setTabTypeNum(int kind) {
     KXNotificationCenter::defaultCenter().post(QStringLiteral("removeRecomDetail"));
+    closeFontFinder();
     if (isFamilyListShown()) backButtonClick();
     const int oldKind = m_list.tabTypeNum();
     m_list.setTabTypeNum(kind);
@@ -219,6 +221,20 @@ void KXHomeListView::setData() {
     UserDefaults::standard().setValue(QStringLiteral("sortingSelected"), QStringLiteral("默认排序"));
     UserDefaults::standard().synchronize();
     customPopoverControllerzDidChooseIndex(0);
+}
+
+void KXHomeListView::setDataNewWithoutDelay() {
+    m_list.setTabTypeNum(1);
+    UserDefaults::standard().setValue(QStringLiteral("sortingSelected"), QStringLiteral("默认排序"));
+    UserDefaults::standard().synchronize();
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+    const Generation g = beginRequest(QVariantMap());
+    // Read off the main thread; the answer (kept when it has rows) becomes the rows.
+    KXCloudFonts::refreshInBackground(this, [this, g](KXCloudFonts::Shared rows) {
+        if (!isCurrent(g)) return;
+        setDataArray(rows ? withOwnRecords(*rows) : KXFontEntryList());
+        m_table->scrollRowToVisible(0);
+    });
 }
 
 void KXHomeListView::filterWithTags(const QVariantMap& tags) {
@@ -323,6 +339,8 @@ KXBaseButton* KXHomeListView::backButton() {
         m_backButton->setParent(this);
         m_backButton->setAccessibleName(QStringLiteral("返回"));
         m_backButton->setLayerCornerRadius(4);
+        // The list's hover handler swaps its image while the pointer is over it.
+        m_backButton->setDelegate(this);
         m_backButton->hide();
     }
     return m_backButton;

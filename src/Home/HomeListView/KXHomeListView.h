@@ -11,6 +11,7 @@
 // Queries run on their queues; the list applies the answer of its latest
 // request only. Main thread only.
 
+#include "Home/Filter/KXFilterViewDelegate.h"
 #include "Home/HomeListView/KXEnterpriseCoverViews.h"
 #include "Home/HomeListView/KXFamilyFontListView.h"
 #include "Home/HomeListView/KXFontListController.h"
@@ -21,6 +22,8 @@
 #include "Widgets/Base/KXWeakDelegate.h"
 #include "Widgets/HomeList/KXHomeEditStrView.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
+#include "Widgets/Popover/KXCustomPopoverController.h"
+#include "Widgets/Slider/KXCustomSliderPopoverController.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -35,7 +38,10 @@ class KXHomeListView : public QWidget,
                        public KXBaseButtonDelegate,
                        public KXHomeEditStrViewDelegate,
                        public KXEnterpriseTopCoverViewDelegate,
-                       public KXEnterpriseBottomCoverViewDelegate {
+                       public KXEnterpriseBottomCoverViewDelegate,
+                       public KXCustomPopoverControllerDelegate,
+                       public KXCustomSliderPopoverControllerDelegate,
+                       public KXHomeFilterViewDelegate {
     Q_OBJECT
   public:
     static constexpr const char* kCellIdentifier = "KXHomeListView.collectCellID";
@@ -70,6 +76,8 @@ class KXHomeListView : public QWidget,
 
     // Kind 1: the whole catalogue in its default order, queried off the main thread.
     void setData();
+    // Kind 1: the whole catalogue straight from a new query, without the kept copy first.
+    void setDataNewWithoutDelay();
     // Kind 1: the catalogue narrowed by tag choices ("字体标签" → [tag id]), off the main thread.
     void filterWithTags(const QVariantMap& tags);
     // Reloads the whole table.
@@ -124,7 +132,7 @@ class KXHomeListView : public QWidget,
     // --- Tag and filter choices to rows ---
     // Applies a filter dictionary (group name → chosen tag ids); empty clears
     // the filter. The filter panel reports every change of its choices here.
-    void filterViewTagsClick(const QVariantMap& tags);
+    void filterViewTagsClick(const QVariantMap& tags) override;
 
     // --- Notice bars and empty states ---
     void refreshMemberlistNoticeTitleView();
@@ -159,8 +167,8 @@ class KXHomeListView : public QWidget,
 
     // --- Bottom bar, theme, order ---
     void themeClick();
-    void sliderValueChange(float value);
-    void customPopoverControllerzDidChooseIndex(int index);
+    void sliderValueChange(float value) override;
+    void customPopoverControllerzDidChooseIndex(int index) override;
     void loginClick();
     void memberButtonClicked();
     void backToiCloudBtnClick();
@@ -187,6 +195,47 @@ class KXHomeListView : public QWidget,
     static QVariantMap evipMyfontFilterTag();
     void KXEnterpriseBottomCoverViewDownloadFont() override;
     void presentEnterpriseAlertWithFontsLength(qint64 length);
+
+    // --- Handlers that no control of the current layout is bound to ---
+    // The tag groups of the style, weight and type pages and of the font-finder
+    // page; nothing fills them.
+    QVariantList filterDataArray() const { return m_filterDataArray; }
+    void setFilterDataArray(const QVariantList& groups) { m_filterDataArray = groups; }
+    // The language button in force ("中文" or "外文"); none until one is chosen.
+    KXBaseButton* selectLanguageBtn() const { return m_selectLanguageBtn; }
+    void cnBtnClick(KXBaseButton* button);
+    void enBtnClick(KXBaseButton* button);
+    void fontStyleBtnClick();
+    void fontWeightBtnClick();
+    void fontTypeBtnClick();
+    void allTagsBtnClick();
+    // The search page over the list, with the list's rows.
+    void searchTFClick();
+    // The member join alert's button: the promotion bar's click.
+    void KXMemberJoinAlertViewJoinBtnClick();
+    // The sort pop-over, at the sort button (none is made: then at the list).
+    void sortingClick();
+    KXBaseButton* sortingBtn() const { return m_sortingBtn; }
+    // The process-wide slider key ("imgsize" once the size pop-over was asked for).
+    static QString sliderKey();
+    void imgSizeClick();
+    KXCustomSliderPopoverController* sliderPopover() const { return m_sliderPopover; }
+    // The font-finder page over the list.
+    void filterClick();
+    // A desktop notification with the application icon of appLabelImg.
+    bool sendMessage();
+    // The icon of the application that fonts are set in.
+    void changeAppLabel();
+    static QString appLabelImageName(int chooseApp);
+    QLabel* appLabelImg();
+    QString appLabelImgName() const { return m_appLabelImgName; }
+    // The sign-in prompt header of the table; nothing asks for it.
+    QWidget* tableviewHeader();
+    bool hasTableviewHeader() const { return m_tableviewHeader != nullptr; }
+    void loginBtnClick();
+    void canbuttonClick();
+    // A plain container view; nothing asks for it.
+    QWidget* controlView();
 
   protected:
     // Entering a window: 2 seconds later no field of that window keeps the keyboard.
@@ -234,6 +283,11 @@ class KXHomeListView : public QWidget,
     void applyEnterpriseFilterResult(KXFontEntryList result);
     // "没找到您想要的字体" over the enterprise rows (under an open filter panel).
     void showEnterpriseNoMatch();
+    // Style, weight and type pages of the filter panel (1, 2, 3).
+    void openFilterPage(int page);
+    void chooseLanguage(KXBaseButton* button, bool english, int left, int width);
+    void replaceHiddenFilterPanel();
+    void closeFontFinder();
 
     QList<QPointer<QWidget>> m_covers;
     QPointer<QWidget> m_window;  // the window the list was last shown in
@@ -265,6 +319,15 @@ class KXHomeListView : public QWidget,
     QPointer<KXEnterpriseNodataView> m_enterPrisenodataView;
     bool m_isEnterpriseWait = false;
     Generation m_generation;
+    // Unbound handlers
+    QVariantList m_filterDataArray;
+    QPointer<KXBaseButton> m_selectLanguageBtn;
+    QPointer<KXBaseButton> m_sortingBtn;
+    QPointer<KXCustomSliderPopoverController> m_sliderPopover;
+    QPointer<QLabel> m_appLabelImg;
+    QString m_appLabelImgName;
+    QPointer<QWidget> m_tableviewHeader;
+    QPointer<QWidget> m_controlView;
 
     KXWeakDelegate<KXHomeListViewDelegate> m_delegate;
     KXFontListController m_list;

@@ -356,7 +356,7 @@ void KXHomeListView::filterViewTagsClick(const QVariantMap& tags) {
         changeFontImage();
         return;
     }
-    setData();
+    setDataNewWithoutDelay();
 }
 
 void KXHomeListView::applyFilterResult(const Generation& g, const QVariantMap& tags,

@@ -26,7 +26,7 @@ KXHomePreImageView::KXHomePreImageView(QWidget* parent)
     shadow->setOffset(0, 0);
     shadow->setBlurRadius(7);
     m_bgview->setGraphicsEffect(shadow);
-    Layout::anchor(m_bgview).size(150, 180).left(20).bottom(40);
+    setTouchPoint(m_touchPoint);
 
     m_lineView2->setAttribute(Qt::WA_StyledBackground);
     m_lineView2->setAutoFillBackground(true);
@@ -110,4 +110,9 @@ void KXHomePreImageView::finish(const QString& text) {
     Layout::release(this);
     setParent(nullptr);
     deleteLater();
+}
+
+void KXHomePreImageView::setTouchPoint(const QPoint& point) {
+    m_touchPoint = point;
+    Layout::anchor(m_bgview).size(150, 180).left(point.x()).bottom(point.y());
 }

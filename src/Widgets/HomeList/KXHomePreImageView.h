@@ -33,6 +33,11 @@ class KXHomePreImageView : public KXBaseView, public KXBaseButtonDelegate {
     KXHomePreImageViewDelegate* delegate() const { return m_pickerDelegate.get(); }
     void setDelegate(KXHomePreImageViewDelegate* delegate) { m_pickerDelegate = delegate; }
 
+    // Where the panel stands: its left edge and its bottom's distance from the
+    // picker's bottom edge ((20, 40) until set).
+    QPoint touchPoint() const { return m_touchPoint; }
+    void setTouchPoint(const QPoint& point);
+
     KXBaseView* bgview() const { return m_bgview; }
     QWidget* lineView2() const { return m_lineView2; }
     QList<KXBaseButton*> entries() const { return m_entries; }
@@ -53,6 +58,7 @@ class KXHomePreImageView : public KXBaseView, public KXBaseButtonDelegate {
 
     QString m_customStr;
     QStringList m_contentArray;
+    QPoint m_touchPoint{20, 40};
     KXBaseView* m_bgview;
     QWidget* m_lineView2;
     QList<KXBaseButton*> m_entries;
