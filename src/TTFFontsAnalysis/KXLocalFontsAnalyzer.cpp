@@ -114,6 +114,10 @@ void KXLocalFontsAnalyzer::setFontidToFontsInfo(const QVariantList& records, con
     d->reporter.storeWithAnsweredIds(records, fontids);
 }
 
+std::optional<QVariantMap> KXLocalFontsAnalyzer::localFontsDetailInfoWithFontPathStr(const QString&) const {
+    return std::nullopt;
+}
+
 QVariantList KXLocalFontsAnalyzer::getLocalFontInfoArray() {
     return d->store->rows();
 }

@@ -70,6 +70,8 @@ class KXLocalFontsAnalyzer {
     // The record of a file (or of a store font named by its pseudo path), with
     // "ttfSize" and "font_md5"; none when the analysis rejects it or it is empty.
     std::optional<QVariantMap> fontDetailInfoWithFontPathStr(const QString& path) const;
+    // Answers none for every path: fontDetailInfoWithFontPathStr reads files.
+    std::optional<QVariantMap> localFontsDetailInfoWithFontPathStr(const QString& path) const;
 
     // Records a font the program installed (the record carries "fontid").
     void insertFontToLocalDB(const QVariantMap& fontInfo);

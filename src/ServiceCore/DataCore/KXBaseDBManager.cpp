@@ -594,7 +594,7 @@ KXBaseDBManager::KXBaseDBManager(const QString& path)
 void KXBaseDBManager::addReadIndexes() {
     // Once per file, on the write queue: reads go on meanwhile (WAL), and
     // their statements use the indexes once they are there.
-    myQueue().async([this] {
+    myQueue()->async([this] {
         std::shared_lock fileLock(m_fileLock);
         SqliteDatabase db;
         if (!openConnection(db)) return;
@@ -605,14 +605,29 @@ void KXBaseDBManager::addReadIndexes() {
 
 KXBaseDBManager::~KXBaseDBManager() {
     // Work still queued uses the manager.
-    if (m_queue) m_queue->sync([] {});
+    std::shared_ptr<Dispatch::SerialQueue> queue;
+    {
+        std::lock_guard lock(m_queueMutex);
+        queue = m_queue;
+    }
+    if (queue) queue->sync([] {});
 }
 
-Dispatch::SerialQueue& KXBaseDBManager::myQueue() const {
-    std::call_once(m_queueOnce, [this] {
-        m_queue = std::make_unique<Dispatch::SerialQueue>(QStringLiteral("KXBaseDBManager"));
-    });
-    return *m_queue;
+std::shared_ptr<Dispatch::SerialQueue> KXBaseDBManager::myQueue() const {
+    std::lock_guard lock(m_queueMutex);
+    if (!m_queue) m_queue = std::make_shared<Dispatch::SerialQueue>(QStringLiteral("KXBaseDBManager"));
+    return m_queue;
+}
+
+void KXBaseDBManager::setMyQueue(std::shared_ptr<Dispatch::SerialQueue> queue) {
+    if (!queue) return;
+    std::shared_ptr<Dispatch::SerialQueue> previous;
+    {
+        std::lock_guard lock(m_queueMutex);
+        previous = std::exchange(m_queue, std::move(queue));
+    }
+    // A write queued on the old queue must not run beside one on the new.
+    if (previous && !previous->isCurrent()) previous->sync([] {});
 }
 
 bool KXBaseDBManager::openConnection(SqliteDatabase& db) const {
@@ -1059,7 +1074,7 @@ QVariantList KXBaseDBManager::jsDesignFontInfoByFontids(const QString& fontids) 
 
 void KXBaseDBManager::updateDataWithdDatas(const QVariantList& records, const BoolBlock& callBack) {
     bool ok = false;
-    myQueue().sync([&] {
+    myQueue()->sync([&] {
         std::shared_lock fileLock(m_fileLock);
         SqliteDatabase db;
         if (!openConnection(db)) {
@@ -1191,7 +1206,7 @@ bool KXBaseDBManager::installCatalogueIfMissing() {
 
 bool KXBaseDBManager::replaceDatabaseFile(const QString& newFile) {
     bool ok = false;
-    myQueue().sync([&] {
+    myQueue()->sync([&] {
         // Reads under way end on the old file with their whole answer (cut
         // short, they would answer nothing and no newer read would follow);
         // reads asked for from here on wait for the swap.

@@ -47,7 +47,10 @@ class KXBaseDBManager {
     KXBaseDBManager& operator=(const KXBaseDBManager&) = delete;
 
     // The queue of the writes (made on first use: most processes only read).
-    Dispatch::SerialQueue& myQueue() const;
+    std::shared_ptr<Dispatch::SerialQueue> myQueue() const;
+    // Writes from now on run on queue (shared with another manager, their
+    // writes run one at a time); writes already queued finish first.
+    void setMyQueue(std::shared_ptr<Dispatch::SerialQueue> queue);
     bool isOpen() const;
     QString path() const { return m_path; }
 
@@ -156,8 +159,8 @@ class KXBaseDBManager {
     // Rows read so far, shared by the lists of every read; emptied by every change to the file.
     std::unique_ptr<KXCatalogueRowStore> m_rows;
     std::mutex m_nameIndexBuild;  // one names index made at a time
-    mutable std::once_flag m_queueOnce;
-    mutable std::unique_ptr<Dispatch::SerialQueue> m_queue;  // writes
+    mutable std::mutex m_queueMutex;
+    mutable std::shared_ptr<Dispatch::SerialQueue> m_queue;  // writes
     // Readers and writers hold it shared; the file swap holds it alone.
     mutable std::shared_mutex m_fileLock;
     // Running reads by channel, so that a newer read on the channel can interrupt them.

@@ -2,18 +2,16 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QMutex>
 #include <QObject>
 
 #include "Platform/Dispatch/Dispatch.h"
-#include "ServiceCore/DataCore/KXMLog.h"
+#include "Platform/Dispatch/DispatchTimer.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 
 namespace {
 
 // Phases of the main loop that count as busy when the loop stays in them.
 enum Activity : unsigned { BeforeWaiting = 32, AfterWaiting = 64 };
-
-QMutex g_reporterMutex;
 
 }  // namespace
 
@@ -33,9 +31,20 @@ QString QiLagMonitor::reportText() {
     return QStringLiteral("检测到主线程卡顿：超过80ms");
 }
 
-void QiLagMonitor::setReporter(std::function<void(const QString&)> reporter) {
-    QMutexLocker lock(&g_reporterMutex);
-    m_reporter = std::move(reporter);
+std::shared_ptr<Dispatch::DispatchTimer> QiLagMonitor::cpuMonitorTimer() const {
+    return m_cpuMonitorTimer;
+}
+
+void QiLagMonitor::setCpuMonitorTimer(std::shared_ptr<Dispatch::DispatchTimer> timer) {
+    m_cpuMonitorTimer = std::move(timer);
+}
+
+void QiLagMonitor::sendReport() {
+    // The platform and empty client fields are what every error report of the program sends.
+    KXHTTPBUSINESS business;
+    business.upLoadActivationErrorWithClientName(
+        QString(""), QString(""), QStringLiteral("mac"), reportText(), [](const QVariantMap&) {},
+        [](const KXHTTPError&) {});
 }
 
 void QiLagMonitor::beginMonitor() {
@@ -60,6 +69,7 @@ void QiLagMonitor::beginMonitor() {
 
 void QiLagMonitor::endMonitor() {
     m_monitoring.store(false);
+    if (m_cpuMonitorTimer) m_cpuMonitorTimer->cancel();
     if (!m_watch) return;
     m_watch->observing.store(false);
     delete m_watch->context;  // drops the observer's connections
@@ -81,16 +91,6 @@ void QiLagMonitor::waitLoop(std::shared_ptr<Watch> watch, QiLagMonitor* monitor)
         }
         if (++timeouts < 10) continue;
         timeouts = 0;
-        Dispatch::async(Dispatch::Priority::High, [monitor] {
-            std::function<void(const QString&)> reporter;
-            {
-                QMutexLocker lock(&g_reporterMutex);
-                reporter = monitor->m_reporter;
-            }
-            if (reporter)
-                reporter(reportText());
-            else
-                KXLogWarn(reportText());
-        });
+        Dispatch::async(Dispatch::Priority::High, [] { sendReport(); });
     }
 }

@@ -4,9 +4,12 @@
 #include "Home/HomeData/KXMarketingMarks.h"
 #include "JsDesign/KXJsDesignTask.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/FontServices/FontServices.h"
+#include "Platform/Workspace/ProcessLaunchWatcher.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/FontsCore/KXAppChooser.h"
+#include "ServiceCore/FontsCore/KXArchiveUnzipper.h"
 #include "ServiceCore/FontsCore/KXChangeFontTask.h"
 #include "ServiceCore/FontsCore/KXFontBatchDownload.h"
 #include "ServiceCore/FontsCore/KXFontLookup.h"
@@ -16,12 +19,18 @@
 #include "ServiceCore/FontsCore/KXFontUnzipper.h"
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
+#include "ServiceCore/FontsCore/KXThirdFontsManager.h"
 #include "ServiceCore/NetCore/KXDownloadTask.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "TTFFontsAnalysis/KXLocalFontsStore.h"
 #include "UserCenter/KXUserCenterConfig.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <functional>
 
 KXFontsCore& KXFontsCore::sharedKXFontsCore() {
     static KXFontsCore core;
@@ -68,6 +77,47 @@ QString KXFontsCore::runScptTaskWithScptStr(const QString& scptStr, const QStrin
 
 void KXFontsCore::sketchSetFontName(const QString& fontName, const QString& ttfPath) {
     KXChangeFontTask::create(ttfPath)->setSketchFont(fontName);
+}
+
+void KXFontsCore::registerFontWithPath(const QString& path) {
+    KXThirdFontsManager().registerFontByPath(path);
+}
+
+void KXFontsCore::UnRegisterFontWithPath(const QString& path) {
+    FontServices::shared().unregisterFontsForURL(path, FontServices::Scope::User);
+}
+
+void KXFontsCore::changeFontWithPath(const QString&, VoidBlock, VoidBlock) {}
+
+QVariantList KXFontsCore::runningProcesses() const {
+    const QHash<qint64, QString> table = ProcessLaunchWatcher::runningProcesses();
+    QList<qint64> pids = table.keys();
+    std::sort(pids.begin(), pids.end(), std::greater<>());
+    QVariantList processes;
+    for (qint64 pid : std::as_const(pids))
+        processes.append(QVariantMap{{QStringLiteral("ProcessName"), table.value(pid)},
+                                     {QStringLiteral("ProcessID"), QString::number(pid)}});
+    return processes;
+}
+
+QString KXFontsCore::getProcessNameWithPid(qint64 pid) {
+    if (pid <= 0) return {};
+    const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    return QFileInfo(executable).fileName();
+}
+
+bool KXFontsCore::checkSIPforAppIdentifier(const QString&) const {
+    return true;
+}
+
+QVariantMap KXFontsCore::tryTimeD() const {
+    QMutexLocker lock(&m_downloadsMutex);
+    return m_tryTimeD;
+}
+
+void KXFontsCore::setTryTimeD(const QVariantMap& value) {
+    QMutexLocker lock(&m_downloadsMutex);
+    m_tryTimeD = value;
 }
 
 // ---------------------------------------------------------------- downloads
@@ -242,6 +292,23 @@ void KXFontsCore::unzipFontFileWithFilePath(const QString& filePath, bool isMemb
     request.password = password;
     Dispatch::async(Dispatch::Priority::Default, [request, progress, success, fail] {
         const KXFontUnzipper::Result result = KXFontUnzipper::unzip(request, progress);
+        if (result.ok()) {
+            if (success) success(result.path);
+        } else if (fail) {
+            fail(result.error);
+        }
+    });
+}
+
+void KXFontsCore::unzipFileBesideArchiveWithFilePath(const QString& filePath, StringBlock success,
+                                                     StringBlock fail) {
+    Dispatch::async(Dispatch::Priority::Default, [filePath, success, fail] {
+        if (filePath.isEmpty() || filePath == QLatin1String("(null)")) {
+            if (success) success(QString(""));
+            return;
+        }
+        const KXArchiveUnzipper::Result result = KXArchiveUnzipper::unzipBesideArchive(filePath);
+        if (!result.ok()) KXLogWarn(QStringLiteral("unpacking %1 failed: %2").arg(filePath, result.error));
         if (result.ok()) {
             if (success) success(result.path);
         } else if (fail) {

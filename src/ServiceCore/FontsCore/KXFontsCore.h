@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <memory>
 #include <vector>
@@ -44,6 +45,22 @@ class KXFontsCore {
     QString runScptTaskWithScptStr(const QString& scptStr, const QString& ttfPath);
     // Installs the Sketch plug-in for fontName and clicks it, for the task of ttfPath.
     void sketchSetFontName(const QString& fontName, const QString& ttfPath);
+    // Registers the file for the login session; failures are logged.
+    void registerFontWithPath(const QString& path);
+    // Ends a registration of the file in the user scope; failures are dropped.
+    void UnRegisterFontWithPath(const QString& path);
+    // Does nothing: activeFontsBypath is the road that sets a font.
+    void changeFontWithPath(const QString& path, VoidBlock success, VoidBlock faile);
+
+    // --- Processes and automation permission ---
+    // {"ProcessName": command name, "ProcessID": decimal pid} of every running
+    // process, highest pid first; empty when the process table cannot be read.
+    QVariantList runningProcesses() const;
+    // The file name of the process's executable; empty when it cannot be read.
+    static QString getProcessNameWithPid(qint64 pid);
+    // Whether this program may drive the application by automation. Linux has
+    // no such permission, so the answer is always yes.
+    bool checkSIPforAppIdentifier(const QString& identifier) const;
 
     // --- Downloads ---
     // Downloads url into the download folder (KXFonts) and returns at once.
@@ -100,6 +117,12 @@ class KXFontsCore {
     // and faile ({"info": "解压失败", "message": why}) runs, on the main thread.
     void installFontsByPath(const QString& path, const KXFontBaseModelPtr& model, DictBlock success,
                             DictBlock faile);
+    // Unpacks the whole archive (a path or a "file:" URL text) into its own
+    // folder on a pool thread and deletes it; then exactly one of success (the
+    // path of the archive's first entry in that folder, "" for an empty archive)
+    // and fail (what went wrong) runs on that thread. An empty or "(null)" path
+    // unpacks nothing: success(""). A hostile archive is refused whole.
+    void unzipFileBesideArchiveWithFilePath(const QString& filePath, StringBlock success, StringBlock fail);
     // Records an installed font (ttfPath set) in "fontsPlist.plist" and moves
     // its activation timing record from the download URL to the file.
     void writeNormalFontInfo(const KXFontBaseModelPtr& model);
@@ -120,9 +143,14 @@ class KXFontsCore {
     void listCellUnActiveFontsWithFontModel(const KXFontBaseModelPtr& model, DictBlock success,
                                             DictBlock faile);
 
+    // A dictionary the core keeps for retry times; nothing fills it yet.
+    QVariantMap tryTimeD() const;
+    void setTryTimeD(const QVariantMap& value);
+
   private:
     KXFontsCore() = default;
     mutable QMutex m_downloadsMutex;
+    QVariantMap m_tryTimeD;
     QVariantMap m_progressD;
     std::shared_ptr<KXDownloadTask> m_currentTask;
 

@@ -14,4 +14,6 @@ class KXThirdFontsManager {
     // Unregisters every file of the temporary fonts folder (creating the folder
     // when it is missing); no file is deleted.
     void removeAllThirdPartFont();
+    // Does nothing: the font lists register each file as they place it.
+    void registerAllThirdPartFont() {}
 };

@@ -72,6 +72,26 @@ void KXRefreshDataCore::setHasNewData(bool value) {
     m_hasNewData = value;
 }
 
+void KXRefreshDataCore::setOpenRefresh(bool value) {
+    QMutexLocker lock(&m_mutex);
+    m_openRefresh = value;
+}
+
+void KXRefreshDataCore::setRecommend(const QString& value) {
+    QMutexLocker lock(&m_mutex);
+    m_recommend = value;
+}
+
+void KXRefreshDataCore::setRecommend_font(const QString& value) {
+    QMutexLocker lock(&m_mutex);
+    m_recommend_font = value;
+}
+
+void KXRefreshDataCore::setCut_length(const QString& value) {
+    QMutexLocker lock(&m_mutex);
+    m_cut_length = value;
+}
+
 QVariantMap KXRefreshDataCore::homeRecommendDic() {
     {
         QMutexLocker lock(&m_mutex);

@@ -45,6 +45,11 @@ class KXRefreshDataCore {
     QString recommend();
     QString recommend_font();
     QString cut_length();
+    // Values kept beside the held entry; the getters above read the entry, not these.
+    void setOpenRefresh(bool value);
+    void setRecommend(const QString& value);
+    void setRecommend_font(const QString& value);
+    void setCut_length(const QString& value);
 
     // Seconds between refresh checks; 3600 when unset or not positive.
     int recommend_expire();
@@ -72,5 +77,9 @@ class KXRefreshDataCore {
     bool m_fetchingEntry = false;
     std::vector<std::function<void()>> m_entryWaiters;
     bool m_hasNewData = false;
+    bool m_openRefresh = false;
+    QString m_recommend;
+    QString m_recommend_font;
+    QString m_cut_length;
     int m_recommend_expire = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "Home/HomeData/KXCatalogueSql.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
@@ -285,6 +286,29 @@ TEST_F(CatalogueTest, AnUpdateUpsertsByFontidInOneTransaction) {
     });
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(result);
+}
+
+TEST_F(CatalogueTest, WritesRunOnTheQueueTheManagerIsGiven) {
+    auto shared = std::make_shared<Dispatch::SerialQueue>(QStringLiteral("shared writes"));
+    db().setMyQueue(shared);
+    EXPECT_EQ(db().myQueue(), shared);
+
+    // Another user of the queue holds it: the update waits for it.
+    std::atomic<bool> release{false};
+    shared->async([&] {
+        while (!release.load()) QThread::msleep(5);
+    });
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        db().updateDataWithdDatas({QVariantMap{{"fontid", 901}, {"fontname", "排队"}, {"is_show", 1}}},
+                                  [&](bool ok) { written = ok; });
+    });
+    QThread::msleep(150);
+    EXPECT_FALSE(written.load());
+    release = true;
+    writer.join();
+    EXPECT_TRUE(written.load());
+    EXPECT_EQ(rowCount("fontid = 901"), 1);
 }
 
 TEST_F(CatalogueTest, AFailedRecordRollsTheWholeUpdateBackAndReportsFailure) {

@@ -2,19 +2,21 @@
 
 #include <QThread>
 #include <QTimer>
-#include <atomic>
 
+#include "Platform/Defaults/UserDefaults.h"
 #include "ServiceCore/DataCore/QiLagMonitor.h"
+#include "standin/StandinServer.h"
 #include "support/TestSupport.h"
 
-// Check intervals of 10 ms: ten in a row (100 ms) of a busy loop make one report.
-TEST(QiLagMonitor, ReportsAStallOfTenIntervalsAndNotAShorterOne) {
+// Check intervals of 10 ms: ten in a row (100 ms) of a busy loop make one
+// report, which reaches the service's error endpoint.
+TEST(QiLagMonitor, ReportsAStallOfTenIntervalsToTheServiceAndNotAShorterOne) {
+    UserDefaults::standard().setValue("macAddress", "aa:bb:cc:dd:ee:ff");
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    auto reports = [&] { return standin->requests("clientError").size(); };
+
     auto& monitor = QiLagMonitor::shareInstance();
-    std::atomic<int> reports{0};
-    monitor.setReporter([&](const QString& text) {
-        EXPECT_EQ(text, "检测到主线程卡顿：超过80ms");
-        ++reports;
-    });
     monitor.setCheckIntervalMs(10);
     monitor.beginMonitor();
     monitor.beginMonitor();  // no second observer or loop
@@ -22,18 +24,23 @@ TEST(QiLagMonitor, ReportsAStallOfTenIntervalsAndNotAShorterOne) {
     testing_support::spin(50);
 
     QTimer::singleShot(0, [] { QThread::msleep(40); });
-    testing_support::spin(100);
-    EXPECT_EQ(reports.load(), 0);
+    testing_support::spin(300);
+    EXPECT_EQ(reports(), 0);
 
     QTimer::singleShot(0, [] { QThread::msleep(250); });
-    EXPECT_TRUE(waitUntil([&] { return reports.load() >= 1; }));
-    testing_support::spin(50);
-    EXPECT_LE(reports.load(), 2);  // one per ten intervals, not one per interval
+    ASSERT_TRUE(waitUntil([&] { return reports() >= 1; }));
+    testing_support::spin(200);
+    EXPECT_LE(reports(), 2) << "one per ten intervals, not one per interval";
+    const StandinRequest sent = standin->requests("clientError").first();
+    EXPECT_EQ(sent.form.value("error_info"), "检测到主线程卡顿：超过80ms");
+    EXPECT_EQ(sent.form.value("client_name"), "");
+    EXPECT_EQ(sent.form.value("client_version"), "");
+    EXPECT_TRUE(sent.signatureValid);
 
     monitor.endMonitor();
     EXPECT_FALSE(monitor.isMonitoring());
-    const int before = reports.load();
+    const qsizetype before = reports();
     QTimer::singleShot(0, [] { QThread::msleep(250); });
-    testing_support::spin(100);
-    EXPECT_EQ(reports.load(), before);
+    testing_support::spin(300);
+    EXPECT_EQ(reports(), before);
 }
