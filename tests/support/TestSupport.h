@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <ostream>
@@ -22,6 +23,8 @@ void spin(int ms);
 QString fixture(const QString& relative);
 // The temporary HOME of this test process.
 QString testHome();
+// Every file below dir (hidden ones too), relative to dir, sorted.
+QStringList relativeFilesUnder(const QString& dir);
 // The HTTP status (0: no answer) and body of a GET of url, waited for.
 struct HttpGot {
     int status = 0;

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,15 +26,6 @@ QByteArray fixtureBytes(const QString& font) {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every file under the test HOME, relative to it.
-QStringList filesUnder(const QString& dir) {
-    QStringList files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(dir).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 class UnzipperTest : public ::testing::Test {
@@ -71,9 +61,9 @@ TEST_F(UnzipperTest, OnlyTheArchivesFontFilesReachTheUserFontFolder) {
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.path, KXPaths::userFontsDir() + "/VelvoSong.ttf");
     EXPECT_EQ(readAll(result.path), fixtureBytes("en-zh.ttf"));
-    EXPECT_EQ(filesUnder(KXPaths::userFontsDir()), QStringList{"VelvoSong.ttf"});
+    EXPECT_EQ(relativeFilesUnder(KXPaths::userFontsDir()), QStringList{"VelvoSong.ttf"});
     // The archive and the temporary folder are gone.
-    EXPECT_EQ(filesUnder(KXPaths::fontsDownloadDir()), QStringList());
+    EXPECT_EQ(relativeFilesUnder(KXPaths::fontsDownloadDir()), QStringList());
     EXPECT_EQ(progress.last(), 0.96);
     EXPECT_TRUE(progress.contains(0.9));
     // Usable in this process at once.
@@ -88,10 +78,10 @@ TEST_F(UnzipperTest, HostileEntriesWriteNothingOutsideTheTemporaryFolder) {
                                {outside + "/abs.ttf", fixtureBytes("zh-en.ttf")},
                                {"..\\win.ttf", fixtureBytes("zh-en.ttf")},
                                {"good.ttf", fixtureBytes("en-zh.ttf")}}));
-    const QStringList before = filesUnder(testHome());
+    const QStringList before = relativeFilesUnder(testHome());
     const KXFontUnzipper::Result result = unzip(zip, false);
     ASSERT_TRUE(result.ok());
-    QStringList added = filesUnder(testHome());
+    QStringList added = relativeFilesUnder(testHome());
     for (const QString& f : before) added.removeAll(f);
     // The one good font is installed; nothing else appeared but fontconfig's cache.
     added.removeIf([](const QString& f) { return f.startsWith(".cache/fontconfig/"); });
@@ -125,7 +115,7 @@ TEST_F(UnzipperTest, AnotherFontOfTheSameFileNameIsNeverOverwritten) {
     ASSERT_TRUE(writeZip(zip, {{"Font.ttf", fixtureBytes("no-version.ttf")}}));
     EXPECT_EQ(unzip(zip, false, 55, {}, dir + "/Font.ttf").path, dir + "/Font.ttf");
     EXPECT_EQ(readAll(dir + "/Font.ttf"), fixtureBytes("no-version.ttf"));
-    EXPECT_EQ(filesUnder(dir), (QStringList{"Font-55.ttf", "Font.ttf"}));
+    EXPECT_EQ(relativeFilesUnder(dir), (QStringList{"Font-55.ttf", "Font.ttf"}));
 }
 
 TEST_F(UnzipperTest, StoreFontsGoStraightIntoTheStore) {
@@ -135,7 +125,7 @@ TEST_F(UnzipperTest, StoreFontsGoStraightIntoTheStore) {
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.path, KXMemberFontsCore().memberFontpathWithFontid(601));
     EXPECT_EQ(readAll(result.path), fixtureBytes("zh-en.ttf"));
-    EXPECT_EQ(filesUnder(KXPaths::userFontsDir()), QStringList());
+    EXPECT_EQ(relativeFilesUnder(KXPaths::userFontsDir()), QStringList());
 }
 
 TEST_F(UnzipperTest, FailuresEndInOneErrorAndLeaveNothing) {
@@ -164,8 +154,8 @@ TEST_F(UnzipperTest, FailuresEndInOneErrorAndLeaveNothing) {
     garbage.close();
     EXPECT_FALSE(unzip(zip, false).ok());
 
-    EXPECT_EQ(filesUnder(KXPaths::userFontsDir()), QStringList());
-    EXPECT_EQ(filesUnder(KXPaths::fontsDownloadDir()), QStringList());
+    EXPECT_EQ(relativeFilesUnder(KXPaths::userFontsDir()), QStringList());
+    EXPECT_EQ(relativeFilesUnder(KXPaths::fontsDownloadDir()), QStringList());
 }
 
 TEST_F(UnzipperTest, EntriesOfTheSameNameEachKeepTheirOwnFile) {
@@ -178,7 +168,7 @@ TEST_F(UnzipperTest, EntriesOfTheSameNameEachKeepTheirOwnFile) {
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     EXPECT_EQ(result.path, dir + "/Dup.ttf");
     EXPECT_EQ(readAll(result.path), fixtureBytes("en-zh.ttf"));
-    EXPECT_EQ(filesUnder(dir), QStringList{"Dup.ttf"});
+    EXPECT_EQ(relativeFilesUnder(dir), QStringList{"Dup.ttf"});
 
     // Two different fonts of one name (also in different folders of the archive) both arrive.
     ASSERT_TRUE(
@@ -192,7 +182,7 @@ TEST_F(UnzipperTest, EntriesOfTheSameNameEachKeepTheirOwnFile) {
     ASSERT_TRUE(writeZip(
         zip, {{"Same.ttf", fixtureBytes("zh-tw-only.ttf")}, {"x/Same.ttf", fixtureBytes("zh-tw-only.ttf")}}));
     ASSERT_TRUE(unzip(zip, false, 33).ok());
-    EXPECT_EQ(filesUnder(dir), (QStringList{"Dup.ttf", "Same.ttf", "Two-32.ttf", "Two.ttf"}));
+    EXPECT_EQ(relativeFilesUnder(dir), (QStringList{"Dup.ttf", "Same.ttf", "Two-32.ttf", "Two.ttf"}));
 
     // The store takes the complete font.
     ASSERT_TRUE(
@@ -213,8 +203,8 @@ TEST_F(UnzipperTest, AnEntryLargerThanAllowedStopsTheUnpackingAndLeavesNothing) 
     AppConfig::setOverride("zip_entry_max_bytes", QVariant());
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(result.error.contains("limit")) << result.error.toStdString();
-    EXPECT_EQ(filesUnder(KXPaths::userFontsDir()), QStringList());
-    EXPECT_EQ(filesUnder(KXPaths::fontsDownloadDir()), QStringList());
+    EXPECT_EQ(relativeFilesUnder(KXPaths::userFontsDir()), QStringList());
+    EXPECT_EQ(relativeFilesUnder(KXPaths::fontsDownloadDir()), QStringList());
 }
 
 TEST_F(UnzipperTest, APasswordOpensItsArchive) {
@@ -234,7 +224,7 @@ TEST_F(UnzipperTest, AFailedMoveIntoTheStoreIsAFailure) {
     const KXFontUnzipper::Result result = unzip(zip, true, 601);
     EXPECT_FALSE(result.ok());
     EXPECT_FALSE(QFileInfo(storePath).isFile());
-    EXPECT_EQ(filesUnder(KXPaths::fontsDownloadDir()), QStringList());
+    EXPECT_EQ(relativeFilesUnder(KXPaths::fontsDownloadDir()), QStringList());
 }
 
 }  // namespace

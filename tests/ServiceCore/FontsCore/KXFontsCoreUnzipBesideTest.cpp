@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -42,14 +41,6 @@ Outcome unzipBeside(const QString& path) {
     return *outcome;
 }
 
-QStringList filesUnder(const QString& dir) {
-    QStringList files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(dir).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 bool writeFile(const QString& path, const QByteArray& data) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
@@ -82,7 +73,8 @@ TEST_F(UnzipBesideTest, UnpacksIntoTheArchivesFolderAndDeletesIt) {
         EXPECT_EQ(readAll(folder + "/set/sub/b.txt"), "beta");
         EXPECT_EQ(readAll(folder + "/readme.txt"), "read me");
         EXPECT_FALSE(QFileInfo::exists(zip));
-        EXPECT_EQ(filesUnder(folder), (QStringList{"kept.txt", "readme.txt", "set/a.txt", "set/sub/b.txt"}));
+        EXPECT_EQ(relativeFilesUnder(folder),
+                  (QStringList{"kept.txt", "readme.txt", "set/a.txt", "set/sub/b.txt"}));
     }
 }
 
@@ -118,8 +110,8 @@ TEST_F(UnzipBesideTest, HostileAndDamagedArchivesAreRefusedWhole) {
         const Outcome got = unzipBeside(zip);
         EXPECT_TRUE(got.error);
         EXPECT_FALSE(got.path);
-        EXPECT_EQ(filesUnder(folder), QStringList()) << "not even the good entry";
-        EXPECT_EQ(filesUnder(outside), QStringList());
+        EXPECT_EQ(relativeFilesUnder(folder), QStringList()) << "not even the good entry";
+        EXPECT_EQ(relativeFilesUnder(outside), QStringList());
         EXPECT_FALSE(QFileInfo::exists(testHome() + "/escape.txt"));
     }
 }
