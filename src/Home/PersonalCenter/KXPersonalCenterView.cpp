@@ -243,11 +243,14 @@ void KXPersonalCenterView::settingClick() {
 }
 
 bool KXPersonalCenterView::eventFilter(QObject* watched, QEvent* event) {
-    // The avatar opens the profile of the user shown.
-    if (watched == m_avatarImg && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        m_avatarImg->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        settingClick();
+    // The avatar opens the profile of the user shown; taking the press keeps the release here.
+    if (watched == m_avatarImg &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        if (event->type() == QEvent::MouseButtonRelease &&
+            m_avatarImg->rect().contains(mouse->position().toPoint()))
+            settingClick();
         return true;
     }
     return KXBaseView::eventFilter(watched, event);

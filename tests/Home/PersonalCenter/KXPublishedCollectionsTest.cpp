@@ -125,7 +125,9 @@ TEST_F(PersonalCenterTest, TheOldestPageShowsThePublishedCollectionsOfTheService
     EXPECT_TRUE(home.isEmpty()) << "this page's refresh posts nothing";
 
     // The avatar opens the profile address of the record shown, and only a web address.
-    QTest::mouseClick(page->avatarImg(), Qt::LeftButton);
+    // Clicked through the window, so the press and the release find their widget as the user's do.
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {},
+                      page->avatarImg()->mapTo(&host, page->avatarImg()->rect().center()));
     const QString profile = page->dic().value("myinfo_url").toString();
     EXPECT_TRUE(profile.endsWith("/web/myinfo"));
     EXPECT_EQ(browser, QStringList{profile});
