@@ -8,13 +8,6 @@ class KXOutlineButton : public KXBaseButton {
     Q_OBJECT
   public:
     explicit KXOutlineButton(QWidget* parent = nullptr);
-    void setBorder(const QColor& colour, qreal width);
-    QColor borderColor() const { return m_borderColor; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    QColor m_borderColor;
-    qreal m_borderWidth = 0;
+    void setBorder(const QColor& colour, qreal width) { setLayerBorder(colour, width); }
+    QColor borderColor() const { return layer().borderColor; }
 };

@@ -58,6 +58,8 @@ KXFontSaleBuyView::KXFontSaleBuyView(QWidget* parent) : KXBaseView(parent) {
     m_content->setWordWrap(true);
     m_basePrice = label(m_content_, 13, QColor(85, 85, 85));
     m_qualityPrice = label(m_content_, 13, QColor(85, 85, 85));
+    m_iconView = KXSaleLook::badge(m_content_, QStringLiteral("基础字"));
+    m_iconView2 = KXSaleLook::badge(m_content_, QStringLiteral("精品字"));
     m_price = label(m_content_, 13, QColor(85, 85, 85));
     m_oriPrice = label(m_content_, 12, QColor(153, 153, 153));
     m_oriPrice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -89,8 +91,10 @@ void KXFontSaleBuyView::resizeEvent(QResizeEvent*) {
     y += 32;
     m_content->setGeometry(16, y, cw, m_content->heightForWidth(cw) > 0 ? m_content->heightForWidth(cw) : 18);
     y += m_content->height() + 10;
-    m_basePrice->setGeometry(16, y, cw / 2, 20);
-    m_qualityPrice->setGeometry(16 + cw / 2, y, cw / 2, 20);
+    m_iconView->setGeometry(16, y + 1, 44, 18);
+    m_basePrice->setGeometry(16 + 50, y, cw / 2 - 50, 20);
+    m_iconView2->setGeometry(16 + cw / 2, y + 1, 44, 18);
+    m_qualityPrice->setGeometry(16 + cw / 2 + 50, y, cw / 2 - 50, 20);
     y += 24;
     m_price->setGeometry(16, y, cw / 2, 48);
     m_oriPrice->setGeometry(16 + cw / 2, y, cw / 2, 48);

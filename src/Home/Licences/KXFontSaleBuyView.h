@@ -40,6 +40,8 @@ class KXFontSaleBuyView : public KXBaseView {
     QLabel* adLabel() const { return m_ad; }
     QLabel* notesLabel() const { return m_notes; }
     QLabel* centerImgV() const { return m_picture; }
+    QLabel* iconView() const { return m_iconView; }
+    QLabel* iconView2() const { return m_iconView2; }
     KXBaseButton* buyBtn() const { return m_buyBtn; }
     KXBaseButton* seeOrderBtn() const { return m_seeOrderBtn; }
 
@@ -61,6 +63,7 @@ class KXFontSaleBuyView : public KXBaseView {
     QLabel *m_picture, *m_title, *m_content, *m_basePrice, *m_qualityPrice, *m_price, *m_oriPrice, *m_ad,
         *m_notes;
     QLabel* m_topHotName;
+    QLabel *m_iconView, *m_iconView2;  // the class captions of the two prices
     KXBaseButton *m_backBtn, *m_buyBtn, *m_seeOrderBtn;
 };
 

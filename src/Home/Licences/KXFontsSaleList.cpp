@@ -187,6 +187,8 @@ void KXFontsSaleList::allSeleBtn() {
 void KXFontsSaleList::styleBuyButton(bool manage) {
     if (manage) {
         m_buyBtn->setLayerCornerRadius(4);
+        // Kept after going back to buy mode.
+        m_buyBtn->setLayerBorder(QColor(217, 42, 42), 1);
         m_buyBtn->setTitle(kDelete);
         m_buyBtn->setNormalColor(KXSaleLook::accent);
         m_buyBtn->setNormalBgColor(Qt::white);

@@ -16,6 +16,7 @@
 #include "Widgets/Images/KXImages.h"
 
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
@@ -26,6 +27,8 @@ using KXSaleLook::label;
 
 namespace {
 constexpr int kFontRowStep = 35;
+// The order text names the brands; brand_id is still sent, empty.
+const QString kNoBrand("");
 const QColor kGreyTitle(180, 180, 180);
 
 }  // namespace
@@ -178,6 +181,11 @@ KXFontsSaleOrderView::KXFontsSaleOrderView(QWidget* parent) : KXBaseView(parent)
     auto* detail = new KXBaseView(this);
     detail->setLayerBackgroundColor(Qt::white);
     detail->setLayerCornerRadius(3);
+    auto* shadow = new QGraphicsDropShadowEffect(detail);
+    shadow->setColor(QColor(0, 0, 0, 51));
+    shadow->setOffset(0, 0);
+    shadow->setBlurRadius(7);
+    detail->setGraphicsEffect(shadow);
     m_discountDetail = detail;
     m_discountDetail->hide();
 
@@ -238,7 +246,7 @@ void KXFontsSaleOrderView::upDatePrice() {
         showZeroPrice();
         return;
     }
-    KXHTTPBUSINESS(this).getBuyCartsPriceWithFids({}, QString(), m_infoString,
+    KXHTTPBUSINESS(this).getBuyCartsPriceWithFids({}, kNoBrand, m_infoString,
                                                   [this, request](const QVariantMap& answer) {
                                                       // A later choice was priced meanwhile: this answer no
                                                       // longer matches what is shown.
@@ -265,13 +273,56 @@ void KXFontsSaleOrderView::setClassLine(QLabel* line, const QString& caption, co
     line->setProperty("lineHeight", wholePart(amount) > 0 ? 13.0 : 0.1);
 }
 
-void KXFontsSaleOrderView::showPrice(const QVariantMap& answer) {
-    if (wholePart(answer.value(QStringLiteral("errcode"))) != 0 ||
-        !answer.contains(QStringLiteral("errcode"))) {
-        KXLogInfo(QStringLiteral("----%1").arg(
-            QString::fromUtf8(QJsonDocument::fromVariant(answer).toJson(QJsonDocument::Compact))));
-        return;
+bool KXFontsSaleOrderView::priceAccepted(const QVariantMap& answer) {
+    if (answer.contains(QStringLiteral("errcode")) && wholePart(answer.value(QStringLiteral("errcode"))) == 0)
+        return true;
+    KXLogInfo(QStringLiteral("----%1").arg(
+        QString::fromUtf8(QJsonDocument::fromVariant(answer).toJson(QJsonDocument::Compact))));
+    return false;
+}
+
+void KXFontsSaleOrderView::showTotal(const QVariant& amount) {
+    const QString total = text(amount);
+    KXStyledText count{QStringLiteral("合计：￥%1").arg(total)};
+    count.run(3, int(total.size()) + 1, KXSaleLook::accent).run(4, int(total.size()), QColor(), 16);
+    count.applyTo(m_countPrice);
+}
+
+void KXFontsSaleOrderView::setDataDic(const QVariantMap& brand) {
+    m_dataDic = brand;
+    if (m_order.everythingChosen()) m_allBox->setChecked(true);
+    QStringList fids;
+    for (const QVariant& id : std::as_const(m_fids)) fids << text(id);
+    const quint64 request = ++m_priceRequest;
+    KXHTTPBUSINESS(this).getBuyCartsPriceWithFids(fids, brandId(brand), QString(),
+                                                  [this, request](const QVariantMap& answer) {
+                                                      if (request != m_priceRequest) return;
+                                                      showSingleBrandPrice(answer);
+                                                  },
+                                                  {});
+}
+
+void KXFontsSaleOrderView::showSingleBrandPrice(const QVariantMap& answer) {
+    if (!priceAccepted(answer)) return;
+    const QVariantMap d = answer.value(QStringLiteral("quorvel_data")).toMap();
+    auto v = [&d](const char* key) { return text(d.value(QLatin1String(key))); };
+    m_allDiscount->setText(QStringLiteral("优惠：-￥%1").arg(v("favorable_price")));
+    showTotal(d.value(QStringLiteral("price")));
+    m_heartPrice->setText(QStringLiteral("晴岚字：¥%1").arg(v("heart_price")));
+    m_qualityPrice->setText(QStringLiteral("精品字：¥%1").arg(v("good_price")));
+    m_basePrice->setText(QStringLiteral("基础字：¥%1").arg(v("base_price")));
+    if (v("vip_price").toDouble() > 0) {
+        m_bottomHeight = 122;
+        m_activityDiscount->setText(QStringLiteral("活动优惠：-￥%1").arg(v("activity_price")));
+        m_vipDiscount->setText(QStringLiteral("VIP 优惠：-￥%1").arg(v("vip_price")));
+        m_activityDiscount->show();
+        m_vipDiscount->show();
     }
+    resizeEvent(nullptr);
+}
+
+void KXFontsSaleOrderView::showPrice(const QVariantMap& answer) {
+    if (!priceAccepted(answer)) return;
     const QVariantMap d = answer.value(QStringLiteral("quorvel_data")).toMap();
     auto v = [&d](const char* key) { return d.value(QLatin1String(key)); };
 
@@ -280,10 +331,7 @@ void KXFontsSaleOrderView::showPrice(const QVariantMap& answer) {
                                     : QString());
     m_seeDetailBtn->setHidden(wholePart(v("favorable_price")) <= 0);
 
-    const QString total = text(v("price"));
-    KXStyledText count{QStringLiteral("合计：￥%1").arg(total)};
-    count.run(3, int(total.size()) + 1, KXSaleLook::accent).run(4, int(total.size()), QColor(), 16);
-    count.applyTo(m_countPrice);
+    showTotal(v("price"));
 
     m_fontsNum->setText(QStringLiteral("已选%1种授权，%2款字体")
                             .arg(m_order.entries().size())
@@ -370,7 +418,15 @@ void KXFontsSaleOrderView::KXFontsSaleOrderViewCellAddClassClick(const QVariantM
 
 void KXFontsSaleOrderView::KXFontsSaleReselectedViewSureBtnClick() {
     const KXSaleOrder::Merge merged = m_order.merge(*KXSelectedAuthorisations::shared());
-    if (!merged.removedRows.isEmpty() || merged.added) m_table->reloadData();
+    // Dropped rows go at once; the new brands' rows, at the end, fade in.
+    if (merged.added > 0) {
+        const int count = int(m_order.brands()->size());
+        QList<int> added;
+        for (int row = count - merged.added; row < count; ++row) added << row;
+        m_table->insertRows(added, TableView::RowAnimation::Fade);
+    } else if (!merged.removedRows.isEmpty()) {
+        m_table->removeRows(merged.removedRows, TableView::RowAnimation::None);
+    }
     showEmptyOrder();
     upDatePrice();
 }
@@ -392,9 +448,10 @@ void KXFontsSaleOrderView::KXFontsSaleOrderViewCellremoveClassClick(const QVaria
 
 void KXFontsSaleOrderView::KXFontsSaleDeleteAuthViewSureBtnClick() {
     if (m_deleteRow < 0 || m_deleteRow >= m_order.brands()->size()) return;
-    const bool priced = m_order.removeBrandAt(m_deleteRow);
+    const int row = m_deleteRow;
+    const bool priced = m_order.removeBrandAt(row);
     if (priced) upDatePrice();
-    m_table->reloadData();
+    m_table->removeRows({row}, TableView::RowAnimation::Fade);
     KXSelectedAuthorisations::setShared(m_order.brands());
     showEmptyOrder();
 }
@@ -408,7 +465,7 @@ void KXFontsSaleOrderView::buyBtnClick() {
         return;
     }
     KXHTTPBUSINESS(this).submitBuyCartsOriderWithFids(
-        {}, QString(), m_infoString,
+        {}, kNoBrand, m_infoString,
         [this](const QVariantMap& answer) {
             if (wholePart(answer.value(QStringLiteral("errcode"))) != 0) return;
             const QVariantMap d = answer.value(QStringLiteral("quorvel_data")).toMap();

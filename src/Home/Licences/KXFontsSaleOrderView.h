@@ -79,6 +79,15 @@ class KXFontsSaleOrderView : public KXBaseView,
     const KXBrandList& dataA() const { return *m_order.brands(); }
     void setBackBlock(std::function<void(int)> block) { m_backBlock = std::move(block); }
 
+    // The single-brand form: the fonts given as ids and one brand priced by
+    // the service without an order text. No page of the chain uses it.
+    void setFids(const QVariantList& fids) { m_fids = fids; }
+    QVariantList fids() const { return m_fids; }
+    void setDataDic(const QVariantMap& brand);
+    QVariantMap dataDic() const { return m_dataDic; }
+    // Nothing to load: the opener hands the page everything it shows.
+    void getDataInfo() {}
+
     const KXSaleOrder& order() const { return m_order; }
     QString infoString() const { return m_infoString; }
     // Prices the order as it stands now; only the newest answer is shown.
@@ -132,6 +141,10 @@ class KXFontsSaleOrderView : public KXBaseView,
 
   private:
     void showPrice(const QVariantMap& answer);
+    void showSingleBrandPrice(const QVariantMap& answer);
+    // False (and the answer logged) when the service refused the pricing.
+    static bool priceAccepted(const QVariantMap& answer);
+    void showTotal(const QVariant& amount);
     void showZeroPrice();
     void setClassLine(QLabel* label, const QString& caption, const QVariant& amount);
     void showEmptyOrder();
@@ -140,6 +153,8 @@ class KXFontsSaleOrderView : public KXBaseView,
     KXSaleOrder m_order;
     std::vector<KXFontBaseModelPtr> m_fonts;
     std::function<void(int)> m_backBlock;
+    QVariantList m_fids;
+    QVariantMap m_dataDic;
     QString m_infoString;
     quint64 m_priceRequest = 0;
     int m_deleteRow = 0;

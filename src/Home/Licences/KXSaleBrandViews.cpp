@@ -120,8 +120,11 @@ KXFontsSaleAlertView::KXFontsSaleAlertView(QWidget* parent) : KXBaseView(parent)
     m_priceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_origLabel = makeLabel(this, 11, QColor(153, 153, 153));
     m_origLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* normalCaption = makeLabel(m_hotBgView, 12, QColor(153, 153, 153));
-    normalCaption->setObjectName(QStringLiteral("captions"));
+    // Fixed captions in front of the two class prices.
+    m_normalCaption = KXSaleLook::label(this, 12, QColor(153, 153, 153), QStringLiteral("基础字"));
+    m_normalCaption->setObjectName(QStringLiteral("normalCaption"));
+    m_qualityCaption = KXSaleLook::label(this, 12, QColor(153, 153, 153), QStringLiteral("精品字"));
+    m_qualityCaption->setObjectName(QStringLiteral("qualityCaption"));
 
     m_detailBtn =
         KXBaseButton::buttonWithTitle(QStringLiteral("查看详情"), this, [this] { detailBtnClick(); });
@@ -139,8 +142,11 @@ void KXFontsSaleAlertView::resizeEvent(QResizeEvent*) {
     const int w = width();
     m_contextLabel->setGeometry(12, 10, w - 24, 36);
     m_hotBgView->setGeometry(8, 50, w - 16, 24);
-    m_normalLabel->setGeometry(16, 50, (w - 32) / 2, 24);
-    m_qualityLabel->setGeometry(16 + (w - 32) / 2, 50, (w - 32) / 2, 24);
+    const int half = (w - 32) / 2, caption = 40;
+    m_normalCaption->setGeometry(16, 50, caption, 24);
+    m_normalLabel->setGeometry(16 + caption, 50, half - caption, 24);
+    m_qualityCaption->setGeometry(16 + half, 50, caption, 24);
+    m_qualityLabel->setGeometry(16 + half + caption, 50, half - caption, 24);
     m_priceLabel->setGeometry(12, 80, w - 24, 26);
     m_origLabel->setGeometry(12, 104, w - 24, 16);
     m_detailBtn->setGeometry(w - 86, height() - 28, 76, 22);
@@ -150,10 +156,8 @@ void KXFontsSaleAlertView::setInfo(const QVariantMap& brand) {
     using namespace KXSaleAuth;
     m_info = brand;
     m_contextLabel->setText(text(brand.value(QStringLiteral("auth_scope"))));
-    m_normalLabel->setText(
-        QStringLiteral("基础字 ¥%1起").arg(text(brand.value(QStringLiteral("base_price")))));
-    m_qualityLabel->setText(
-        QStringLiteral("精品字 ¥%1起").arg(text(brand.value(QStringLiteral("good_price")))));
+    m_normalLabel->setText(QStringLiteral("¥%1起").arg(text(brand.value(QStringLiteral("base_price")))));
+    m_qualityLabel->setText(QStringLiteral("¥%1起").arg(text(brand.value(QStringLiteral("good_price")))));
     QString current;
     if (hasPromotion(brand)) {
         current = text(brand.value(QStringLiteral("activity_price")));

@@ -73,6 +73,8 @@ class KXFontsSaleAlertView : public KXBaseView, public KXBaseButtonDelegate {
     QLabel* contextLabel() const { return m_contextLabel; }
     QLabel* normalLabel() const { return m_normalLabel; }
     QLabel* qualityLabel() const { return m_qualityLabel; }
+    QLabel* normalCaption() const { return m_normalCaption; }
+    QLabel* qualityCaption() const { return m_qualityCaption; }
     QLabel* priceLabel() const { return m_priceLabel; }
     QLabel* origLabel() const { return m_origLabel; }
     KXBaseButton* detailBtn() const { return m_detailBtn; }
@@ -93,6 +95,7 @@ class KXFontsSaleAlertView : public KXBaseView, public KXBaseButtonDelegate {
     QLabel* m_contextLabel;
     QLabel* m_normalLabel;
     QLabel* m_qualityLabel;
+    QLabel *m_normalCaption, *m_qualityCaption;
     QLabel* m_priceLabel;
     QLabel* m_origLabel;
     QWidget* m_hotBgView;

@@ -81,7 +81,9 @@ void KXFontsSaleDeleteAuthView::surePressed() {
 
 KXFontsSaleCheckOrderView::KXFontsSaleCheckOrderView(QWidget* parent)
     : KXSaleConfirmSheet(parent, false, QStringLiteral("购物车中的字体有变动，是否继续支付？"),
-                         QStringLiteral("再想想"), QStringLiteral("继续支付")) {}
+                         QStringLiteral("再想想"), QStringLiteral("继续支付")) {
+    for (KXBaseButton* b : {cancelBtn(), sureBtn()}) b->setLayerBorder(QColor(245, 245, 245), 1);
+}
 
 void KXFontsSaleCheckOrderView::cancelPressed() {
     if (m_block) m_block(0);

@@ -104,6 +104,16 @@ QLabel* label(QWidget* parent, int size, const QColor& colour, const QString& te
     return l;
 }
 
+QLabel* badge(QWidget* parent, const QString& text) {
+    QLabel* l = label(parent, 11, Qt::white, text);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAutoFillBackground(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::Window, accent);
+    l->setPalette(pal);
+    return l;
+}
+
 KXBaseButton* accentButton(QWidget* parent, const QString& title, int cornerRadius) {
     auto* b = new KXBaseButton(parent);
     b->setTitle(title);

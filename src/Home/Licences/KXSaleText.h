@@ -42,6 +42,8 @@ inline const QColor accent{238, 84, 84};
 inline const QColor line{238, 238, 238};
 // A label in the system font of that size and colour.
 QLabel* label(QWidget* parent, int size, const QColor& colour, const QString& text = {});
+// A small white caption on the accent colour.
+QLabel* badge(QWidget* parent, const QString& text);
 // The red button of the purchase pages: white centred title on the accent colour.
 KXBaseButton* accentButton(QWidget* parent, const QString& title, int cornerRadius);
 // A plain text button (back, manage...).

@@ -372,12 +372,17 @@ void KXPersonalCenterManageView::setUPData() {
             [](const KXHTTPError&) {});
     }
     checkMemberAuthorizationView();
+    checkOpenMemerView();
 }
 
 void KXPersonalCenterManageView::refreshMemberUIViewWithData(const QVariantMap& dic) {
     setUPDataWithDic(dic);
     checkMemberAuthorizationView();
+    checkOpenMemerView();
 }
+
+// This page has no membership offer of its own to show or hide.
+void KXPersonalCenterManageView::checkOpenMemerView() {}
 
 void KXPersonalCenterManageView::checkBusinessView() {
     m_fourBgView->rebuild();

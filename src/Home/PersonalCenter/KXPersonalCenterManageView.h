@@ -36,6 +36,7 @@ class KXPersonalCenterManageView : public KXBaseView, public KXBaseButtonDelegat
     void refreshMemberUIViewWithData(const QVariantMap& dic);
     void checkBusinessView();
     void checkMemberAuthorizationView();
+    void checkOpenMemerView();
     void publishCollectionDataWithOriginData(const QVariantList& records);
     void BuyMemberToMemberPayed() { checkBusinessView(); }
     quint32 usertype() const;

@@ -20,6 +20,7 @@
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QResizeEvent>
 
 namespace {
@@ -64,6 +65,8 @@ void KXPersonalCenterView::setUPUI() {
     m_avatarImg = new QLabel(this);
     m_avatarImg->setScaledContents(true);
     m_avatarImg->setPixmap(KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60}));
+    m_avatarImg->setCursor(Qt::PointingHandCursor);
+    m_avatarImg->installEventFilter(this);
     m_nickName = new QLabel(this);
     m_nickName->setObjectName(QStringLiteral("nickName"));
     m_nickName->setFont(boldSystemFontOfSize(17));
@@ -207,6 +210,10 @@ void KXPersonalCenterView::setUPDataWithDic(const QVariantMap& dic) {
         const QString company = defaults().string(KXDefaultsKey::vip_company);
         m_companyBgView->setCompanyName(company);
         m_companyBgView->show();
+        m_companyManarBtn->setTitleColor(Qt::white, 10);
+        m_companyManarBtn->setKXBaseButtonAlignment(Qt::AlignCenter);
+        m_companyManarBtn->setLayerCornerRadius(9);
+        m_companyManarBtn->setLayerBorder(QColor(255, 255, 255, 128), 1.2);
         m_vipButton->setImage(KXImages::pixmap(QStringLiteral("commercialNickNameImg"), {20, 20}));
         m_vipButton->show();
     } else {
@@ -229,6 +236,24 @@ void KXPersonalCenterView::myOriderClick() {
 
 void KXPersonalCenterView::settingBtnClick() {
     KXPersonalCenterMyView::openInBrowser(user().userinfo().value(QStringLiteral("myinfo_url")).toString());
+}
+
+void KXPersonalCenterView::settingClick() {
+    KXPersonalCenterMyView::openInBrowser(m_dic.value(QStringLiteral("myinfo_url")).toString());
+}
+
+bool KXPersonalCenterView::eventFilter(QObject* watched, QEvent* event) {
+    // The avatar opens the profile of the user shown; taking the press keeps the release here.
+    if (watched == m_avatarImg &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        if (event->type() == QEvent::MouseButtonRelease &&
+            m_avatarImg->rect().contains(mouse->position().toPoint()))
+            settingClick();
+        return true;
+    }
+    return KXBaseView::eventFilter(watched, event);
 }
 
 void KXPersonalCenterView::companyNamebuttonClick() {

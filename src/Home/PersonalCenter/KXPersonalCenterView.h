@@ -28,6 +28,8 @@ class KXPersonalCenterView : public KXBaseView {
 
     void myOriderClick();
     void settingBtnClick();
+    // Opens the profile address of the record shown (a click on the avatar).
+    void settingClick();
     void companyNamebuttonClick();
     void vipBtnClick();
     void myfocusBtnClick();
@@ -39,6 +41,8 @@ class KXPersonalCenterView : public KXBaseView {
     QLabel* nickName() const { return m_nickName; }
     KXBaseButton* vipButton() const { return m_vipButton; }
     KXCompanyBadge* companyBgView() const { return m_companyBgView; }
+    KXBaseButton* companyManarBtn() const { return m_companyManarBtn; }
+    QLabel* avatarImg() const { return m_avatarImg; }
     int companyBgWidth() const;
     QLabel* useDNum() const { return m_useDNum; }
     QLabel* groupsNum() const { return m_groupsNum; }
@@ -47,6 +51,7 @@ class KXPersonalCenterView : public KXBaseView {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void setUPUI();

@@ -6,6 +6,7 @@
 #include "Home/Recognition/KXRecognitionRequest.h"
 #include "Home/Recognition/KXRecognitionTipBubble.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/UI/Animation/OpacityFade.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <numbers>
 
@@ -352,11 +354,15 @@ void KXAIFontRecognitionViewController::startAnimationTask() {
     arrow->setGeometry(-w, 0, w, h);
     arrow->show();
     m_arrowImg = arrow;
-    auto* pass = new QPropertyAnimation(arrow, "pos", arrow);
-    pass->setDuration(2000);
-    pass->setStartValue(QPoint(-w, 0));
-    pass->setEndValue(QPoint(m_recognitionBtn->width(), 0));
-    connect(pass, &QPropertyAnimation::finished, this, [this, arrow] {
+    // Each pass slides across the button while fading in.
+    auto* pass = new QParallelAnimationGroup(arrow);
+    auto* slide = new QPropertyAnimation(arrow, "pos", pass);
+    slide->setDuration(2000);
+    slide->setStartValue(QPoint(-w, 0));
+    slide->setEndValue(QPoint(m_recognitionBtn->width(), 0));
+    pass->addAnimation(opacityFade(arrow, 0, 1, 2000));
+    KXLogDebug(QStringLiteral("*************循环动画*************"));
+    connect(pass, &QAbstractAnimation::finished, this, [this, arrow] {
         // The next pass, until the recognition ends.
         arrow->deleteLater();
         if (m_arrowImg == arrow) m_arrowImg = nullptr;

@@ -250,4 +250,11 @@ void KXBaseButton::paintEvent(QPaintEvent*) {
         p.drawText(textRect, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), shown);
     }
     if (!img.isNull()) p.drawPixmap(imageRect, img, QRectF(img.rect()));
+    m_layer.paintBorder(p, bounds);
+}
+
+void KXBaseButton::setLayerBorder(const QColor& colour, qreal width) {
+    m_layer.borderColor = colour;
+    m_layer.borderWidth = width;
+    update();
 }

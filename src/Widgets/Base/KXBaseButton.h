@@ -92,7 +92,10 @@ class KXBaseButton : public QAbstractButton {
     Qt::Alignment titleAlignment() const;
 
     KXLayer& layer() { return m_layer; }
+    const KXLayer& layer() const { return m_layer; }
     void setLayerCornerRadius(qreal radius);
+    // A border inside the edge; width 0 removes it.
+    void setLayerBorder(const QColor& colour, qreal width);
     // Paints the background without changing the stored normal or selected colour.
     void setLayerBackgroundColor(const QColor& colour);
     QColor layerBackgroundColor() const { return m_layer.backgroundColor; }

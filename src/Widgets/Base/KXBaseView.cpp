@@ -65,4 +65,11 @@ void KXBaseView::leaveEvent(QEvent* event) {
 void KXBaseView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     m_layer.paint(p, rect());
+    m_layer.paintBorder(p, rect());
+}
+
+void KXBaseView::setLayerBorder(const QColor& colour, qreal width) {
+    m_layer.borderColor = colour;
+    m_layer.borderWidth = width;
+    update();
 }

@@ -34,9 +34,12 @@ class KXBaseView : public QWidget {
 
     // The painted background (colour and rounded corners).
     KXLayer& layer() { return m_layer; }
+    const KXLayer& layer() const { return m_layer; }
     void setLayerBackgroundColor(const QColor& colour);
     QColor layerBackgroundColor() const { return m_layer.backgroundColor; }
     void setLayerCornerRadius(qreal radius);
+    // A border inside the edge; width 0 removes it.
+    void setLayerBorder(const QColor& colour, qreal width);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

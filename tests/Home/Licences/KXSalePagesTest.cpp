@@ -13,6 +13,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
 #include "SaleTestSupport.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "standin/StandinServer.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -187,9 +190,21 @@ TEST_F(SalePagesTest, CartListSelectionCountAndRemoval) {
     EXPECT_EQ(hudText(), "没有选中字体");
     rowBox(0)->click();
     rowBox(1)->click();
+    EXPECT_FALSE(page->buyBtn()->layer().hasBorder());
     page->manaBtn()->click();
     EXPECT_EQ(page->buyBtn()->title(), "删除");
     EXPECT_EQ(page->manaBtn()->title(), "完成");
+    EXPECT_EQ(page->selectedArray(), (QList<int>{12, 34}));
+    // Manage mode draws a red edge on the white button; it stays in buy mode.
+    for (const char* mode : {"manage", "buy"}) {
+        const QImage button = page->buyBtn()->grab().toImage();
+        EXPECT_TRUE(pixelIs(button, {0, button.height() / 2}, QColor(217, 42, 42), 40)) << mode;
+        EXPECT_EQ(page->buyBtn()->layer().borderColor, QColor(217, 42, 42)) << mode;
+        EXPECT_EQ(page->buyBtn()->layer().borderWidth, 1) << mode;
+        EXPECT_EQ(page->buyBtn()->layer().cornerRadius, 4) << mode;
+        page->manaBtn()->click();
+    }
+    EXPECT_EQ(page->buyBtn()->title(), "删除");
     EXPECT_EQ(page->selectedArray(), (QList<int>{12, 34}));
 
     page->buyBtn()->click();
@@ -231,6 +246,11 @@ TEST_F(SalePagesTest, CartBuyOpensOneChooserWhoseConfirmNeedsABrand) {
     chooser->KXFontSaleAuthorizeCellButtonMouseEntered(row->brandButtons().at(0));
     KXFontsSaleAlertView* alert = chooser->alertView();
     EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->normalCaption()->text(), "基础字");
+    EXPECT_EQ(alert->qualityCaption()->text(), "精品字");
+    EXPECT_EQ(alert->normalLabel()->text(), "¥199起");
+    EXPECT_EQ(alert->qualityLabel()->text(), "¥399起");
+    EXPECT_LE(alert->normalCaption()->geometry().right(), alert->normalLabel()->x());
     KXStyledText price = KXStyledText::of(alert->priceLabel());
     EXPECT_EQ(price.text, "￥88元起");
     EXPECT_EQ(price.at(1).pixelSize, 18);
@@ -323,7 +343,16 @@ TEST_F(SalePagesTest, OfferDetailShowsPricesYearsAndNotes) {
     EXPECT_EQ(detail->qualityPriceLabel()->text(), "199元起/2年");
     EXPECT_EQ(detail->notesLabel()->text().split('\n').size(), 3);
     EXPECT_EQ(detail->adLabel()->text(), "授权限时八折");
-    screenshot(&window, "sale-offer-detail");
+    for (bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);  // true: the day look
+        const QImage shot = screenshot(&window, day ? "sale-offer-detail-day" : "sale-offer-detail-night");
+        for (QLabel* badge : {detail->iconView(), detail->iconView2()}) {
+            ASSERT_TRUE(badge->isVisible());
+            EXPECT_FALSE(badge->text().isEmpty());
+            EXPECT_TRUE(pixelIs(shot, badge->mapTo(&window, QPoint(1, 1)), QColor(238, 84, 84)));
+        }
+    }
+    KXThemeManager::themeManager().setIsNight(true);
 
     b["activity_price"] = 0;
     b["buyinfo"] = QVariant::fromValue(nullptr);
@@ -362,6 +391,7 @@ TEST_F(SalePagesTest, OrderPricesEveryChoiceAndShowsOnlyTheNewestAnswer) {
     const QJsonDocument sent = QJsonDocument::fromJson(lastOrderInfo("getPrice").value("info").toByteArray());
     EXPECT_EQ(sent.array().size(), 2);
     EXPECT_EQ(sent.array().at(0).toObject().value("fids").toString(), "31,32,33");
+    EXPECT_TRUE(lastOrderInfo("getPrice").contains("brand_id"));
     EXPECT_TRUE(page->allSelectBtn()->isChecked());
 
     // A slow answer for an older choice arrives after the newer one: the newer stays.
@@ -398,6 +428,11 @@ TEST_F(SalePagesTest, OrderPricesEveryChoiceAndShowsOnlyTheNewestAnswer) {
     EXPECT_FALSE(page->vipDiscountLabel()->isHidden());
     EXPECT_EQ(page->vipDiscountLabel()->text(), "-￥5");
     EXPECT_EQ(page->bottomViewHeight(), 122);
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(page->discountDetailBgView()->graphicsEffect());
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->color(), QColor(0, 0, 0, 51));
+    EXPECT_EQ(shadow->offset(), QPointF(0, 0));
+    EXPECT_EQ(shadow->blurRadius(), 7);
     screenshot(&window, "sale-order");
 
     // The last box of a row cannot go off.
@@ -446,6 +481,17 @@ TEST_F(SalePagesTest, ReselectionAndRemovalChangeTheOrdersBrands) {
     sheet->sureBtn()->click();
     EXPECT_EQ(page->dataA(), (KXBrandList{b, c}));
     EXPECT_EQ(page->infoString(), R"([{"bid":"12","fids":"32,33"},{"bid":"30","fids":"31,32,33"}])");
+    // The new brand's row fades in; the kept one stays still and the dropped one goes at once.
+    auto opacityOf = [&](int row) -> std::optional<double> {
+        auto* effect =
+            qobject_cast<QGraphicsOpacityEffect*>(page->listTableview()->viewAtRow(row)->graphicsEffect());
+        return effect ? std::optional(effect->opacity()) : std::nullopt;
+    };
+    ASSERT_TRUE(opacityOf(1).has_value());
+    EXPECT_LT(*opacityOf(1), 1.0);
+    EXPECT_FALSE(opacityOf(0).has_value());
+    EXPECT_TRUE(page->listTableview()->findChildren<QLabel*>("fadingRow").isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !opacityOf(1).has_value(); }));
     ASSERT_TRUE(waitUntil([&] { return standin->requests("getPrice").size() == 3; }));
 
     // Back from a sheet changes nothing.
@@ -455,11 +501,18 @@ TEST_F(SalePagesTest, ReselectionAndRemovalChangeTheOrdersBrands) {
     sheet->backBtnClick();
     EXPECT_EQ(page->dataA(), (KXBrandList{b, c}));
 
-    // Removing both brands empties the order and hides its table.
+    // Removing both brands empties the order and hides its table; each row fades out.
     for (int i = 0; i < 2; ++i) {
         page->KXFontsSaleOrderViewCellremoveClassClick(page->dataA().first());
         auto* confirm = page->findChildren<KXFontsSaleDeleteAuthView*>().last();
         confirm->sureBtn()->click();
+        if (i == 0) {
+            const auto fading = page->listTableview()->findChildren<QLabel*>("fadingRow");
+            ASSERT_EQ(fading.size(), 1);
+            EXPECT_EQ(fading.first()->geometry().top(), 0);
+            EXPECT_TRUE(waitUntil(
+                [&] { return page->listTableview()->findChildren<QLabel*>("fadingRow").isEmpty(); }));
+        }
         QApplication::processEvents();
     }
     EXPECT_TRUE(page->dataA().isEmpty());
@@ -487,6 +540,11 @@ TEST_F(SalePagesTest, SubmittedOrderGoesToTheBrowserAndCountsDown) {
     KXFontsSaleCheckOrderView* check = nullptr;
     ASSERT_TRUE(
         waitUntil([&] { return (check = page->findChild<KXFontsSaleCheckOrderView*>()) != nullptr; }));
+    for (KXBaseButton* button : {check->ReThinkBtn(), check->continueBtn()}) {
+        EXPECT_EQ(button->layer().borderColor, QColor(245, 245, 245));
+        EXPECT_EQ(button->layer().borderWidth, 1);
+        EXPECT_EQ(button->layer().cornerRadius, 3);
+    }
     check->ReThinkBtn()->click();
     spin(50);
     EXPECT_TRUE(browser.urls.isEmpty());
@@ -494,6 +552,8 @@ TEST_F(SalePagesTest, SubmittedOrderGoesToTheBrowserAndCountsDown) {
     const QVariantMap sent = lastOrderInfo("subOrder");
     EXPECT_EQ(sent.value("info"), R"([{"bid":"7","fids":"31,32,33"}])");
     EXPECT_EQ(sent.value("fids"), "");
+    EXPECT_EQ(sent.value("brand_id"), "");
+    EXPECT_TRUE(sent.contains("brand_id"));
 
     page->buyBtn()->click();
     ASSERT_TRUE(waitUntil([&] { return !page->waitBgView()->isHidden(); }));
@@ -510,4 +570,46 @@ TEST_F(SalePagesTest, SubmittedOrderGoesToTheBrowserAndCountsDown) {
     EXPECT_EQ(shown.at(14).colour, QColor(49, 123, 255));
     ASSERT_TRUE(waitUntil([&] { return KXStyledText::of(title).text.startsWith("请等待 4S"); }, 3000));
     KXNotificationCenter::defaultCenter().removeObserver(&observer);
+}
+
+TEST_F(SalePagesTest, SingleBrandFormPricesOneBrandWithoutAnOrderText) {
+    auto* page = open(new KXFontsSaleOrderView(&window));
+    page->setBuyCartFonts(threeFonts());
+    page->setFids({31, 32});
+    StandinReply answer;
+    answer.data = priceAnswer({{"price", "188"},
+                               {"favorable_price", 0},
+                               {"heart_price", 0},
+                               {"good_price", "120"},
+                               {"base_price", "68"},
+                               {"activity_price", "3"},
+                               {"vip_price", "5"}});
+    standin->scriptAnswer("getPrice", answer);
+    page->setDataDic(pagesBrand("7", "墨韵字库"));
+    EXPECT_EQ(page->dataDic().value("brand_id"), "7");
+    ASSERT_TRUE(waitUntil([&] { return KXStyledText::of(page->countPriceLabel()).text == "合计：￥188"; }));
+    const QVariantMap sent = lastOrderInfo("getPrice");
+    EXPECT_EQ(sent.value("fids"), "31,32");
+    EXPECT_EQ(sent.value("brand_id"), "7");
+    EXPECT_FALSE(sent.contains("info"));
+
+    // Every line is filled as sent, zero amounts included.
+    EXPECT_EQ(page->allDiscountLabel()->text(), "优惠：-￥0");
+    EXPECT_EQ(KXStyledText::of(page->countPriceLabel()).at(4).pixelSize, 16);
+    EXPECT_EQ(page->heartPriceLabel()->text(), "晴岚字：¥0");
+    EXPECT_EQ(page->qualityPriceLabel()->text(), "精品字：¥120");
+    EXPECT_EQ(page->basePriceLabel()->text(), "基础字：¥68");
+    EXPECT_EQ(page->activityDiscountLabel()->text(), "活动优惠：-￥3");
+    EXPECT_EQ(page->vipDiscountLabel()->text(), "VIP 优惠：-￥5");
+    EXPECT_FALSE(page->vipDiscountLabel()->isHidden());
+    EXPECT_EQ(page->bottomViewHeight(), 122);
+    EXPECT_EQ(page->bottomView()->height(), 122);
+
+    // A refused pricing leaves the lines as they were.
+    standin->scriptAnswer("getPrice", StandinReply::error(1, "价格计算失败"));
+    page->setDataDic(pagesBrand("12", "远山字库"));
+    ASSERT_TRUE(waitUntil([&] { return lastOrderInfo("getPrice").value("brand_id") == "12"; }));
+    spin(100);
+    EXPECT_EQ(KXStyledText::of(page->countPriceLabel()).text, "合计：￥188");
+    EXPECT_EQ(page->basePriceLabel()->text(), "基础字：¥68");
 }

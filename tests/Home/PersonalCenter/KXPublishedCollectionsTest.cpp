@@ -14,6 +14,7 @@
 #include "support/TestScreenshot.h"
 
 #include <QLabel>
+#include <QTest>
 
 namespace {
 
@@ -122,6 +123,33 @@ TEST_F(PersonalCenterTest, TheOldestPageShowsThePublishedCollectionsOfTheService
     EXPECT_EQ(page->nickName()->text(), "字友10086");
     EXPECT_FALSE(page->vipButton()->isHidden());
     EXPECT_TRUE(home.isEmpty()) << "this page's refresh posts nothing";
+
+    // The avatar opens the profile address of the record shown, and only a web address.
+    // Clicked through the window, so the press and the release find their widget as the user's do.
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {},
+                      page->avatarImg()->mapTo(&host, page->avatarImg()->rect().center()));
+    const QString profile = page->dic().value("myinfo_url").toString();
+    EXPECT_TRUE(profile.endsWith("/web/myinfo"));
+    EXPECT_EQ(browser, QStringList{profile});
+    QVariantMap unsafe = page->dic();
+    unsafe["myinfo_url"] = "file:///etc/passwd";
+    page->setUPDataWithDic(unsafe);
+    page->settingClick();
+    EXPECT_EQ(browser.size(), 1);
+
+    // An enterprise member's badge has its manage button outlined in half-white.
+    UserDefaults::standard().setValue(KXDefaultsKey::vip_type, "evip");
+    UserDefaults::standard().setValue(KXDefaultsKey::vip_company, "墨白设计");
+    page->setUPDataWithDic(page->dic());
+    KXBaseButton* manage = page->companyManarBtn();
+    EXPECT_EQ(manage->title(), "管理");
+    EXPECT_EQ(manage->titleColor(), QColor(Qt::white));
+    EXPECT_EQ(manage->layer().borderColor, QColor(255, 255, 255, 128));
+    EXPECT_DOUBLE_EQ(manage->layer().borderWidth, 1.2);
+    EXPECT_EQ(manage->layer().cornerRadius, 9);
+    testing_support::screenshot(page, "oldest-personal-centre-evip");
+    UserDefaults::standard().setValue(KXDefaultsKey::vip_type, "vip");
+    page->setUPDataWithDic(page->dic());
     for (bool day : {true, false}) {
         KXThemeManager::themeManager().setIsNight(day);  // true: the day look
         const QImage shot = testing_support::screenshot(

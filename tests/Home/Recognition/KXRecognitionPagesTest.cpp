@@ -40,10 +40,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <numbers>
 
@@ -511,4 +513,12 @@ TEST_F(RecognitionPagesTest, TheFirstWindowOfAProcessCropsWhatItFrames) {
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->parentWidget(), vc->recognitionBtn()) << "clipped by the button";
     EXPECT_EQ(arrow->height(), vc->recognitionBtn()->height());
+    // Each pass fades the arrow in as it crosses.
+    QPointer<QGraphicsOpacityEffect> fade = qobject_cast<QGraphicsOpacityEffect*>(arrow->graphicsEffect());
+    ASSERT_TRUE(fade);
+    const double start = fade->opacity();
+    EXPECT_LT(start, 0.5);
+    spin(600);
+    ASSERT_TRUE(fade) << "the pass lasts two seconds";
+    EXPECT_GT(fade->opacity(), start);
 }

@@ -1,6 +1,10 @@
 #include "Platform/UI/TableView/TableView.h"
 
+#include "Platform/UI/Animation/OpacityFade.h"
+
+#include <QLabel>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +36,40 @@ void TableView::reloadData() {
 
 void TableView::reloadDataForRowIndexes(const QList<int>& rows) {
     reloadViews(rows);
+}
+
+void TableView::insertRows(const QList<int>& rows, RowAnimation animation) {
+    reloadData();
+    if (animation != RowAnimation::Fade) return;
+    for (int row : rows)
+        if (QWidget* view = visibleView(row)) {
+            QPropertyAnimation* fade = opacityFade(view, 0, 1, kRowFadeMs);
+            // The row keeps no effect once shown: a recycled view starts plain.
+            connect(fade, &QAbstractAnimation::finished, view, [view] { view->setGraphicsEffect(nullptr); });
+            fade->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+}
+
+void TableView::removeRows(const QList<int>& rows, RowAnimation animation) {
+    QList<QWidget*> pictures;
+    if (animation == RowAnimation::Fade)
+        for (int row : rows)
+            if (QWidget* view = visibleView(row); view && view->isVisible()) {
+                auto* picture = new QLabel(viewport());
+                picture->setObjectName(QStringLiteral("fadingRow"));
+                picture->setPixmap(view->grab());
+                picture->setGeometry(view->geometry());
+                picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+                pictures << picture;
+            }
+    reloadData();
+    for (QWidget* picture : pictures) {
+        picture->show();
+        picture->raise();
+        QPropertyAnimation* fade = opacityFade(picture, 1, 0, kRowFadeMs);
+        connect(fade, &QAbstractAnimation::finished, picture, &QObject::deleteLater);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
 }
 
 int TableView::rowTop(int row) const {

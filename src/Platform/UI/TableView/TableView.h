@@ -67,6 +67,15 @@ class TableView : public RecyclingScrollArea {
     // Asks again for the views of these rows when on screen; heights stay.
     void reloadDataForRowIndexes(const QList<int>& rows);
 
+    enum class RowAnimation { None, Fade };
+    // The data source already holds these rows (indexes after the change): the
+    // table reloads, and with Fade their views on screen fade in.
+    void insertRows(const QList<int>& rows, RowAnimation animation);
+    // The data source no longer holds these rows (indexes before the change):
+    // the table reloads, and with Fade a picture of each view on screen fades out.
+    void removeRows(const QList<int>& rows, RowAnimation animation);
+    static constexpr int kRowFadeMs = 250;
+
     int numberOfRows() const { return m_rowCount; }
     // Content coordinates; empty for a row out of range.
     QRect rectOfRow(int row) const;
