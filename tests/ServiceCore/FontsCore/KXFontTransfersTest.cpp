@@ -17,8 +17,8 @@ namespace {
 
 using Phase = KXFontTransfers::Phase;
 
-struct Ends {
-    explicit Ends(KXFontTransfers& transfers) {
+struct TransferEnds {
+    explicit TransferEnds(KXFontTransfers& transfers) {
         QObject::connect(
             &transfers, &KXFontTransfers::ended, &context,
             [this](int fontid, bool ok, bool activated) { seen << std::tuple(fontid, ok, activated); });
@@ -36,7 +36,7 @@ void endFromFontCore(const QString& path) {
 
 TEST(FontTransfers, ATransferRunsThroughItsSharesAndEndsOnlyByItsOwnHandOver) {
     KXFontTransfers& t = KXFontTransfers::shared();
-    Ends ends(t);
+    TransferEnds ends(t);
     ASSERT_TRUE(t.startDownload(11));
     EXPECT_FALSE(t.startDownload(11)) << "a second road joins the running one";
     t.downloadProgress(11, 0.5);
@@ -50,7 +50,7 @@ TEST(FontTransfers, ATransferRunsThroughItsSharesAndEndsOnlyByItsOwnHandOver) {
 
     // Another font's end, or another path: still running.
     endFromFontCore("/fonts/other.ttf");
-    spin(50);
+    testing_support::spin(50);
     EXPECT_TRUE(t.isRunning(11));
     endFromFontCore("/fonts/11.ttf");
     EXPECT_TRUE(t.isRunning(11)) << "ended on the main thread, not on the font core's";
@@ -58,7 +58,7 @@ TEST(FontTransfers, ATransferRunsThroughItsSharesAndEndsOnlyByItsOwnHandOver) {
     EXPECT_EQ(t.state(11).phase, Phase::Done);
     EXPECT_DOUBLE_EQ(t.state(11).progress, 1.0);
     endFromFontCore("/fonts/11.ttf");
-    spin(50);
+    testing_support::spin(50);
     EXPECT_EQ(ends.seen, (QList<std::tuple<int, bool, bool>>{{11, true, false}})) << "once";
 
     // A font already here: handed over at once, not fetched.
@@ -77,7 +77,7 @@ TEST(FontTransfers, TheActivationARowClickWishedForComesOnlyWithASuccessfulEnd) 
     KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
     user.setWebActiveFontList({"5"});
     KXFontTransfers& t = KXFontTransfers::shared();
-    Ends ends(t);
+    TransferEnds ends(t);
 
     t.activateWhenDone(21);  // nothing runs: no wish kept
     EXPECT_FALSE(t.state(21).activates);
