@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSemaphore>
 #include <QTest>
 
 using namespace testing_support;
@@ -290,6 +291,70 @@ TEST_F(HomeCatalogueListTest, ATagClickedAfterStartShowsWhatTheFileAnswers) {
                 EXPECT_EQ(list->dataArray()[i].fonts.slot(k).marks(), file[i].fonts.slot(k).marks());
     }
     EXPECT_FALSE(shownIds(list).count(815)) << "hidden";
+}
+
+TEST_F(HomeCatalogueListTest, TheListEndsOnTheLastTagChoiceWhateverAnswersFirst) {
+    // The service's tag row is held until the test opens the gate.
+    auto gate = std::make_shared<QSemaphore>();
+    const struct Open {
+        std::shared_ptr<QSemaphore> gate;
+        ~Open() { gate->release(1000); }
+    } openAtEnd{gate};
+    const QVariantMap tagAnswer = defaultAnswerOf(standin.server(), "getTagV2", "166");
+    standin->setDefaultAnswer("getTagV2", [gate, tagAnswer](const StandinRequest&) {
+        gate->tryAcquire(1, 30000);
+        return tagAnswer;
+    });
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(list->otherTagBtnA().isEmpty());
+    const auto chosen = [](const QString& tag) {
+        return QVariantMap{{KXFilterData::kFontTagsGroup, QVariantList{tag}}};
+    };
+    const auto fileIds = [](QVariantMap choice) {
+        const QString recommend = KXCatalogueContext::current().recommendInfo().value("recommend").toString();
+        std::set<int> ids;
+        for (const KXFontEntry& e :
+             KXBaseDBManager(KXPaths::catalogueFile())
+                 .soringDataBySqlString(KXFilterData::tagsQuery(choice, recommend, {})))
+            for (const KXFontBaseModelPtr& f : e.fonts) ids.insert(f->fontid);
+        return ids;
+    };
+    const std::set<int> start = shownIds(list);
+    const std::set<int> last = fileIds(chosen("1"));
+    ASSERT_FALSE(last.empty());
+    ASSERT_NE(fileIds(chosen("3")), last);
+    ASSERT_NE(last, start);
+
+    // Two choices, then the row arrives (as the controller hands it over)
+    // before their answers do.
+    const QVariantMap vocabulary = tagAnswer.value("quorvel_data").toMap();
+    list->filterWithTags(chosen("3"));
+    list->filterWithTags(chosen("1"));
+    list->setFilterDataDic(vocabulary);
+    ASSERT_FALSE(list->otherTagBtnA().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return shownIds(list) == last; }));
+    // The service's own answer comes after all that.
+    gate->release(1000);
+    ASSERT_TRUE(waitUntil([this] { return !standin->requests("getTagV2").isEmpty(); }));
+    spin(500);
+    EXPECT_EQ(shownIds(list), last);
+
+    // The row rebuilt (the service's tags again, a sign-out) right after a
+    // choice made under another tag than the first: the choice stands, and so
+    // does the tag.
+    KXBaseButton* serif = nullptr;
+    for (KXBaseButton* b : list->otherTagBtnA())
+        if (b->title() == "宋体") serif = b;
+    ASSERT_TRUE(serif);
+    QTest::mouseClick(serif, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 301, 403}; }));
+    list->filterWithTags(chosen("1"));
+    list->setFilterDataDic(vocabulary);
+    EXPECT_TRUE(waitUntil([&] { return shownIds(list) == last; }));
+    EXPECT_EQ(list->selectedTagTitle(), "宋体");
+    ASSERT_TRUE(list->selectedTagBtn());
+    EXPECT_EQ(list->selectedTagBtn()->title(), "宋体");
+    EXPECT_TRUE(list->selectedTagBtn()->selected());
 }
 
 TEST_F(HomeCatalogueListTest, TheCatalogueListKeepsItsRecordsApartFromTheKeptCatalogue) {
