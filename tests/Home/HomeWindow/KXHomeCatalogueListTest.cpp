@@ -24,11 +24,13 @@
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/HomeList/THSearchField.h"
+#include "standin/StandinPackages.h"
 #include "support/TestFonts.h"
 #include "support/TestZip.h"
 
@@ -36,7 +38,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace testing_support;
 
@@ -355,6 +359,61 @@ TEST_F(HomeCatalogueListTest, TheListEndsOnTheLastTagChoiceWhateverAnswersFirst)
     ASSERT_TRUE(list->selectedTagBtn());
     EXPECT_EQ(list->selectedTagBtn()->title(), "宋体");
     EXPECT_TRUE(list->selectedTagBtn()->selected());
+}
+
+// A whole new catalogue (or an update) that arrives while the list shows:
+// the list reads what it shows again from the new file, for the first tag
+// and for another alike; a font the file dropped is no longer offered.
+TEST_F(HomeCatalogueListTest, AfterANewCatalogueTheListShowsTheRowsOfTheNewFile) {
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(waitUntil([list] { return list->otherTagBtnA().size() >= 2; }));
+    QTemporaryDir dir;
+    int version = 1;
+    // Swaps in the standard catalogue without dropped, with added, through the update.
+    const auto swapIn = [&](const std::set<int>& dropped, const QVariantList& extra) {
+        QVariantList fonts;
+        for (const QVariant& f : standardCatalogueFonts())
+            if (!dropped.count(f.toMap().value("fontid").toInt())) fonts << f;
+        const QString file = dir.filePath(QStringLiteral("new%1.sqlite").arg(++version));
+        ASSERT_TRUE(writeCatalogue(file, fonts + extra));
+        const QString url =
+            StandinPackages::publish(standin.server(), QStringLiteral("data/whole%1.zip").arg(version),
+                                     StandinPackages::wholePackage(file));
+        KXGlobalDataBase::sharedKXGlobalDataBase().setPartialUpdate(false);
+        KXGlobalDataBase::sharedKXGlobalDataBase().setUpdateDataDic(
+            {{"data_version", QString::number(version)}, {"dataUrl", url}});
+        std::optional<bool> applied;
+        KXCatalogueDataUpdate::shared().updateAppData([&](bool ok) { applied = ok; });
+        ASSERT_TRUE(waitUntil([&] { return applied.has_value(); }, 20000));
+        ASSERT_TRUE(*applied);
+    };
+    const QVariantMap added{{"fontid", 950},
+                            {"fontname", "新到宋体"},
+                            {"sort_name", "xindao"},
+                            {"is_show", 1},
+                            {"codeid", 1},
+                            {"tags", ",3,"},
+                            {"heat", 1},
+                            {"default_sort", 1}};
+
+    // The first tag: the whole catalogue.
+    std::set<int> whole = shownIds(list);
+    ASSERT_TRUE(whole.count(101));
+    ASSERT_NO_FATAL_FAILURE(swapIn({101}, {added}));
+    whole.erase(101);
+    whole.insert(950);
+    EXPECT_TRUE(waitUntil([&] { return shownIds(list) == whole; }));
+
+    // Another tag.
+    KXBaseButton* serif = nullptr;
+    for (KXBaseButton* b : list->otherTagBtnA())
+        if (b->title() == "宋体") serif = b;
+    ASSERT_TRUE(serif);
+    QTest::mouseClick(serif, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 301, 403, 950}; }));
+    ASSERT_NO_FATAL_FAILURE(swapIn({101, 301}, {}));
+    EXPECT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 403}; }));
+    EXPECT_EQ(list->selectedTagTitle(), "宋体");
 }
 
 TEST_F(HomeCatalogueListTest, TheCatalogueListKeepsItsRecordsApartFromTheKeptCatalogue) {
