@@ -114,6 +114,13 @@ class HomeCatalogueListTest : public HomeWindowTest {
         return nullptr;
     }
 
+    // The button of the tag row with this title, or none.
+    static KXBaseButton* tagButton(KXHomeListView* list, const QString& title) {
+        for (KXBaseButton* b : list->otherTagBtnA())
+            if (b->title() == title) return b;
+        return nullptr;
+    }
+
     // The company's fonts as the service lists them: ids of catalogue fonts.
     void companyFonts(const QString& inForce, const QString& pending, int delayMs = 0) {
         StandinReply reply;
@@ -346,9 +353,7 @@ TEST_F(HomeCatalogueListTest, TheListEndsOnTheLastTagChoiceWhateverAnswersFirst)
     // The row rebuilt (the service's tags again, a sign-out) right after a
     // choice made under another tag than the first: the choice stands, and so
     // does the tag.
-    KXBaseButton* serif = nullptr;
-    for (KXBaseButton* b : list->otherTagBtnA())
-        if (b->title() == "宋体") serif = b;
+    KXBaseButton* serif = tagButton(list, "宋体");
     ASSERT_TRUE(serif);
     QTest::mouseClick(serif, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 301, 403}; }));
@@ -405,9 +410,7 @@ TEST_F(HomeCatalogueListTest, AfterANewCatalogueTheListShowsTheRowsOfTheNewFile)
     EXPECT_TRUE(waitUntil([&] { return shownIds(list) == whole; }));
 
     // Another tag.
-    KXBaseButton* serif = nullptr;
-    for (KXBaseButton* b : list->otherTagBtnA())
-        if (b->title() == "宋体") serif = b;
+    KXBaseButton* serif = tagButton(list, "宋体");
     ASSERT_TRUE(serif);
     QTest::mouseClick(serif, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 301, 403, 950}; }));
@@ -446,9 +449,7 @@ TEST_F(HomeCatalogueListTest, TheWindowsRefreshesFollowTheSelectedTag) {
     KXHomeListView* list = openWindow();
     ASSERT_TRUE(waitUntil([list] { return list->otherTagBtnA().size() >= 2; }));
     // "宋体" is no named tag: a refresh leaves its rows as they are.
-    KXBaseButton* serif = nullptr;
-    for (KXBaseButton* b : list->otherTagBtnA())
-        if (b->title() == "宋体") serif = b;
+    KXBaseButton* serif = tagButton(list, "宋体");
     ASSERT_TRUE(serif);
     QTest::mouseClick(serif, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 301, 403}; }));
