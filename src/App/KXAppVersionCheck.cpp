@@ -4,6 +4,7 @@
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "UPDateAPP/KXUpdateVersionCheck.h"
 
 #include <QList>
 
@@ -55,17 +56,6 @@ KXAppVersionCheck::FirstWindow KXAppVersionCheck::applyVersionAnswer(const QVari
         Json::toText(payload.value(QStringLiteral("version"))).remove(QStringLiteral("_beta"));
     if (offered.isEmpty() || compareVersions(offered, runningVersion) <= 0) return FirstWindow::Launch;
 
-    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
-    global.setVersionInfoDic(payload);
-    const int switchType = Json::toInt(payload.value(QStringLiteral("switch_type"))) != 0 ? 1 : 0;
-    global.setSwitch_type(switchType);
-    const QString address = Json::toText(
-        payload.value(switchType == 1 ? QStringLiteral("upgrade_url") : QStringLiteral("download")));
-    UserDefaults& defaults = UserDefaults::standard();
-    if (defaults.string(KXDefaultsKey::downLoadUrl) != address) {
-        defaults.remove(switchType == 1 ? KXDefaultsKey::downLoadunzipPackageString
-                                        : KXDefaultsKey::downLoadPackageString);
-        defaults.setValue(KXDefaultsKey::downLoadUrl, address);
-    }
+    KXUpdateVersionCheck::takeOffer(payload);
     return FirstWindow::Update;
 }

@@ -12,6 +12,7 @@
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "UPDateAPP/KXInstalledProgram.h"
 #include "UPDateAPP/KXUpdateSignature.h"
 #include "UPDateAPP/KXUpdateVersionCheck.h"
@@ -127,6 +128,7 @@ void KXInstallAndLaunchTask::removeLeftovers() {
         QFileInfo(QUrl(defaults.string(KXDefaultsKey::downLoadUrl)).path()).suffix().toLower() ==
         QLatin1String("zip");
     const QString kept = zipOffer ? defaults.string(KXDefaultsKey::downLoadunzipPackageString) : QString();
+    if (KXDownloadFolder::isLinkedElsewhere(KXPaths::fontsDownloadDir())) return;
     const QDir packages(KXPaths::fontsDownloadDir());
     const QStringList unpacked = packages.entryList(
         {QStringLiteral("Package*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);

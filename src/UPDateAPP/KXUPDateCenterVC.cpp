@@ -165,10 +165,14 @@ void KXUPDateCenterVC::download(const QString& url, bool showProgress, qreal bar
     const bool zip = isZipRoute() && !fallback;
     auto success = [this, zip](const QVariantMap& answer) {
         store(KXDefaultsKey::downLoadPackageString, Json::toText(answer.value(QStringLiteral("path"))));
-        if (zip)
-            unzipPackage();
-        else
-            showOpenButton();
+        if (zip) return unzipPackage();
+        // The package the user installs stays once fetched: the download
+        // folder is emptied at every start.
+        const QString fetched = setting(KXDefaultsKey::downLoadPackageString);
+        const QString kept = keptPackage();
+        if (kept != QFileInfo(fetched).absoluteFilePath()) QFile::remove(fetched);
+        store(KXDefaultsKey::downLoadPackageString, kept);
+        showOpenButton();
     };
     auto fail = [this](const QVariantMap& error) {
         KXLogError(QStringLiteral("update package not downloaded: %1")
@@ -306,6 +310,7 @@ QString KXUPDateCenterVC::keptPackage() {
         return cached.absoluteFilePath();
     const QString kept = QDir(folder).filePath(
         QStringLiteral("velvo-%1%2").arg(version, cached.suffix().isEmpty() ? QString() : "." + cached.suffix()));
+    if (cached.absoluteFilePath() == kept) return kept;
     QDir().mkpath(folder);
     QFile::remove(kept);
     return QFile::copy(cached.absoluteFilePath(), kept) ? kept : cached.absoluteFilePath();

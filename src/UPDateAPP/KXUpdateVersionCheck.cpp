@@ -75,18 +75,29 @@ KXUpdateVersionCheck::Outcome KXUpdateVersionCheck::readAnswer(const QVariantMap
     UserDefaults& defaults = UserDefaults::standard();
     if (!isNewerVersion(Json::toText(record.value(QStringLiteral("version"))), defaults.string(kAppVersion)))
         return Outcome::NotNewer;
+    takeOffer(record);
+    return Outcome::Newer;
+}
+
+void KXUpdateVersionCheck::takeOffer(const QVariantMap& record) {
     KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
     global.setVersionInfoDic(record);
-    const bool zipRoute = Json::toInt(record.value(QStringLiteral("switch_type"))) != 0;
+    UserDefaults& defaults = UserDefaults::standard();
+    const QString upgrade = Json::toText(record.value(QStringLiteral("upgrade_url")));
+    const QString package = Json::toText(record.value(QStringLiteral("download")));
+    const QString before = defaults.string(kDownLoadUrl);
+    bool zipRoute = Json::toInt(record.value(QStringLiteral("switch_type"))) != 0;
+    // This very offer fell back to its package before (its program was not
+    // installed): the package fetched then serves, and the archive is neither
+    // fetched nor unpacked again until the offer changes.
+    if (zipRoute && !package.isEmpty() && before == package && package != upgrade) zipRoute = false;
     global.setSwitch_type(zipRoute ? 1 : 0);
-    const QString url =
-        Json::toText(record.value(zipRoute ? QStringLiteral("upgrade_url") : QStringLiteral("download")));
-    if (defaults.string(kDownLoadUrl) != url) {
+    const QString url = zipRoute ? upgrade : package;
+    if (before != url) {
         defaults.remove(zipRoute ? kUnzipped : kPackage);
         defaults.setValue(kDownLoadUrl, url);
         defaults.synchronize();
     }
-    return Outcome::Newer;
 }
 
 void KXUpdateVersionCheck::check(std::function<void(Outcome)> done) {

@@ -22,6 +22,9 @@ class KXUpdateVersionCheck {
     static void check(std::function<void(Outcome)> done);
     // The reading of an answer, as check() does it.
     static Outcome readAnswer(const QVariantMap& answer);
+    // The shared state of a newer version's record: the route, its address and
+    // the package of an earlier offer forgotten (kept for the same offer).
+    static void takeOffer(const QVariantMap& record);
 
     // True when server (without "_beta") is strictly newer than current, digit
     // runs compared as numbers: 2.10.0 > 2.9.3.

@@ -108,31 +108,49 @@ TEST_F(AppLeftovers, TheFirstStartRemovesWhatAKilledRunLeftAndASecondStartNothin
     quit(*first);
 }
 
-// A user who points the download folder (or the old data folder) at a folder
-// elsewhere keeps that folder's files: only what the program made there goes.
-TEST_F(AppLeftovers, LinkedFoldersKeepTheFilesOfTheFoldersTheyPointAt) {
+// A link in place of one of the program's own folders (downloads, the old
+// data folder, the font lists) leads to a folder of the user's: nothing in it
+// goes, not even what carries the program's names, and the log says so once.
+TEST_F(AppLeftovers, LinkedFoldersKeepEverythingInTheFoldersTheyPointAt) {
     QTemporaryDir elsewhere;
     const QString downloadsTarget = elsewhere.filePath("Downloads");
     const QString dataTarget = elsewhere.filePath("Data");
-    const QStringList theirs = {downloadsTarget + "/holiday.jpg", downloadsTarget + "/photos/sea.jpg",
-                                downloadsTarget + "/unzip.txt", dataTarget + "/1765700000/fonts.txt",
-                                dataTarget + "/report.pdf"};
+    const QString listsTarget = elsewhere.filePath("Lists");
+    const QStringList theirs = {downloadsTarget + "/holiday.jpg",
+                                downloadsTarget + "/photos/sea.jpg",
+                                downloadsTarget + "/unzip.txt",
+                                downloadsTarget + "/3f786850e387550fdab836ed7e6dc881de23001b.zip",
+                                downloadsTarget + "/.velvo-download-AbC123",
+                                downloadsTarget + "/unzip-Xy12Zq/0/big.ttf",
+                                downloadsTarget + "/updataData/1765760000/fonts.txt",
+                                dataTarget + "/1765700000/fonts.txt",
+                                dataTarget + "/report.pdf",
+                                listsTarget + "/.unzip-k2L9pQ/3/font.ttf",
+                                listsTarget + "/Package1.9.0/bin/velvo"};
     for (const QString& file : theirs) writeLeftover(file, "theirs " + file.toUtf8());
-    const QString ours = downloadsTarget + "/3f786850e387550fdab836ed7e6dc881de23001b.zip";
-    writeLeftover(ours, "a download of a killed run");
     QDir().mkpath(KXPaths::cacheDir());
     QDir().mkpath(KXPaths::kxDataDir());
+    QDir().mkpath(QFileInfo(KXPaths::fontsDownloadDir()).absolutePath());
     ASSERT_TRUE(QFile::link(downloadsTarget, KXPaths::downloadsDir()));
     ASSERT_TRUE(QFile::link(dataTarget, KXPaths::kxDataDir() + "/updataData"));
+    ASSERT_TRUE(QFile::link(listsTarget, KXPaths::fontsDownloadDir()));
 
     const auto velvo = start();
     ASSERT_TRUE(velvo->waitForFirstWindow()) << velvo->process.readAllStandardError().toStdString();
     for (const QString& file : theirs)
         EXPECT_EQ(readLeftover(file), "theirs " + file.toUtf8()) << file.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(ours)) << "the program's own download goes";
     EXPECT_TRUE(QFileInfo(KXPaths::downloadsDir()).isSymLink());
     EXPECT_TRUE(QFileInfo(KXPaths::kxDataDir() + "/updataData").isSymLink());
     quit(*velvo);
+    // One warning per linked folder.
+    QByteArray log;
+    const QDir logs(KXPaths::logsDir("velvo"));
+    for (const QString& name : logs.entryList({"*.log"}, QDir::Files))
+        log += readLeftover(logs.filePath(name));
+    for (const QString& link :
+         {KXPaths::downloadsDir(), KXPaths::kxDataDir() + "/updataData", KXPaths::fontsDownloadDir()})
+        EXPECT_EQ(log.count((link + " is a link").toUtf8()), 1) << link.toStdString() << "\n"
+                                                                << log.toStdString();
 }
 
 // The installed program: an install cut short left its copy and its new link

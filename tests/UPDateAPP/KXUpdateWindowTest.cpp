@@ -3,11 +3,13 @@
 // the disk-image fallback after a failed install, the failures that end the
 // update, the new-version prompt, and screenshots day and night.
 
+#include "App/KXAppVersionCheck.h"
 #include "App/KXAppWindowFactory.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "UPDateAPP/KXOutlineButton.h"
 #include "UPDateAPP/KXUPDateAPPView.h"
 #include "UPDateAPP/KXUPDateCenterVC.h"
@@ -242,6 +244,60 @@ TEST_F(UpdateWindowTest, FailedInstallFallsBackToThePackageForTheRestOfTheProces
     EXPECT_FALSE(isReopen());
     EXPECT_EQ(server().downloadCount("velvo_2.0.0_amd64.deb"), 2);
     EXPECT_EQ(failed.count, 0);
+}
+
+// An offer whose program is not installed (unsigned here, as every program
+// is to a build without an update key) falls back to its package, which is
+// kept: the next start, after its cleaning, fetches and unpacks nothing and
+// hands that package on; a new offer is fetched.
+TEST_F(UpdateWindowTest, AnOfferThatFellBackIsFetchedAgainOnlyOnceItChanges) {
+    const auto answerOf = [](const QString& version, const QString& zip, const QString& deb) {
+        return StandinServer::envelope(QVariantMap{{"version", version},
+                                                   {"content", "notes"},
+                                                   {"switch_type", 1},
+                                                   {"upgrade_url", zip},
+                                                   {"download", deb}});
+    };
+    const QString zipUrl = serve(server(), "velvo-2.0.0.zip", zipBytes(programTree()));
+    const QString deb = debUrl(3000);
+    ASSERT_EQ(KXAppVersionCheck::applyVersionAnswer(answerOf("2.0.0", zipUrl, deb), "1.0.0"),
+              KXAppVersionCheck::FirstWindow::Update);
+    {
+        KXUpdateCenterWindows window;
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return window.contentViewController()->openBtn()->isVisible(); }));
+    }
+    ASSERT_EQ(server().downloadCount("velvo-2.0.0.zip"), 1);
+    ASSERT_EQ(server().downloadCount("velvo_2.0.0_amd64.deb"), 1);
+
+    // The next start.
+    KXDownloadFolder::removeLeftovers();
+    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().removeLeftovers();
+    KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(false);
+    KXUPDateCenterVC::resetSimulatedProgressForTesting();
+    ASSERT_EQ(KXAppVersionCheck::applyVersionAnswer(answerOf("2.0.0", zipUrl, deb), "1.0.0"),
+              KXAppVersionCheck::FirstWindow::Update);
+    {
+        KXUpdateCenterWindows window;
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return !opened.urls.isEmpty(); }));
+        EXPECT_EQ(readFile(opened.urls.first().toLocalFile()), QByteArray(3000, 'd'));
+    }
+    EXPECT_EQ(server().downloadCount("velvo-2.0.0.zip"), 1);
+    EXPECT_EQ(server().downloadCount("velvo_2.0.0_amd64.deb"), 1);
+    EXPECT_FALSE(program.isNew());
+
+    // A new offer.
+    const QString newer = serve(server(), "velvo-2.0.1.zip", zipBytes(programTree()));
+    const QString newerDeb = serve(server(), "velvo_2.0.1_amd64.deb", QByteArray(2000, 'e'));
+    KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(false);
+    ASSERT_EQ(KXAppVersionCheck::applyVersionAnswer(answerOf("2.0.1", newer, newerDeb), "1.0.0"),
+              KXAppVersionCheck::FirstWindow::Update);
+    KXUpdateCenterWindows window;
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.contentViewController()->openBtn()->isVisible(); }));
+    EXPECT_EQ(server().downloadCount("velvo-2.0.1.zip"), 1);
+    EXPECT_EQ(server().downloadCount("velvo_2.0.1_amd64.deb"), 1);
 }
 
 // Run from its build folder, the program does not replace itself: the open

@@ -159,17 +159,22 @@ struct StandinServer::Impl {
     static void sendStream(httplib::Response& res, const StandinStream& stream,
                            const QByteArray& contentType) {
         auto next = stream.next;
+        auto provide = [next](size_t offset, httplib::DataSink& sink) {
+            const QByteArray bytes = next(qint64(offset));
+            if (bytes.isEmpty()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(bytes.constData(), size_t(bytes.size()));
+        };
+        if (stream.chunked) {
+            res.set_chunked_content_provider(toStd(contentType), provide);
+            return;
+        }
         if (!stream.announcedLength) {
             // The body ends with the connection: a chunked one would be
             // compressed, at a pace far below the client's.
-            res.set_content_provider(toStd(contentType), [next](size_t offset, httplib::DataSink& sink) {
-                const QByteArray bytes = next(qint64(offset));
-                if (bytes.isEmpty()) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(bytes.constData(), size_t(bytes.size()));
-            });
+            res.set_content_provider(toStd(contentType), provide);
             return;
         }
         // A body that ends before its announced length drops the connection.

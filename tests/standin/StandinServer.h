@@ -27,10 +27,13 @@ struct StandinRequest {
 // It runs on a server thread and may wait there (a gate); it is not called
 // again once the client has gone. A Content-Length of announcedLength is sent
 // when given, whatever the body adds up to; without it the end of the body
-// closes the connection. Never compressed.
+// closes the connection, or, chunked, the body is sent in chunks (compressed
+// when its content type is one of text the client accepts compressed).
+// Otherwise never compressed.
 struct StandinStream {
     std::function<QByteArray(qint64 offset)> next;
     std::optional<qint64> announcedLength;
+    bool chunked = false;
 };
 
 // A valid JSON text of at least size bytes, made as it is sent: head, copies

@@ -10,6 +10,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -70,6 +71,10 @@ KXHomeListView::KXHomeListView(QWidget* parent) : QWidget(parent), m_list(this) 
     auto reloadAll = Dispatch::bound(this, [this] { refresHomefontView(); });
     center.addObserver(QStringLiteral("removeFromSuperviewWithoutNeedingDisplay"), this,
                        [reloadAll](const KXNotification&) { reloadAll(); });
+    // The rows shown came from a file that is no longer there.
+    auto readAgain = Dispatch::bound(this, [this] { catalogueChanged(); });
+    center.addObserver(KXCatalogueDataUpdate::kCatalogueChanged, this,
+                       [readAgain](const KXNotification&) { readAgain(); });
     auto otherTheme = Dispatch::bound(this, [this] { applyTheme(); });
     center.addObserver(QStringLiteral("KXHomeSearchViewThemeBtnClick"), this,
                        [otherTheme](const KXNotification&) { otherTheme(); });
@@ -243,6 +248,13 @@ void KXHomeListView::filterWithTags(const QVariantMap& tags) {
     QVariantMap choice = tags;
     KXFilterData().dataByTagsDictionary(
         choice, Dispatch::bound(this, [this, g](KXFontEntryList& rows) { showEntries(g, std::move(rows)); }));
+}
+
+void KXHomeListView::catalogueChanged() {
+    KXCloudFonts::clear();
+    // The choice in force, read again (the catalogue with its tag or filter).
+    if (tabTypeNum() == 1 && m_customStr.trimmed().isEmpty())
+        filterViewTagsClick(KXGlobalDataBase::sharedKXGlobalDataBase().filterD());
 }
 
 void KXHomeListView::refresHomefontView() {

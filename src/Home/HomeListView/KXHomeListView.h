@@ -139,6 +139,8 @@ class KXHomeListView : public QWidget,
     // The main window's refreshes. The query of the selected named tag again
     // ("全部", "会员商用", "新字推荐", "免费商用"; any other tag: nothing).
     void refreshHomeListData();
+    // The catalogue file changed (an update, a swap): the rows in force are read again.
+    void catalogueChanged();
     // The new-font banner's rule while a "新字" tag is selected; else the banner hides.
     void refreshLatestWordView();
     // The membership bar again while "会员商用" is selected; else it hides.

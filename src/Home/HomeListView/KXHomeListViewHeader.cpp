@@ -93,14 +93,26 @@ void KXHomeListView::setFilterDataDic(const QVariantMap& tagList) {
     for (int i = 0; i < m_otherTagBtnA.size(); ++i) m_otherTagBtnA[i]->move(lefts[i], kTagTop);
 
     if (!m_otherTagBtnA.isEmpty()) {
+        // A rebuilt row keeps the tag in force when it still has it; else the first is chosen.
+        KXBaseButton* kept = m_otherTagBtnA.first();
+        if (m_selectedTagBtn)
+            for (KXBaseButton* b : std::as_const(m_otherTagBtnA))
+                if (b->objectName() == m_selectedTagBtn->objectName() && b->title() == m_selectedTagTitle) {
+                    kept = b;
+                    break;
+                }
         if (m_selectedTagBtn) m_selectedTagBtn->deleteLater();
-        m_selectedTagBtn = m_otherTagBtnA.first();
+        m_selectedTagBtn = kept;
         m_selectedTagBtn->setSelected(true);
+        if (kept != m_otherTagBtnA.first())
+            m_targetLine->setGeometry(kept->x() + 3, kLineTop, kept->width() - 6, 3);
         const QString before = m_selectedTagTitle;
         m_selectedTagTitle = m_selectedTagBtn->title();
-        // The first tag lists the whole catalogue: a read of it still on its way
-        // (the first start's) is what this tag shows, not a stale answer.
-        if (m_generation.filter.isEmpty() && m_generation.tag == before)
+        // A read still on its way stands for this tag when it lists the whole
+        // catalogue (what the first tag shows), or when it was asked for before
+        // the row had any tag (a choice made while the row was on its way):
+        // the row coming is no choice of the user's.
+        if (m_generation.tag == before && (m_generation.filter.isEmpty() || before.isEmpty()))
             m_generation.tag = m_selectedTagTitle;
     }
 }

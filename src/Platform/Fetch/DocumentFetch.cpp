@@ -26,6 +26,7 @@ void getText(const QUrl& url, std::function<void(bool, const QByteArray&)> done,
         }
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        ReplySizeLimit::askUncompressed(request);
         QNetworkReply* reply = mainManager().get(request);
         ReplySizeLimit::limit(reply);
         // Whole-request limit, not only between bytes: a trickling server must not hold the caller.

@@ -1,6 +1,7 @@
 #include "Platform/Fetch/ReplySizeLimit.h"
 
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QVariant>
 
 namespace ReplySizeLimit {
@@ -8,7 +9,14 @@ namespace ReplySizeLimit {
 namespace {
 // Set on a reply stopped for its size: the bound it went past.
 const char* const kExceededProperty = "velvoAnswerMaxBytes";
+const QByteArray kAcceptEncoding = QByteArrayLiteral("Accept-Encoding");
 }  // namespace
+
+void askUncompressed(QNetworkRequest& request) {
+    // Set by the caller, the header also keeps the network layer from
+    // decompressing what a server sends compressed all the same.
+    request.setRawHeader(kAcceptEncoding, QByteArrayLiteral("identity"));
+}
 
 qint64 announcedLength(const QNetworkReply* reply) {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -16,9 +24,14 @@ qint64 announcedLength(const QNetworkReply* reply) {
 }
 
 void limit(QNetworkReply* reply, qint64 maxBytes) {
+    Q_ASSERT(reply->request().rawHeader(kAcceptEncoding) == "identity");
     auto stop = [reply, maxBytes] {
         if (exceededBound(reply) >= 0) return;
         reply->setProperty(kExceededProperty, maxBytes);
+        // Reaches the program's log as a warning.
+        qWarning("answer of %s refused: larger than %lld bytes",
+                 qPrintable(reply->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)),
+                 static_cast<long long>(maxBytes));
         reply->abort();
     };
     // The network thread reads no further than twice the bound, however late

@@ -175,6 +175,13 @@ bool FontServices::registerOne(const QString& path, Scope scope, Error* error) {
     return true;
 }
 
+bool FontServices::isRegistered(const QString& path, Scope scope) const {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QFileInfo link(linkPathFor(absolute, scope));
+    QMutexLocker lock(&m_mutex);
+    return link.isSymLink() && link.symLinkTarget() == absolute;
+}
+
 bool FontServices::unregisterOne(const QString& path, Scope scope, Error* error) {
     const QString link = linkPathFor(QFileInfo(path).absoluteFilePath(), scope);
     QMutexLocker lock(&m_mutex);

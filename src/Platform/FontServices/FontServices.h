@@ -66,6 +66,8 @@ class FontServices {
     // Other applications and this process stop offering the fonts after the rescan.
     bool unregisterFontsForURL(const QString& path, Scope scope, Error* error = nullptr);
     bool unregisterFontsForURLs(const QStringList& paths, Scope scope, QList<Error>* errors = nullptr);
+    // Whether the file is registered in the scope now.
+    bool isRegistered(const QString& path, Scope scope) const;
     // Font files the program placed in the user's font folder itself: usable in
     // this process at once; one rescan brings the folder's fontconfig cache up
     // to date for applications started afterwards.

@@ -1,7 +1,7 @@
 #pragma once
 // Clearing what a run that was cut short left in the program's folders. Only
-// entries named as the program names them go, and no link is followed: a
-// folder that the user pointed elsewhere through a link keeps everything else.
+// entries named as the program names them go, and no link is followed. A
+// folder that is itself a link is not the program's: callers clean nothing in it.
 
 #include <QDir>
 #include <QString>

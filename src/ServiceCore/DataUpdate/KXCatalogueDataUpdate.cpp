@@ -4,6 +4,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "Platform/Zip/ZipArchive.h"
@@ -264,6 +265,7 @@ void KXCatalogueDataUpdate::finishApplying(bool ok, const QVariantMap& pending, 
                  : QStringLiteral("》》》》》》》》全量数据更新成功，最新数据版本：%1》》》》》》》》》》"))
                 .arg(UserDefaults::standard().string(KXDefaultsKey::dataVersion)));
         if (partial) global.setPartialUpdate(false);
+        KXNotificationCenter::defaultCenter().post(kCatalogueChanged);
     }
     m_applying = false;
     std::vector<BoolBlock> waiters;

@@ -34,6 +34,9 @@ class SerialQueue;
 class KXCatalogueDataUpdate {
   public:
     static KXCatalogueDataUpdate& shared();
+    // Posted on the main thread once an update or a whole new file has been
+    // applied: every list of catalogue rows reads them again.
+    static inline const QString kCatalogueChanged = QStringLiteral("catalogueDataChanged");
     KXCatalogueDataUpdate(const KXCatalogueDataUpdate&) = delete;
     KXCatalogueDataUpdate& operator=(const KXCatalogueDataUpdate&) = delete;
 

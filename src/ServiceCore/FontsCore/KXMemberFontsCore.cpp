@@ -27,7 +27,22 @@ void logElapsed(const QString& label, const QElapsedTimer& timer) {
                    .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 4));
 }
 
+bool registered(const QString& path) {
+    return FontServices::shared().isRegistered(path, FontServices::Scope::Session);
+}
+
+// The files of paths registered now, or those not.
+QStringList whereRegistered(const QStringList& paths, bool value) {
+    QStringList found;
+    for (const QString& path : paths)
+        if (registered(path) == value) found << path;
+    return found;
+}
+
+// A font registered already (again after a sign-in, or when a design
+// application starts) is left as it is.
 void registerOne(const QString& path) {
+    if (registered(path)) return;
     FontServices::Error error;
     if (FontServices::shared().registerFontsForURL(path, FontServices::Scope::Session, &error)) {
         KXLogDebug(QStringLiteral("--------注册字体成功"));
@@ -36,7 +51,9 @@ void registerOne(const QString& path) {
     }
 }
 
+// Only what is registered is unregistered.
 void unregisterOne(const QString& path) {
+    if (!registered(path)) return;
     FontServices::Error error;
     if (FontServices::shared().unregisterFontsForURL(path, FontServices::Scope::Session, &error)) {
         KXLogDebug(QStringLiteral("--------取消注册成功"));
@@ -116,10 +133,11 @@ QStringList KXMemberFontsCore::pathsOf(const QStringList& ids) const {
 }
 
 void KXMemberFontsCore::loadAllMemberFonts() {
-    const QStringList paths = pathsOf(memoryMemberFontsList());
-    Dispatch::async(Dispatch::Priority::Default, [paths] {
+    const QStringList listed = pathsOf(memoryMemberFontsList());
+    Dispatch::async(Dispatch::Priority::Default, [listed] {
         QElapsedTimer timer;
         timer.start();
+        const QStringList paths = whereRegistered(listed, false);
         if (!paths.isEmpty()) {
             QList<FontServices::Error> errors;
             if (FontServices::shared().registerFontsForURLs(paths, FontServices::Scope::Session, &errors))
@@ -134,7 +152,7 @@ void KXMemberFontsCore::loadAllMemberFonts() {
 void KXMemberFontsCore::unLoadAllMemberFonts() {
     QElapsedTimer timer;
     timer.start();
-    const QStringList paths = pathsOf(memoryMemberFontsList());
+    const QStringList paths = whereRegistered(pathsOf(memoryMemberFontsList()), true);
     if (!paths.isEmpty()) {
         QList<FontServices::Error> errors;
         if (FontServices::shared().unregisterFontsForURLs(paths, FontServices::Scope::Session, &errors))

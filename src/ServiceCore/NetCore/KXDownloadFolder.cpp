@@ -2,11 +2,14 @@
 
 #include "Platform/Paths/KXLeftovers.h"
 #include "Platform/Paths/KXPaths.h"
+#include "ServiceCore/DataCore/KXMLog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -24,24 +27,46 @@ QString KXDownloadFolder::fileForUrl(const QString& url) {
            (kPackageSuffixes.contains(suffix) ? '.' + suffix : QString());
 }
 
+bool KXDownloadFolder::isLinkedElsewhere(const QString& folder) {
+    if (!QFileInfo(folder).isSymLink()) return false;
+    static QMutex mutex;
+    static QSet<QString> told;
+    QMutexLocker lock(&mutex);
+    if (!told.contains(folder)) {
+        told.insert(folder);
+        KXLogWarn(
+            QStringLiteral("%1 is a link to a folder that is not the program's: nothing is cleaned in it")
+                .arg(folder));
+    }
+    return true;
+}
+
 void KXDownloadFolder::removeLeftovers() {
-    // The folder may be a link to a folder of the user's elsewhere: only the
-    // names given here go (downloads, their partial files, unpacking and data
-    // package folders).
-    KXLeftovers::removeMatching(
-        KXPaths::downloadsDir(),
-        QStringLiteral("[0-9a-f]{40}(\\.(zip|deb|rpm))?|\\.velvo-download-.+|unzip-.+|updataData"),
-        QDir::AllEntries | QDir::NoSymLinks);
-    // The working folder of data packages of older versions; a link there is not ours.
+    // Only the names given here go (downloads, their partial files, unpacking
+    // and data package folders), and nothing in a folder put in place of ours
+    // as a link.
+    if (!isLinkedElsewhere(KXPaths::downloadsDir()))
+        KXLeftovers::removeMatching(
+            KXPaths::downloadsDir(),
+            QStringLiteral("[0-9a-f]{40}(\\.(zip|deb|rpm))?|\\.velvo-download-.+|unzip-.+|updataData"),
+            QDir::AllEntries | QDir::NoSymLinks);
+    // The working folder of data packages of older versions.
     const QString olderData = KXPaths::kxDataDir() + QStringLiteral("/updataData");
-    if (!QFileInfo(olderData).isSymLink()) QDir(olderData).removeRecursively();
+    if (!isLinkedElsewhere(olderData)) QDir(olderData).removeRecursively();
     // What older versions left beside the font lists.
-    KXLeftovers::removeMatching(KXPaths::fontsDownloadDir(), QStringLiteral("\\.(unzip|velvo-download)-.+"),
-                                QDir::Dirs | QDir::Files | QDir::NoSymLinks);
-    // Copies into the font folders cut short before their rename: files of that name only.
-    for (const QString& fonts : {KXPaths::userFontsDir(), KXPaths::memberFontsDir()})
-        KXLeftovers::removeMatching(fonts, QStringLiteral(".+\\.velvo-part"), QDir::Files | QDir::NoSymLinks);
-    // A whole catalogue unpacked beside the catalogue and not swapped in.
-    KXLeftovers::removeMatching(KXPaths::dataDir(), QStringLiteral("\\.fonts\\.sqlite\\.new"),
+    if (!isLinkedElsewhere(KXPaths::fontsDownloadDir()))
+        KXLeftovers::removeMatching(KXPaths::fontsDownloadDir(),
+                                    QStringLiteral("\\.(unzip|velvo-download)-.+"),
+                                    QDir::Dirs | QDir::Files | QDir::NoSymLinks);
+    // Copies into the font folders cut short before their rename: files of that
+    // name only (the user's font folder may well be a link of the user's).
+    KXLeftovers::removeMatching(KXPaths::userFontsDir(), QStringLiteral(".+\\.velvo-part"),
                                 QDir::Files | QDir::NoSymLinks);
+    if (!isLinkedElsewhere(KXPaths::memberFontsDir()))
+        KXLeftovers::removeMatching(KXPaths::memberFontsDir(), QStringLiteral(".+\\.velvo-part"),
+                                    QDir::Files | QDir::NoSymLinks);
+    // A whole catalogue unpacked beside the catalogue and not swapped in.
+    if (!isLinkedElsewhere(KXPaths::dataDir()))
+        KXLeftovers::removeMatching(KXPaths::dataDir(), QStringLiteral("\\.fonts\\.sqlite\\.new"),
+                                    QDir::Files | QDir::NoSymLinks);
 }

@@ -20,6 +20,11 @@ class KXDownloadFolder {
     // for the same (hidden ".unzip-*" and ".velvo-download-*" in the font-list
     // folder, and "kxData/updataData"), partial copies "*.velvo-part" in the
     // font folders and an unswapped ".fonts.sqlite.new". Links are neither
-    // followed nor removed. At start, before anything is downloaded.
+    // followed nor removed, and a link in place of one of the program's own
+    // folders is left with everything it leads to. At start, before anything
+    // is downloaded.
     static void removeLeftovers();
+    // Whether folder, one of the program's own, is a link (to a folder that is
+    // then not the program's, where nothing may be cleaned); said once in the log.
+    static bool isLinkedElsewhere(const QString& folder);
 };

@@ -229,6 +229,8 @@ class DownloadJob : public QObject {
     void start() {
         m_clock.start();
         QNetworkRequest request{QUrl(m_url)};
+        // Counted as written to the file: never held compressed out of count.
+        ReplySizeLimit::askUncompressed(request);
         m_reply = mainNetworkManager()->get(request);
         setParent(m_reply);  // goes with a reply that never finishes (the manager ends first)
         m_reply->setReadBufferSize(kDownloadChunk);
@@ -256,6 +258,9 @@ class DownloadJob : public QObject {
         if (!m_localError.isEmpty()) return;
         m_tooLarge = true;
         m_localError = tooLargeError(m_url, m_maxBytes, httpStatus(m_reply)).localizedDescription;
+        KXLogWarn(QStringLiteral("download of %1 refused: larger than %2 bytes")
+                      .arg(m_reply->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))
+                      .arg(m_maxBytes));
         m_reply->abort();
     }
 
@@ -565,6 +570,7 @@ void KXHTTPREQUEST::PostJsonWithURLString(const QString& urlString, QVariantMap&
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
         request.setTransferTimeout(kIdleTimeoutMs);
+        ReplySizeLimit::askUncompressed(request);
         QNetworkReply* reply = mainNetworkManager()->post(request, KXHTTPREQUEST::formEncode(sent));
         Private::awaitAnswer(state, reply, [sent, success, fail](const AnswerResult& result) {
             if (auto* error = std::get_if<KXHTTPError>(&result)) {
@@ -588,6 +594,7 @@ void KXHTTPREQUEST::getJosonWithURLString(const QString& urlString, const QVaria
         if (!parameter.isEmpty()) url.setQuery(QString::fromLatin1(KXHTTPREQUEST::formEncode(parameter)));
         QNetworkRequest request(url);
         request.setTransferTimeout(kIdleTimeoutMs);
+        ReplySizeLimit::askUncompressed(request);
         QNetworkReply* reply = mainNetworkManager()->get(request);
         Private::awaitAnswer(state, reply, [success, fail](const AnswerResult& result) {
             if (auto* error = std::get_if<KXHTTPError>(&result)) {

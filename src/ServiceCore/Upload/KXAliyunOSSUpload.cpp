@@ -2,6 +2,7 @@
 
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Fetch/ReplySizeLimit.h"
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -200,6 +201,7 @@ struct KXAliyunOSSUpload::Private {
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
         request.setTransferTimeout(kRequestTimeoutMs);
+        ReplySizeLimit::askUncompressed(request);
         QNetworkReply* reply = manager()->post(request, KXHTTPREQUEST::formEncode(params));
         KXHTTPREQUEST::limitAnswerSize(reply);
         if (task)

@@ -24,18 +24,23 @@
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/HomeList/THSearchField.h"
+#include "standin/StandinPackages.h"
 #include "support/TestFonts.h"
 #include "support/TestZip.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace testing_support;
 
@@ -106,6 +111,13 @@ class HomeCatalogueListTest : public HomeWindowTest {
             spin(20);
             return qobject_cast<KXHomeListTableCellView*>(list->listTableView()->viewAtRow(r));
         }
+        return nullptr;
+    }
+
+    // The button of the tag row with this title, or none.
+    static KXBaseButton* tagButton(KXHomeListView* list, const QString& title) {
+        for (KXBaseButton* b : list->otherTagBtnA())
+            if (b->title() == title) return b;
         return nullptr;
     }
 
@@ -292,6 +304,121 @@ TEST_F(HomeCatalogueListTest, ATagClickedAfterStartShowsWhatTheFileAnswers) {
     EXPECT_FALSE(shownIds(list).count(815)) << "hidden";
 }
 
+TEST_F(HomeCatalogueListTest, TheListEndsOnTheLastTagChoiceWhateverAnswersFirst) {
+    // The service's tag row is held until the test opens the gate.
+    auto gate = std::make_shared<QSemaphore>();
+    const struct Open {
+        std::shared_ptr<QSemaphore> gate;
+        ~Open() { gate->release(1000); }
+    } openAtEnd{gate};
+    const QVariantMap tagAnswer = defaultAnswerOf(standin.server(), "getTagV2", "166");
+    standin->setDefaultAnswer("getTagV2", [gate, tagAnswer](const StandinRequest&) {
+        gate->tryAcquire(1, 30000);
+        return tagAnswer;
+    });
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(list->otherTagBtnA().isEmpty());
+    const auto chosen = [](const QString& tag) {
+        return QVariantMap{{KXFilterData::kFontTagsGroup, QVariantList{tag}}};
+    };
+    const auto fileIds = [](QVariantMap choice) {
+        const QString recommend = KXCatalogueContext::current().recommendInfo().value("recommend").toString();
+        std::set<int> ids;
+        for (const KXFontEntry& e :
+             KXBaseDBManager(KXPaths::catalogueFile())
+                 .soringDataBySqlString(KXFilterData::tagsQuery(choice, recommend, {})))
+            for (const KXFontBaseModelPtr& f : e.fonts) ids.insert(f->fontid);
+        return ids;
+    };
+    const std::set<int> start = shownIds(list);
+    const std::set<int> last = fileIds(chosen("1"));
+    ASSERT_FALSE(last.empty());
+    ASSERT_NE(fileIds(chosen("3")), last);
+    ASSERT_NE(last, start);
+
+    // Two choices, then the row arrives (as the controller hands it over)
+    // before their answers do.
+    const QVariantMap vocabulary = tagAnswer.value("quorvel_data").toMap();
+    list->filterWithTags(chosen("3"));
+    list->filterWithTags(chosen("1"));
+    list->setFilterDataDic(vocabulary);
+    ASSERT_FALSE(list->otherTagBtnA().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return shownIds(list) == last; }));
+    // The service's own answer comes after all that.
+    gate->release(1000);
+    ASSERT_TRUE(waitUntil([this] { return !standin->requests("getTagV2").isEmpty(); }));
+    spin(500);
+    EXPECT_EQ(shownIds(list), last);
+
+    // The row rebuilt (the service's tags again, a sign-out) right after a
+    // choice made under another tag than the first: the choice stands, and so
+    // does the tag.
+    KXBaseButton* serif = tagButton(list, "宋体");
+    ASSERT_TRUE(serif);
+    QTest::mouseClick(serif, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 301, 403}; }));
+    list->filterWithTags(chosen("1"));
+    list->setFilterDataDic(vocabulary);
+    EXPECT_TRUE(waitUntil([&] { return shownIds(list) == last; }));
+    EXPECT_EQ(list->selectedTagTitle(), "宋体");
+    ASSERT_TRUE(list->selectedTagBtn());
+    EXPECT_EQ(list->selectedTagBtn()->title(), "宋体");
+    EXPECT_TRUE(list->selectedTagBtn()->selected());
+}
+
+// A whole new catalogue (or an update) that arrives while the list shows:
+// the list reads what it shows again from the new file, for the first tag
+// and for another alike; a font the file dropped is no longer offered.
+TEST_F(HomeCatalogueListTest, AfterANewCatalogueTheListShowsTheRowsOfTheNewFile) {
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(waitUntil([list] { return list->otherTagBtnA().size() >= 2; }));
+    QTemporaryDir dir;
+    int version = 1;
+    // Swaps in the standard catalogue without dropped, with added, through the update.
+    const auto swapIn = [&](const std::set<int>& dropped, const QVariantList& extra) {
+        QVariantList fonts;
+        for (const QVariant& f : standardCatalogueFonts())
+            if (!dropped.count(f.toMap().value("fontid").toInt())) fonts << f;
+        const QString file = dir.filePath(QStringLiteral("new%1.sqlite").arg(++version));
+        ASSERT_TRUE(writeCatalogue(file, fonts + extra));
+        const QString url =
+            StandinPackages::publish(standin.server(), QStringLiteral("data/whole%1.zip").arg(version),
+                                     StandinPackages::wholePackage(file));
+        KXGlobalDataBase::sharedKXGlobalDataBase().setPartialUpdate(false);
+        KXGlobalDataBase::sharedKXGlobalDataBase().setUpdateDataDic(
+            {{"data_version", QString::number(version)}, {"dataUrl", url}});
+        std::optional<bool> applied;
+        KXCatalogueDataUpdate::shared().updateAppData([&](bool ok) { applied = ok; });
+        ASSERT_TRUE(waitUntil([&] { return applied.has_value(); }, 20000));
+        ASSERT_TRUE(*applied);
+    };
+    const QVariantMap added{{"fontid", 950},
+                            {"fontname", "新到宋体"},
+                            {"sort_name", "xindao"},
+                            {"is_show", 1},
+                            {"codeid", 1},
+                            {"tags", ",3,"},
+                            {"heat", 1},
+                            {"default_sort", 1}};
+
+    // The first tag: the whole catalogue.
+    std::set<int> whole = shownIds(list);
+    ASSERT_TRUE(whole.count(101));
+    ASSERT_NO_FATAL_FAILURE(swapIn({101}, {added}));
+    whole.erase(101);
+    whole.insert(950);
+    EXPECT_TRUE(waitUntil([&] { return shownIds(list) == whole; }));
+
+    // Another tag.
+    KXBaseButton* serif = tagButton(list, "宋体");
+    ASSERT_TRUE(serif);
+    QTest::mouseClick(serif, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 301, 403, 950}; }));
+    ASSERT_NO_FATAL_FAILURE(swapIn({101, 301}, {}));
+    EXPECT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 403}; }));
+    EXPECT_EQ(list->selectedTagTitle(), "宋体");
+}
+
 TEST_F(HomeCatalogueListTest, TheCatalogueListKeepsItsRecordsApartFromTheKeptCatalogue) {
     KXHomeListView* list = openWindow();
     ASSERT_TRUE(waitUntil([] { return KXCloudFonts::get() != nullptr; }));
@@ -322,9 +449,7 @@ TEST_F(HomeCatalogueListTest, TheWindowsRefreshesFollowTheSelectedTag) {
     KXHomeListView* list = openWindow();
     ASSERT_TRUE(waitUntil([list] { return list->otherTagBtnA().size() >= 2; }));
     // "宋体" is no named tag: a refresh leaves its rows as they are.
-    KXBaseButton* serif = nullptr;
-    for (KXBaseButton* b : list->otherTagBtnA())
-        if (b->title() == "宋体") serif = b;
+    KXBaseButton* serif = tagButton(list, "宋体");
     ASSERT_TRUE(serif);
     QTest::mouseClick(serif, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 301, 403}; }));

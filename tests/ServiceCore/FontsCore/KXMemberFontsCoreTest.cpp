@@ -4,6 +4,8 @@
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "ServiceCore/DataCore/KXMD5.h"
+#include "ServiceCore/DataCore/KXMLogManager.h"
+#include "ServiceCore/DataCore/KXMLogger.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 
@@ -11,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <thread>
 #include <vector>
@@ -113,6 +116,62 @@ TEST(KXMemberFontsCore, MemberFontsAreRegisteredForTheSessionAndUnregistered) {
     store.unLoadMemberFontWithPath("31");
     EXPECT_TRUE(waitUntil([] { return !FontServices::shared().isFontAvailable("VelvoTestHei-Regular"); }));
     EXPECT_FALSE(store.loadMemberFontWithPath("33"));  // no file: nothing registered, no font
+}
+
+// Registering again what is registered (after every sign-in, when a design
+// application starts) and unregistering at sign-out what never was: nothing
+// changes and nothing reaches the log.
+TEST(KXMemberFontsCore, RegisteringTwiceAndUnregisteringWhatIsNotRegisteredAreSilent) {
+    struct Sink : KXMLogger {
+        QMutex mutex;
+        QStringList lines;
+        void logMessage(const KXMLogMessage& m) override {
+            QMutexLocker lock(&mutex);
+            lines << m.message;
+        }
+        QStringList taken() {
+            QMutexLocker lock(&mutex);
+            return std::exchange(lines, {});
+        }
+    };
+    auto sink = std::make_shared<Sink>();
+    KXMLogManager::sharedInstance().addLogger(sink);
+    const struct Remove {
+        std::shared_ptr<Sink> sink;
+        ~Remove() { KXMLogManager::sharedInstance().removeLogger(sink); }
+    } remove{sink};
+    useTestFontconfig();
+    KXMemberFontsCore store;
+    ASSERT_TRUE(QFile::copy(fixture("fonts/zh-en.ttf"), store.memberFontpathWithFontid(41)));
+    ASSERT_TRUE(QFile::copy(fixture("fonts/en-zh.ttf"), store.memberFontpathWithFontid(42)));
+    store.addMemberFontid(41);
+    store.addMemberFontid(42);
+    store.addOtherMemoryFontid(42);
+    const auto registered = [&store](int id) {
+        return FontServices::shared().isRegistered(store.memberFontpathWithFontid(id),
+                                                   FontServices::Scope::Session);
+    };
+
+    store.loadAllMemberFonts();
+    ASSERT_TRUE(waitUntil([&] { return registered(41) && registered(42); }));
+    store.loadAllMemberFonts();
+    store.loadAllOtherMemoryFonts();
+    EXPECT_TRUE(store.loadMemberFontWithPath("41"));
+    spin(300);
+    KXMLogManager::sharedInstance().flush();
+    EXPECT_EQ(sink->taken(), QStringList());
+    EXPECT_TRUE(registered(41) && registered(42));
+
+    // One of them was never registered at sign-out (or went before).
+    store.unLoadMemberFontWithPath("42");
+    ASSERT_FALSE(registered(42));
+    store.unLoadAllMemberFonts();
+    store.unLoadAllOtherMemoryFonts();
+    store.unLoadMemberFontWithPath("42");
+    spin(300);
+    EXPECT_FALSE(registered(41));
+    KXMLogManager::sharedInstance().flush();
+    EXPECT_EQ(sink->taken(), QStringList());
 }
 
 }  // namespace

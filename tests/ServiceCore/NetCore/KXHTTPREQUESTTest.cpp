@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
@@ -366,6 +367,34 @@ TEST_F(TransportTest, CancelRequestEndsRunningPostsInTheirFailBlock) {
     EXPECT_EQ(fail, 1);
 }
 
+// The warnings raised while it lives (they reach the program's log at its
+// default level).
+class Warnings {
+  public:
+    Warnings() { m_previous = qInstallMessageHandler(&Warnings::record); }
+    ~Warnings() { qInstallMessageHandler(m_previous); }
+    static QStringList take() {
+        QMutexLocker lock(&mutex());
+        return std::exchange(lines(), {});
+    }
+
+  private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtWarningMsg) return;
+        QMutexLocker lock(&mutex());
+        lines() << text;
+    }
+    static QMutex& mutex() {
+        static QMutex m;
+        return m;
+    }
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
 // A valid answer of about size bytes, made as it is sent; offered then holds
 // how far the server got before the client hung up or the body ended.
 StandinStream growingAnswer(int errcode, qint64 size, std::shared_ptr<std::atomic<qint64>> offered = {}) {
@@ -405,6 +434,8 @@ TEST_F(TransportTest, AnAnswerPastTheSizeBoundIsRefusedOnceWithoutBeingReadOn) {
         const char* name;
         std::optional<qint64> announced;
         qint64 hungUpBefore;
+        bool chunked = false;
+        QByteArray contentType = "application/octet-stream";
     };
     const qint64 bound = KXHTTPREQUEST::kAnswerMaxBytes;
     // Unannounced, the server may get as far as the bound and the buffers
@@ -413,6 +444,12 @@ TEST_F(TransportTest, AnAnswerPastTheSizeBoundIsRefusedOnceWithoutBeingReadOn) {
     const Case cases[] = {
         {.name = "announced", .announced = qint64(3) << 30, .hungUpBefore = bound},
         {.name = "unannounced", .announced = std::nullopt, .hungUpBefore = unannouncedLimit},
+        {.name = "chunked", .announced = std::nullopt, .hungUpBefore = unannouncedLimit, .chunked = true},
+        {.name = "chunked, compressed if the client asks for it",
+         .announced = std::nullopt,
+         .hungUpBefore = unannouncedLimit,
+         .chunked = true,
+         .contentType = "application/json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,9 +465,16 @@ TEST_F(TransportTest, AnAnswerPastTheSizeBoundIsRefusedOnceWithoutBeingReadOn) {
             return QByteArray();
         };
         reply.stream->announcedLength = c.announced;
+        reply.stream->chunked = c.chunked;
+        reply.contentType = c.contentType;
         standin->scriptAnswer("huge", reply);
+        Warnings warnings;
         const Outcome out = post("huge", {{"tag", "101"}});
         *released = true;
+        const QStringList refusals = Warnings::take().filter("refused");
+        ASSERT_EQ(refusals.size(), 1) << refusals.join('\n').toStdString();
+        EXPECT_TRUE(refusals.front().contains("/huge")) << refusals.front().toStdString();
+        EXPECT_TRUE(refusals.front().contains(QString::number(bound))) << refusals.front().toStdString();
         EXPECT_EQ(out.successCalls, 0);
         ASSERT_EQ(out.failCalls, 1);
         EXPECT_EQ(out.error.code, KXHTTPError::TooLarge);
@@ -448,31 +492,38 @@ TEST_F(TransportTest, AnAnswerPastTheSizeBoundIsRefusedOnceWithoutBeingReadOn) {
 // The documents the service publishes (lists, flags) are read whole too: an
 // endless one fails once, at the bound.
 TEST_F(TransportTest, AnEndlessDocumentFailsOnceAtTheBound) {
-    auto offered = std::make_shared<std::atomic<qint64>>(0);
-    auto released = std::make_shared<std::atomic<bool>>(false);
-    const qint64 limit = ReplySizeLimit::kAnswerMaxBytes + loopbackBuffers() + (qint64(1) << 20);
-    StandinReply reply;
-    reply.stream = growingAnswer(0, limit + ReplySizeLimit::kAnswerMaxBytes, offered);
-    reply.stream->next = [next = reply.stream->next, released, limit](qint64 offset) {
-        if (offset < limit) return next(offset);
-        for (int waited = 0; !*released && waited < 120'000; waited += 10) QThread::msleep(10);
-        return QByteArray();
-    };
-    standin->scriptAnswer("document", reply);
-    int calls = 0;
-    bool ok = true;
-    DocumentFetch::getText(
-        QUrl(KXHTTPREQUEST::serviceBaseUrl() + "document"),
-        [&](bool fetched, const QByteArray&) {
-            ++calls;
-            ok = fetched;
-        },
-        60'000);
-    EXPECT_TRUE(waitUntil([&] { return calls > 0; }, 30'000)) << "the document was read on";
-    *released = true;
-    testing_support::spin(100);
-    EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(ok);
+    for (const QByteArray type :
+         {QByteArray(), QByteArray("application/octet-stream"), QByteArray("text/plain")}) {
+        const bool chunked = !type.isEmpty();
+        SCOPED_TRACE(type.isEmpty() ? "ended by the connection" : "chunked " + type.toStdString());
+        auto offered = std::make_shared<std::atomic<qint64>>(0);
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        const qint64 limit = ReplySizeLimit::kAnswerMaxBytes + loopbackBuffers() + (qint64(1) << 20);
+        StandinReply reply;
+        reply.stream = growingAnswer(0, limit + ReplySizeLimit::kAnswerMaxBytes, offered);
+        reply.stream->next = [next = reply.stream->next, released, limit](qint64 offset) {
+            if (offset < limit) return next(offset);
+            for (int waited = 0; !*released && waited < 120'000; waited += 10) QThread::msleep(10);
+            return QByteArray();
+        };
+        reply.stream->chunked = chunked;
+        if (chunked) reply.contentType = type;
+        standin->scriptAnswer("document", reply);
+        int calls = 0;
+        bool ok = true;
+        DocumentFetch::getText(
+            QUrl(KXHTTPREQUEST::serviceBaseUrl() + "document"),
+            [&](bool fetched, const QByteArray&) {
+                ++calls;
+                ok = fetched;
+            },
+            60'000);
+        EXPECT_TRUE(waitUntil([&] { return calls > 0; }, 30'000)) << "the document was read on";
+        *released = true;
+        testing_support::spin(100);
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(ok);
+    }
 }
 
 // A large answer is decoded away from the main thread: what the main thread
