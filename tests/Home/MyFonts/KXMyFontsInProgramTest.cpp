@@ -708,3 +708,30 @@ TEST_F(MyFontsInProgram, ALongLocalNameUsesItsRowsRoomInTheWindowsOwnSize) {
     waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); });
     testing_support::grabToPng(window, QStringLiteral("my-fonts-local-name-window-size"));
 }
+
+namespace {
+
+// The catalogue as the service fills it: every font with its archive and pictures.
+class MyFontsRecents : public MyFontsInProgram {
+  protected:
+    static void SetUpTestSuite() { installCatalogueAndLocalFonts(true); }
+};
+
+}  // namespace
+
+// The service names recent fonts by id and name only. A catalogue font booked
+// without being fetched (My fonts' switch, the member page) shows in "最近常用"
+// as the catalogue font it is, with its picture, not as another computer's name.
+TEST_F(MyFontsRecents, FontsBookedWithoutTheirFileShowAsCatalogueFontsInTheRecentSection) {
+    openMyFonts();
+    ASSERT_TRUE(page);
+    const auto recents = page->tagFonts(KXMyFontsView::kRecentTag);
+    ASSERT_EQ(recents.size(), 2u);
+    for (const auto& font : recents) {
+        SCOPED_TRACE(font->fontid);
+        EXPECT_FALSE(font->isOtherPcFont);
+        EXPECT_EQ(font->image, fontDict(font->fontid).value("image").toString());
+        EXPECT_EQ(font->night_image, fontDict(font->fontid).value("night_image").toString());
+        EXPECT_FALSE(font->download_url.isEmpty());
+    }
+}
