@@ -27,12 +27,14 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 namespace {
 
-// The look of a face, as the service's style tags name it.
-enum class Look { Sans, Serif, Handwriting, Calligraphy };
+// The look of a face, as the service's style tags name it; a symbol face
+// (dingbats, pictures) has none of the text looks.
+enum class Look { Sans, Serif, Handwriting, Calligraphy, Symbol };
 
 struct RealFace {
     QString path;
@@ -44,11 +46,54 @@ struct RealFace {
     bool italic = false;
     bool condensed = false;
     bool chinese = false;
+    // The share of GBK's ideographs (U+4E00..U+9FA5, all of which GBK encodes) the cmap maps.
+    double gbkCoverage = 0;
+    bool traditional = false;  // the OS/2 code pages name Big5
     Look look = Look::Sans;
 };
 
-// The look of a face from its family name, else from its PANOSE serif style.
-Look lookOf(const QString& family, const TT_OS2* os2) {
+// The look a face's own tables give: its PANOSE classification, else its IBM
+// family class; none when both leave it open.
+std::optional<Look> tableLook(const TT_OS2* os2) {
+    if (!os2 || os2->version == 0xFFFF) return std::nullopt;
+    switch (os2->panose[0]) {
+        case 2:  // Latin text: the serif style tells serif from sans
+            if (os2->panose[1] >= 2 && os2->panose[1] <= 10) return Look::Serif;
+            if (os2->panose[1] >= 11 && os2->panose[1] <= 15) return Look::Sans;
+            break;
+        case 3:
+            return Look::Handwriting;
+        case 5:
+            return Look::Symbol;  // Latin symbol (pictorial)
+        default:
+            break;
+    }
+    switch (os2->sFamilyClass >> 8) {
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 7:
+            return Look::Serif;
+        case 8:
+            return Look::Sans;
+        case 10:
+            return Look::Handwriting;  // scripts
+        case 12:
+            return Look::Symbol;  // symbolic
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+// The look of a face from its tables, else from its family name; a face that
+// maps no letter at all is a symbol face whatever it is called.
+Look lookOf(const QString& family, const TT_OS2* os2, FT_Face face) {
+    const bool letters = FT_Get_Char_Index(face, 'a') != 0 || FT_Get_Char_Index(face, 0x4E2D) != 0;
+    if (!letters) return Look::Symbol;
+    if (const std::optional<Look> fromTables = tableLook(os2)) return *fromTables;
     const QString name = family.toLower();
     auto any = [&](std::initializer_list<const char*> words) {
         return std::any_of(words.begin(), words.end(),
@@ -58,12 +103,14 @@ Look lookOf(const QString& family, const TT_OS2* os2) {
     if (any({"serif", "song", "ming", "宋", "明"})) return Look::Serif;
     if (any({"kai", "li shu", "calligraph", "楷", "隶", "魏碑", "书法"})) return Look::Calligraphy;
     if (any({"script", "hand", "brush", "手写", "行书", "草书"})) return Look::Handwriting;
-    if (os2 && os2->version != 0xFFFF && os2->panose[0] == 2) {  // Latin text faces
-        if (os2->panose[1] >= 2 && os2->panose[1] <= 10) return Look::Serif;
-    } else if (os2 && os2->version != 0xFFFF && os2->panose[0] == 3) {
-        return Look::Handwriting;
-    }
     return Look::Sans;
+}
+
+double gbkCoverageOf(FT_Face face) {
+    constexpr FT_ULong first = 0x4E00, last = 0x9FA5;
+    int mapped = 0;
+    for (FT_ULong c = first; c <= last; ++c) mapped += FT_Get_Char_Index(face, c) != 0 ? 1 : 0;
+    return double(mapped) / double(last - first + 1);
 }
 
 QList<RealFace> scanFonts(const QStringList& dirs) {
@@ -96,7 +143,9 @@ QList<RealFace> scanFonts(const QStringList& dirs) {
             real.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
             real.condensed = real.style.contains("Condensed") || real.family.contains("Condensed");
             real.chinese = FT_Get_Char_Index(face, 0x4E2D) != 0;  // 中
-            real.look = lookOf(real.family, os2);
+            if (real.chinese) real.gbkCoverage = gbkCoverageOf(face);
+            real.traditional = os2 && os2->version != 0xFFFF && (os2->ulCodePageRange1 & (1u << 20)) != 0;
+            real.look = lookOf(real.family, os2, face);
             if (!real.family.isEmpty()) faces << real;
             FT_Done_Face(face);
         }
@@ -139,23 +188,73 @@ QStringList kindWords(Look look, bool chinese) {
         case Look::Serif: return chinese ? QStringList{"宋体", "明朝", "仿宋"} : QStringList{"Serif"};
         case Look::Calligraphy: return chinese ? QStringList{"楷书", "隶书", "魏碑"} : QStringList{"Script"};
         case Look::Handwriting: return chinese ? QStringList{"行书", "草书"} : QStringList{"Script"};
+        case Look::Symbol:
+            return chinese ? QStringList{"符号"} : QStringList{"Symbol"};
         case Look::Sans: break;
     }
     return chinese ? QStringList{"黑体", "圆体"} : QStringList{"Sans", "Display", "Round"};
 }
 
 // The tags of the service's tag bar (the stand-in's tag answer names the same
-// ids): the look (3 宋体, 4 黑体, 5 手写, 6 书法), the weight class (20 细,
-// 21 常规, 22 中, 23 粗, 24 特粗) and the licence (12 免费商用, 13 个人免费);
-// "vip" marks member fonts; 101..106 are licence kinds no tag bar shows.
+// ids): the look (3 宋体, 4 黑体, 5 手写, 6 书法; a symbol face has none), the
+// weight class (20 细, 21 常规, 22 中, 23 粗, 24 特粗) and the licence
+// (12 免费商用, 13 个人免费); "vip" marks member fonts; 101..106 are licence
+// kinds no tag bar shows.
 QString lookTag(Look look) {
     switch (look) {
         case Look::Serif: return "3";
         case Look::Handwriting: return "5";
         case Look::Calligraphy: return "6";
+        case Look::Symbol:
+            return {};
         case Look::Sans: break;
     }
     return "4";
+}
+
+// The look in words, as a description says it.
+QString lookWords(Look look, bool chinese) {
+    switch (look) {
+        case Look::Serif:
+            return chinese ? "宋体" : "衬线体";
+        case Look::Handwriting:
+            return "手写体";
+        case Look::Calligraphy:
+            return "书法字体";
+        case Look::Symbol:
+            return "符号字体，不用于排文字";
+        case Look::Sans:
+            break;
+    }
+    return chinese ? "黑体" : "无衬线体";
+}
+
+QString weightWords(int weight) {
+    if (weight < 350) return "细";
+    if (weight < 450) return "常规";
+    if (weight < 600) return "中等";
+    if (weight < 800) return "粗";
+    return "特粗";
+}
+
+// The character-set class of a face: 3 含GBK (its cmap maps nearly all of
+// GBK's ideographs), 2 繁体 (its code pages name Big5), else 1.
+int codeidOf(const RealFace* face) {
+    if (!face || !face->chinese) return 1;
+    if (face->gbkCoverage >= 0.99) return 3;
+    return face->traditional ? 2 : 1;
+}
+
+// What a font is, said from its face's tables.
+QString describe(Look look, bool chinese, int weight, int codeid) {
+    QString text = lookWords(look, chinese) + "，" + weightWords(weight);
+    if (codeid == 3)
+        text += "，含GBK字符集";
+    else if (codeid == 2)
+        text += "，含繁体字符";
+    else if (chinese)
+        text += "，常用汉字";
+    return text;
 }
 
 QString weightTag(int weight) {
@@ -167,21 +266,12 @@ QString weightTag(int weight) {
 }
 
 QString tagsFor(Dice& dice, Look look, int weight, bool member, bool sold) {
-    QStringList tags{lookTag(look), weightTag(weight)};
+    QStringList tags{weightTag(weight)};
+    if (const QString l = lookTag(look); !l.isEmpty()) tags.prepend(l);
     if (!member) tags << (sold ? "13" : "12");
     tags << QString::number(dice.range(101, 106));
     if (member) tags << "vip";
     return ',' + tags.join(',') + ',';
-}
-
-// Every font of the service's catalogue is in one of the character-set
-// classes 1 to 3; a class the user's settings leave out of the catalogue list
-// (2 or 3) is still found by the search.
-int codeidFor(Dice& dice) {
-    const int r = dice.range(1, 100);
-    if (r > 82 && r <= 89) return 2;
-    if (r > 89 && r <= 96) return 3;
-    return 1;
 }
 
 struct Writer {
@@ -190,9 +280,15 @@ struct Writer {
     int nextId = 1;
     int rank = 0;  // default_sort counts down
     int count = 0;
+    QStringList names;     // every font's name
+    QStringList families;  // every family name, in order
 
     bool add(QVariantMap row) {
         const int id = nextId++;
+        names << row.value("fontname").toString();
+        if (const QString family = row.value("sort_name").toString();
+            !family.isEmpty() && !families.contains(family))
+            families << family;
         row["fontid"] = id;
         row["download_url"] = QStringLiteral("%1/archives/%2.zip").arg(base).arg(id);
         row["image"] = QStringLiteral("%1/images/%2.png").arg(base).arg(id);
@@ -207,43 +303,51 @@ struct Writer {
     }
 };
 
+// Every font of the service's catalogue is in one of the character-set
+// classes 1 to 3 (codeidOf); a class the user's settings leave out of the
+// catalogue list (2 or 3) is still found by the search.
 QVariantMap baseRow(Dice& dice, const QString& name, const QString& enName, const QString& ps,
-                    const QString& family, int isDefault, int weight, bool chinese, Look look,
+                    const QString& family, int isDefault, int weight, bool chinese, Look look, int codeid,
                     bool mayBeMember = true) {
     const bool member = dice.chance(0.2) && mayBeMember;
     const bool sold = dice.chance(0.3);
     QStringList marks;
     if (member) marks << "vip";
     if (dice.chance(0.15)) marks << dice.pick(kMarks);
-    return {
-        {"fontname", name},
-        {"font_en_name", enName},
-        {"ps_name", ps},
-        {"ser_name_take", name},
-        {"sort_name", family},
-        {"new_image", dice.chance(0.1) ? QVariant("badge/new.png") : QVariant()},
-        {"time", 1600000000 + dice.range(0, 100000000)},
-        {"m_made_time", QStringLiteral("20%1-%2-%3")
-                            .arg(dice.range(15, 25))
-                            .arg(dice.range(1, 12), 2, 10, QChar('0'))
-                            .arg(dice.range(1, 28), 2, 10, QChar('0'))},
-        {"heat", dice.range(0, 100000)},
-        {"is_sort_default", isDefault},
-        {"font_weight", weight},
-        {"type", dice.range(1, 3)},
-        {"language", chinese ? ",1," : ",2,"},
-        {"tags", tagsFor(dice, look, weight, member, sold)},
-        {"codeid", codeidFor(dice)},
-        {"partner_id", QString::number(dice.range(1, 40))},
-        {"is_sell", sold ? 1 : 0},
-        {"is_install", member ? 0 : 1},
-        {"marketing", marks.join(',')},
-        {"is_show", dice.chance(0.98) ? 1 : 0},
-        {"has_info", dice.chance(0.7) ? 1 : 0},
-        {"is_3d", dice.chance(0.02) ? 1 : 0},
-        {"font_info", QString::fromUtf8(Json::write(QVariantMap{{"designer", dice.pick(kLatin) + " Studio"},
-                                                                {"glyphs", dice.range(200, 30000)},
-                                                                {"desc", name}}))}};
+    return {{"fontname", name},
+            {"font_en_name", enName},
+            {"ps_name", ps},
+            {"ser_name_take", name},
+            {"sort_name", family},
+            {"new_image", dice.chance(0.1) ? QVariant("badge/new.png") : QVariant()},
+            {"time", 1600000000 + dice.range(0, 100000000)},
+            {"m_made_time", QStringLiteral("20%1-%2-%3")
+                                .arg(dice.range(15, 25))
+                                .arg(dice.range(1, 12), 2, 10, QChar('0'))
+                                .arg(dice.range(1, 28), 2, 10, QChar('0'))},
+            {"heat", dice.range(0, 100000)},
+            {"is_sort_default", isDefault},
+            {"font_weight", weight},
+            {"type", dice.range(1, 3)},
+            {"language", chinese ? ",1," : ",2,"},
+            {"tags", tagsFor(dice, look, weight, member, sold)},
+            // A draw the character set once took: kept so that a seed still gives the same catalogue.
+            {"codeid",
+             [&] {
+                 dice.range(1, 100);
+                 return codeid;
+             }()},
+            {"partner_id", QString::number(dice.range(1, 40))},
+            {"is_sell", sold ? 1 : 0},
+            {"is_install", member ? 0 : 1},
+            {"marketing", marks.join(',')},
+            {"is_show", dice.chance(0.98) ? 1 : 0},
+            {"has_info", dice.chance(0.7) ? 1 : 0},
+            {"is_3d", dice.chance(0.02) ? 1 : 0},
+            {"font_info",
+             QString::fromUtf8(Json::write(QVariantMap{{"designer", dice.pick(kLatin) + " Studio"},
+                                                       {"glyphs", dice.range(200, 30000)},
+                                                       {"desc", describe(look, chinese, weight, codeid)}}))}};
 }
 
 }  // namespace
@@ -304,7 +408,7 @@ int main(int argc, char** argv) {
             manifest.insert(QString::number(writer.nextId),
                             QVariantMap{{"path", face.path}, {"index", face.index}});
             if (!writer.add(baseRow(dice, name, name, face.psName, face.family, i == defaultIndex ? 1 : 0,
-                                    face.weight, face.chinese, face.look, false)))
+                                    face.weight, face.chinese, face.look, codeidOf(&face), false)))
                 return 1;
         }
     }
@@ -313,8 +417,11 @@ int main(int argc, char** argv) {
     // drawn with real faces of one script and look (a Chinese name only where
     // a face has Chinese), named after that look, and holds the weights and
     // styles those faces come near: a member's face is the one nearest its weight.
-    const bool anyChinese = std::any_of(faces.begin(), faces.end(), [](const RealFace& f) { return f.chinese; });
-    const bool anyLatin = std::any_of(faces.begin(), faces.end(), [](const RealFace& f) { return !f.chinese; });
+    const bool anyChinese = std::any_of(
+        faces.begin(), faces.end(), [](const RealFace& f) { return f.chinese && f.look != Look::Symbol; });
+    const bool anyLatin = std::any_of(faces.begin(), faces.end(),
+                                      [](const RealFace& f) { return !f.chinese && f.look != Look::Symbol; });
+    const bool anyText = anyChinese || anyLatin;
     // strict: an italic or condensed style only from such a face, the others from upright ones.
     auto nearest = [](const QList<const RealFace*>& pool, int weight, const QString& style,
                       bool strict) -> const RealFace* {
@@ -334,10 +441,11 @@ int main(int argc, char** argv) {
     while (writer.count < total) {
         ++serial;
         bool chinese = dice.chance(0.7);
-        if (!faces.isEmpty()) chinese = chinese ? anyChinese : !anyLatin;
+        if (anyText) chinese = chinese ? anyChinese : !anyLatin;
+        // Generated families are text faces: a symbol face stands only for itself.
         QList<const RealFace*> script;
         for (const RealFace& f : faces)
-            if (f.chinese == chinese) script << &f;
+            if (f.chinese == chinese && f.look != Look::Symbol) script << &f;
         const Look look = script.isEmpty() ? Look(dice.range(0, 3)) : dice.pick(script)->look;
         QList<const RealFace*> pool;
         for (const RealFace* f : script)
@@ -368,14 +476,23 @@ int main(int argc, char** argv) {
                 manifest.insert(QString::number(writer.nextId),
                                 QVariantMap{{"path", stand->path}, {"index", stand->index}});
             if (!writer.add(baseRow(dice, name, name, ps, noFamily ? QString() : family,
-                                    i == defaultIndex ? 1 : 0, weight, chinese, look)))
+                                    i == defaultIndex ? 1 : 0, weight, chinese, look,
+                                    codeidOf(styles[i].second))))
                 return 1;
         }
     }
 
-    // Keywords: the kinds and a few combined words.
-    QStringList keywords = kKinds + kLatinKinds;
-    for (int i = 0; i < std::max(20, total / 50); ++i) keywords << dice.pick(kPrefixes) + dice.pick(kKinds);
+    // Keywords (the search's suggestions): words of the catalogue's own names, so
+    // that each finds fonts: the kinds the names use, then family names.
+    QStringList keywords;
+    for (const QString& kind : kKinds + kLatinKinds)
+        if (std::any_of(writer.names.begin(), writer.names.end(),
+                        [&](const QString& n) { return n.contains(kind); }))
+            keywords << kind;
+    for (const QString& family : std::as_const(writer.families)) {
+        if (keywords.size() >= std::max(20, total / 50) + kKinds.size()) break;
+        keywords << family;
+    }
     keywords.removeDuplicates();
     for (const QString& keyword : keywords) db.run("INSERT INTO fp_keyword (keyword) VALUES (?)", {keyword});
 

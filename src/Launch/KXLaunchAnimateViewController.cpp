@@ -81,8 +81,12 @@ void KXLaunchAnimateViewController::reduceAnimation() {
 }
 
 void KXLaunchAnimateViewController::checkDataVersion() {
-    // The shrunk logo stays until the main window is on screen: hiding it
-    // before would leave the user a moment with no window of the program.
+    // The logo goes as it shrinks, never left as a dot; the clear launch window
+    // stays until the main window is on screen.
+    Dispatch::after(this, kHideMs, [this] {
+        m_logoShown = false;
+        update();
+    });
     Dispatch::after(this, kChangeMs, [this] { changeKeyWindow(); });
 }
 
@@ -228,6 +232,7 @@ void KXLaunchAnimateViewController::requestEnded() {
 }
 
 void KXLaunchAnimateViewController::paintEvent(QPaintEvent*) {
+    if (!m_logoShown) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

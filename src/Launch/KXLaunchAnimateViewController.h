@@ -19,6 +19,9 @@ class KXLaunchAnimateViewController : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kSpinEndMs = 1000;
+    // The shrinking logo is gone from this moment; its window stays (clear)
+    // until the main window is on screen.
+    static constexpr int kHideMs = 1100;
     static constexpr int kChangeMs = 1500;
     // The launch window goes at the latest this long after the hand-over.
     static constexpr int kLeaveAtLatestMs = 2000;
@@ -62,6 +65,7 @@ class KXLaunchAnimateViewController : public QWidget {
     double m_rollAngle = 0;
     bool m_rollShown = true;
     double m_scale = 1.0;
+    bool m_logoShown = true;
     int m_pending = 0;
     bool m_changed = false;
     bool m_left = false;

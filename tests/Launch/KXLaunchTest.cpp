@@ -16,10 +16,21 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QWindow>
 
 namespace {
+
+// Pixels that are not fully clear.
+int inkOf(const QImage& image) {
+    int ink = 0;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) ink += qAlpha(argb.pixel(x, y)) > 0 ? 1 : 0;
+    return ink;
+}
 
 class LaunchTest : public ::testing::Test {
   protected:
@@ -126,6 +137,23 @@ TEST_F(LaunchTest, TheLaunchPageStaysUntilTheMainWindowIsOnScreen) {
     ASSERT_FALSE(watch.mainShownAtLeave.isEmpty());
     EXPECT_FALSE(watch.mainShownAtLeave.contains(false)) << "a moment with no window of the program";
     EXPECT_TRUE(mainWindow.windowHandle()->isExposed());
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+}
+
+// The logo shrinks and is gone: when the main window takes over, the launch
+// page draws nothing (no dot is left waiting for it).
+TEST_F(LaunchTest, NoShrunkLogoIsLeftWhenTheMainWindowTakesOver) {
+    Keychain::shared().remove(KXKeychainItem::token);
+    KXLaunchWindow* launch = KXLaunchWindowController::showWindow();
+    QPointer<KXLaunchWindow> guard(launch);
+    KXLaunchAnimateViewController* page = launch->page();
+    // Seen early, the logo is there.
+    EXPECT_GT(inkOf(page->grab().toImage()), 0);
+    int inkAtHandOver = -1;
+    QObject::connect(page, &KXLaunchAnimateViewController::handedOver, page,
+                     [&] { inkAtHandOver = inkOf(page->grab().toImage()); });
+    ASSERT_TRUE(waitUntil([&] { return inkAtHandOver >= 0; }, 5000));
+    EXPECT_EQ(inkAtHandOver, 0);
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
@@ -19,8 +20,14 @@ const QString kTags = QStringLiteral("tags");
 const QString kFollows = QStringLiteral("follows");
 const QString kUploading = QStringLiteral("uploading");
 const QString kUploaded = QStringLiteral("uploaded");
-const QString kFirstFile = QStringLiteral("account.json");
-const QString kSecondFile = QStringLiteral("account-10087.json");
+const QString kActive = QStringLiteral("active");
+const QString kLikes = QStringLiteral("likes");
+// Each account keeps its state in a folder of its own, named by its user id.
+const QString kAccountsFolder = QStringLiteral("accounts");
+const QString kAccountFile = QStringLiteral("account.json");
+// Where earlier stand-ins kept the two accounts' files: read once if no folder holds them yet.
+const QString kOldFirstFile = QStringLiteral("account.json");
+const QString kOldSecondFile = QStringLiteral("account-10087.json");
 const QString kLocalFile = QStringLiteral("local-fonts.json");
 
 void writeJson(const QString& file, const QVariant& value) {
@@ -38,6 +45,7 @@ struct Account {
 
     void save() {
         data.insert(QStringLiteral("version"), Json::toInt(data.value(QStringLiteral("version"))) + 1);
+        QDir().mkpath(QFileInfo(file).absolutePath());
         writeJson(file, data);
     }
 };
@@ -109,9 +117,45 @@ QVariantMap seed(const StandinServer& server) {
     for (const QVariant& c :
          dataOf(defaultAnswerOf(server, QStringLiteral("getMyCollect"))).value("follow").toList())
         follows << Json::toInt(c.toMap().value(QStringLiteral("id")));
-    return {
-        {QStringLiteral("version"), 12}, {QStringLiteral("next_id"), 303}, {kTags, tags}, {kFollows, follows},
-        {kUploading, QVariantList()},    {kUploaded, QVariantList()}};
+    const QList<int> likes =
+        idsOf(dataOf(defaultAnswerOf(server, QStringLiteral("myPraise"))).value("fonts"));
+    return {{QStringLiteral("version"), 12},
+            {QStringLiteral("next_id"), 303},
+            {kTags, tags},
+            {kFollows, follows},
+            {kUploading, QVariantList()},
+            {kUploaded, QVariantList()},
+            {kActive, QVariantList()},
+            {kLikes, toList(likes)}};
+}
+
+// The second account's first run: its default tag and a like of its own, of a
+// font the first account neither saved first nor likes.
+QVariantMap secondSeed(const QVariantMap& first) {
+    QList<int> saved;
+    for (const QVariant& t : first.value(kTags).toList())
+        saved << idsOf(t.toMap().value(QStringLiteral("fonts")));
+    const QList<int> firstLikes = idsOf(first.value(kLikes));
+    QList<int> own;
+    for (const int id : saved)
+        if (!firstLikes.contains(id) && !own.contains(id)) own << id;
+    if (own.isEmpty() && !saved.isEmpty()) own << saved.last();
+    own = own.mid(0, 1);
+    return {{QStringLiteral("version"), 1},
+            {QStringLiteral("next_id"), 502},
+            {kTags, QVariantList{QVariantMap{{QStringLiteral("id"), 501},
+                                             {QStringLiteral("name"), QStringLiteral("喜欢的字体")},
+                                             {QStringLiteral("fonts"), toList(own)}}}},
+            {kFollows, QVariantList()},
+            {kUploading, QVariantList()},
+            {kUploaded, QVariantList()},
+            {kActive, QVariantList()},
+            {kLikes, toList(own)}};
+}
+
+// A font's likes by people other than the demo accounts: the same in every run.
+int othersLikes(int fontid) {
+    return 3 + int((quint64(quint32(fontid)) * 2654435761u) % 97);
 }
 
 // The tag with id, or -1.
@@ -380,6 +424,73 @@ void installUploads(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     }
 }
 
+// The fonts each account activated (its recent fonts too), in the order it
+// activated them, kept with the account.
+void installActivations(StandinServer& server, const std::shared_ptr<Demo>& demo) {
+    server.setDefaultAnswer(QStringLiteral("fontActivate"), [demo](const StandinRequest& request) {
+        QMutexLocker lock(&demo->mutex);
+        Account* account = demo->of(request);
+        if (!account) return refusal(request);
+        QList<int> active = idsOf(account->data.value(kActive));
+        for (const int id : idsOf(request.form.value(QStringLiteral("add_fonts"))))
+            if (!active.contains(id)) active << id;
+        for (const int id : idsOf(request.form.value(QStringLiteral("un_add_fonts")))) active.removeAll(id);
+        account->data.insert(kActive, toList(active));
+        account->save();
+        return StandinServer::envelope(QVariantMap{{QStringLiteral("active_num"), active.size()}});
+    });
+    server.setDefaultAnswer(QStringLiteral("getUseFonts"), [demo](const StandinRequest& request) {
+        QMutexLocker lock(&demo->mutex);
+        Account* account = demo->of(request);
+        if (!account) return refusal(request);
+        QVariantList list;
+        for (const int id : idsOf(account->data.value(kActive)))
+            list << QVariantMap{{QStringLiteral("fontid"), id},
+                                {QStringLiteral("fontname"), demo->font(id).name},
+                                {QStringLiteral("is_install"), 1}};
+        return StandinServer::envelope(QVariantMap{{QStringLiteral("active_info"), list}});
+    });
+}
+
+// Likes: each account's own, and a font's count of them, the same from one run
+// to the next (the others' likes are fixed, the accounts' are kept).
+void installLikes(StandinServer& server, const std::shared_ptr<Demo>& demo) {
+    server.setDefaultAnswer(QStringLiteral("praise"), [demo](const StandinRequest& request) {
+        QMutexLocker lock(&demo->mutex);
+        Account* account = demo->of(request);
+        if (!account) return refusal(request);
+        QList<int> likes = idsOf(account->data.value(kLikes));
+        for (const int id : idsOf(request.form.value(QStringLiteral("praise_ids"))))
+            if (!likes.contains(id)) likes << id;
+        for (const int id : idsOf(request.form.value(QStringLiteral("un_praise_ids")))) likes.removeAll(id);
+        account->data.insert(kLikes, toList(likes));
+        account->save();
+        return StandinServer::envelope();
+    });
+    server.setDefaultAnswer(QStringLiteral("myPraise"), [demo](const StandinRequest& request) {
+        QMutexLocker lock(&demo->mutex);
+        Account* account = demo->of(request);
+        if (!account) return refusal(request);
+        return StandinServer::envelope(QVariantMap{{QStringLiteral("fonts"), account->data.value(kLikes)}});
+    });
+    // The counts are public; whether the asking account likes the font comes with a token.
+    server.setDefaultAnswer(QStringLiteral("praiseInfo"), [demo](const StandinRequest& request) {
+        QMutexLocker lock(&demo->mutex);
+        const Account* asking = demo->of(request);
+        QVariantList praise;
+        for (const int id : idsOf(request.form.value(QStringLiteral("font_ids")))) {
+            int count = othersLikes(id);
+            for (const Account* account : {&demo->first, &demo->second})
+                if (idsOf(account->data.value(kLikes)).contains(id)) ++count;
+            const bool mine = asking && idsOf(asking->data.value(kLikes)).contains(id);
+            praise << QVariantMap{{QStringLiteral("fontid"), id},
+                                  {QStringLiteral("praise_num"), count},
+                                  {QStringLiteral("is_praise"), mine ? 1 : 0}};
+        }
+        return StandinServer::envelope(QVariantMap{{QStringLiteral("praise"), praise}});
+    });
+}
+
 // The service gives each font a computer reports an id, the same for the same font_md5.
 void installLocalFonts(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     server.setDefaultAnswer(QStringLiteral("sendLocalFonts"), [demo](const StandinRequest& request) {
@@ -418,17 +529,17 @@ int accountOf(const StandinRequest& request) {
     return 0;
 }
 
-QVariantMap refusal(const StandinRequest& request) {
-    if (!request.form.value(QStringLiteral("token")).toString().isEmpty())
-        return StandinServer::envelope(QVariantMap(), 122, QStringLiteral("登录已过期，请重新登录"));
-    return StandinServer::envelope();
+QVariantMap refusal(const StandinRequest&) {
+    return StandinServer::envelope(QVariantMap(), 122, QStringLiteral("登录已过期，请重新登录"));
 }
 
 void forget(const QString& folder) {
-    for (const QString& name : {kFirstFile, kSecondFile, kLocalFile}) QFile::remove(QDir(folder).filePath(name));
+    const QDir dir(folder);
+    QDir(dir.filePath(kAccountsFolder)).removeRecursively();
+    for (const QString& name : {kOldFirstFile, kOldSecondFile, kLocalFile}) QFile::remove(dir.filePath(name));
 }
 
-void install(StandinServer& server, const QString& folder, FontLookup font, Collections collections) {
+ActiveLookup install(StandinServer& server, const QString& folder, FontLookup font, Collections collections) {
     auto demo = std::make_shared<Demo>();
     demo->font = std::move(font);
     demo->collections = std::move(collections);
@@ -438,28 +549,34 @@ void install(StandinServer& server, const QString& folder, FontLookup font, Coll
         QFile stored(file);
         return stored.open(QIODevice::ReadOnly) ? Json::parse(stored.readAll()).toMap() : QVariantMap();
     };
-    demo->first.file = QDir(folder).filePath(kFirstFile);
-    demo->first.data = load(demo->first.file);
-    if (demo->first.data.isEmpty()) demo->first.data = first;
-    // The second account starts with its default tag only.
-    demo->second.file = QDir(folder).filePath(kSecondFile);
-    demo->second.data = load(demo->second.file);
-    if (demo->second.data.isEmpty())
-        demo->second.data = {
-            {QStringLiteral("version"), 1},
-            {QStringLiteral("next_id"), 502},
-            {kTags, QVariantList{QVariantMap{{QStringLiteral("id"), 501},
-                                             {QStringLiteral("name"), QStringLiteral("喜欢的字体")},
-                                             {QStringLiteral("fonts"), QVariantList()}}}},
-            {kFollows, QVariantList()},
-            {kUploading, QVariantList()},
-            {kUploaded, QVariantList()}};
-    demo->localFile = QDir(folder).filePath(kLocalFile);
+    const QDir dir(folder);
+    auto open = [&](Account& account, const QString& uid, const QString& oldName, const QVariantMap& fresh) {
+        account.file = dir.filePath(kAccountsFolder + u'/' + uid + u'/' + kAccountFile);
+        account.data = load(account.file);
+        if (account.data.isEmpty()) {
+            account.data = load(dir.filePath(oldName));
+            if (!account.data.isEmpty()) {
+                account.save();
+                QFile::remove(dir.filePath(oldName));
+            }
+        }
+        if (account.data.isEmpty()) account.data = fresh;
+    };
+    open(demo->first, QStringLiteral("10086"), kOldFirstFile, first);
+    open(demo->second, QStringLiteral("10087"), kOldSecondFile, secondSeed(first));
+    demo->localFile = dir.filePath(kLocalFile);
     demo->local = load(demo->localFile);
     installTags(server, demo);
     installFollows(server, demo);
     installUploads(server, demo);
     installLocalFonts(server, demo);
+    installActivations(server, demo);
+    installLikes(server, demo);
+    return [demo](int account) {
+        QMutexLocker lock(&demo->mutex);
+        const Account* a = account == 1 ? &demo->first : account == 2 ? &demo->second : nullptr;
+        return a ? idsOf(a->data.value(kActive)) : QList<int>();
+    };
 }
 
 }  // namespace StandinDemoAccount

@@ -1,13 +1,15 @@
 #pragma once
-// The demo account's own data, kept in the demo folder ("account.json") so
-// that what the user does in the program shows in the next answer and the next
-// run: its favourites folders (tags) and their fonts, the collections it
-// follows (and their follower counts), and the fonts it uploaded. The first
-// run starts from the stand-in's canned answers. The second demo account (its
-// own token) keeps its data in "account-10087.json" and starts empty. The
-// fonts computers report get their ids here ("local-fonts.json"), so a tag or
-// the cloud list names them. A request of an account's own (tags, follows,
-// uploads) carries the token of one of the two accounts, or is refused.
+// The demo accounts' own data, each kept in a folder of its own in the demo
+// folder ("accounts/<uid>/account.json") so that what the user does in the
+// program shows in the next answer and the next run: its favourites folders
+// (tags) and their fonts, the collections it follows (and their follower
+// counts), the fonts it uploaded, activated (its recent fonts) and likes. The
+// first run of the demo account starts from the stand-in's canned answers; the
+// second account (uid 10087, its own token) starts with a default tag and a
+// like of its own. A font's like count is the same from one run to the next.
+// The fonts computers report get their ids here ("local-fonts.json"), so a tag
+// or the cloud list names them. A request of an account's own carries the
+// token of one of the two accounts, or is refused.
 
 #include "standin/StandinServer.h"
 
@@ -31,9 +33,12 @@ struct Collection {
 // The collections, made when asked (their cards name the listening server's addresses).
 using Collections = std::function<QList<Collection>()>;
 
-// Replaces the answers of the accounts' tags, follows and uploads, of the
-// collections, and of sendLocalFonts.
-void install(StandinServer& server, const QString& folder, FontLookup font, Collections collections);
+// The fonts an account (1 or 2, as accountOf numbers them) activated, in order.
+using ActiveLookup = std::function<QList<int>(int account)>;
+
+// Replaces the answers of the accounts' tags, follows, uploads, activations and
+// likes, of the collections, and of sendLocalFonts.
+ActiveLookup install(StandinServer& server, const QString& folder, FontLookup font, Collections collections);
 
 // Forgets what the accounts did (their files in folder), as for a new catalogue
 // whose fonts their tags and follows would not name.
@@ -41,11 +46,9 @@ void forget(const QString& folder);
 
 // The account a request's token names: 1 the demo account, 2 the second, 0 none.
 int accountOf(const StandinRequest& request);
-// The service's answer to a request of an account's own without a token of
-// one: a token of no account (an expired one) is refused with 122, which signs
-// the program out; a signed-out program (no token) gets nothing and books
-// nothing, and is not disturbed: a late answer must not sign out or alarm a
-// sign-in that happened meanwhile.
+// The service's answer to a request of an account's own without the token of
+// one (none, an empty one, a user id alone, or a token of no account): refused
+// with 122, as an expired sign-in is; nothing is booked.
 QVariantMap refusal(const StandinRequest& request);
 
 }  // namespace StandinDemoAccount

@@ -4,6 +4,8 @@
 #include "standin/StandinDocuments.h"
 #include "standin/StandinObjectStorage.h"
 
+#include "Platform/Zip/ZipArchive.h"
+
 #include "Platform/Json/Json.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
@@ -19,9 +21,13 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryDir>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -57,9 +63,16 @@ struct Demo {
     QList<int> firstIds;  // the catalogue's first fonts in its default order
     QList<int> order;     // every font, in that order
     QList<Row> rows;      // every font, in that order
+    QStringList keywords;  // the catalogue's search suggestions
     QMutex mutex;         // one build at a time: files appear whole
-    QMutex activeMutex;
-    QHash<int, QList<int>> active;  // each account's activated fonts, as the program reported them
+    // Each account's activated fonts, as the program reported them (kept with the account).
+    StandinDemoAccount::ActiveLookup activeOf;
+    // Recognition: the features of each font's drawing (made when first asked),
+    // and the answers by ticket.
+    QMutex recognitionMutex;
+    QHash<int, std::array<double, 3>> drawnFeatures;
+    QHash<QString, QByteArray> recognitions;
+    int nextTicket = 1;
 };
 
 // The look tags (3 宋体, 4 黑体, 5 手写, 6 书法) and the weight class tags
@@ -198,7 +211,160 @@ QList<const Row*> rowsWhere(const Demo& demo, const std::function<bool(const Row
     return out;
 }
 
-// The recognition result: a line of Chinese, one of bold Latin capitals and one
+// What a drawing of text looks like, size aside: the share of its ink box that
+// is ink, and its mean horizontal and vertical stroke runs against the box's
+// height. Ink is what differs from the colour at the top-left corner. None
+// for a picture without ink.
+std::optional<std::array<double, 3>> inkFeatures(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) return std::nullopt;
+    const QColor paper = image.pixelColor(0, 0);
+    auto ink = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        const int diff = std::abs(c.red() - paper.red()) + std::abs(c.green() - paper.green()) +
+                         std::abs(c.blue() - paper.blue()) + std::abs(c.alpha() - paper.alpha());
+        return diff > 192;
+    };
+    QRect box;
+    qint64 inked = 0, hRuns = 0, hRunPixels = 0, vRuns = 0, vRunPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        bool in = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool i = ink(x, y);
+            if (i) {
+                ++inked;
+                ++hRunPixels;
+                box |= QRect(x, y, 1, 1);
+                if (!in) ++hRuns;
+            }
+            in = i;
+        }
+    }
+    if (inked == 0 || box.height() < 2) return std::nullopt;
+    for (int x = box.left(); x <= box.right(); ++x) {
+        bool in = false;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const bool i = ink(x, y);
+            if (i) {
+                ++vRunPixels;
+                if (!in) ++vRuns;
+            }
+            in = i;
+        }
+    }
+    const double height = box.height();
+    return std::array<double, 3>{double(inked) / (double(box.width()) * height),
+                                 double(hRunPixels) / double(std::max<qint64>(1, hRuns)) / height,
+                                 double(vRunPixels) / double(std::max<qint64>(1, vRuns)) / height};
+}
+
+double featureDistance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(sum);
+}
+
+// The lines of ink of a picture, top to bottom (at most three), each the box
+// of its rows of ink.
+QList<QRect> inkLines(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QColor paper = image.pixelColor(0, 0);
+    QList<QRect> lines;
+    QRect current;
+    for (int y = 0; y < image.height(); ++y) {
+        QRect row;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - paper.red()) + std::abs(c.green() - paper.green()) +
+                    std::abs(c.blue() - paper.blue()) + std::abs(c.alpha() - paper.alpha()) >
+                192)
+                row |= QRect(x, y, 1, 1);
+        }
+        if (!row.isNull()) {
+            current |= row;
+        } else if (!current.isNull()) {
+            if (current.height() >= 4) lines << current;
+            current = QRect();
+        }
+    }
+    if (!current.isNull() && current.height() >= 4) lines << current;
+    return lines.mid(0, 3);
+}
+
+// The picture a recognition request names: the first picture in the archive
+// the program put into the object storage.
+QImage requestedPicture(const StandinServer& server, const QString& archiveName) {
+    const std::optional<StandinObjectStorage::StoredObject> stored =
+        StandinObjectStorage::object(server, StandinObjectStorage::kAiFontPath + archiveName);
+    if (!stored) return {};
+    QTemporaryDir dir;
+    const QString zip = dir.filePath(QStringLiteral("picture.zip"));
+    QFile out(zip);
+    if (!out.open(QIODevice::WriteOnly) || out.write(stored->data) != stored->data.size()) return {};
+    out.close();
+    ZipArchive archive;
+    if (!archive.open(zip)) return {};
+    const QList<ZipArchive::Entry> entries = archive.entries();
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].isDirectory) continue;
+        const QString file = dir.filePath(QStringLiteral("entry"));
+        if (!archive.extractTo(i, file)) continue;
+        QImage image(file);
+        if (!image.isNull()) return image;
+    }
+    return {};
+}
+
+// The recognition of a picture: each line of ink recognised as the catalogue's
+// font whose drawing is nearest to it, with the next nearest as the likely others.
+QByteArray recognise(const StandinServer& server, Demo& demo, const QImage& picture) {
+    QList<std::pair<int, std::array<double, 3>>> drawn;
+    {
+        QMutexLocker lock(&demo.recognitionMutex);
+        for (const Row& row : demo.rows) {
+            if (!row.shown || !demo.faces.contains(row.id)) continue;
+            if (!demo.drawnFeatures.contains(row.id)) {
+                const Face face = demo.faces.value(row.id);
+                const QImage drawing = StandinDemoCatalogue::renderPreview(face.path, face.index, row.name,
+                                                                           48, QColor(0x22, 0x22, 0x22));
+                QImage onPaper(drawing.size(), QImage::Format_ARGB32);
+                onPaper.fill(Qt::white);
+                QPainter(&onPaper).drawImage(0, 0, drawing);
+                if (const auto f = inkFeatures(onPaper)) demo.drawnFeatures.insert(row.id, *f);
+            }
+            if (demo.drawnFeatures.contains(row.id)) drawn.append({row.id, demo.drawnFeatures.value(row.id)});
+        }
+    }
+    QVariantList parts;
+    for (const QRect& line : inkLines(picture)) {
+        const auto seen = inkFeatures(picture.copy(line));
+        if (!seen || drawn.isEmpty()) continue;
+        QList<std::pair<double, int>> nearest;
+        for (const auto& [id, features] : drawn) nearest.append({featureDistance(*seen, features), id});
+        std::sort(nearest.begin(), nearest.end());
+        const int match = nearest.first().second;
+        const bool chinese = std::any_of(demo.rows.begin(), demo.rows.end(),
+                                         [&](const Row& r) { return r.id == match && r.chinese; });
+        const QString text = chinese ? QStringLiteral("字由心生") : QStringLiteral("Velvo");
+        QVariantList others;
+        for (qsizetype i = 1; i < nearest.size() && others.size() < 8; ++i) others << nearest[i].second;
+        parts << QVariantMap{{QStringLiteral("chinesestr"), text},
+                             {QStringLiteral("left"), line.left()},
+                             {QStringLiteral("top"), line.top()},
+                             {QStringLiteral("right"), line.right() + 1},
+                             {QStringLiteral("bottom"), line.bottom() + 1},
+                             {QStringLiteral("fonts"),
+                              QVariantList{QVariantMap{
+                                  {QStringLiteral("fontid"), match},
+                                  {QStringLiteral("fontname"), demo.names.value(match)},
+                                  {QStringLiteral("ai_image"),
+                                   server.downloadUrl(customStem(match, text) + QStringLiteral(".png"))}}}},
+                             {QStringLiteral("recommend_data"), others}};
+    }
+    return Json::write(parts);
+}
+
+// The recognition result without a picture: a line of Chinese, one of bold Latin capitals and one
 // of plain Latin text, each recognised as a font of the catalogue in its script
 // and weight, with the fonts of the same script, look and weight as the likely others.
 QByteArray demoRecognitionResult(const StandinServer& server, const Demo& demo) {
@@ -305,8 +471,7 @@ std::optional<StandinDownload> provideActivationList(const StandinServer& server
     for (auto it = kAccountUids.cbegin(); it != kAccountUids.cend(); ++it) {
         if (name.mid(folder.size()) != StandinDocuments::userDocumentName(it.value(), key, iv)) continue;
         QVariantList entries;
-        QMutexLocker lock(&demo.activeMutex);
-        for (const int id : demo.active.value(it.key()))
+        for (const int id : demo.activeOf ? demo.activeOf(it.key()) : QList<int>())
             entries << QVariantMap{{QStringLiteral("fid"), QString::number(id)}};
         StandinDownload download;
         download.data = Json::write(QVariantMap{{QStringLiteral("orbfontnest"), entries}});
@@ -317,8 +482,8 @@ std::optional<StandinDownload> provideActivationList(const StandinServer& server
 }
 
 // The service's answers that name catalogue fonts, made to name this catalogue's
-// own: the recommended tab lists its first fonts, and the account's list of
-// activated fonts follows what the program reports.
+// own: the recommended tab lists its first fonts, the search and a font's
+// detail name them.
 void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     QVariantMap tags = defaultAnswerOf(server, QStringLiteral("getTagV2"));
     QVariantMap data = tags.value(QStringLiteral("quorvel_data")).toMap();
@@ -353,23 +518,6 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
         server.setDefaultAnswer(QStringLiteral("getTagV2"), tags);
     }
 
-    server.setDefaultAnswer(QStringLiteral("fontActivate"), [demo](const StandinRequest& request) {
-        auto idsOf = [&](const char* field) {
-            QList<int> out;
-            for (const QString& id :
-                 request.form.value(QLatin1String(field)).toString().split(u',', Qt::SkipEmptyParts))
-                out << id.trimmed().toInt();
-            return out;
-        };
-        const int account = StandinDemoAccount::accountOf(request);
-        if (!account) return StandinDemoAccount::refusal(request);
-        QMutexLocker lock(&demo->activeMutex);
-        QList<int>& active = demo->active[account];
-        for (const int id : idsOf("add_fonts"))
-            if (!active.contains(id)) active << id;
-        for (const int id : idsOf("un_add_fonts")) active.removeAll(id);
-        return StandinServer::envelope(QVariantMap{{QStringLiteral("active_num"), active.size()}});
-    });
     // A font's detail names the asked font.
     // Made when asked: the demo is served before the server listens, and the
     // detail's picture addresses name its port.
@@ -383,6 +531,40 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
         return answer;
     });
 
+    // Recognition answers from the picture the program put into the object storage.
+    server.setDefaultAnswer(QStringLiteral("aIFontImg"), [demo, target](const StandinRequest& request) {
+        QVariantMap answer = defaultAnswerOf(*target, QStringLiteral("aIFontImg"));
+        const QImage picture =
+            requestedPicture(*target, request.form.value(QStringLiteral("img_url")).toString());
+        if (picture.isNull()) return answer;
+        const QByteArray result = recognise(*target, *demo, picture);
+        QMutexLocker lock(&demo->recognitionMutex);
+        const QString ticket =
+            QStringLiteral("ai-ticket-%1").arg(demo->nextTicket++, 4, 10, QLatin1Char('0'));
+        demo->recognitions.insert(ticket, result);
+        QVariantMap data = answer.value(QStringLiteral("quorvel_data")).toMap();
+        data.insert(QStringLiteral("ticket"), ticket);
+        data.insert(QStringLiteral("result_url"),
+                    target->downloadUrl(QStringLiteral("static/ai/%1.json").arg(ticket)));
+        answer.insert(QStringLiteral("quorvel_data"), data);
+        return answer;
+    });
+
+    // Hot words: words of the catalogue's own suggestions that find its fonts.
+    {
+        QStringList hot;
+        for (const QString& word : demo->keywords) {
+            if (hot.size() >= 4) break;
+            if (std::any_of(demo->order.begin(), demo->order.end(), [&](int id) {
+                    return demo->names.value(id).contains(word, Qt::CaseInsensitive);
+                }))
+                hot << word;
+        }
+        if (!hot.isEmpty())
+            server.setDefaultAnswer(QStringLiteral("searchRecommend"),
+                                    StandinServer::envelope(QVariantMap{{QStringLiteral("recommend"), hot}}));
+    }
+
     // The service's search: the catalogue's fonts whose name holds the words.
     server.setDefaultAnswer(QStringLiteral("getSearch"), [demo](const StandinRequest& request) {
         const QString words = request.form.value(QStringLiteral("str")).toString().trimmed();
@@ -392,22 +574,21 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
                 ids << QString::number(id);
         return StandinServer::envelope(QVariantMap{{QStringLiteral("fids"), ids.join(u',')}});
     });
-    server.setDefaultAnswer(QStringLiteral("getUseFonts"), [demo](const StandinRequest& request) {
-        const int account = StandinDemoAccount::accountOf(request);
-        if (!account) return StandinDemoAccount::refusal(request);
-        QVariantList list;
-        QMutexLocker lock(&demo->activeMutex);
-        for (const int id : demo->active.value(account))
-            list << QVariantMap{{QStringLiteral("fontid"), id},
-                                {QStringLiteral("fontname"), demo->names.value(id)},
-                                {QStringLiteral("is_install"), 1}};
-        return StandinServer::envelope(QVariantMap{{QStringLiteral("active_info"), list}});
-    });
 }
 
 void install(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     StandinServer* target = &server;
     server.setDownloadProvider([demo, target](const QString& name) -> std::optional<StandinDownload> {
+        if (name.startsWith(QLatin1String("static/ai/"))) {
+            QMutexLocker lock(&demo->recognitionMutex);
+            const QString ticket = name.mid(10).chopped(5);
+            if (name.endsWith(QLatin1String(".json")) && demo->recognitions.contains(ticket)) {
+                StandinDownload result;
+                result.data = demo->recognitions.value(ticket);
+                result.contentType = "application/json";
+                return result;
+            }
+        }
         if (name == QLatin1String("static/ai/result.json") && !demo->rows.isEmpty()) {
             StandinDownload result;
             result.data = demoRecognitionResult(*target, *demo);
@@ -584,6 +765,8 @@ bool serve(StandinServer& server, const QString& folder, QString* error, const O
             if (demo->firstIds.size() < 20) demo->firstIds << rows.intValue(0);
             if (samples.size() < 5) samples.append({rows.intValue(0), rows.textValue(1), rows.textValue(2)});
         }
+        SqliteStatement words = db.prepare(QStringLiteral("SELECT keyword FROM fp_keyword"));
+        while (words.step() == SqliteStatement::Step::Row) demo->keywords << words.textValue(0);
         // The favourites, tags and collections of the canned answers name this catalogue's fonts.
         while (!samples.isEmpty() && samples.size() < 5) samples.append(samples.last());
         if (!samples.isEmpty()) server.setSampleFonts(samples);
@@ -593,7 +776,7 @@ bool serve(StandinServer& server, const QString& folder, QString* error, const O
     // What the accounts put into the object storage stays in the folder too.
     StandinObjectStorage::keepIn(server, QDir(folder).filePath(kStorage));
     StandinServer* target = &server;
-    StandinDemoAccount::install(
+    demo->activeOf = StandinDemoAccount::install(
         server, folder,
         [demo](int fontid) {
             return StandinFont{fontid, demo->names.value(fontid), demo->psNames.value(fontid)};

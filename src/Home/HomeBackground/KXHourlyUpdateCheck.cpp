@@ -9,6 +9,7 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
+#include "UPDateAPP/KXInstalledProgram.h"
 #include "UPDateAPP/KXUpdateVersionCheck.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 
@@ -155,6 +156,15 @@ void KXHourlyUpdateCheck::showUpdateAlertView() {
     if (package.isEmpty() || !QFileInfo::exists(package)) return;
     if (global().isShowUpdateAlertView()) {
         KXLogDebug(QStringLiteral("isShowUpdateAlertView"));
+        return;
+    }
+    // A copy that cannot install itself (run from its build folder) never
+    // restarts into an unpacked program: announcing it would only lead back
+    // to the update window, which says so again.
+    if (global().switch_type() &&
+        !KXInstalledProgram(KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().runningProgram())
+             .isInstalled()) {
+        KXLogDebug(QStringLiteral("update package kept: this copy cannot install it"));
         return;
     }
     QWidget* content = m_host.applicationContentView();

@@ -38,15 +38,18 @@ std::vector<KXFontBaseModelPtr> KXRecentFonts::recentFontsFromAnswer(const QVari
     std::vector<KXFontBaseModelPtr> fonts =
         KXFontBaseModel::modelsWithList(data.value("active_info").toList());
 
-    // One catalogue lookup for all ids: id to its install kind, for shown fonts only.
+    // One catalogue lookup for all ids, for shown fonts only. The answer names a
+    // font by id and name; the catalogue gives the rest of its record (pictures,
+    // address, install kind), so a font booked without being fetched (My fonts'
+    // switch, the member page) still shows as the catalogue font it is.
     QStringList ids;
     for (const auto& font : fonts) {
         if (font->fontid < kFirstNonCatalogueId) ids << QString::number(font->fontid);
     }
-    QHash<int, int> installKind;
+    QHash<int, KXFontBaseModelPtr> catalogue;
     if (!ids.isEmpty()) {
         for (const KXFontEntry& entry : KXRecentFonts().filterData().fontDataWithFontID(ids.join(','))) {
-            for (const auto& record : entry.fonts) installKind.insert(record->fontid, record->is_install);
+            for (const auto& record : entry.fonts) catalogue.insert(record->fontid, record);
         }
     }
 
@@ -57,10 +60,10 @@ std::vector<KXFontBaseModelPtr> KXRecentFonts::recentFontsFromAnswer(const QVari
             kept.push_back(std::move(font));
             continue;
         }
-        const auto kind = installKind.constFind(font->fontid);
-        if (kind == installKind.cend()) continue;  // not in the catalogue, or not shown
-        font->is_install = *kind;
-        kept.push_back(std::move(font));
+        const auto found = catalogue.constFind(font->fontid);
+        if (found == catalogue.cend()) continue;  // not in the catalogue, or not shown
+        // A copy: the recent section marks its records as its own.
+        kept.push_back(std::make_shared<KXFontBaseModel>(**found));
     }
     return kept;
 }

@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -68,6 +69,13 @@ QString& hoverName() {
 }
 
 KXHomeListCellTimers* installedTimers = nullptr;
+
+// Fonts whose switch the service granted while their archive was still coming:
+// the transfer's end tells the user (a toast that shows is never replaced).
+QSet<int>& activatedWhileFetching() {
+    static QSet<int> fonts;
+    return fonts;
+}
 
 bool inPraiseList(const QString& id) {
     for (const QVariant& v : user().myPraiseArray())
@@ -119,9 +127,10 @@ KXHomeListTableCellView::KXHomeListTableCellView(QWidget* parent) : QWidget(pare
     // One toast per transfer, whichever rows show it.
     static const QMetaObject::Connection toasts = connect(
         &transfers, &KXFontTransfers::ended, &transfers, [](int fontid, bool succeeded, bool activated) {
+            const bool answered = activatedWhileFetching().remove(fontid);
             if (!succeeded) {
                 if (!KXFontTransfers::shared().state(fontid).quiet) showToast(kNetworkBad, 1);
-            } else if (activated) {
+            } else if (activated || answered) {
                 showToast(QStringLiteral("字体已激活"), 3);
             }
         });
@@ -867,10 +876,10 @@ void KXHomeListTableCellView::activate(bool download) {
         [record](const QVariantMap&) { Dispatch::runOnMain([record] { activationEnded(record, false); }); });
     if (!download) return;
     // The switch answers at once; the archive may take a while: the circle
-    // turns until the font is fetched and installed, or that failed, which
-    // the switch does not show (the font stays activated on the service and
-    // is fetched again at the next start).
-    const bool fetches = record->ttfPath.isEmpty() && transfers.startDownload(fontid, true);
+    // turns until the font is fetched and installed, or that failed. A failure
+    // is told once (the font stays activated on the service and is fetched
+    // again at the next start, but is not on this machine until then).
+    const bool fetches = record->ttfPath.isEmpty() && transfers.startDownload(fontid);
     core.downloadFontModel(record, [fontid, fetches](bool here) {
         if (!fetches) return;
         if (here)
@@ -900,7 +909,14 @@ void KXHomeListTableCellView::activationEnded(const KXFontBaseModelPtr& record, 
             list.append(id);
             user().setWebActiveFontList(list);
         }
-        showToast(QStringLiteral("字体已激活"), 3);
+        // With the archive still on its way, its end tells the user how it went
+        // (activated, or not on this machine); one that failed already has told them.
+        KXFontTransfers& transfers = KXFontTransfers::shared();
+        if (record->ttfPath.isEmpty() && transfers.isRunning(record->fontid))
+            activatedWhileFetching().insert(record->fontid);
+        else if (!record->ttfPath.isEmpty() ||
+                 transfers.state(record->fontid).phase != KXFontTransfers::Phase::Failed)
+            showToast(QStringLiteral("字体已激活"), 3);
     } else {
         showToast(kNetworkBad, 1);
     }

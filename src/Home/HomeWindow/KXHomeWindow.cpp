@@ -5,7 +5,9 @@
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
+#include "Platform/UI/Windows/WindowBackground.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -126,6 +128,9 @@ void KXHomeWindow::changeEvent(QEvent* event) {
 }
 
 void KXHomeWindow::showEvent(QShowEvent* event) {
+    // Before the window is mapped: it appears in the list's colour, not black,
+    // until its first frame is drawn.
+    WindowBackground::setBeforeFirstFrame(this, KXThemeManager::themeManager().RightBGC());
     QWidget::showEvent(event);
     if (!isMinimized()) setVisibleState(true);
 }

@@ -20,8 +20,12 @@ void setHeaderTextColour(QLabel* label, const QColor& colour) {
 KXMyFontsListHeaderCell::KXMyFontsListHeaderCell(QWidget* parent) : KXBaseView(parent) {
     setObjectName(QString::fromLatin1(kIdentifier));
     resize(1000, 30);
+    // The wheel over a section header scrolls the list.
+    setAllowScroll(true);
     m_topLineView = new KXBaseView(this);
     m_bottomLineView = new KXBaseView(this);
+    m_topLineView->setAllowScroll(true);
+    m_bottomLineView->setAllowScroll(true);
     m_titleLabel = new QLabel(this);
     m_titleLabel->setFont(systemFontOfSize(12));
     m_titleLabel->setTextFormat(Qt::PlainText);

@@ -52,6 +52,7 @@ void setTextColour(QLabel* label, const QColor& colour) {
 KXMyFontslistCell::KXMyFontslistCell(QWidget* parent) : KXBaseView(parent) {
     setObjectName(QString::fromLatin1(kIdentifier));
     resize(1000, 30);
+    setAllowScroll(true);  // the wheel over a row scrolls the list
     // The parts of the row's own layout.
     m_rightCoverSlideBgView = new KXBaseView(this);
     m_rightCoverBg = new KXBaseView(this);

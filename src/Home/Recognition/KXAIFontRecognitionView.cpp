@@ -3,6 +3,7 @@
 #include "Home/Collections/KXCollectionServices.h"
 #include "Home/Recognition/KXAIFontMatchView.h"
 #include "Home/Recognition/KXAIFontRecognitionViewController.h"
+#include "Home/Recognition/KXRecognitionOpenPanel.h"
 #include "Home/Recognition/KXRecognitionPictureCheck.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Fonts/SystemFont.h"
@@ -14,7 +15,6 @@
 #include "Widgets/Toast/KXToast.h"
 
 #include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QGraphicsDropShadowEffect>
 #include <QMimeData>
 #include <QScreen>
@@ -219,14 +219,9 @@ void KXAIFontRecognitionView::buildColumn(QWidget* column) {
 }
 
 void KXAIFontRecognitionView::openPanelForImage() {
-    auto* panel = new QFileDialog(this, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg)"));
-    panel->setObjectName(QStringLiteral("openPanel"));
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
+    KXRecognitionOpenPanel::open(this, [this](const QString& path) {
         Dispatch::after(this, 1000, [this, path] { imageFileWithPathArray({path}); });
     });
-    panel->open();
 }
 
 bool KXAIFontRecognitionView::recognitionWindowCovers() const {

@@ -1,6 +1,7 @@
 #include "Home/Recognition/KXAIFontRecognitionViewController.h"
 
 #include "Home/Recognition/KXRecognitionCut.h"
+#include "Home/Recognition/KXRecognitionOpenPanel.h"
 #include "Home/Recognition/KXRecognitionPictureCheck.h"
 #include "Home/Recognition/KXRecognitionPictureView.h"
 #include "Home/Recognition/KXRecognitionRequest.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QParallelAnimationGroup>
@@ -184,13 +184,9 @@ void KXAIFontRecognitionViewController::resetBtnClick() {
 }
 
 void KXAIFontRecognitionViewController::reselectedBtnClick() {
-    auto* panel = new QFileDialog(this, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg)"));
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) {
+    KXRecognitionOpenPanel::open(this, [this](const QString& path) {
         Dispatch::after(this, 1000, [this, path] { imageFileWithPathArray({path}); });
     });
-    panel->open();
 }
 
 void KXAIFontRecognitionViewController::imageFileWithPathArray(const QStringList& paths) {

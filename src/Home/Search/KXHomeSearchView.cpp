@@ -437,6 +437,7 @@ void KXHomeSearchView::controlTextDidChange() {
     removeSearchResultTopView();
     shared().isShowCollection = false;
     if (m_collectionSide && m_collectionSide->view()) m_collectionSide->view()->hide();
+    m_table->show();
     placeList(100);
 }
 
@@ -746,6 +747,9 @@ void KXHomeSearchView::KXSearchResultTopViewFontsBtnClick(bool fonts) {
     m_generations.beginAction();
     KXSearchResultTopView* top = ensureSearchResultTopView();
     QWidget* recomview = m_collectionSide ? m_collectionSide->view() : nullptr;
+    // The fonts' rows belong to the fonts side: left under the collections
+    // side they would show through around its title and list.
+    m_table->setVisible(fonts);
     if (fonts) {
         global().setFamilyFontState(true);
         if (!isNoResultShown()) {

@@ -5,8 +5,9 @@
 KXBaseTextField::KXBaseTextField(QWidget* parent) : QLineEdit(parent) {
     setReadOnly(true);
     setFrame(false);
-    // A click must not give focus: focus would start editing.
-    setFocusPolicy(Qt::TabFocus);
+    // A label never takes the keyboard: focus would start editing or select
+    // its words (a hidden field's focus moves on to the next that accepts it).
+    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::transparent);

@@ -14,6 +14,7 @@
 #include "Widgets/Base/KXBaseButton.h"
 
 #include <QDir>
+#include <QTimer>
 #include <atomic>
 
 using namespace testing_support;
@@ -124,8 +125,9 @@ static QStringList toastsUntilTheTransferEnds(int fontid) {
 
 // The switch activates on the service and fetches the font on the side. When the
 // archive fails the font stays activated (the service keeps it, and every start
-// fetches the user's activated fonts again) and the failure is not shown.
-TEST_F(FontTransferRowsTest, TheSwitchKeepsTheFontActivatedWhenItsArchiveFails) {
+// fetches the user's activated fonts again) and the user is told, once, that it
+// did not arrive.
+TEST_F(FontTransferRowsTest, TheSwitchKeepsTheFontActivatedWhenItsArchiveFailsAndSaysSoOnce) {
     const struct {
         const char* what;
         int httpStatus;
@@ -163,9 +165,21 @@ TEST_F(FontTransferRowsTest, TheSwitchKeepsTheFontActivatedWhenItsArchiveFails) 
         KXHomeListTableCellView* row = catalogueRow(fontid);
         ASSERT_TRUE(row);
         click(row->activeImageView());
+        int failureToasts = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&KXFontTransfers::shared(), &KXFontTransfers::ended, [&] {
+                QTimer::singleShot(0, [&] {
+                    if (KXToast::isShowing() &&
+                        KXToast::shared()->centerLabel()->text() == QStringLiteral("网络不好，请稍后再试"))
+                        ++failureToasts;
+                });
+            });
         const QStringList toasts = toastsUntilTheTransferEnds(fontid);
-        EXPECT_TRUE(toasts.contains("字体已激活")) << toasts.join(" | ").toStdString();
-        EXPECT_FALSE(toasts.contains("网络不好，请稍后再试")) << toasts.join(" | ").toStdString();
+        QObject::disconnect(counting);
+        // Told once, and the last word whether the service's answer came before or after.
+        EXPECT_EQ(failureToasts, 1) << toasts.join(" | ").toStdString();
+        EXPECT_EQ(toasts.value(toasts.size() - 1), QStringLiteral("网络不好，请稍后再试"))
+            << toasts.join(" | ").toStdString();
         EXPECT_EQ(KXFontTransfers::shared().state(fontid).phase, KXFontTransfers::Phase::Failed);
         EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }, 3000));
         EXPECT_TRUE(user().webActiveFontList().contains(QString::number(fontid)));

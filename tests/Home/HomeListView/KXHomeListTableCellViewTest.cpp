@@ -337,6 +337,9 @@ TEST_F(RowTest, ToggleOutcomesAgainstTheStandin) {
         user().setWebActiveFontList(c.listed ? QStringList{id} : QStringList{});
         auto m = cellRecord(fontid);
         m->isActivedFont = c.listed;
+        // A font already on this machine: the service's answer alone decides (a
+        // font still to fetch is told by its transfer's end, FontTransferRowsTest).
+        m->ttfPath = testing_support::testHome() + QStringLiteral("/fonts/%1.ttf").arg(fontid);
         row->setModel(m);
         ASSERT_EQ(row->toggleState(), c.listed ? 1 : 0);
         // The switch is an image: named after its tooltip for assistive tools.

@@ -11,11 +11,17 @@
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
+#include "support/ChildTest.h"
+#include "support/RunningProgram.h"
 #include "support/TestScreenshot.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QScreen>
+#include <QThread>
+
+#include <xcb/xcb.h>
 
 namespace Id = KXHomePageIdentifier;
 
@@ -126,4 +132,64 @@ TEST_F(HomeWindowTest, ScreenshotsSignedOutSignedInMemberAndNight) {
     EXPECT_TRUE(pixelIs(night, {300, 700}, KXThemeManager::themeManager().RightBGC()));
     EXPECT_NE(KXThemeManager::themeManager().RightBGC(), QColor(Qt::white));
     EXPECT_TRUE(pixelIs(night, {5, 500}, kColumn));
+}
+
+// The main window as the program opens it, on a real X server: the moment the
+// server shows it, before the program has drawn a frame, it is in the list's
+// colour (a window that has drawn nothing yet shows black or what lay there).
+TEST(HomeWindowFirstFrame, TheWindowAppearsInTheListsColourBeforeItsFirstFrame) {
+    testing_support::Xvfb x("1024x1024x24");
+    if (x.display.isEmpty()) GTEST_SKIP() << "no Xvfb";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", x.display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    child.setProcessEnvironment(env);
+    testing_support::startAlone(child, "HomeWindowFirstFrame.DISABLED_ShownUndrawn");
+    ASSERT_TRUE(testing_support::endsWithin(child, 60000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+// Run by the test above, on the X server: the window opened and mapped with no
+// event handled in between, so nothing of it has been drawn.
+TEST(HomeWindowFirstFrame, DISABLED_ShownUndrawn) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
+    UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
+    QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
+    ASSERT_TRUE(window);
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11);
+    xcb_flush(x11->connection());
+    // A connection of our own reads the screen while the program draws nothing.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const auto id = xcb_window_t(window->winId());
+    bool viewable = false;
+    for (int i = 0; i < 200 && !viewable; ++i) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+        viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        if (!viewable) QThread::msleep(10);
+    }
+    ASSERT_TRUE(viewable);
+    const QColor expected = KXThemeManager::themeManager().RightBGC();
+    for (const QPoint& at : {QPoint(200, 300), QPoint(300, 700), QPoint(120, 80), QPoint(350, 850)}) {
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, int16_t(at.x()), int16_t(at.y()), 1, 1, ~0u),
+            nullptr);
+        ASSERT_TRUE(image);
+        ASSERT_GE(xcb_get_image_data_length(image), 3);
+        const uint8_t* bgrx = xcb_get_image_data(image);
+        const QColor seen(bgrx[2], bgrx[1], bgrx[0]);
+        free(image);
+        EXPECT_EQ(seen.rgb(), expected.rgb()) << at.x() << "," << at.y() << " " << seen.name().toStdString();
+    }
+    xcb_disconnect(c);
+    delete window;
 }

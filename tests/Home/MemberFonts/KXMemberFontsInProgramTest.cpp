@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -263,6 +264,31 @@ TEST_F(MemberFontsInProgram, NoBannerLiesUnderTheListWhateverTheFilterShows) {
     testing_support::spin(100);
     testing_support::grabToPng(window, QStringLiteral("member-banners-night"));
     page->bottomView()->themeBtnClick();
+}
+
+// After a filter the keyboard goes where it is asked for: a read-only field
+// (a row's family count, a title) never takes it, so none shows its words selected.
+TEST_F(MemberFontsInProgram, NoReadOnlyFieldTakesTheKeyboardAfterAFilter) {
+    KXMemberListView* page = openMemberPage();
+    ASSERT_TRUE(page);
+    bool done = false;
+    auto c = QObject::connect(page, &KXMemberListView::filtered, [&] { done = true; });
+    page->filterViewTagsClick({{"字体标签", QVariantList{"12"}}});
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    QObject::disconnect(c);
+    window->activateWindow();
+    testing_support::spin(50);
+    const auto readOnlyFocused = [] {
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return field && field->isReadOnly() ? field : nullptr;
+    };
+    for (int press = 0; press < 40; ++press) {
+        QLineEdit* field = readOnlyFocused();
+        ASSERT_FALSE(field) << "after " << press << " tabs: \"" << field->text().toStdString()
+                            << "\" selected \"" << field->selectedText().toStdString() << "\"";
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.data(),
+                        Qt::Key_Tab);
+    }
 }
 
 TEST_F(MemberFontsInProgram, TheTrialOffersOpenMembershipButtonOpensThePurchaseWindow) {

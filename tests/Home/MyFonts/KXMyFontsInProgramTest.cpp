@@ -37,6 +37,7 @@
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "Widgets/Menu/KXRightMenuAlertView.h"
 #include "standin/StandinServer.h"
+#include "support/TestPointer.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -49,6 +50,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace myfonts_test;
@@ -454,6 +456,48 @@ TEST_F(MyFontsInProgram, ALongLocalFontNameEndsInAnEllipsisWithinItsRow) {
     KXThemeManager::themeManager().setIsNight(true);
 }
 
+// The wheel turned where the pointer is scrolls the list, whatever part of the
+// page lies under it.
+TEST_F(MyFontsInProgram, TheWheelOverARowOrASectionHeaderScrollsTheList) {
+    QVariantList many;
+    QVariantList manyIds;
+    for (int id = 1101; id <= 1140; ++id) {
+        many << fontDict(id);
+        manyIds << id;
+    }
+    standin->setDefaultAnswer(
+        "getMyTag", StandinServer::envelope(QVariantMap{{"tag", QVariantList{tag("402", "B", manyIds, 1)}}}));
+    standin->setDefaultAnswer(
+        "getTagInfo", StandinServer::envelope(QVariantMap{
+                          {"tag_info", QVariantList{QVariantMap{{"tag_id", "402"}, {"fonts", many}}}}}));
+    openMyFonts({"最近常用", "402", "本地字体"});
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); }));
+    QScrollBar* bar = page->listView()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    int headerRow = -1, fontRow = -1;
+    for (size_t i = 0; i < page->dataA().size(); ++i) {
+        if (page->dataA()[i].isHeader() && headerRow < 0) headerRow = int(i);
+        if (!page->dataA()[i].isHeader() && fontRow < 0) fontRow = int(i);
+    }
+    for (const auto& [what, row] :
+         {std::pair{"a font row", fontRow}, std::pair{"a section header", headerRow}}) {
+        SCOPED_TRACE(what);
+        // Back at the top once the earlier glide has ended.
+        ASSERT_TRUE(waitUntil([&] {
+            bar->setValue(0);
+            testing_support::spin(50);
+            return bar->value() == 0 && page->listView()->viewAtRow(row);
+        }));
+        QWidget* view = page->listView()->viewAtRow(row);
+        ASSERT_TRUE(view);
+        QWidget* under = testing_support::wheelUnderPointer(view->mapToGlobal(view->rect().center()), -120);
+        ASSERT_TRUE(under && (under == view || view->isAncestorOf(under)))
+            << (under ? under->metaObject()->className() : "nothing") << " under the pointer";
+        EXPECT_TRUE(waitUntil([&] { return bar->value() > 0; }, 2000));
+    }
+}
+
 TEST_F(MyFontsInProgram, TheUploadAndEditButtonsShowTheirHoverImagesUnderThePointer) {
     KXThemeManager& theme = KXThemeManager::themeManager();
     auto shows = [](KXBaseButton* button, const QString& image) {
@@ -707,4 +751,31 @@ TEST_F(MyFontsInProgram, ALongLocalNameUsesItsRowsRoomInTheWindowsOwnSize) {
         << label->text().toStdString();
     waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); });
     testing_support::grabToPng(window, QStringLiteral("my-fonts-local-name-window-size"));
+}
+
+namespace {
+
+// The catalogue as the service fills it: every font with its archive and pictures.
+class MyFontsRecents : public MyFontsInProgram {
+  protected:
+    static void SetUpTestSuite() { installCatalogueAndLocalFonts(true); }
+};
+
+}  // namespace
+
+// The service names recent fonts by id and name only. A catalogue font booked
+// without being fetched (My fonts' switch, the member page) shows in "最近常用"
+// as the catalogue font it is, with its picture, not as another computer's name.
+TEST_F(MyFontsRecents, FontsBookedWithoutTheirFileShowAsCatalogueFontsInTheRecentSection) {
+    openMyFonts();
+    ASSERT_TRUE(page);
+    const auto recents = page->tagFonts(KXMyFontsView::kRecentTag);
+    ASSERT_EQ(recents.size(), 2u);
+    for (const auto& font : recents) {
+        SCOPED_TRACE(font->fontid);
+        EXPECT_FALSE(font->isOtherPcFont);
+        EXPECT_EQ(font->image, fontDict(font->fontid).value("image").toString());
+        EXPECT_EQ(font->night_image, fontDict(font->fontid).value("night_image").toString());
+        EXPECT_FALSE(font->download_url.isEmpty());
+    }
 }

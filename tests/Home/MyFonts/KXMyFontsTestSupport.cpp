@@ -53,20 +53,26 @@ QStringList headerIds(const KXMyFontsView& page) {
     return ids;
 }
 
-void installCatalogue() {
+void installCatalogue(bool withAddresses) {
     QVariantList fonts;
     auto add = [&](int id, const QString& marketing) {
-        fonts << QVariantMap{{"fontid", id},
-                             {"fontname", QStringLiteral("字体%1").arg(id)},
-                             {"default_sort", 100},
-                             {"heat", 1},
-                             {"codeid", 1},
-                             {"tags", ",3,"},
-                             {"is_show", 1},
-                             {"is_install", 1},
-                             {"marketing", marketing},
-                             {"language", ",1,"},
-                             {"font_weight", 400}};
+        QVariantMap font{{"fontid", id},
+                         {"fontname", QStringLiteral("字体%1").arg(id)},
+                         {"default_sort", 100},
+                         {"heat", 1},
+                         {"codeid", 1},
+                         {"tags", ",3,"},
+                         {"is_show", 1},
+                         {"is_install", 1},
+                         {"marketing", marketing},
+                         {"language", ",1,"},
+                         {"font_weight", 400}};
+        if (withAddresses) {
+            const QVariantMap service = fontDict(id);
+            for (const char* key : {"download_url", "image", "night_image", "ps_name"})
+                font.insert(QLatin1String(key), service.value(QLatin1String(key)));
+        }
+        fonts << font;
     };
     for (int id = 1001; id <= 1006; ++id)
         add(id, id == 1004 ? QStringLiteral(",vip,") : id == 1005 ? QStringLiteral(",m3,vip,") : QString());
@@ -74,8 +80,8 @@ void installCatalogue() {
     testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts);
 }
 
-void installCatalogueAndLocalFonts() {
-    installCatalogue();
+void installCatalogueAndLocalFonts(bool withAddresses) {
+    installCatalogue(withAddresses);
     KXLocalFontsAnalyzer local;
     local.initLocalDB();
     local.insertdateDataWithdDatas({QVariantMap{{"fontid", 2600001},

@@ -14,10 +14,11 @@ namespace myfonts_test {
 
 // Signed in as uid 10086 with a stored token, or signed out.
 void signIn(bool in);
-// Fonts 1001..1006 and 1101..1160 as the working catalogue; 1004 is marked "vip", 1005 "m3,vip".
-void installCatalogue();
+// Fonts 1001..1006 and 1101..1160 as the working catalogue; 1004 is marked "vip", 1005 "m3,vip";
+// withAddresses: with the archive and picture addresses of the service's records (fontDict).
+void installCatalogue(bool withAddresses = false);
 // The catalogue, and local fonts 2600001 ("本机宋体") and 2600002 ("本机黑体") on this machine.
-void installCatalogueAndLocalFonts();
+void installCatalogueAndLocalFonts(bool withAddresses = false);
 // A service font dictionary as the tag-info answer lists them.
 QVariantMap fontDict(int fontid, const QString& name = QString());
 // A tag record of the getMyTag answer.

@@ -18,14 +18,18 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "UPDateAPP/KXInstallAndLaunchTask.h"
 #include "UPDateAPP/KXOutlineButton.h"
+#include "UPDateAPP/KXUPDateCenterVC.h"
 #include "UPDateAPP/KXUPDateCenterWC.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Toast/KXToast.h"
+#include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/InstalledPrefix.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -283,6 +287,62 @@ TEST(KXSettingUpadateView, EveryTextFitsItsLabelInTheMainWindow) {
         delete window;
     }
     KXThemeManager::themeManager().setIsNight(true);
+}
+
+// A copy run from its build folder checks for an update from the preferences
+// page: the update window says it cannot install the package and, once read,
+// gives the main window back for good; no notice there promises a restart.
+TEST(KXSettingUpadateView, AnUpdateThisCopyCannotInstallEndsBackInTheMainWindow) {
+    defaults().setValue(KXDefaultsKey::appVersion, "1.0.0");
+    defaults().setValue(KXDefaultsKey::install, "yes");
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
+    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningProgram(
+        QCoreApplication::applicationFilePath());
+    const QList<StandinPackages::PackageFile> tree{{"bin/velvo", "#!/bin/sh\necho new\n", 0100755}};
+    const QString zip =
+        StandinPackages::publish(standin.server(), "update/velvo-2.0.0.zip",
+                                 StandinPackages::zipBytes(StandinPackages::signedTree(
+                                     tree, testing_support::InstalledPrefix::buildKeySeed(), "velvo-2.0.0")));
+    standin->setDefaultAnswer("version", StandinServer::envelope(QVariantMap{{"version", "2.0.0"},
+                                                                             {"content", "notes"},
+                                                                             {"switch_type", 1},
+                                                                             {"upgrade_url", zip},
+                                                                             {"download", zip}}));
+    installHomeWindowServices();
+    QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
+    ASSERT_TRUE(window);
+    // As the launch hands over: the main window stands for the program.
+    AppDelegate::sharedAppDelegate()->setShowWindow(window);
+    KXHomeViewController* home = window->contentViewController();
+    home->tabViewTouched(home->entry(KXHomePageIdentifier::settings));
+    auto* page = qobject_cast<KXSettingUpadateView*>(home->topmostView());
+    ASSERT_TRUE(page);
+    page->checkUpdateBtn()->click();
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    QPointer<KXUPDateCenterWC> update;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* wc = qobject_cast<KXUPDateCenterWC*>(w)) update = wc;
+    ASSERT_TRUE(update);
+    KXUPDateCenterVC* vc = update->contentViewController();
+    ASSERT_TRUE(waitUntil([&] { return vc->openBtn()->isVisible(); }, 30000));
+    vc->openBtn()->click();
+    auto* why = vc->findChild<KXBaseAlertCheckView*>();
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->contentLabel()->text(), QStringLiteral("当前程序不是安装版，无法自动更新"));
+    why->checkBtn()->click();
+
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return update.isNull() || !update->isVisible(); }));
+    testing_support::spin(300);
+    for (auto* notice : window->findChildren<KXBaseAlertCheckView*>())
+        EXPECT_FALSE(notice->isVisible()) << notice->contentLabel()->text().toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<KXUPDateCenterWC*>(w) && w->isVisible()) << "an update window again";
+    EXPECT_TRUE(window->isVisible());
+    AppDelegate::sharedAppDelegate()->setShowWindow(nullptr);
+    delete window;
 }
 
 // ------------------------------------------------------------ screenshots

@@ -9,6 +9,8 @@
 #include "Home/HomeListView/KXFontListController.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
+#include "Home/HomeWindow/KXHomeViewController.h"
+#include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/Recognition/KXAIFontMatchView.h"
 #include "Home/Recognition/KXAIFontRecognitionView.h"
 #include "Home/Recognition/KXAIFontRecognitionViewController.h"
@@ -39,6 +41,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
@@ -46,6 +49,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTest>
 #include <numbers>
 
@@ -521,4 +525,33 @@ TEST_F(RecognitionPagesTest, TheFirstWindowOfAProcessCropsWhatItFrames) {
     spin(600);
     ASSERT_TRUE(fade) << "the pass lasts two seconds";
     EXPECT_GT(fade->opacity(), start);
+}
+
+// The tab's upload button, in the main window as the user opens it, asks for a
+// picture where the user keeps pictures, else in the home folder.
+TEST_F(RecognitionPagesTest, TheUploadDialogOpensInThePicturesFolderElseAtHome) {
+    QPointer<KXHomeWindow> home = KXHomeWindow::openMainWindow();
+    ASSERT_TRUE(home);
+    KXHomeViewController* controller = home->contentViewController();
+    controller->tabViewTouched(controller->entry(KXHomePageIdentifier::recognition));
+    auto* page = qobject_cast<KXAIFontRecognitionView*>(controller->topmostView());
+    ASSERT_TRUE(page);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_FALSE(pictures.isEmpty());
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "a pictures folder" : "none");
+        if (present)
+            ASSERT_TRUE(QDir().mkpath(pictures));
+        else
+            ASSERT_TRUE(QDir(pictures).removeRecursively());
+        page->uploadBtn()->click();
+        auto* panel = page->findChild<QFileDialog*>(QStringLiteral("openPanel"));
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->directory().canonicalPath(),
+                  QDir(present ? pictures : QDir::homePath()).canonicalPath());
+        panel->reject();
+        ASSERT_TRUE(
+            waitUntil([page] { return !page->findChild<QFileDialog*>(QStringLiteral("openPanel")); }));
+    }
+    delete home;
 }

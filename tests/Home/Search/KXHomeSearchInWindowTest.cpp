@@ -183,6 +183,48 @@ TEST_F(SearchInWindowTest, ATagRowArrivingLateStaysUnderTheOpenSearchPage) {
     EXPECT_FALSE(top->isFontsSide());
 }
 
+// Switched to the collections side with none found, the "推荐合集" title and the
+// recommended collections stand alone: no font row of the fonts side shows
+// under them, by day and by night; back on the fonts side the rows are there.
+TEST_F(SearchInWindowTest, TheCollectionsSideShowsNoFontRowUnderItsTitle) {
+    makeHome();
+    for (const bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        UserDefaults::standard().setValue(KXDefaultsKey::the, day ? "0" : "1");
+        KXThemeManager::themeManager().setIsNight(day);  // true: the day look
+        KXHomeSearchView* page = search("青柳", "101,102,103");
+        ASSERT_TRUE(page);
+        auto* top = page->findChild<KXSearchResultTopView*>();
+        ASSERT_TRUE(top);
+        StandinReply none;
+        none.data = QVariantMap{{"collection", QVariantList()}};
+        standin->scriptAnswer("searchCollection", none);
+        QTest::mouseClick(top->colleBtn(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([page] {
+            return page->topicLabel()->isVisible() &&
+                   page->topicLabel()->text() == QStringLiteral("推荐合集");
+        }));
+        testing_support::spin(300);
+        testing_support::grabToPng(home,
+                                   QStringLiteral("search-collections-none-%1").arg(day ? "day" : "night"));
+        const QRect title(page->topicLabel()->mapTo(page, QPoint()), page->topicLabel()->size());
+        const auto rowsUnder = [&](const QRect& area) {
+            int n = 0;
+            for (auto* row : page->findChildren<KXHomeListTableCellView*>())
+                if (row->isVisible() && QRect(row->mapTo(page, QPoint()), row->size()).intersects(area)) ++n;
+            return n;
+        };
+        EXPECT_EQ(rowsUnder(title), 0);
+        EXPECT_EQ(rowsUnder(page->rect()), 0) << "no font row on the collections side";
+
+        QTest::mouseClick(top->fontsBtn(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return rowsUnder(page->rect()) > 0; }));
+        page->cancelBtnClick();
+        page->cancelBtnClick();
+        testing_support::spin(100);
+    }
+}
+
 TEST_F(SearchInWindowTest, TheNewCatalogueBarStaysUnderTheOpenSearchPage) {
     // The bar is offered while the whole catalogue ("全部") is listed.
     StandinReply tags;

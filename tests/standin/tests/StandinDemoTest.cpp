@@ -4,7 +4,9 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
+#include "standin/StandinDemoCatalogue.h"
 #include "standin/StandinDocuments.h"
+#include "standin/StandinPackages.h"
 #include "standin/StandinSignIn.h"
 #include "support/TestSupport.h"
 
@@ -13,9 +15,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QMap>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -336,8 +342,9 @@ TEST_F(StandinDemo, TheSecondAccountKeepsItsOwnDataAndReportedFontsGetIds) {
     EXPECT_FALSE(followed.contains(501)) << "the first account follows what it followed";
 }
 
-// Requests of an account's own need the token of one: without it (or with
-// one of no account) they are refused, and nothing is booked on the demo account.
+// Requests of an account's own need the token of one: without it (none, an
+// empty one, a user id alone) or with one of no account they are refused as an
+// expired sign-in is, and nothing is booked on the demo account.
 TEST_F(StandinDemo, AnAccountsOwnRequestsWithoutItsTokenAreRefused) {
     const int font = *catalogue.cbegin();
     const QList<std::pair<QString, QUrlQuery>> own{
@@ -350,18 +357,29 @@ TEST_F(StandinDemo, AnAccountsOwnRequestsWithoutItsTokenAreRefused) {
         {"uploadingFont", QUrlQuery("font_ids=2700099")},
         {"myUpFonts", {}},
         {"fontActivate", QUrlQuery(QStringLiteral("add_fonts=%1").arg(font))},
-        {"getUseFonts", {}}};
+        {"getUseFonts", {}},
+        {"praise", QUrlQuery(QStringLiteral("praise_ids=%1").arg(font))},
+        {"myPraise", {}}};
     // The demo account's own lists as they are before.
-    const QStringList lists{"getMyTag", "getMyCollect", "myUpFonts", "getUseFonts"};
+    const QStringList lists{"getMyTag", "getMyCollect", "myUpFonts", "getUseFonts", "myPraise"};
     QList<QVariant> before;
     for (const QString& path : lists) before << ask(path).value("quorvel_data");
-    // Signed out (no token): nothing found and nothing booked; a token of no
-    // account (expired) signs the program out.
-    for (const QString& token : {QString(), StandinSignIn::kExpiredToken}) {
-        for (const auto& [path, query] : own) {
-            const QVariantMap answer = ask(path, query, token);
-            const int expected = token.isEmpty() ? 0 : 122;
-            EXPECT_EQ(answer.value("errcode").toInt(), expected) << path.toStdString() << " " << token.toStdString();
+    const struct {
+        const char* what;
+        QString extra;  // added to the request's fields
+        QString token;
+    } senders[] = {{"no token", {}, {}},
+                   {"an empty token", "token=", {}},
+                   {"a user id alone", "uid=10086", {}},
+                   {"a token of no account", {}, StandinSignIn::kExpiredToken}};
+    for (const auto& sender : senders) {
+        SCOPED_TRACE(sender.what);
+        for (const auto& [path, fields] : own) {
+            QUrlQuery query(fields);
+            for (const auto& [key, value] : QUrlQuery(sender.extra).queryItems())
+                query.addQueryItem(key, value);
+            const QVariantMap answer = ask(path, query, sender.token);
+            EXPECT_EQ(answer.value("errcode").toInt(), 122) << path.toStdString();
             EXPECT_TRUE(answer.value("quorvel_data").toMap().isEmpty()) << path.toStdString();
         }
     }
@@ -406,6 +424,125 @@ TEST_F(StandinDemo, AnAccountsOwnRequestsWithoutItsTokenAreRefused) {
     EXPECT_EQ(httpGet(start.value("activate_url").toString() + "unknown.txt").status, 404);
 }
 
+// Every list that carries a collection's card carries one follower count,
+// whoever asks, and it moves by one as an account follows or unfollows.
+TEST_F(StandinDemo, ACollectionHasOneFollowerCountInEveryList) {
+    auto counts = [&](int id) {
+        QList<int> seen{followers(ask("getCollectList", {}, {}), id),
+                        followers(ask("getCollectList", {}, StandinSignIn::kSecondToken), id)};
+        const QString name = [&] {
+            for (const QVariant& c :
+                 ask("getCollectList").value("quorvel_data").toMap().value("collection").toList())
+                if (c.toMap().value("id").toInt() == id) return c.toMap().value("collect_name").toString();
+            return QString();
+        }();
+        QUrlQuery search;
+        search.addQueryItem("str", name);
+        seen << followers(ask("searchCollection", search), id);
+        for (const QString& token : {StandinSignIn::kFirstToken, StandinSignIn::kSecondToken})
+            for (const QVariant& c :
+                 ask("getMyCollect", {}, token).value("quorvel_data").toMap().value("follow").toList())
+                if (c.toMap().value("id").toInt() == id) seen << c.toMap().value("follow_num").toInt();
+        return seen;
+    };
+    for (const int id : {501, 502}) {
+        SCOPED_TRACE(id);
+        const int base = counts(id).first();
+        ASSERT_GE(base, 0);
+        const struct {
+            QString token;
+            int type;
+            int change;
+        } steps[] = {{StandinSignIn::kFirstToken, 1, 1},
+                     {StandinSignIn::kSecondToken, 1, 1},
+                     {StandinSignIn::kFirstToken, 0, -1},
+                     {StandinSignIn::kSecondToken, 0, -1}};
+        int expected = base;
+        // An account already following (the demo account follows 502) changes nothing by following again.
+        const auto following = [&](const QString& token) {
+            for (const QVariant& c :
+                 ask("getMyCollect", {}, token).value("quorvel_data").toMap().value("follow").toList())
+                if (c.toMap().value("id").toInt() == id) return true;
+            return false;
+        };
+        for (const auto& step : steps) {
+            const bool was = following(step.token);
+            ask("followCollect", QUrlQuery(QStringLiteral("collect_id=%1&type=%2").arg(id).arg(step.type)),
+                step.token);
+            if (was != (step.type == 1)) expected += step.change;
+            for (const int seen : counts(id)) EXPECT_EQ(seen, expected);
+        }
+    }
+}
+
+// Each account's activations (its recent fonts) and likes outlive the stand-in
+// in a folder of its own; the two accounts start with likes of their own, and a
+// font's like count is the same from one run to the next.
+TEST_F(StandinDemo, EachAccountsActivationsAndLikesOutliveTheStandinWithStableCounts) {
+    const int font = *catalogue.cbegin();
+    const int other = *std::next(catalogue.cbegin());
+    auto likes = [&](const QString& token) {
+        QList<int> ids;
+        for (const QVariant& v :
+             ask("myPraise", {}, token).value("quorvel_data").toMap().value("fonts").toList())
+            ids << v.toInt();
+        return ids;
+    };
+    auto active = [&](const QString& token) {
+        QList<int> ids;
+        for (const QVariant& f :
+             ask("getUseFonts", {}, token).value("quorvel_data").toMap().value("active_info").toList())
+            ids << f.toMap().value("fontid").toInt();
+        return ids;
+    };
+    auto praised = [&](const QString& token) {
+        QUrlQuery q;
+        q.addQueryItem("font_ids", QStringLiteral("%1,%2").arg(font).arg(other));
+        QMap<int, QPair<int, int>> byFont;  // count, liked by the asking account
+        for (const QVariant& v :
+             ask("praiseInfo", q, token).value("quorvel_data").toMap().value("praise").toList())
+            byFont.insert(v.toMap().value("fontid").toInt(),
+                          {v.toMap().value("praise_num").toInt(), v.toMap().value("is_praise").toInt()});
+        return byFont;
+    };
+    const QList<int> firstLikes = likes(StandinSignIn::kFirstToken);
+    const QList<int> secondLikes = likes(StandinSignIn::kSecondToken);
+    EXPECT_FALSE(firstLikes.isEmpty());
+    EXPECT_FALSE(secondLikes.isEmpty());
+    EXPECT_NE(firstLikes, secondLikes) << "each account likes fonts of its own";
+    const auto countsBefore = praised({});
+    ASSERT_EQ(countsBefore.size(), 2);
+
+    // The same counts in the next run when nobody did anything.
+    stop();
+    start();
+    EXPECT_EQ(praised({}), countsBefore);
+
+    ask("fontActivate", QUrlQuery(QStringLiteral("add_fonts=%1").arg(font)));
+    ask("fontActivate", QUrlQuery(QStringLiteral("add_fonts=%1,%2").arg(other).arg(font)),
+        StandinSignIn::kSecondToken);
+    ask("fontActivate", QUrlQuery(QStringLiteral("un_add_fonts=%1").arg(font)), StandinSignIn::kSecondToken);
+    const bool likedBefore = firstLikes.contains(other);
+    ask("praise", QUrlQuery(QStringLiteral("praise_ids=%1").arg(other)));
+    const auto afterLike = praised(StandinSignIn::kFirstToken);
+    EXPECT_EQ(afterLike.value(other).first, countsBefore.value(other).first + (likedBefore ? 0 : 1));
+    EXPECT_EQ(afterLike.value(other).second, 1);
+
+    stop();
+    start();
+    EXPECT_TRUE(QFileInfo::exists(demo.filePath("accounts/10086/account.json")));
+    EXPECT_TRUE(QFileInfo::exists(demo.filePath("accounts/10087/account.json")));
+    EXPECT_EQ(active(StandinSignIn::kFirstToken), QList<int>{font});
+    EXPECT_EQ(active(StandinSignIn::kSecondToken), QList<int>{other});
+    EXPECT_TRUE(likes(StandinSignIn::kFirstToken).contains(other));
+    EXPECT_EQ(likes(StandinSignIn::kSecondToken), secondLikes);
+    EXPECT_EQ(praised(StandinSignIn::kFirstToken), afterLike);
+
+    // Unliked: the count goes back.
+    ask("praise", QUrlQuery(QStringLiteral("un_praise_ids=%1").arg(other)));
+    EXPECT_EQ(praised({}).value(other).first, countsBefore.value(other).first - (likedBefore ? 1 : 0));
+}
+
 // A new catalogue in the demo folder starts the accounts afresh (no tag, follow,
 // upload or reported font of the old one is left) and builds its archives anew.
 TEST_F(StandinDemo, ANewCatalogueStartsTheAccountsAndTheBuiltFilesAfresh) {
@@ -417,6 +554,7 @@ TEST_F(StandinDemo, ANewCatalogueStartsTheAccountsAndTheBuiltFilesAfresh) {
     ask("uploadingFont", QUrlQuery("font_ids=2700077"));
     ask("isUpload", QUrlQuery("font_ids=2700077"));
     ask("createCollect", QUrlQuery("name=第二的"), StandinSignIn::kSecondToken);
+    ask("fontActivate", QUrlQuery(QStringLiteral("add_fonts=%1").arg(font)));
     auto report = [&](const QString& md5) {
         QUrlQuery q;
         q.addQueryItem("font_info", QStringLiteral(R"([{"font_name":"本机字体","font_md5":"%1"}])").arg(md5));
@@ -462,6 +600,7 @@ TEST_F(StandinDemo, ANewCatalogueStartsTheAccountsAndTheBuiltFilesAfresh) {
         followed << c.toMap().value("id").toInt();
     EXPECT_FALSE(followed.contains(501));
     EXPECT_TRUE(ask("myUpFonts").value("quorvel_data").toMap().value("fonts").toList().isEmpty());
+    EXPECT_TRUE(ask("getUseFonts").value("quorvel_data").toMap().value("active_info").toList().isEmpty());
     EXPECT_EQ(report(secondMd5), 2800001) << "reported fonts numbered afresh";
     EXPECT_FALSE(QFileInfo::exists(stored.fileName())) << "the stored uploads gone";
     const QByteArray newArchive = httpGet(archive).body;
@@ -515,7 +654,8 @@ TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
     const QVariantMap manifest = Json::parse(manifestFile.readAll()).toMap().value("fonts").toMap();
     SqliteDatabase db;
     ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
-    SqliteStatement rows = db.prepare("SELECT fontid, fontname, font_weight, language, tags FROM fp_fonts");
+    SqliteStatement rows =
+        db.prepare("SELECT fontid, fontname, font_weight, language, tags, codeid, font_info FROM fp_fonts");
     const QSet<QString> weightTags{"20", "21", "22", "23", "24"}, lookTags{"3", "4", "5", "6"};
     auto weightTagOf = [](int w) { return w < 350 ? "20" : w < 450 ? "21" : w < 600 ? "22" : w < 800 ? "23" : "24"; };
     int chineseNames = 0;
@@ -533,9 +673,41 @@ TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
         EXPECT_EQ(lacking(f.face, f.name), QString()) << "the face draws the whole name";
         EXPECT_EQ(f.chinese, lacking(f.face, "中").isEmpty());
         if (f.name.contains(QRegularExpression("\\p{Han}"))) ++chineseNames;
+        // The character set and the description come from the face itself.
+        const int codeid = rows.intValue(5);
+        if (codeid == 3)
+            EXPECT_EQ(lacking(f.face, "齉龘丂亐"), QString()) << "含GBK without GBK's characters";
+        if (!f.chinese) EXPECT_EQ(codeid, 1);
+        if (f.face.contains("wqy")) EXPECT_EQ(codeid, 3) << "the face maps GBK's characters";
+        const QString description = Json::parse(rows.textValue(6).toUtf8()).toMap().value("desc").toString();
+        EXPECT_TRUE(
+            description.contains(serif ? (f.chinese ? "宋体" : "衬线体") : (f.chinese ? "黑体" : "无衬线体")))
+            << description.toStdString();
+        EXPECT_FALSE(serif && description.contains("无衬线")) << description.toStdString();
         fontsById.insert(rows.intValue(0), f);
     }
     EXPECT_GT(chineseNames, 0);
+
+    // The suggestions and the hot words are words of the catalogue's names: each finds fonts.
+    SqliteStatement keywords = db.prepare("SELECT keyword FROM fp_keyword");
+    int suggestions = 0;
+    while (keywords.step() == SqliteStatement::Step::Row) {
+        ++suggestions;
+        const QString word = keywords.textValue(0);
+        EXPECT_TRUE(std::any_of(fontsById.begin(), fontsById.end(),
+                                [&](const Font& f) { return f.name.contains(word, Qt::CaseInsensitive); }))
+            << "suggestion " << word.toStdString() << " finds nothing";
+    }
+    EXPECT_GT(suggestions, 0);
+    const QStringList hot =
+        ask("searchRecommend").value("quorvel_data").toMap().value("recommend").toStringList();
+    EXPECT_FALSE(hot.isEmpty());
+    for (const QString& word : hot) {
+        QUrlQuery q;
+        q.addQueryItem("str", word);
+        EXPECT_FALSE(ask("getSearch", q).value("quorvel_data").toMap().value("fids").toString().isEmpty())
+            << "hot word " << word.toStdString() << " finds nothing";
+    }
 
     // The tag bar: every tag it offers finds fonts, "粗" finds bold fonts only.
     const QVariantMap bar = ask("getTagV2").value("quorvel_data").toMap();
@@ -610,6 +782,71 @@ TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
         }
     }
     EXPECT_EQ(matched.size(), 3);
+}
+
+// Recognition answers from the picture the program put into the object
+// storage: a part for each line of ink, boxed where the line is, recognised as
+// a font whose drawing is alike (a heavy line as a heavy font, a light one as a light one).
+TEST_F(StandinDemo, RecognitionAnswersEachLineOfThePictureWithAFontAlikeWhereItIs) {
+    const QImage heavy =
+        StandinDemoCatalogue::renderPreview(fonts + "/DejaVuSans-Bold.ttf", 0, "Velvo Type", 64, Qt::black);
+    const QImage light = StandinDemoCatalogue::renderPreview(fonts + "/DejaVuSans-ExtraLight.ttf", 0,
+                                                             "Velvo Type", 64, Qt::black);
+    ASSERT_FALSE(heavy.isNull());
+    ASSERT_FALSE(light.isNull());
+    QImage picture(std::max(heavy.width(), light.width()) + 80, heavy.height() + light.height() + 120,
+                   QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(40, 30, heavy);
+        painter.drawImage(60, 90 + heavy.height(), light);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    // As the program puts it: the picture in a zip under the recognition prefix.
+    stop();
+    const QString stored = demo.filePath("storage/velvo-user-files/ai-font/10086/1700000000.zip");
+    QDir().mkpath(QFileInfo(stored).absolutePath());
+    QFile zip(stored);
+    ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+    zip.write(StandinPackages::zipBytes({{"1700000000.png", png}}));
+    zip.close();
+    start();
+
+    QMap<int, int> weights;
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    SqliteStatement rows = db.prepare("SELECT fontid, font_weight FROM fp_fonts");
+    while (rows.step() == SqliteStatement::Step::Row) weights.insert(rows.intValue(0), rows.intValue(1));
+
+    const QString resultUrl = ask("aIFontImg", QUrlQuery("img_url=1700000000.zip"))
+                                  .value("quorvel_data")
+                                  .toMap()
+                                  .value("result_url")
+                                  .toString();
+    const QVariantList parts = Json::parse(httpGet(resultUrl).body).toList();
+    ASSERT_EQ(parts.size(), 2);
+    const QRect lines[] = {QRect(QPoint(40, 30), heavy.size()),
+                           QRect(QPoint(60, 90 + heavy.height()), light.size())};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the heavy line" : "the light line");
+        const QVariantMap part = parts.at(i).toMap();
+        const QRect box(QPoint(part.value("left").toInt(), part.value("top").toInt()),
+                        QPoint(part.value("right").toInt() - 1, part.value("bottom").toInt() - 1));
+        EXPECT_TRUE(lines[i].contains(box))
+            << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+        EXPECT_GT(box.width(), lines[i].width() / 2);
+        const int font = part.value("fonts").toList().value(0).toMap().value("fontid").toInt();
+        ASSERT_TRUE(weights.contains(font));
+        if (i == 0)
+            EXPECT_GE(weights.value(font), 600);
+        else
+            EXPECT_LT(weights.value(font), 350);
+        EXPECT_FALSE(part.value("recommend_data").toList().isEmpty());
+    }
 }
 
 TEST_F(StandinDemo, QrWaitingAnswerCarriesThePollTag) {
