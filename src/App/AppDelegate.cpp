@@ -25,6 +25,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "ServiceCore/NetCore/KXMQTTManager.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -483,6 +484,28 @@ void AppDelegate::appSettingClick() {
 
 void AppDelegate::cleanCache() {
     ImageLoader::sharedLoader().clearDiskCache();
+}
+
+// ---------------------------------------------------------------- kept, not called at start
+
+void AppDelegate::testJsDesign() {
+    KXJsDesignTask& task = KXJsDesignTask::sharedKXJsDesignTask();
+    task.loadAllNormalFontInfo();
+    task.loadAllMemberFontInfo();
+    task.unloadAllMemberFontInfo();
+}
+
+void AppDelegate::testMQtt(VoidBlock done) {
+    // Connecting may wait on the network: not on the main thread.
+    auto keep = Dispatch::bound(this, [this, done](std::shared_ptr<KXMQTTManager> manager) {
+        m_MQTTManager = std::move(manager);
+        if (done) done();
+    });
+    Dispatch::async(Dispatch::Priority::Default, [keep] {
+        auto manager = std::make_shared<KXMQTTManager>();
+        manager->initMQTTINFO();
+        keep(manager);
+    });
 }
 
 // ---------------------------------------------------------------- quit

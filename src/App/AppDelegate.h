@@ -12,12 +12,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QWidget>
 #include <memory>
 
 class KXAppWindowFactory;
 class KXLocalFontsAnalyzer;
+class KXMQTTManager;
 class KXSingleInstance;
 class ProcessLaunchWatcher;
 class QAction;
@@ -98,6 +100,10 @@ class AppDelegate : public QObject {
     void applicationDidBecomeActive();
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     void applicationWillResignActive();
+    // Hiding, and files handed to the program, need nothing of the shell.
+    void applicationWillHide() {}
+    void applicationDidHide() {}
+    void openURLs(const QList<QUrl>&) {}
     void updateAppData();
 
     // --- menu ---
@@ -105,11 +111,28 @@ class AppDelegate : public QObject {
     QMenu* applicationMenu();
     void appSettingClick();
     void cleanCache();
+    // Menu actions and hooks kept from earlier versions; they do nothing.
+    void refresh() {}
+    void onCoding() {}
+    void settingWebfontState() {}
+    void replyToApplicationShouldTerminate() {}
+    void loadTempFonts() {}
 
     // UTF-8 JSON text to containers; invalid when the text is not JSON.
     static QVariant jsonToObject(const QString& text);
 
     bool didRunQuitSequence() const { return m_quitRan; }
+
+    // --- kept with the shell, not called at start ---
+    // The push client, when testMQtt made one.
+    std::shared_ptr<KXMQTTManager> MQTTManager() const { return m_MQTTManager; }
+    void setMQTTManager(std::shared_ptr<KXMQTTManager> manager) { m_MQTTManager = std::move(manager); }
+    // Rebuilds the design-tool lists of the installed and the member fonts,
+    // then takes the member fonts out again.
+    void testJsDesign();
+    // Makes the push client and connects it on a background queue; it is
+    // kept in MQTTManager once made (done, on the main thread, follows).
+    void testMQtt(VoidBlock done = {});
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,6 +154,7 @@ class AppDelegate : public QObject {
     std::shared_ptr<KXAppWindowFactory> m_factory;
     std::shared_ptr<KXLocalFontsAnalyzer> m_localFonts;
     std::unique_ptr<ProcessLaunchWatcher> m_launchWatcher;
+    std::shared_ptr<KXMQTTManager> m_MQTTManager;
     KXSingleInstance* m_instance = nullptr;
     QMenu* m_menu = nullptr;
     QList<QAction*> m_actions;

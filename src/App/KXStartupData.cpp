@@ -86,27 +86,42 @@ QVariantMap KXStartupData::archivablePayload(const QVariantMap& payload) {
     return out;
 }
 
+QString KXStartupData::fieldOfKey(const QString& key) {
+    for (const auto& [field, settingsKey] : kStartupKeys)
+        if (key == QLatin1String(settingsKey)) return QLatin1String(field);
+    return {};
+}
+
 bool KXStartupData::applyStartupDataAnswer(const QVariantMap& answer) {
     if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) return false;
     const QVariant data = answer.value(QStringLiteral("quorvel_data"));
     if (data.typeId() != QMetaType::QVariantMap) return false;
-    const QVariantMap payload = data.toMap();
+    FieldKeys fields;
+    for (const auto& [field, key] : kStartupKeys) fields.append({QLatin1String(field), QLatin1String(key)});
+    storePayload(data.toMap(), fields);
+    return true;
+}
 
+bool KXStartupData::applyStartupDataFields(const QVariantMap& answer, const FieldKeys& fields) {
+    const QVariant data = answer.value(QStringLiteral("quorvel_data"));
+    if (data.typeId() != QMetaType::QVariantMap) return false;
+    storePayload(data.toMap(), fields);
+    return true;
+}
+
+void KXStartupData::storePayload(const QVariantMap& payload, const FieldKeys& fields) {
     const QVariant keys = payload.value(KXKeychainItem::activate_secret_key);
     if (keys.typeId() == QMetaType::QVariantMap)
         Keychain::shared().setValue(KXKeychainItem::activate_secret_key, keys);
 
     UserDefaults& defaults = UserDefaults::standard();
-    for (const auto& [field, key] : kStartupKeys) {
-        const QString name = QLatin1String(field);
-        if (payload.contains(name)) defaults.setValue(QLatin1String(key), payload.value(name));
-    }
+    for (const auto& [field, key] : fields)
+        if (payload.contains(field)) defaults.setValue(key, payload.value(field));
     const QVariant presets = payload.value(QStringLiteral("custom_content"));
     if (presets.typeId() == QMetaType::QVariantList)
         KXGlobalDataBase::sharedKXGlobalDataBase().setCustomContentA(presets.toList());
     KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary(archivablePayload(payload),
                                                                         QStringLiteral("initData"));
-    return true;
 }
 
 void KXStartupData::setUPBegainTime() {

@@ -7,8 +7,10 @@
 
 #include "Platform/MachineInfo/MachineInfo.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <utility>
 
 class KXStartupData {
   public:
@@ -25,6 +27,13 @@ class KXStartupData {
     // (key material left out) as the archive "initData". False (nothing
     // changed) for any other answer.
     static bool applyStartupDataAnswer(const QVariantMap& answer);
+    // The payload field stored under a settings key (empty: none).
+    static QString fieldOfKey(const QString& key);
+    // Stores of an answer's payload, whatever its errcode, only the given
+    // fields (payload field, settings key), with the key material, the preset
+    // preview texts and the archive "initData". False when there is no payload.
+    using FieldKeys = QList<std::pair<QString, QString>>;
+    static bool applyStartupDataFields(const QVariantMap& answer, const FieldKeys& fields);
     // The payload as archived: without key material.
     static QVariantMap archivablePayload(const QVariantMap& payload);
     // KXGlobalDataBase appStartTime = now, in whole seconds since 1970.
@@ -39,4 +48,7 @@ class KXStartupData {
     // Not called at start: "UIID" from the machine id, and the upper-case hex of a text.
     static void getSerialNumber(const MachineInfo& machine = MachineInfo());
     static QString hexStringFromString(const QString& text);
+
+  private:
+    static void storePayload(const QVariantMap& payload, const FieldKeys& fields);
 };

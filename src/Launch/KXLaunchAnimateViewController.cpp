@@ -1,15 +1,13 @@
 #include "Launch/KXLaunchAnimateViewController.h"
 
+#include "Launch/KXLaunchSignIn.h"
 #include "Launch/KXLaunchWindowController.h"
-#include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
-#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
-#include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -144,39 +142,14 @@ void KXLaunchAnimateViewController::leave() {
 }
 
 void KXLaunchAnimateViewController::loginHttp() {
-    KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
-    global.setCurrentModule(QStringLiteral("用户登录错误"));
-    KXNotificationCenter::defaultCenter().addObserver(
-        KXHomeNotification::name, this, [](const KXNotification& n) {
-            if (n.userInfo.contains(KXHomeNotification::loginOutKey))
-                KXUserCenterConfig::sharedKXUserCenterConfig().removeUserInfo();
-        });
-
-    KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
-    if (user.islogin()) {
-        user.setIsAutologin(true);
-        global.setError_tag(QStringLiteral("初始化登录"));
-        ++m_pending;
-        // The stored token travels with the common parameters.
-        // Empty, not null: a null text would leave the keys out of the request.
-        bussinessR().LoginWithName(
-            QStringLiteral(""), QStringLiteral(""),
-            Dispatch::bound(this,
-                            [this](const QVariantMap& answer) {
-                                if (succeeded(answer)) {
-                                    const QVariant payload = answer.value(QStringLiteral("quorvel_data"));
-                                    KXUserCenterConfig::sharedKXUserCenterConfig().setUpUserconfigWithInfo(
-                                        payload);
-                                    getMyPraiseData();
-                                    UserDefaults& defaults = UserDefaults::standard();
-                                    defaults.setValue(KXDefaultsKey::my_shop_url,
-                                                      payload.toMap().value(QStringLiteral("shop_url")));
-                                    defaults.synchronize();
-                                }
-                                requestEnded();
-                            }),
-            Dispatch::bound(this, [this](const KXHTTPError&) { requestEnded(); }));
-    }
+    KXGlobalDataBase::sharedKXGlobalDataBase().setCurrentModule(QStringLiteral("用户登录错误"));
+    KXLaunchSignIn::observeSignOut(this);
+    ++m_pending;
+    const bool sent = KXLaunchSignIn::loginWithStoredToken(this, bussinessR(), [this](bool signedIn) {
+        if (signedIn) getMyPraiseData();
+        requestEnded();
+    });
+    if (!sent) --m_pending;
     getUserTrialActivityInfo();
 }
 

@@ -1,5 +1,6 @@
 #include "Launch/KXLaunchWindowController.h"
 
+#include "App/AppDelegate.h"
 #include "Launch/KXLaunchAnimateViewController.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
 
@@ -45,5 +46,12 @@ QWidget* KXLaunchWindowController::openMainWindow() {
     home->show();
     home->raise();
     home->activateWindow();
+    return home;
+}
+
+QWidget* KXLaunchWindowController::changeToMainWindow(QWidget* leaving) {
+    QWidget* home = openMainWindow();
+    if (home) AppDelegate::sharedAppDelegate()->setShowWindow(home);
+    if (leaving && leaving != home) leaving->hide();
     return home;
 }

@@ -36,4 +36,7 @@ class KXLaunchWindowController {
     static void setMainWindowOpener(MainWindowOpener opener);
     // The opener in force, or the registry's window brought to the front.
     static QWidget* openMainWindow();
+    // Opens the main window, makes it the window that stands for the
+    // application and orders the leaving window out; returns the main window.
+    static QWidget* changeToMainWindow(QWidget* leaving);
 };

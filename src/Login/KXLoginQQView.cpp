@@ -3,29 +3,23 @@
 #include "App/KXWebEngineStart.h"
 #include "Login/KXLoginLinks.h"
 #include "Login/KXLoginWindowController.h"
+#include "Login/KXPersonLoginData.h"
 #include "Platform/Dispatch/Dispatch.h"
-#include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
-#include "ServiceCore/DataCore/KXMLog.h"
-#include "ServiceCore/NetCore/KXHomeNotification.h"
-#include "ServiceCore/NetCore/KXServicePages.h"
-#include "UserCenter/KXUserCenterConfig.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
-
-const QString KXLoginQQView::personLoginDataScript =
-    QStringLiteral("document.getElementsByTagName('body')[0].getAttribute('PersonLoginData')");
+#include <utility>
 
 KXLoginQQView::KXLoginQQView(QWidget* parent) : QWidget(parent) {
     setUPUI();
 }
 
 KXLoginQQView::~KXLoginQQView() {
-    // The page must go before its profile.
-    delete m_webView;
-    m_webView = nullptr;
+    // The page must go before its profile. Its pending script answers are
+    // delivered as it goes: they must find no view.
+    delete std::exchange(m_webView, nullptr);
 }
 
 void KXLoginQQView::setUPUI() {
@@ -54,7 +48,7 @@ void KXLoginQQView::pageLoaded(bool) {
     if (m_signedIn || !m_webView) return;
     const QUrl pageUrl = m_webView->page()->url();
     QPointer<KXLoginQQView> self(this);
-    m_webView->page()->runJavaScript(personLoginDataScript, [self, pageUrl](const QVariant& result) {
+    m_webView->page()->runJavaScript(KXPersonLoginData::script, [self, pageUrl](const QVariant& result) {
         Dispatch::runOnMain(self, [self, pageUrl, result] {
             if (self) self->takeLoginData(pageUrl, result);
         });
@@ -65,23 +59,9 @@ void KXLoginQQView::takeLoginData(const QUrl& pageUrl, const QVariant& result) {
     bool signedIn = false;
     // The page may have moved on while the script ran: judge the page it ran in.
     const bool samePage = m_webView && m_webView->page()->url() == pageUrl;
-    if (!m_signedIn && samePage && result.isValid() && !result.isNull() &&
-        result.typeId() == QMetaType::QString) {
-        if (!KXServicePages::isServicePage(pageUrl)) {
-            KXLogWarn(QStringLiteral("QQ login data from an untrusted page ignored: %1")
-                          .arg(pageUrl.toString(QUrl::RemoveQuery | QUrl::RemoveFragment)));
-        } else {
-            const QVariant decoded = Json::parse(result.toString().toUtf8());
-            if (decoded.typeId() == QMetaType::QVariantMap) {
-                m_signedIn = true;
-                signedIn = true;
-                KXHomeNotification::post(KXHomeNotification::loginMessagePayload(decoded.toMap()));
-                KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(true);
-            } else {
-                // Not JSON: the user stays on the page and may try again.
-                KXLogWarn(QStringLiteral("QQ login data is not a JSON object; page left open"));
-            }
-        }
+    if (!m_signedIn && samePage && KXPersonLoginData::signIn(pageUrl, result, QStringLiteral("QQ"))) {
+        m_signedIn = true;
+        signedIn = true;
     }
     Q_EMIT pageChecked(pageUrl, signedIn);
     if (signedIn) KXLoginWindowController::orderOutWindowOf(this);

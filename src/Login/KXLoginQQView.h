@@ -1,11 +1,8 @@
 #pragma once
-// The QQ login page: the service's QQ login flow in a web view. When a page of
-// the flow ends signed in, its body carries the user's information as JSON in
-// the attribute "PersonLoginData"; the view reads it after every finished load
-// and signs the user in with it, once. Only a main-frame page of the service
-// counts (KXServicePages: its web hosts over https, or the exact origin of the
-// service address), whatever address "qqloginUrl" names; the attribute on any
-// other page is ignored.
+// The QQ login page: the service's QQ login flow in a web view. After every
+// finished load the view reads the page's sign-in data (KXPersonLoginData:
+// only the service's own pages count, whatever address "qqloginUrl" names) and
+// signs the user in with it, once.
 
 #include <QPointer>
 #include <QUrl>
@@ -17,8 +14,6 @@ class QWebEngineProfile;
 class KXLoginQQView : public QWidget {
     Q_OBJECT
   public:
-    static const QString personLoginDataScript;
-
     explicit KXLoginQQView(QWidget* parent = nullptr);
     ~KXLoginQQView() override;
 

@@ -190,6 +190,25 @@ void KXLoginRegisterView::registered(const QVariantMap& payload) {
     }
 }
 
+void KXLoginRegisterView::agreementCheck(const QVariantMap& userInfo) {
+    const bool agreed = Json::toInt(userInfo.value(QStringLiteral("isAgree")), 0) != 0;
+    checkBtn()->setChecked(agreed);
+    if (!agreed) return;
+    KXHTTPBUSINESS business;
+    business.RegisterWithPhone(
+        m_phoneTF->text(), m_codeTF->text(), m_pwdTF->text(),
+        Dispatch::bound(this,
+                        [this](const QVariantMap& answer) {
+                            if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) return;
+                            const QVariantMap payload = answer.value(QStringLiteral("quorvel_data")).toMap();
+                            KXHomeNotification::post(KXHomeNotification::loginMessagePayload(payload));
+                            const QString token = Json::toText(payload.value(QStringLiteral("token")));
+                            if (!token.isEmpty()) Keychain::shared().setValue(KXKeychainItem::token, token);
+                            KXLoginWindowController::orderOutWindowOf(this);
+                        }),
+        Dispatch::bound(this, [](const KXHTTPError&) {}));
+}
+
 void KXLoginRegisterView::controlTextDidChange() {
     m_pwdbgLabel->setVisible(m_pwdTF->text().isEmpty());
 }

@@ -44,6 +44,11 @@ class KXLoginRegisterView : public QWidget, public KXBaseButtonDelegate {
     void registerBtnClick();
     void controlTextDidChange();
     void loginBtnClick();
+    // Handler for the new-user agreement page's "agreementClick" (the view does
+    // not observe it): ticks the box as the payload's "isAgree" says and, when
+    // agreed, registers at once with the fields as typed, without the checks
+    // of the register button.
+    void agreementCheck(const QVariantMap& userInfo);
 
     void kxbasebuttonMouseEntered(KXBaseButton* button) override;
     void kxbasebuttonMouseExited(KXBaseButton* button) override;

@@ -1,16 +1,22 @@
 #include "Login/KXLoginViewController.h"
 
+#include "App/KXWebEngineStart.h"
 #include "Login/KXLoginAgreementRow.h"
+#include "Login/KXLoginLinks.h"
 #include "Login/KXLoginPhoneMailView.h"
 #include "Login/KXLoginQQView.h"
 #include "Login/KXLoginRegisterView.h"
 #include "Login/KXLoginScheduler.h"
 #include "Login/KXLoginWindowController.h"
+#include "Login/KXPersonLoginData.h"
 #include "Login/KXWechatLoginPoll.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/NetCore/KXServicePages.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -18,8 +24,14 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <utility>
 
 const QString KXLoginViewController::backWechatNotification = QStringLiteral("KXLoginViewbackWechat");
+const QString KXLoginViewController::codeImageScript =
+    QStringLiteral("document.getElementsByClassName('lightBorder')[0].getAttribute('src')");
 
 namespace {
 
@@ -28,6 +40,25 @@ const QString kQrMembersTitle = QStringLiteral("微信扫码登录并成为会�
 const QString kQrBecomeMemberTitle = QStringLiteral("微信扫码登录并成为会员\n享会员商用授权");
 const QString kQrFreeCommercialTitle = QStringLiteral("微信扫码登录\n即可获得该字体免费商用授权");
 const QString kAgreementFirst = QStringLiteral("请先勾选同意协议内容");
+
+// Tells of the main frame's server redirects.
+class KXRedirectReportingPage : public QWebEnginePage {
+  public:
+    KXRedirectReportingPage(QWebEngineProfile* profile, QObject* parent, std::function<void()> redirected)
+        : QWebEnginePage(profile, parent), m_redirected(std::move(redirected)) {}
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (type == NavigationTypeRedirect && isMainFrame && m_redirected) m_redirected();
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+  private:
+    std::function<void()> m_redirected;
+};
+
+constexpr int kCodeFirstLookMs = 250;
+constexpr int kCodeSecondLookMs = 1000;
 
 }  // namespace
 
@@ -54,6 +85,79 @@ KXLoginViewController::KXLoginViewController(int loginType, QWidget* parent)
 KXLoginViewController::~KXLoginViewController() {
     KXWechatLoginPoll::shared().setBudget(0);
     KXNotificationCenter::defaultCenter().removeObserver(this);
+    // The page must go before its profile. Its pending script answers are
+    // delivered as it goes: they must find no view.
+    delete std::exchange(m_webView, nullptr);
+}
+
+void KXLoginViewController::loadWebview() {
+    if (m_webView || !KXWebEngineStart::ready()) return;
+    // Its own configuration: nothing of this flow is kept on disk.
+    m_webProfile = new QWebEngineProfile(this);
+    m_webView = new QWebEngineView();
+    m_webView->resize(kWebWidth, kWebHeight);
+    QPointer<KXLoginViewController> self(this);
+    auto* page = new KXRedirectReportingPage(m_webProfile, m_webView, [self] {
+        Dispatch::runOnMain(self, [self] {
+            if (self) self->webViewDidReceiveServerRedirect();
+        });
+    });
+    page->setBackgroundColor(Qt::red);
+    m_webView->setPage(page);
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this] { webViewDidFinishNavigation(); });
+    const QUrl address = KXLoginLinks::serviceAddress(KXDefaultsKey::wechatloginUrl);
+    if (!address.isEmpty()) m_webView->load(address);
+}
+
+QUrl KXLoginViewController::codeImageAddress(const QUrl& pageUrl, const QString& src) {
+    if (src.isEmpty() || !KXServicePages::isServicePage(pageUrl)) return {};
+    // Only the path is taken: the picture comes from the page's own host.
+    const QUrl named = pageUrl.resolved(QUrl(src));
+    QUrl image = pageUrl.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment | QUrl::RemoveQuery);
+    image.setPath(named.path());
+    image.setQuery(named.query());
+    return image;
+}
+
+void KXLoginViewController::webViewDidReceiveServerRedirect() {
+    if (!m_webView) return;
+    auto look = [this] {
+        if (!m_webView) return;
+        const QUrl pageUrl = m_webView->page()->url();
+        QPointer<KXLoginViewController> self(this);
+        m_webView->page()->runJavaScript(codeImageScript, [self, pageUrl](const QVariant& result) {
+            Dispatch::runOnMain(self, [self, pageUrl, result] {
+                if (!self || !self->m_webView) return;
+                // The page may have moved on while the script ran: its answer no longer counts.
+                const bool samePage = self->m_webView->page()->url() == pageUrl;
+                const QString src =
+                    samePage && result.typeId() == QMetaType::QString ? result.toString() : QString();
+                const QUrl image = codeImageAddress(pageUrl, src);
+                if (!image.isEmpty()) ImageLoader::sharedLoader().setImage(self->m_imgView, image);
+                Q_EMIT self->webCodeChecked(pageUrl, image);
+            });
+        });
+    };
+    Dispatch::after(this, kCodeFirstLookMs, look);
+    Dispatch::after(this, kCodeSecondLookMs, look);
+}
+
+void KXLoginViewController::webViewDidFinishNavigation() {
+    if (!m_webView || m_webSignedIn) return;
+    const QUrl pageUrl = m_webView->page()->url();
+    QPointer<KXLoginViewController> self(this);
+    m_webView->page()->runJavaScript(KXPersonLoginData::script, [self, pageUrl](const QVariant& result) {
+        Dispatch::runOnMain(self, [self, pageUrl, result] {
+            if (!self || !self->m_webView) return;
+            // The page may have moved on while the script ran: judge the page it ran in.
+            const bool samePage = self->m_webView->page()->url() == pageUrl;
+            const bool signedIn = !self->m_webSignedIn && samePage &&
+                                  KXPersonLoginData::signIn(pageUrl, result, QStringLiteral("WeChat"));
+            if (signedIn) self->m_webSignedIn = true;
+            Q_EMIT self->webPageChecked(pageUrl, signedIn);
+            if (signedIn) KXLoginWindowController::orderOutWindowOf(self);
+        });
+    });
 }
 
 void KXLoginViewController::setUpViews() {

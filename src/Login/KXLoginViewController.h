@@ -14,6 +14,8 @@
 #include <QWidget>
 
 class QLabel;
+class QWebEngineProfile;
+class QWebEngineView;
 class KXLoginAgreementRow;
 
 class KXLoginViewController : public QWidget {
@@ -46,6 +48,22 @@ class KXLoginViewController : public QWidget {
     // "loginwechatNoagree"), or empty while the code itself is shown.
     QString shownImageName() const { return m_shownImageName; }
 
+    // The web-page variant of the QR login (nothing opens it): a web view of
+    // its own, not shown, on the page under "wechatloginUrl". After each server
+    // redirect of the page the code's picture is taken from it into imgView
+    // (0.25 s and 1 s later); after each finished load the page may sign the
+    // user in (KXPersonLoginData). Only the service's own pages are heard.
+    void loadWebview();
+    QWebEngineView* webView() const { return m_webView; }
+    static constexpr int kWebWidth = 830;
+    static constexpr int kWebHeight = 630;
+    static const QString codeImageScript;
+    // The address of the code picture a page names with src: that path on the
+    // page's own host; empty for a page that is not the service's.
+    static QUrl codeImageAddress(const QUrl& pageUrl, const QString& src);
+    void webViewDidReceiveServerRedirect();
+    void webViewDidFinishNavigation();
+
     void loadWechatCode();
     // One step of the status checks of the code that started chain.
     void checkLoginState(quint64 chain);
@@ -60,6 +78,12 @@ class KXLoginViewController : public QWidget {
     // From the poll: the answer of code request requestId; a confirmed ticket.
     void applyCode(quint64 requestId, const QVariantMap& data);
     void signedIn();
+
+  Q_SIGNALS:
+    // The web page was looked at for the code's picture (its address, empty
+    // when none was taken) or for sign-in data (tests wait for these).
+    void webCodeChecked(const QUrl& pageUrl, const QUrl& imageUrl);
+    void webPageChecked(const QUrl& pageUrl, bool signedIn);
 
   protected:
     void hideEvent(QHideEvent* event) override;
@@ -87,4 +111,7 @@ class KXLoginViewController : public QWidget {
     KXLoginAgreementRow* m_agreement = nullptr;
     KXBaseButton* m_phoneBtn = nullptr;
     KXBaseButton* m_qqBtn = nullptr;
+    QWebEngineProfile* m_webProfile = nullptr;
+    QWebEngineView* m_webView = nullptr;
+    bool m_webSignedIn = false;
 };

@@ -9,6 +9,7 @@
 #include "App/KXErrorReports.h"
 #include "App/KXStartupData.h"
 #include "AppTestSupport.h"
+#include "Platform/Config/AppConfig.h"
 #include "Platform/CrashGuard/CrashGuard.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Json/Json.h"
@@ -19,6 +20,7 @@
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
+#include "ServiceCore/NetCore/KXMQTTManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
 #include "support/TestSupport.h"
@@ -416,6 +418,24 @@ TEST_F(ErrorRecordTest, CrashGuardReportsAMisuse) {
 }
 
 // ------------------------------------------------------------ the placeholder first window
+
+TEST(AppPushClient, TheShellKeepsThePushClientItMade) {
+    // Nothing listens there: the client is made and kept, its connection fails quietly.
+    AppConfig::setOverride("mqtt_host", "127.0.0.1");
+    AppConfig::setOverride("mqtt_port", "9");
+    AppConfig::setOverride("mqtt_tls", "0");
+    AppConfig::setOverride("mqtt_groupId", "GID_shell");
+    AppDelegate delegate;
+    EXPECT_EQ(delegate.MQTTManager(), nullptr);
+    bool done = false;
+    delegate.testMQtt([&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    ASSERT_NE(delegate.MQTTManager(), nullptr);
+    EXPECT_EQ(delegate.MQTTManager()->groupId(), "GID_shell");
+    EXPECT_NE(delegate.MQTTManager()->clientManager(), nullptr) << "it was asked to connect";
+    for (const char* key : {"mqtt_host", "mqtt_port", "mqtt_tls", "mqtt_groupId"})
+        AppConfig::setOverride(key, {});
+}
 
 TEST(AppPlaceholderWindow, LooksLikeTheProgramDayAndNight) {
     for (const bool night : {false, true}) {

@@ -376,6 +376,36 @@ TEST_F(LoginFormsTest, RegistrationWithATrialOfferHandsOverToTheAgreementWithout
     }
 }
 
+TEST_F(LoginFormsTest, AgreeingOnTheAgreementPageRegistersAtOnceWithTheFieldsAsTyped) {
+    Keychain::shared().remove(KXKeychainItem::token);
+    auto* window = new KXLoginWindowController(4);
+    window->show();
+    QPointer<KXLoginWindowController> guard(window);
+    auto* view = window->findChild<KXLoginRegisterView*>();
+    ASSERT_NE(view, nullptr);
+    // A password the register button would refuse: this road has no checks.
+    view->phoneTF()->setText("13900139000");
+    view->verificationCodeLabel()->setText("2468");
+    view->pwdTF()->setText("abc");
+
+    view->checkBtn()->setChecked(true);
+    view->agreementCheck({{"isAgree", "0"}});
+    EXPECT_FALSE(view->checkBtn()->isChecked());
+    testing_support::spin(300);
+    EXPECT_TRUE(standin->requests("register").isEmpty());
+
+    view->agreementCheck({{"isAgree", 1}});
+    EXPECT_TRUE(view->checkBtn()->isChecked());
+    settle("register");
+    const StandinRequest sent = *standin->lastRequest("register");
+    EXPECT_EQ(sent.form.value("phone"), "13900139000");
+    EXPECT_EQ(sent.form.value("code"), "2468");
+    EXPECT_EQ(sent.form.value("password"), "abc");
+    ASSERT_EQ(home.loginMessages(), 1);
+    EXPECT_EQ(Keychain::shared().string(KXKeychainItem::token), StandinSignIn::kFirstToken);
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); })) << "the login window is ordered out";
+}
+
 TEST_F(LoginFormsTest, BackToLoginReturnsToTheAccountViewOrToAFreshCode) {
     int backs = 0;
     KXNotificationCenter::defaultCenter().addObserver("KXLoginViewbackWechat", static_cast<const void*>(this),

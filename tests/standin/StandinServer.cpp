@@ -274,6 +274,12 @@ struct StandinServer::Impl {
             return;
         }
         const StandinDownload dl = *found;
+        if (dl.httpStatus >= 300 && dl.httpStatus < 400 && !dl.location.isEmpty()) {
+            res.status = dl.httpStatus;
+            res.set_header("Location", toStd(dl.location));
+            res.set_content("moved", "text/plain");
+            return;
+        }
         if (dl.httpStatus >= 300) {
             res.status = dl.httpStatus;
             res.set_content("refused", "text/plain");

@@ -70,6 +70,7 @@ struct StandinDownload {
     int bytesPerSecond = 0;       // 0: as fast as possible
     qint64 resetAfterBytes = -1;  // drop the connection after this many bytes
     int httpStatus = 200;
+    QByteArray location;  // with a 3xx status: where it redirects (a path or an address)
     QByteArray contentType = "application/octet-stream";  // "text/html" for pages shown in a web view
     std::optional<StandinStream> stream;                  // the content made as it is sent
 };

@@ -111,6 +111,24 @@ void publishQQPages(StandinServer& server) {
                      QStringLiteral(" PersonLoginData=\"%1\"").arg(json.toHtmlEscaped()));
     server.addDownload(kQQDonePage, done);
 
+    StandinDownload redirect;
+    redirect.httpStatus = 302;
+    redirect.location = "wxlogin-code.html";
+    server.addDownload(kWechatWebLogin, redirect);
+    StandinDownload code = login;
+    code.data =
+        page(QStringLiteral("微信登录"),
+             QStringLiteral("<h3>微信登录</h3><img class=\"lightBorder\" src=\"/files/%1\" width=\"200\">"
+                            "<p><a id=\"confirm\" href=\"wxlogin-done.html\">确认登录</a></p>")
+                 .arg(kWechatWebCode));
+    server.addDownload(kWechatWebCodePage, code);
+    StandinDownload codeImage;
+    codeImage.data = qrPicture(QStringLiteral("wx-web-login"));
+    codeImage.contentType = "image/png";
+    server.addDownload(kWechatWebCode, codeImage);
+    StandinDownload wechatDone = done;
+    server.addDownload(kWechatWebDonePage, wechatDone);
+
     StandinDownload agreement = login;
     agreement.data =
         QStringLiteral(

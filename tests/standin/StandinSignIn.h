@@ -31,6 +31,13 @@ inline const QString kQQLoginPage = QStringLiteral("web/qqlogin.html");
 inline const QString kQQStepPage = QStringLiteral("web/qqlogin-authorize.html");
 inline const QString kQQDonePage = QStringLiteral("web/qqlogin-done.html");
 inline const QString kAgreementPage = QStringLiteral("web/agreement.html");
+// The web-page QR login: the first address redirects (302) to the page showing
+// the code (an image of class "lightBorder", kWechatWebCode), and the last page
+// carries the signed-in user like the QQ one.
+inline const QString kWechatWebLogin = QStringLiteral("web/wxlogin.html");
+inline const QString kWechatWebCodePage = QStringLiteral("web/wxlogin-code.html");
+inline const QString kWechatWebCode = QStringLiteral("wxqr/web-login.png");
+inline const QString kWechatWebDonePage = QStringLiteral("web/wxlogin-done.html");
 
 // The second demo account's user payload.
 QVariantMap secondUser(const StandinServer& server);

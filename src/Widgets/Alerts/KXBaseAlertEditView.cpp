@@ -62,11 +62,17 @@ KXBaseAlertEditView::KXBaseAlertEditView(const QString& title, const QString& co
     addCloseButton([this] { cancelClick(); });
 }
 
+KXBaseAlertEditView::KXBaseAlertEditView(const QRect& frame, QWidget* parent)
+    : KXBaseAlertSheet(0.2, kCardSize, parent) {
+    setGeometry(frame);
+}
+
 void KXBaseAlertEditView::cancelClick() {
     removeFromSuperview();
 }
 
 void KXBaseAlertEditView::controlTextDidChange() {
+    if (!m_showTF) return;
     const QString text = m_showTF->text();
     if (text.size() <= kMaxNameLength) return;
     // Cut on a character boundary: half a surrogate pair would be a broken character.
@@ -75,6 +81,7 @@ void KXBaseAlertEditView::controlTextDidChange() {
 }
 
 void KXBaseAlertEditView::sureClick() {
+    if (!m_showTF) return;
     const QString text = m_showTF->text();
     if (text.isEmpty()) {
         warn(QStringLiteral("标签不能为空   "));
@@ -88,6 +95,7 @@ void KXBaseAlertEditView::sureClick() {
 }
 
 bool KXBaseAlertEditView::insertNewline() {
+    if (!m_showTF) return false;
     const QString text = m_showTF->text();
     if (text.size() > kMaxNameLength) {
         warn(kTooLong);

@@ -16,6 +16,9 @@ class KXBaseAlertEditView : public KXBaseAlertSheet {
 
     KXBaseAlertEditView(const QString& title, const QString& content, const QString& chooseBtn1Str,
                         const QString& chooseBtn2Str, QWidget* parent = nullptr);
+    // A bare sheet of the given frame: no title, field or buttons (their
+    // accessors answer null and the actions do nothing).
+    explicit KXBaseAlertEditView(const QRect& frame, QWidget* parent = nullptr);
 
     // Called with {"name": the text as typed} when a valid name is confirmed.
     DictBlock returnBlock;
@@ -36,8 +39,8 @@ class KXBaseAlertEditView : public KXBaseAlertSheet {
   private:
     void confirm(const QString& name);
 
-    QLabel* m_titleLabel;
-    QLineEdit* m_showTF;
-    KXBaseButton* m_cancelBtn;
-    KXBaseButton* m_sureBtn;
+    QLabel* m_titleLabel = nullptr;
+    QLineEdit* m_showTF = nullptr;
+    KXBaseButton* m_cancelBtn = nullptr;
+    KXBaseButton* m_sureBtn = nullptr;
 };

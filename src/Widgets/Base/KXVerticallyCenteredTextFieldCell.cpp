@@ -1,6 +1,7 @@
 #include "Widgets/Base/KXVerticallyCenteredTextFieldCell.h"
 
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QPainter>
 #include <cmath>
 
@@ -36,4 +37,17 @@ void KXVerticallyCenteredTextFieldCell::drawInteriorWithFrame(QPainter& painter,
     painter.setPen(colour);
     painter.drawText(adjustedFrameToVerticallyCenterText(frame), Qt::AlignLeft | Qt::AlignVCenter, text);
     painter.restore();
+}
+
+void KXVerticallyCenteredTextFieldCell::editWithFrame(QLineEdit* editor, const QRectF& frame) const {
+    if (!editor) return;
+    editor->setGeometry(adjustedFrameToVerticallyCenterText(frame).toRect());
+    editor->setFocus(Qt::OtherFocusReason);
+}
+
+void KXVerticallyCenteredTextFieldCell::selectWithFrame(QLineEdit* editor, const QRectF& frame, int start,
+                                                        int length) const {
+    if (!editor) return;
+    editWithFrame(editor, frame);
+    editor->setSelection(start, length);
 }

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 
+class QLineEdit;
 class QPainter;
 
 class KXVerticallyCenteredTextFieldCell {
@@ -25,6 +26,11 @@ class KXVerticallyCenteredTextFieldCell {
 
     void drawInteriorWithFrame(QPainter& painter, const QRectF& frame, const QString& text,
                                const QColor& colour) const;
+
+    // Editing in place: the editor takes the centred band of the frame and the
+    // focus; the select form also selects length characters from start.
+    void editWithFrame(QLineEdit* editor, const QRectF& frame) const;
+    void selectWithFrame(QLineEdit* editor, const QRectF& frame, int start, int length) const;
 
   private:
     QFont m_font;

@@ -92,7 +92,7 @@ bool KXImages::contains(const QString& name) {
 }
 
 bool KXImages::isAnimated(const QString& name) {
-    return name.endsWith(QLatin1String(".gif"));
+    return name.endsWith(QLatin1String(".gif")) || filePath(name).endsWith(QLatin1String(".gif"));
 }
 
 QString KXImages::filePath(const QString& name) {

@@ -23,7 +23,7 @@ class KXImages {
     static QIcon icon(const QString& name);
 
     static bool contains(const QString& name);
-    // Names ending in ".gif" are animations.
+    // Names ending in ".gif", and names of GIF files, are animations.
     static bool isAnimated(const QString& name);
     // The file behind a name; empty for an unknown name.
     static QString filePath(const QString& name);

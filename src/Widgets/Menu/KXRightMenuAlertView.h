@@ -65,6 +65,9 @@ class KXRightMenuAlertView : public KXBaseView, public KXBaseviewDelegate {
     KXBaseView* menuItemWithTitle(const QString& title, const QString& iconImage, bool hasSubItem);
     void removeAlertView();
     bool isShown() const;
+    // Entries of the fixed menus that do nothing.
+    void editFontTag() {}
+    void seeFontDemo() {}
 
     void KXBaseviewmouseDown(QMouseEvent* event, KXBaseView* obj) override;
     void KXBaseviewmouseEntered(QEvent* event, KXBaseView* obj) override;

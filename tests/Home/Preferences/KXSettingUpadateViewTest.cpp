@@ -8,6 +8,7 @@
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/Preferences/KXAppSettingView.h"
+#include "Home/Preferences/KXAppSettingViewController.h"
 #include "Home/Preferences/KXSettingSwitch.h"
 #include "Home/Preferences/KXSettingUpadateView.h"
 #include "Platform/Defaults/UserDefaults.h"
@@ -38,6 +39,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QRadioButton>
 
 namespace {
 
@@ -252,6 +254,28 @@ TEST(KXAppSettingView, SwitchPostsAtOnceAndThePreferencesCommandLeavesItAlone) {
     AppDelegate::sharedAppDelegate()->appSettingClick();
     EXPECT_EQ(settings.value(), 1);
     AppDelegate::sharedAppDelegate()->setShowWindow(nullptr);
+}
+
+TEST(KXAppSettingWindowController, TheRadioPairShowsTheStoredSettingAndNeverChangesIt) {
+    for (const char* stored : {"0", "1"}) {
+        SCOPED_TRACE(stored);
+        defaults().setValue(KXDefaultsKey::bigFontsSet, stored);
+        const bool on = QString(stored) == "1";
+        KXAppSettingWindowController window;
+        window.show();
+        EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+        KXAppSettingViewController* page = window.contentViewController();
+        EXPECT_EQ(page->bigFontsSetBtn()->isChecked(), on)
+            << "the GBK button stands for a setting other than 0";
+        EXPECT_EQ(page->smallFontsSetBtn()->isChecked(), !on);
+
+        NoteCounter bigFonts(KXBigFontsSetNotification);
+        (on ? page->smallFontsSetBtn() : page->bigFontsSetBtn())->click();
+        EXPECT_EQ(bigFonts.value(), 1);
+        EXPECT_EQ(defaults().string(KXDefaultsKey::bigFontsSet), stored);
+        EXPECT_EQ(page->bigFontsSetBtn()->isChecked(), on) << "the click is undone";
+        EXPECT_EQ(page->smallFontsSetBtn()->isChecked(), !on);
+    }
 }
 
 // Opened from the main window's navigation, every caption of the page fits its

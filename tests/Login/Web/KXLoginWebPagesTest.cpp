@@ -8,6 +8,7 @@
 #include "Login/KXRegisterAgreementWC.h"
 #include "Login/LoginTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -19,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -143,6 +146,122 @@ TEST_F(WebPagesTest, AForeignPageTheServiceAnswerNamesCannotSignIn) {
     EXPECT_EQ(home.loginMessages(), 0);
     EXPECT_FALSE(KXUserCenterConfig::sharedKXUserCenterConfig().isAutologin());
     EXPECT_FALSE(guard.isNull()) << "the window stays open on the page";
+    delete guard.data();
+}
+
+TEST_F(WebPagesTest, TheQQPageGoingWhileItReadsItsPageEndsCleanly) {
+    QWidget host;
+    host.resize(830, 630);
+    host.show();
+    auto* qq = new KXLoginQQView(&host);
+    QPointer<KXLoginQQView> guard(qq);
+    // Right after a load, while the page's sign-in data is being read.
+    QObject::connect(qq->webView(), &QWebEngineView::loadFinished, &host,
+                     [&] { QTimer::singleShot(0, &host, [&] { delete guard.data(); }); });
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 30000));
+    testing_support::spin(300);
+    EXPECT_EQ(home.loginMessages(), 0);
+}
+
+TEST_F(WebPagesTest, TheWebQRPageShowsTheCodeAfterItsRedirectAndSignsInOnce) {
+    const QString codeUrl = StandinSignIn::pageUrl(standin.server(), StandinSignIn::kWechatWebCode);
+    UserDefaults::standard().setValue(
+        KXDefaultsKey::wechatloginUrl,
+        StandinSignIn::pageUrl(standin.server(), StandinSignIn::kWechatWebLogin));
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(false);
+    StandinSignIn::setConfirmAfterPolls(standin.server(), 1000);  // the QR poll beside it stays unconfirmed
+    auto* window = new KXLoginWindowController(0);
+    QPointer<KXLoginWindowController> guard(window);
+    window->show();
+    KXLoginViewController* login = window->contentViewController();
+    QSignalSpy codes(login, &KXLoginViewController::webCodeChecked);
+    QSignalSpy pages(login, &KXLoginViewController::webPageChecked);
+    login->loadWebview();
+    ASSERT_NE(login->webView(), nullptr);
+    EXPECT_EQ(login->webView()->size(), QSize(830, 630));
+    EXPECT_FALSE(login->webView()->isVisible()) << "the web view is in no window";
+
+    // A cold web engine may take longer than the looks to show the first page:
+    // once it is in, the address is opened again and redirects again.
+    auto loadedCodePage = [&] {
+        return std::any_of(pages.begin(), pages.end(), [](const QList<QVariant>& args) {
+            return args.at(0).toUrl().toString().endsWith(StandinSignIn::kWechatWebCodePage);
+        });
+    };
+    ASSERT_TRUE(waitUntil(loadedCodePage, 30000));
+    ASSERT_TRUE(waitUntil([&] { return codes.count() >= 2; }));
+    codes.clear();
+    pages.clear();
+    login->webView()->load(QUrl(StandinSignIn::pageUrl(standin.server(), StandinSignIn::kWechatWebLogin)));
+    ASSERT_TRUE(waitUntil([&] { return codes.count() >= 2; }, 30000));
+    // Looked at twice after the redirect; the code comes from the service's own host.
+    EXPECT_EQ(codes.last().at(1).toUrl().toString(), codeUrl);
+    for (const QList<QVariant>& args : std::as_const(codes))
+        if (!args.at(1).toUrl().isEmpty()) EXPECT_EQ(args.at(1).toUrl().toString(), codeUrl);
+    ASSERT_TRUE(waitUntil([&] {
+        const QPixmap code = ImageLoader::sharedLoader().cachedImage(QUrl(codeUrl));
+        return !code.isNull() && login->imgView()->pixmap().toImage() == code.toImage();
+    })) << "the page's own picture is shown in the code view";
+    EXPECT_EQ(home.loginMessages(), 0) << "the code page carries no sign-in";
+
+    login->webView()->page()->runJavaScript("document.getElementById('confirm').click()");
+    bool signedIn = false;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QList<QVariant>& args : std::as_const(pages))
+                if (args.at(0).toUrl().toString().endsWith(StandinSignIn::kWechatWebDonePage))
+                    return (signedIn = args.at(1).toBool()), true;
+            return false;
+        },
+        30000));
+    EXPECT_TRUE(signedIn);
+    ASSERT_EQ(home.loginMessages(), 1);
+    EXPECT_EQ(home.posts.last().value("loginMessage").toMap().value("token"), StandinSignIn::kFirstToken);
+    EXPECT_TRUE(KXUserCenterConfig::sharedKXUserCenterConfig().isAutologin());
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); })) << "the window is ordered out";
+}
+
+TEST_F(WebPagesTest, TheWebQRPageOfAnotherHostIsNotHeard) {
+    // The same pages under another host name of the same server.
+    auto foreign = [&](const QString& name) {
+        return StandinSignIn::pageUrl(standin.server(), name).replace("127.0.0.1", "localhost");
+    };
+    UserDefaults::standard().setValue(KXDefaultsKey::wechatloginUrl, foreign(StandinSignIn::kWechatWebLogin));
+    StandinSignIn::setConfirmAfterPolls(standin.server(), 1000);
+    auto* window = new KXLoginWindowController(0);
+    QPointer<KXLoginWindowController> guard(window);
+    window->show();
+    KXLoginViewController* login = window->contentViewController();
+    QSignalSpy codes(login, &KXLoginViewController::webCodeChecked);
+    QSignalSpy pages(login, &KXLoginViewController::webPageChecked);
+    login->loadWebview();
+    // Once the engine is warm, the looks after a redirect see the page itself.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::any_of(pages.begin(), pages.end(), [](const QList<QVariant>& args) {
+                return args.at(0).toUrl().toString().endsWith(StandinSignIn::kWechatWebCodePage);
+            });
+        },
+        30000));
+    ASSERT_TRUE(waitUntil([&] { return codes.count() >= 2; }));
+    codes.clear();
+    login->webView()->load(QUrl(foreign(StandinSignIn::kWechatWebLogin)));
+    ASSERT_TRUE(waitUntil([&] { return codes.count() >= 2; }, 30000));
+    EXPECT_TRUE(codes.last().at(0).toUrl().toString().endsWith(StandinSignIn::kWechatWebCodePage));
+    for (const QList<QVariant>& args : std::as_const(codes)) EXPECT_TRUE(args.at(1).toUrl().isEmpty());
+
+    pages.clear();
+    login->webView()->load(QUrl(foreign(StandinSignIn::kWechatWebDonePage)));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::any_of(pages.begin(), pages.end(), [](const QList<QVariant>& args) {
+                return args.at(0).toUrl().toString().endsWith(StandinSignIn::kWechatWebDonePage);
+            });
+        },
+        30000));
+    for (const QList<QVariant>& args : std::as_const(pages)) EXPECT_FALSE(args.at(1).toBool());
+    EXPECT_EQ(home.loginMessages(), 0);
+    EXPECT_FALSE(guard.isNull()) << "the window stays open";
     delete guard.data();
 }
 

@@ -208,6 +208,19 @@ TEST_F(SheetTest, ATooLongInitialNameIsShownButNotAccepted) {
 }
 
 // The sheets over a day and a night page, to be looked at.
+TEST_F(SheetTest, ABareTagSheetHasNoPartsAndItsActionsDoNothing) {
+    KXBaseAlertEditView bare(QRect(0, 0, 300, 200));
+    EXPECT_EQ(bare.geometry(), QRect(0, 0, 300, 200));
+    EXPECT_EQ(bare.showTF(), nullptr);
+    EXPECT_EQ(bare.sureBtn(), nullptr);
+    bool called = false;
+    bare.returnBlock = [&](const QVariantMap&) { called = true; };
+    bare.controlTextDidChange();
+    bare.sureClick();
+    EXPECT_FALSE(bare.insertNewline());
+    EXPECT_FALSE(called);
+}
+
 TEST_F(SheetTest, Screenshots) {
     for (bool day : {true, false}) {
         KXThemeManager::themeManager().setIsNight(day);

@@ -146,6 +146,19 @@ TEST(KXVerticallyCenteredTextFieldCell, BandAndDrawingRect) {
               QRectF(0, 0, 100, 30));
 }
 
+TEST(KXVerticallyCenteredTextFieldCell, EditingInPlaceUsesTheCentredBand) {
+    QWidget host;
+    host.resize(200, 80);
+    auto* editor = new QLineEdit("衬线字体", &host);
+    host.show();
+    const KXVerticallyCenteredTextFieldCell cell(QFont(QStringLiteral("Sans"), 12));
+    const QRectF frame(10, 10, 120, 40);
+    cell.selectWithFrame(editor, frame, 1, 2);
+    EXPECT_EQ(editor->geometry(), cell.adjustedFrameToVerticallyCenterText(frame).toRect());
+    EXPECT_LT(editor->height(), 40);
+    EXPECT_EQ(editor->selectedText(), "线字");
+}
+
 TEST(KXLayer, SettingTheAnchorPointPutsThePositionAtTheFarCornerOfTheMovedFrame) {
     const struct {
         const char* name;
