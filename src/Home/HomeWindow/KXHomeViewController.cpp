@@ -563,12 +563,18 @@ void KXHomeViewController::viewWillAppear() {
 }
 
 void KXHomeViewController::viewDidAppear() {
+    // Restored from minimised: the view did not get a show event of its own.
+    if (!m_appeared) {
+        m_appeared = true;
+        viewWillAppear();
+    }
     global().setIsMinimize(false);
     moveData();
     if (hooks().showUpdateAlertView) hooks().showUpdateAlertView(this);
 }
 
 void KXHomeViewController::viewDidDisappear() {
+    m_appeared = false;
     global().setIsMinimize(true);
     user().setIsRefreshWebFontList(true);
     global().setTagfFilterStr(QString());
