@@ -58,6 +58,7 @@ void KXHomeRecomDetailView::setUPUI() {
     m_table->setDelegate(this);
     m_table->setSelectionHighlight(false);
     m_table->setBackgroundColor(QColor(245, 245, 245));
+    m_table->setIntercellSpacing(5);
     Layout::anchor(m_table).top(40).left(0).right(0).bottom(0);
 
     m_list.setTable(m_table);
