@@ -1,6 +1,7 @@
 #include "Home/Collections/KXFontManagerDetailView.h"
 
 #include "Home/Collections/KXCollectionServices.h"
+#include "Home/HomeData/KXRecentFonts.h"
 #include "Home/HomeGuide/KXHomeOverlay.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
@@ -241,6 +242,11 @@ void KXFontManagerDetailView::customStrEntered() {
 }
 
 void KXFontManagerDetailView::changeFontImage() {
+    // Rows of kind 2 are the user's own fonts: they draw the text themselves.
+    if (m_list.tabTypeNum() == 2) {
+        m_list.setLocalTitles(m_customStr);
+        return;
+    }
     // No text: the rows show the catalogue's pictures again.
     if (m_customStr.isEmpty())
         m_list.restoreCataloguePictures();
@@ -250,6 +256,10 @@ void KXFontManagerDetailView::changeFontImage() {
 
 void KXFontManagerDetailView::refreshowCell(int row) {
     if (row >= 0 && row < m_list.count()) m_list.reloadRow(row);
+}
+
+void KXFontManagerDetailView::addRecentUsed(const QString& fontid) {
+    KXRecentFonts::toggleActiveUsed(fontid);
 }
 
 int KXFontManagerDetailView::numberOfRowsInTableView(TableView*) {

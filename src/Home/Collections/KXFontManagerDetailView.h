@@ -55,6 +55,8 @@ class KXFontManagerDetailView : public KXBaseView,
     void customStrEntered();
     void changeFontImage();
     void refreshowCell(int row);
+    // Toggles the font in the "activeUsed" archive.
+    void addRecentUsed(const QString& fontid);
 
     TableView* listTableView() const { return m_table; }
     KXBaseButton* backBtn() const { return m_backBtn; }

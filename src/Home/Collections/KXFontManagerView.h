@@ -8,6 +8,7 @@
 // (groupsInfo). Main thread only; every answer is bound to the page.
 
 #include "Home/Collections/KXFontManagerCell.h"
+#include "Home/Collections/KXFontManagerDetailView.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Base/KXBaseView.h"
 
@@ -15,7 +16,6 @@
 #include <QVariantList>
 
 class KXBaseButton;
-class KXFontManagerDetailView;
 class QLabel;
 
 class KXFontManagerView : public KXBaseView,

@@ -4,7 +4,9 @@
 #include "Home/Collections/KXCollectionsTopBar.h"
 #include "Home/Collections/KXHomeRecomDetailTopCell.h"
 #include "Home/HomeData/KXFilterData.h"
+#include "Home/HomeData/KXRecentFonts.h"
 #include "Home/HomeGuide/KXHomeOverlay.h"
+#include "Home/HomeListView/KXHomeListPanels.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
@@ -56,6 +58,7 @@ void KXHomeRecomDetailView::setUPUI() {
     m_table->setDelegate(this);
     m_table->setSelectionHighlight(false);
     m_table->setBackgroundColor(QColor(245, 245, 245));
+    m_table->setIntercellSpacing(5);
     Layout::anchor(m_table).top(40).left(0).right(0).bottom(0);
 
     m_list.setTable(m_table);
@@ -65,7 +68,11 @@ void KXHomeRecomDetailView::setUPUI() {
     m_list.setFamilyRows(false);
     m_list.setTabTypeNum(4);
     m_list.setRowHeightSource([] { return kFontRowHeight; });
-    m_list.setOwner({.loginClick = [this] { loginClick(); }});
+    m_list.setOwner({.loginClick = [this] { loginClick(); },
+                     .openMember =
+                         [this] {
+                             if (KXHomeRecomDetailViewDelegate* d = delegate()) d->memberButtonClicked();
+                         }});
     // Table row 0 is the collection's header, above the list's fonts.
     m_list.setHeaderRows([this](int) { return KXHomeRecomDetailTopCell::heightForRecord(m_infoDic); },
                          [this](int) -> QWidget* { return headerView(); });
@@ -223,6 +230,14 @@ void KXHomeRecomDetailView::fontTitleClick(const KXFontBaseModelPtr& model) {
 }
 
 void KXHomeRecomDetailView::cellMemberBtnClick() {
-    if (KXUserCenterConfig::sharedKXUserCenterConfig().islogin()) return;
-    if (KXHomeRecomDetailViewDelegate* d = delegate()) d->memberButtonClicked();
+    m_list.cellMemberBtnClick();
+}
+
+void KXHomeRecomDetailView::KXMemberJoinAlertViewJoinBtnClick() {
+    if (!KXUserCenterConfig::sharedKXUserCenterConfig().islogin()) return loginClick();
+    KXHomeListPanels::openPurchasePage(KXHomeListPanels::PurchaseOpening::Plain);
+}
+
+void KXHomeRecomDetailView::addRecentUsed(const QString& fontid) {
+    KXRecentFonts::toggleActiveUsed(fontid);
 }

@@ -8,6 +8,7 @@
 
 #include "Home/HomeListView/KXFontListController.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
+#include "Home/MemberFonts/KXMemberJoinAlertView.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Base/KXBaseView.h"
 #include "Widgets/Base/KXWeakDelegate.h"
@@ -29,7 +30,8 @@ class KXHomeRecomDetailViewDelegate {
 class KXHomeRecomDetailView : public KXBaseView,
                               public TableViewDataSource,
                               public TableViewDelegate,
-                              public KXHomeListTableCellViewDeleagte {
+                              public KXHomeListTableCellViewDeleagte,
+                              public KXMemberJoinAlertViewDelegate {
     Q_OBJECT
   public:
     static constexpr const char* kCellIdentifier = "KXHomeRecomDetailCellID";
@@ -56,6 +58,10 @@ class KXHomeRecomDetailView : public KXBaseView,
     void removeFromSuperviewWithoutNeedingDisplay();
     void shareBtnClick();
     void loginClick();
+    // The join prompt's button: signed out, the login; signed in, the purchase window.
+    void KXMemberJoinAlertViewJoinBtnClick() override;
+    // Toggles the font in the "activeUsed" archive.
+    void addRecentUsed(const QString& fontid);
     void refresHomefontViewCell(const QVariantMap& userInfo);
 
     TableView* detailTableView() const { return m_table; }

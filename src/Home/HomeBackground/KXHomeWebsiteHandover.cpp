@@ -3,6 +3,7 @@
 #include "Home/HomeBackground/KXHomeBackgroundScheduler.h"
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeData/KXSortingData.h"
+#include "Platform/Config/AppConfig.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
@@ -16,6 +17,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
+#include "Widgets/Hud/MLHudAlert.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,6 +34,12 @@ KXHomeWebsiteHandover::KXHomeWebsiteHandover(KXHomeBackgroundHost& host, QObject
     : QObject(parent), m_host(host), m_bussinessR(std::make_unique<KXHTTPBUSINESS>(this)) {}
 
 KXHomeWebsiteHandover::~KXHomeWebsiteHandover() = default;
+
+void KXHomeWebsiteHandover::testAppFrom() {
+    QWidget* view = m_host.homeView();
+    MLHudAlert::alertWithWindow(view ? view->window() : nullptr, MLHudAlert::Info,
+                                AppConfig::string(QStringLiteral("From")));
+}
 
 void KXHomeWebsiteHandover::webBrowserhandel() {
     KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();

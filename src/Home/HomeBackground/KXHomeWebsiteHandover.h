@@ -40,6 +40,11 @@ class KXHomeWebsiteHandover : public QObject {
     void webBrowserRefreshList();
     void webBrowserOpenMemberFontList();
 
+    // Shows the build's channel (the configuration's "From") in a HUD over the window.
+    void testAppFrom();
+    // A control's action that has nothing to do.
+    void checkbtn() {}
+
     // Downloads the recommended and web-activated fonts while a user is signed in.
     void downloadWebFontsList();
     // The ids downloadWebFontsList hands on: the recommended ids, then at most

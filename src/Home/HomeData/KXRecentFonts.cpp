@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 
 const QString KXRecentFonts::kArchiveKey = QStringLiteral("recentFonts");
+const QString KXRecentFonts::kActiveUsedKey = QStringLiteral("activeUsed");
 
 namespace {
 // Every read-modify-write of the archive holds this lock.
@@ -31,6 +32,28 @@ void KXRecentFonts::addRecentUsedFonts(const QString& fontid) {
     // No limit and no de-duplication: a font used again stands in front once more.
     archive.insert(uid, previous.isEmpty() ? fontid : fontid + ',' + previous);
     files.writeEncryptDataWithDictionary(archive, kArchiveKey);
+}
+
+QStringList KXRecentFonts::activeUsedIds() {
+    const std::optional<QVariantMap> archive =
+        KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey(kActiveUsedKey);
+    if (!archive) return {};
+    return Json::toText(archive->value(QStringLiteral("active"))).split(',', Qt::SkipEmptyParts);
+}
+
+void KXRecentFonts::toggleActiveUsed(const QString& fontid) {
+    if (fontid.isEmpty()) return;
+    QMutexLocker lock(&archiveLock());
+    KXFileManager& files = KXFileManager::sharedKXFileManager();
+    QVariantMap archive = files.returnDecryptDataByPathKey(kActiveUsedKey).value_or(QVariantMap());
+    // Empty pieces (an empty or damaged text) are no ids.
+    QStringList ids = Json::toText(archive.value(QStringLiteral("active"))).split(',', Qt::SkipEmptyParts);
+    if (ids.contains(fontid))
+        ids.removeAll(fontid);
+    else
+        ids.prepend(fontid);
+    archive.insert(QStringLiteral("active"), ids.join(','));
+    files.writeEncryptDataWithDictionary(archive, kActiveUsedKey);
 }
 
 std::vector<KXFontBaseModelPtr> KXRecentFonts::recentFontsFromAnswer(const QVariantMap& answer) {

@@ -16,11 +16,16 @@ class KXRecentFonts {
     // Ids at or above this are not catalogue fonts.
     static constexpr int kFirstNonCatalogueId = 2584812;
     static const QString kArchiveKey;  // "recentFonts"
+    static const QString kActiveUsedKey;  // "activeUsed"
 
     // Puts the id in front of the signed-in user's list (nothing without a user).
     // The archive has this one owner: concurrent uses are applied one after the
     // other, so none is lost.
     static void addRecentUsedFonts(const QString& fontid);
+    // The "activeUsed" archive's "active" list (ids joined by ","): a listed id
+    // leaves it, any other comes first. Same one-owner rule as above.
+    static void toggleActiveUsed(const QString& fontid);
+    static QStringList activeUsedIds();
     // The signed-in user's recently used fonts from the service, in answer order,
     // each catalogue font with the catalogue's install kind. completion runs
     // exactly once on the main thread; an empty list on any failure.

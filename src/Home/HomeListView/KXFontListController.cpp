@@ -582,6 +582,14 @@ void KXFontListController::changeFontImage(const QString& customStr) {
         [](const KXHTTPError&) {});
 }
 
+void KXFontListController::setLocalTitles(const QString& text) {
+    assertMain();
+    ++m_previewRequest;  // pictures on their way would cover the text
+    for (const KXFontEntry& entry : m_rows)
+        for (size_t i = 0; i < entry.fonts.size(); ++i) entry.fonts[i]->localTitle = text;
+    if (m_table) m_table->reloadData();
+}
+
 void KXFontListController::restoreCataloguePictures() {
     assertMain();
     ++m_previewRequest;  // the pictures still on their way are for the text that went

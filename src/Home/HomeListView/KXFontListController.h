@@ -131,6 +131,8 @@ class KXFontListController : public QObject,
     // Asks the service for pictures of the text for the window of visible rows
     // (nothing for an empty text); answers to earlier requests are dropped.
     void changeFontImage(const QString& customStr);
+    // Every record draws text locally instead of its picture; nothing is asked of the service.
+    void setLocalTitles(const QString& text);
     // The catalogue's own pictures again on the records read from the catalogue
     // (a preview text's pictures replaced them); pictures still on their way are dropped.
     void restoreCataloguePictures();

@@ -38,6 +38,8 @@ inline const QString myFonts = QStringLiteral("我的字库");
 inline const QString recognition = QStringLiteral("智能识字");
 inline const QString enterprise = QStringLiteral("企业商用");
 inline const QString myFocus = QStringLiteral("关注的合集");
+// Present while a user is signed in.
+inline const QString favouriteFolders = QStringLiteral("收藏的字体");
 inline const QString settings = QStringLiteral("偏好设置");
 inline const QString userGuide = QStringLiteral("新手指引");
 inline const QString commonProblem = QStringLiteral("常见问题");

@@ -213,6 +213,7 @@ const QList<KXHomeViewController::PageBranch>& KXHomeViewController::pageBranche
          .pageCode = 9,
          .nightTheme = true,
          .rightAreaWidth310 = true},
+        {.identifier = Id::favouriteFolders, .needsSignIn = true},
         {.identifier = Id::enterprise, .listKind = 10, .logType = 11, .pageCode = 11},
         {.identifier = Id::settings, .pageCode = kSettingsPageCode},
         {.identifier = Id::userGuide},
@@ -435,6 +436,7 @@ void KXHomeViewController::setupBaseUI() {
     m_rightListview->setDelegate(this);
 
     m_myFocusBtn = makeEntry(Id::myFocus, QStringLiteral("naviMyFocus"), QStringLiteral("naviMyFocusSel"));
+    setFoldersEntryPresent(user().islogin());
 
     placeEntries();
     Layout::anchor(m_leftMenu).left(0).top(0).bottom(0).width(kColumnWidth);
@@ -519,6 +521,8 @@ void KXHomeViewController::placeEntries() {
     if (m_leftMenuLine2) Layout::anchor(m_leftMenuLine2).left(0).right(0).top(y).height(1);
     y += 1;
     if (m_myFocusBtn) Layout::anchor(m_myFocusBtn).left(0).top(y).size(kEntryWidth, KXLeftTabView::kHeight);
+    y += KXLeftTabView::kHeight + kGap;
+    place(m_fontManagerBtn);
     auto placeLow = [&](KXLeftTabView* tab, int bottom) {
         if (tab) Layout::anchor(tab).left(0).bottom(bottom).size(kEntryWidth, KXLeftTabView::kHeight);
     };
@@ -563,12 +567,18 @@ void KXHomeViewController::viewWillAppear() {
 }
 
 void KXHomeViewController::viewDidAppear() {
+    // Restored from minimised: the view did not get a show event of its own.
+    if (!m_appeared) {
+        m_appeared = true;
+        viewWillAppear();
+    }
     global().setIsMinimize(false);
     moveData();
     if (hooks().showUpdateAlertView) hooks().showUpdateAlertView(this);
 }
 
 void KXHomeViewController::viewDidDisappear() {
+    m_appeared = false;
     global().setIsMinimize(true);
     user().setIsRefreshWebFontList(true);
     global().setTagfFilterStr(QString());
@@ -683,7 +693,7 @@ void KXHomeViewController::hoverCheck() {
     if (user().islogin() && m_hoverCount > 0) {
         const QString top = KXHomePageRegistry::identifierOf(topmostView());
         const bool onFolderPage = top == Id::myFocus || top == QStringLiteral("KXMyfocusSetView") ||
-                                  top == QStringLiteral("KXFontManagerView");
+                                  top == Id::favouriteFolders || top == QStringLiteral("KXFontManagerView");
         if (!onFolderPage) {
             if (m_hoverIdentifier == Id::myFocus && hooks().MouseOnMyFocus) hooks().MouseOnMyFocus(this);
             if (m_hoverIdentifier == QStringLiteral("收藏的字体") && hooks().MouseOnMyCollection)
@@ -814,6 +824,14 @@ void KXHomeViewController::tabViewTouched(KXLeftTabView* tab) {
                 if (at + 1 < views.size() && views.at(at + 1) != page) page->stackUnder(views.at(at + 1));
             }
             m_rightListview->setTabTypeNum(4);
+        } else {
+            showLoginWindow();
+            tail = reportAndCode = false;
+        }
+    } else if (I == Id::favouriteFolders) {
+        global().setFilterD(QVariantMap());
+        if (signedIn) {
+            addPage(Id::favouriteFolders, false, false, {{QStringLiteral("from"), Id::favouriteFolders}});
         } else {
             showLoginWindow();
             tail = reportAndCode = false;
@@ -973,6 +991,7 @@ void KXHomeViewController::loginBusiness(const QVariantMap& P) {
     if (hooks().upDateBuyCartState) hooks().upDateBuyCartState(this);
     setEnterpriseVipUI();
     setFontStoreUI();
+    setFoldersEntryPresent(true);
     const QVariant head = P.value(QStringLiteral("head"));
     if (!head.isNull() && head.isValid()) {
         m_avatarImg->setImageNamed(kDefaultAvatar);
@@ -1033,6 +1052,7 @@ void KXHomeViewController::logoutBussiness() {
     switchTo(Id::cloud);
     setEnterpriseVipUI();
     setEnterpriseEntryPresent(false);
+    setFoldersEntryPresent(false);
     checkUserTrialActivity();
     setFontStoreUI();
     checkLatestWordState();
@@ -1216,6 +1236,22 @@ void KXHomeViewController::setEnterpriseEntryPresent(bool present) {
     } else if (!present && m_eVipBtn) {
         KXLeftTabView* tab = m_eVipBtn;
         m_eVipBtn = nullptr;
+        tab->hide();
+        tab->setParent(nullptr);
+        tab->deleteLater();
+    }
+    placeEntries();
+}
+
+void KXHomeViewController::setFoldersEntryPresent(bool present) {
+    if (present && !m_fontManagerBtn) {
+        m_fontManagerBtn = makeEntry(Id::favouriteFolders, QStringLiteral("naviMyCollection"),
+                                     QStringLiteral("naviMyCollectionSel"));
+        refreshEntryAvailability();
+    } else if (!present && m_fontManagerBtn) {
+        KXLeftTabView* tab = m_fontManagerBtn;
+        m_fontManagerBtn = nullptr;
+        if (m_selectedTabView == tab) m_selectedTabView = nullptr;
         tab->hide();
         tab->setParent(nullptr);
         tab->deleteLater();

@@ -101,6 +101,8 @@ class KXHomeViewController : public QWidget, public KXLeftTabViewDelegate, publi
     KXLeftTabView* eVipBtn() const { return m_eVipBtn; }
     KXLeftTabView* memberBtn() const { return m_memberBtn; }
     KXLeftTabView* cloudBtn() const { return m_cloudBtn; }
+    // The favourites folders' entry, while a user is signed in.
+    KXLeftTabView* fontManagerBtn() const { return m_fontManagerBtn; }
     // The entry of an identifier, if present.
     KXLeftTabView* entry(const QString& identifier) const;
     QList<KXLeftTabView*> entries() const;
@@ -203,6 +205,7 @@ class KXHomeViewController : public QWidget, public KXLeftTabViewDelegate, publi
     void clearStackedPages(bool* abandoned);
     void removeTopPagesOf(QWidget* top);
     void setEnterpriseEntryPresent(bool present);
+    void setFoldersEntryPresent(bool present);
     void applyTheme(bool nightSet);
     KXHTTPBUSINESS& bussinessR();
 
@@ -220,6 +223,7 @@ class KXHomeViewController : public QWidget, public KXLeftTabViewDelegate, publi
     QPointer<KXLeftTabView> m_eVipBtn;
     QPointer<KXLeftTabView> m_fontStoreBtn;
     KXLeftTabView* m_myFocusBtn = nullptr;
+    QPointer<KXLeftTabView> m_fontManagerBtn;
     KXLeftTabView* m_settingBtn = nullptr;
     KXLeftTabView* m_userGuideBtn = nullptr;
     KXLeftTabView* m_commonProblemBtn = nullptr;

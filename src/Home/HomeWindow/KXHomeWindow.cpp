@@ -9,22 +9,56 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTextStream>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <chrono>
 #include <functional>
+
+namespace {
+
+// Keeps the program's own windows (login, purchase, update...) above the main
+// window, which itself stays above other programs' windows: each is made a
+// transient of the main window as it is first shown.
+class KXOwnWindowsAbove : public QObject {
+  public:
+    explicit KXOwnWindowsAbove(QWidget* mainWindow) : QObject(mainWindow), m_main(mainWindow) {
+        qApp->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (w == m_main || !w->isWindow() || qobject_cast<KXHomeWindow*>(w)) return false;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false;
+        QWindow* handle = w->windowHandle();
+        QWindow* mainHandle = m_main->windowHandle();
+        if (handle && mainHandle && !handle->transientParent()) handle->setTransientParent(mainHandle);
+        return false;
+    }
+
+  private:
+    QWidget* m_main;
+};
+
+}  // namespace
 
 KXHomeWindow::KXHomeWindow() : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("KXHomeWindow"));
     setWindowTitle(QStringLiteral("Velvo"));
     // The zoom button stays hidden: only minimise and close in the title bar.
+    // The window floats above other programs' windows, as a panel does.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    new KXOwnWindowsAbove(this);
     setMinimumSize(kMinWidth, kMinHeight);
     setMaximumSize(kMaxWidth, kMaxHeight);
     resize(KXHomeViewController::kWidth, KXHomeViewController::kHeight);

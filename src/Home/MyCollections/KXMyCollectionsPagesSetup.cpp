@@ -1,5 +1,6 @@
 #include "Home/MyCollections/KXMyCollectionsPagesSetup.h"
 
+#include "Home/Collections/KXFontManagerView.h"
 #include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
@@ -9,19 +10,24 @@
 #include "Home/MyCollections/KXSidebarCollections.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "UserCenter/KXUserCenterConfig.h"
 
 namespace {
 
 // The window's pop-up lists: one per window, made on first use.
 KXSidebarCollections* sidebarOf(KXHomeViewController* home) {
     if (!home) return nullptr;
-    if (auto* existing = home->findChild<KXSidebarCollections*>(QString(), Qt::FindDirectChildrenOnly))
+    QWidget* focusEntry = home->entry(KXHomePageIdentifier::myFocus);
+    QWidget* foldersEntry = home->entry(KXHomePageIdentifier::favouriteFolders);
+    if (auto* existing = home->findChild<KXSidebarCollections*>(QString(), Qt::FindDirectChildrenOnly)) {
+        existing->setEntries(focusEntry, foldersEntry);
         return existing;
+    }
     KXSidebarCollections::Host host;
     host.view = home;
     host.navigation = home->leftMenu();
-    host.focusEntry = home->entry(KXHomePageIdentifier::myFocus);
-    host.foldersEntry = home->entry(QStringLiteral("收藏的字体"));
+    host.focusEntry = focusEntry;
+    host.foldersEntry = foldersEntry;
     QPointer<KXHomeViewController> guard(home);
     host.switchTo = [guard](const QString& identifier) {
         if (guard) guard->switchTo(identifier);
@@ -41,6 +47,16 @@ void KXMyCollectionsPagesSetup::install() {
                                          page->setFrom(r.info.value(QStringLiteral("from")).toString());
                                          return page;
                                      });
+
+    // The favourites folders, from their navigation entry.
+    KXHomePageRegistry::registerPage(
+        KXHomePageIdentifier::favouriteFolders, [](const KXHomePageRequest& r) -> QWidget* {
+            auto* page = new KXFontManagerView(r.parent);
+            page->setFrom(r.info.value(QStringLiteral("from")).toString());
+            // The folders as last stored, until the page's own fetch answers.
+            page->setGroupDataA(KXUserCenterConfig::sharedKXUserCenterConfig().groupsInfo());
+            return page;
+        });
 
     KXHomeSearchView::setCollectionSideFactory(&KXSearchCollections::make);
 

@@ -41,6 +41,11 @@ class KXSidebarCollections : public QObject, public KXGroupExtendViewDelegate {
     explicit KXSidebarCollections(Host host, QObject* parent = nullptr);
     ~KXSidebarCollections() override;
 
+    // The navigation entries come and go with the sign-in: the window hands the present ones.
+    void setEntries(QWidget* focusEntry, QWidget* foldersEntry) {
+        m_host.focusEntry = focusEntry;
+        m_host.foldersEntry = foldersEntry;
+    }
     // Dispatch::after unless replaced.
     void setScheduler(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
 

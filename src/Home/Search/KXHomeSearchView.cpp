@@ -1,6 +1,7 @@
 #include "Home/Search/KXHomeSearchView.h"
 
 #include "Home/HomeListView/KXFamilyFontListView.h"
+#include "Home/HomeListView/KXHomeListPanels.h"
 
 #include "Home/HomeData/KXSearchHistory.h"
 #include "Home/HomeData/KXSearchWordLayout.h"
@@ -922,6 +923,14 @@ void KXHomeSearchView::fontTitleClick(const KXFontBaseModelPtr& model) {
 
 void KXHomeSearchView::cellMemberBtnClick() {
     if (auto* d = delegate()) d->memberButtonClicked();
+}
+
+void KXHomeSearchView::KXMemberJoinAlertViewJoinBtnClick() {
+    if (!KXUserCenterConfig::sharedKXUserCenterConfig().islogin()) {
+        KXNotificationCenter::defaultCenter().post(QStringLiteral("kxrecomDailviewOpenMember"));
+        return;
+    }
+    KXHomeListPanels::openPurchasePage(KXHomeListPanels::PurchaseOpening::Plain);
 }
 
 void KXHomeSearchView::loginClick() {

@@ -19,6 +19,7 @@
 #include "Home/HomeListView/KXFamilyFontListView.h"
 #include "Home/HomeListView/KXFontListController.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
+#include "Home/MemberFonts/KXMemberJoinAlertView.h"
 #include "Home/Search/KXSearchCollectionSide.h"
 #include "Home/Search/KXSearchResultTopView.h"
 #include "Platform/UI/TableView/TableView.h"
@@ -49,7 +50,8 @@ class KXHomeSearchView : public KXBaseView,
                          public KXHomeListBottomViewDelegate,
                          public KXSearchResultTopViewDelegate,
                          public KXBaseButtonDelegate,
-                         public KXHomeListViewDelegate {
+                         public KXHomeListViewDelegate,
+                         public KXMemberJoinAlertViewDelegate {
     Q_OBJECT
   public:
     static constexpr const char* kHistoryTopic = "搜索历史";
@@ -174,6 +176,8 @@ class KXHomeSearchView : public KXBaseView,
     void familyExpandBtnClick(KXBaseButton* button) override;
     void seeFontDemoClick(const KXFontBaseModelPtr& model) override { fontTitleClick(model); }
     void cellMemberBtnClick() override;
+    // The join prompt's button: signed out, the membership flow; signed in, the purchase window.
+    void KXMemberJoinAlertViewJoinBtnClick() override;
 
     // KXHomeListBottomViewDelegate
     void homeListBottomViewSliderValueChange(float value) override;

@@ -7,9 +7,12 @@
 #include "Home/Collections/KXFontManagerCell.h"
 #include "Home/Collections/KXFontManagerDetailView.h"
 #include "Home/Collections/KXFontManagerView.h"
+#include "Home/Collections/KXHomeRecomDetailView.h"
 #include "Home/HomeData/KXFilterData.h"
+#include "Home/HomeData/KXRecentFonts.h"
 #include "KXCollectionsTestSupport.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
@@ -398,5 +401,55 @@ TEST_F(FoldersTest, TheFontNameOfARowWithoutPictureIsDrawnInTheRowsTextColour) {
             }
         EXPECT_NEAR(best, qGray(expected.rgb()), 40);
         delete fonts;
+    }
+}
+
+TEST_F(FoldersTest, RowsOfTheUsersOwnFontsDrawThePreviewTextAndNothingIsAsked) {
+    auto* fonts = new KXFontManagerDetailView(&window);
+    fonts->setGeometry(window.rect());
+    fonts->show();
+    fonts->setTabTypeNum(2);
+    fonts->setDataArray(rowsOf({1001, 1002, 1003}));
+    standin->clearRequests();
+
+    for (const QString& text : {QStringLiteral("永字八法"), QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        fonts->customStrTF()->setText(text);
+        fonts->customStrTF()->setFocus();
+        QTest::keyClick(fonts->customStrTF(), Qt::Key_Return);
+        for (const KXFontEntry& entry : fonts->dataArray()) EXPECT_EQ(entry.first()->localTitle, text);
+    }
+    spin(300);
+    EXPECT_FALSE(standin->lastRequest("getFontsImg").has_value());
+}
+
+TEST_F(FoldersTest, AddRecentUsedTogglesTheFontInTheActiveUsedArchive) {
+    KXFontManagerDetailView* fonts = openFonts(rowsOf({1001}));
+    auto* collection = new KXHomeRecomDetailView(&window);
+    KXFileManager& files = KXFileManager::sharedKXFileManager();
+    const struct {
+        const char* name;
+        QString before;
+        QString id;
+        QStringList after;
+    } cases[] = {
+        {.name = "an empty list takes the id", .before = QString(), .id = "5", .after = {"5"}},
+        {.name = "a new id goes first", .before = "5,7", .id = "9", .after = {"9", "5", "7"}},
+        {.name = "a listed id leaves", .before = "9,5,7", .id = "5", .after = {"9", "7"}},
+        {.name = "the last id leaves", .before = "5", .id = "5", .after = {}},
+        {.name = "empty pieces are no ids", .before = ",,3,", .id = "4", .after = {"4", "3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool onCollection : {false, true}) {
+            files.writeEncryptDataWithDictionary({{"active", c.before}}, KXRecentFonts::kActiveUsedKey);
+            if (onCollection)
+                collection->addRecentUsed(c.id);
+            else
+                fonts->addRecentUsed(c.id);
+            EXPECT_EQ(KXRecentFonts::activeUsedIds(), c.after);
+            EXPECT_EQ(files.returnDecryptDataByPathKey(KXRecentFonts::kActiveUsedKey)->value("active"),
+                      c.after.join(','));
+        }
     }
 }

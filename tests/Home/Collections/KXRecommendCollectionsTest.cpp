@@ -4,6 +4,7 @@
 // the theme while a detail page is open, activating a font of the collection,
 // and how the pages look.
 
+#include "Home/Collections/KXHomeRecomDetailCell.h"
 #include "Home/Collections/KXHomeRecomDetailTopCell.h"
 #include "Home/Collections/KXHomeRecomDetailView.h"
 #include "Home/Collections/KXHomeRecommendCell.h"
@@ -13,6 +14,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
@@ -440,4 +442,34 @@ TEST_F(RecommendTest, ScreenshotsOfTheListAndADetailPage) {
     EXPECT_TRUE(pixelIs(shot, QPoint(5, 40 + 200), Qt::white, 4));  // the header
     const QPoint followBtn = detail->topCell()->attentionBtn()->mapTo(&window, QPoint(6, 17));
     EXPECT_TRUE(pixelIs(shot, followBtn, QColor(59, 118, 255), 6));
+    // 5 points of the page's grey between the header and the fonts, and between fonts.
+    TableView* table = detail->detailTableView();
+    const QRect header = table->rectOfRow(0), first = table->rectOfRow(1), second = table->rectOfRow(2);
+    EXPECT_EQ(first.top(), header.bottom() + 1 + 5);
+    EXPECT_EQ(first.height(), 100);
+    EXPECT_EQ(second.top(), first.bottom() + 1 + 5);
+    ASSERT_TRUE(table->viewAtRow(1));
+    EXPECT_EQ(table->viewAtRow(1)->height(), 100);
+    const QPoint gap =
+        table->viewport()->mapTo(&window, QPoint(150, first.top() - 3 - table->contentOffset()));
+    EXPECT_TRUE(pixelIs(shot, gap, QColor(245, 245, 245), 4));
+}
+
+TEST_F(RecommendTest, ThePlainFontRowShowsTheNameAndThePictureOnWhite) {
+    KXGlobalDataBase::sharedKXGlobalDataBase().setCurrentModule(QString());
+    auto* cell = new KXHomeRecomDetailCell(&window);
+    EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().currentModule(), "合集字体显示错误");
+    cell->setGeometry(0, 0, 310, 100);
+    cell->show();
+    QString root = standin->baseUrl();  // pictures lie beside the API
+    if (root.endsWith("api/")) root.chop(4);
+    cell->setDataDic({{"fontname", "墨韵宋体"}, {"image", root + "img/collect/502.png"}});
+    EXPECT_EQ(cell->titleBtn()->title(), "墨韵宋体");
+    ASSERT_TRUE(waitUntil([&] { return !cell->fontImg()->pixmap().isNull(); }));
+    // The title is no link: a click changes nothing.
+    QTest::mouseClick(cell->titleBtn(), Qt::LeftButton);
+    EXPECT_EQ(cell->dataDic().value("fontname"), "墨韵宋体");
+    const QImage shot = screenshot(cell, "KXHomeRecomDetailCell");
+    EXPECT_TRUE(pixelIs(shot, QPoint(5, 95), Qt::white, 2));
+    delete cell;
 }

@@ -3,6 +3,7 @@
 
 #include "Home/HomeBackground/KXHomeBackground.h"
 #include "HomeBackgroundTestSupport.h"
+#include "Platform/Config/AppConfig.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
@@ -10,6 +11,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
+#include "Widgets/Hud/MLHudAlert.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
 #include "support/TestSupport.h"
@@ -254,4 +256,19 @@ TEST(KXHomeWebsiteHandover, MemberFontsSignInAgainAndShowTheMemberEntryEvenOnFai
         testing_support::spin(50);
         EXPECT_EQ(host.calls, QStringList{"select:会员商用"});
     }
+}
+
+TEST(KXHomeWebsiteHandover, TestAppFromShowsTheChannelInAHud) {
+    FakeBackgroundScheduler scheduler;
+    TestHost host;
+    KXHomeBackground background(host);
+    AppConfig::setOverride(QStringLiteral("From"), QStringLiteral("渠道-测试"));
+    host.view.show();
+    background.handover().testAppFrom();
+    ASSERT_TRUE(MLHudAlert::exists());
+    EXPECT_TRUE(MLHudAlert::shared().isShown());
+    EXPECT_EQ(MLHudAlert::shared().messageField()->text(), "渠道-测试");
+    EXPECT_EQ(MLHudAlert::shared().alertType(), int(MLHudAlert::Info));
+    AppConfig::setOverride(QStringLiteral("From"), QVariant());
+    MLHudAlert::dismisWindow();
 }

@@ -15,11 +15,14 @@
 #include "support/RunningProgram.h"
 #include "support/TestScreenshot.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -60,6 +63,54 @@ TEST_F(HomeWindowTest, TheHandOverAndTheMinimiseCycleReachTheController) {
     ASSERT_TRUE(waitUntil([] { return !KXGlobalDataBase::sharedKXGlobalDataBase().isMinimize(); }));
     KXHomeWindowHooks::shared().webBrowserhandel = {};
     KXHomeWindowHooks::shared().downloadWebFontsList = {};
+}
+
+TEST_F(HomeWindowTest, TheWindowStaysAboveOtherProgramsAndItsOwnWindowsAboveIt) {
+    QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ASSERT_TRUE(window->windowHandle());
+
+    // The program's later windows (a dialog, a plain window) are kept above it.
+    QDialog dialog;
+    QWidget plain(nullptr, Qt::Window);
+    dialog.show();
+    plain.show();
+    ASSERT_TRUE(dialog.windowHandle() && plain.windowHandle());
+    EXPECT_EQ(dialog.windowHandle()->transientParent(), window->windowHandle());
+    EXPECT_EQ(plain.windowHandle()->transientParent(), window->windowHandle());
+    // A menu's pop-up is left alone.
+    QMenu menu;
+    menu.addAction(QStringLiteral("x"));
+    menu.popup(window->geometry().center());
+    ASSERT_TRUE(menu.windowHandle());
+    EXPECT_NE(menu.windowHandle()->transientParent(), window->windowHandle());
+    menu.close();
+    delete window;
+}
+
+TEST_F(HomeWindowTest, RestoringTheWindowRunsTheAppearingChecksAgain) {
+    signIn(KXUserCenterConfig::Member);
+    KXHomeWindow window;
+    window.show();
+    KXHomeViewController* c = window.contentViewController();
+    ASSERT_TRUE(c->vipMarkIMG()->isVisible());
+    clock.advance(5000);  // the checks of the first appearance
+    testing_support::spin(300);
+
+    // The membership ended while the window was minimised: the mark goes when it comes back.
+    window.showMinimized();
+    ASSERT_TRUE(waitUntil([] { return KXGlobalDataBase::sharedKXGlobalDataBase().isMinimize(); }));
+    homeUser().setUserType(KXUserCenterConfig::NoMembership);
+    standin->clearRequests();
+    window.showNormal();
+    ASSERT_TRUE(waitUntil([] { return !KXGlobalDataBase::sharedKXGlobalDataBase().isMinimize(); }));
+    EXPECT_FALSE(c->vipMarkIMG()->isVisible());
+    // And 2 s later the new-word offers are asked for again.
+    testing_support::spin(100);
+    EXPECT_TRUE(standin->requests("userExtend").isEmpty());
+    clock.advance(2000);
+    EXPECT_TRUE(waitUntil([&] { return !standin->requests("userExtend").isEmpty(); }));
 }
 
 TEST_F(HomeWindowTest, APendingHandOverRunsAtOnceAndSkipsTheDelayedChecks) {

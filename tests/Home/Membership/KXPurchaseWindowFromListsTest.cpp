@@ -2,6 +2,8 @@
 // it: the membership bar's "立即续费" and the member button of the search pages
 // over the catalogue and over My fonts, against a page the stand-in serves.
 
+#include "Home/Collections/KXHomeRecomDetailView.h"
+#include "Home/Collections/KXHomeRecommendView.h"
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/Membership/KXBuyMemberWindowController.h"
@@ -10,6 +12,7 @@
 #include "Login/KXLoginWindowController.h"
 #include "MembershipTestSupport.h"
 #include "Platform/Json/Json.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
 
 #include <QDate>
 #include <QTest>
@@ -153,6 +156,74 @@ TEST_F(PurchaseWindowFromListsTest, TheSearchPagesMemberButtonOpensThePurchaseWi
     EXPECT_TRUE(purchaseWindows().isEmpty());
     ASSERT_TRUE(home->loginWindow());
     EXPECT_TRUE(home->loginWindow()->isVisible());
+}
+
+TEST_F(PurchaseWindowFromListsTest, TheJoinPromptsOfTheSearchPageOpenOnePurchaseWindowOrAskForMembership) {
+    signIn(KXUserCenterConfig::NoMembership);
+    KXHomeListView* list = openWindow();
+    list->searchingClick();
+    QPointer<KXHomeSearchView> search = list->findChild<KXHomeSearchView*>();
+    ASSERT_TRUE(search);
+
+    search->KXMemberJoinAlertViewJoinBtnClick();
+    ASSERT_EQ(purchaseWindows().size(), 1);
+    EXPECT_EQ(purchaseWindows().first()->urlString(), pageUrl());
+    search->KXMemberJoinAlertViewJoinBtnClick();
+    EXPECT_EQ(purchaseWindows().size(), 1);
+    closePurchaseWindows();
+
+    // Signed out: the window's membership flow is asked, no purchase window opens.
+    signOut();
+    int asked = 0;
+    QObject observer;
+    KXNotificationCenter::defaultCenter().addObserver(QStringLiteral("kxrecomDailviewOpenMember"), &observer,
+                                                      [&](const KXNotification&) { ++asked; });
+    if (!search) {
+        list->searchingClick();
+        search = list->findChild<KXHomeSearchView*>();
+    }
+    ASSERT_TRUE(search);
+    search->KXMemberJoinAlertViewJoinBtnClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(purchaseWindows().isEmpty());
+    KXNotificationCenter::defaultCenter().removeObserver(&observer);
+}
+
+TEST_F(PurchaseWindowFromListsTest, TheMemberButtonsOfACollectionPageOpenOnePurchaseWindowForASignedInUser) {
+    signIn(KXUserCenterConfig::NoMembership);
+    openWindow();
+    home->switchTo(Id::recommend);
+    auto* recommend = home->findChild<KXHomeRecommendView*>();
+    ASSERT_TRUE(recommend);
+    ASSERT_TRUE(waitUntil([&] { return !recommend->groupDataA().isEmpty(); }));
+    recommend->tableview()->selectRow(0);
+    recommend->tablecellClick(recommend->tableview());
+    QPointer<KXHomeRecomDetailView> detail = recommend->findChild<KXHomeRecomDetailView*>();
+    ASSERT_TRUE(detail);
+
+    // The row's member button, then the join prompt's: one window at a time.
+    detail->cellMemberBtnClick();
+    ASSERT_EQ(purchaseWindows().size(), 1);
+    EXPECT_EQ(purchaseWindows().first()->urlString(), pageUrl());
+    ASSERT_TRUE(cover());
+    detail->KXMemberJoinAlertViewJoinBtnClick();
+    EXPECT_EQ(purchaseWindows().size(), 1);
+    closePurchaseWindows();
+    detail->KXMemberJoinAlertViewJoinBtnClick();
+    EXPECT_EQ(purchaseWindows().size(), 1);
+    closePurchaseWindows();
+
+    // Signed out: both ask for a login, nothing is bought.
+    signOut();
+    ASSERT_TRUE(detail);
+    detail->KXMemberJoinAlertViewJoinBtnClick();
+    EXPECT_TRUE(purchaseWindows().isEmpty());
+    ASSERT_TRUE(KXLoginWindowController::openLoginWindow());
+    EXPECT_TRUE(KXLoginWindowController::openLoginWindow()->isVisible());
+    delete KXLoginWindowController::openLoginWindow();
+    detail->cellMemberBtnClick();
+    EXPECT_TRUE(purchaseWindows().isEmpty());
+    ASSERT_TRUE(home->loginWindow() || KXLoginWindowController::openLoginWindow());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // window with the program's pages installed, the followed collections fetched
 // when the pointer rests on their entry.
 
+#include "Home/Collections/KXFontManagerView.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
@@ -10,14 +11,18 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
+#include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -59,4 +64,82 @@ TEST(SidebarInProgram, ARefusedFollowedListKeepsTheStoredOne) {
     delete window;
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     mycoll_test::signIn(false);
+}
+
+TEST(SidebarInProgram, TheFoldersEntryComesWithTheSignInAndOpensItsPopUpAndItsPage) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
+    mycoll_test::signIn(true);
+    QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
+    ASSERT_TRUE(window);
+    KXHomeViewController* home = window->contentViewController();
+
+    // Right under the followed collections, in the column's entry form.
+    QPointer<KXLeftTabView> entry = home->fontManagerBtn();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->identifier(), "收藏的字体");
+    EXPECT_EQ(entry->toolTip(), "收藏的字体");
+    const QRect focus = home->entry(KXHomePageIdentifier::myFocus)->geometry();
+    EXPECT_EQ(entry->geometry(), QRect(0, focus.bottom() + 1 + 5, 59, 40));
+
+    // Resting on it: the folders' pop-up at its height, beside the column.
+    home->KXLeftTabViewMouseEntered(entry->identifier());
+    KXGroupExtendView* popup = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            popup = window->findChild<KXGroupExtendView*>();
+            return popup && popup->from() == KXGroupExtendView::kOwnMode;
+        },
+        5000));
+    home->KXLeftTabViewMouseExited(entry->identifier());
+    EXPECT_EQ(popup->geometry().topLeft(), QPoint(56, entry->geometry().top()));
+    ASSERT_EQ(popup->dataA().size(), 2);
+    EXPECT_EQ(popup->dataA().first().toMap().value("tag_name"), "喜欢的字体");
+    delete popup;
+
+    // A click: the folder list over the right area, opened as the folders' entry.
+    for (bool night : {false, true}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        // The user's choice, which a page switch applies.
+        UserDefaults::standard().setValue(KXDefaultsKey::the,
+                                          night ? QStringLiteral("0") : QStringLiteral("1"));
+        QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+        auto* page = qobject_cast<KXFontManagerView*>(home->topmostView());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->from(), "收藏的字体");
+        EXPECT_TRUE(page->headerView()->isHidden());
+        EXPECT_EQ(page->geometry(), QRect(56, 0, 310, home->height()));
+        ASSERT_TRUE(waitUntil([&] { return page->groupDataA().size() == 2; }));
+        EXPECT_TRUE(entry->selected());
+        EXPECT_EQ(KXThemeManager::themeManager().isNight(), night);
+        testing_support::spin(100);
+        const QImage shot =
+            testing_support::screenshot(window, night ? "folders-entry-night" : "folders-entry-day");
+        ASSERT_FALSE(shot.isNull());
+        // The entry selected on the dark column, its icon white; the page light.
+        EXPECT_EQ(shot.pixelColor(entry->geometry().topLeft() + QPoint(3, 3)), QColor(57, 57, 60));
+        bool whiteIcon = false;
+        for (int x = 15; x < 44 && !whiteIcon; ++x)
+            for (int y = entry->geometry().top() + 8; y < entry->geometry().bottom() - 8; ++y)
+                if (shot.pixelColor(x, y).lightness() > 220) whiteIcon = true;
+        EXPECT_TRUE(whiteIcon);
+        EXPECT_EQ(shot.pixelColor(200, home->height() - 10), QColor(245, 245, 245));
+        // Hovering the entry while its page is shown opens no pop-up.
+        home->KXLeftTabViewMouseEntered(entry->identifier());
+        testing_support::spin(1300);
+        home->KXLeftTabViewMouseExited(entry->identifier());
+        EXPECT_EQ(window->findChild<KXGroupExtendView*>(), nullptr);
+    }
+
+    // Signing out takes the entry and its page away.
+    KXHomeNotification::post(KXHomeNotification::loginOutPayload());
+    EXPECT_FALSE(home->fontManagerBtn());
+    EXPECT_FALSE(home->entry("收藏的字体"));
+    EXPECT_FALSE(window->findChild<KXFontManagerView*>());
+
+    delete window;
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    mycoll_test::signIn(false);
+    KXThemeManager::themeManager().setIsNight(true);
 }

@@ -27,7 +27,7 @@ void TableView::reloadData() {
     m_rowEnds.resize(m_rowCount);
     double end = 0;
     for (int row = 0; row < m_rowCount; ++row) {
-        end += std::max(0.0, m_dataSource->heightOfRow(this, row));
+        end += std::max(0.0, m_dataSource->heightOfRow(this, row)) + m_intercellSpacing;
         m_rowEnds[row] = end;
     }
     if (m_selectedRow >= m_rowCount) m_selectedRow = -1;
@@ -79,7 +79,9 @@ int TableView::rowTop(int row) const {
 QRect TableView::rectOfRow(int row) const {
     if (row < 0 || row >= m_rowCount) return {};
     const int top = rowTop(row);
-    return QRect(0, top, viewport()->width(), int(std::lround(m_rowEnds[row])) - top);
+    // The spacing after the row is not the row's.
+    const int bottom = int(std::lround(m_rowEnds[row] - m_intercellSpacing));
+    return QRect(0, top, viewport()->width(), std::max(0, bottom - top));
 }
 
 int TableView::rowAtPoint(const QPoint& viewportPoint) const {

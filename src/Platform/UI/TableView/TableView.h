@@ -11,6 +11,7 @@
 
 #include "Platform/UI/Scrolling/RecyclingScrollArea.h"
 
+#include <algorithm>
 #include <vector>
 
 class TableView;
@@ -61,6 +62,9 @@ class TableView : public RecyclingScrollArea {
 
     void setRowHeight(double height) { m_rowHeight = height; }
     double rowHeight() const { return m_rowHeight; }
+    // Vertical gap after every row, showing the table's background; read by reloadData.
+    void setIntercellSpacing(double vertical) { m_intercellSpacing = std::max(0.0, vertical); }
+    double intercellSpacing() const { return m_intercellSpacing; }
 
     // Reads the row count and every row height, and asks again for the views on screen.
     void reloadData();
@@ -113,6 +117,7 @@ class TableView : public RecyclingScrollArea {
     TableViewDataSource* m_dataSource = nullptr;
     TableViewDelegate* m_delegate = nullptr;
     double m_rowHeight = 17;
+    double m_intercellSpacing = 0;
     int m_rowCount = 0;
     std::vector<double> m_rowEnds;  // m_rowEnds[r]: bottom of row r
     int m_selectedRow = -1;
