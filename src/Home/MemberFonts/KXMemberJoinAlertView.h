@@ -13,6 +13,14 @@
 
 class QLabel;
 
+// What a page that may show the prompt offers for joining. The prompt calls
+// nobody: pages answer this when they want a join of their own.
+class KXMemberJoinAlertViewDelegate {
+  public:
+    virtual ~KXMemberJoinAlertViewDelegate() = default;
+    virtual void KXMemberJoinAlertViewJoinBtnClick() {}
+};
+
 class KXMemberJoinAlertView : public KXBaseView, public KXBaseButtonDelegate {
     Q_OBJECT
   public:
