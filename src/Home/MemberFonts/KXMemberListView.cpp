@@ -452,6 +452,10 @@ void KXMemberListView::otherviewRefreshTheme() {
     m_bottomView->refreshHomeListBottomViewUI();
 }
 
+void KXMemberListView::removeFromSuperviewWithoutNeedingDisplay() {
+    homeListBottomViewThemeBtnClick();
+}
+
 void KXMemberListView::refreshMemberNotice(const QVariantMap*) {
     refreshMemberlistNoticeTitleView();
 }

@@ -16,6 +16,7 @@
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/MemberFonts/KXMemberFontsRoad.h"
+#include "Home/MemberFonts/KXMemberJoinAlertView.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Base/KXBaseButton.h"
@@ -48,6 +49,7 @@ class KXMemberListView : public KXBaseView,
                          public KXHomeSearchViewDelegate,
                          public KXFamilyFontListViewDelegate,
                          public KXBaseButtonDelegate,
+                         public KXMemberJoinAlertViewDelegate,
                          public KXMemberFontsRoadOwner {
     Q_OBJECT
   public:
@@ -86,6 +88,9 @@ class KXMemberListView : public KXBaseView,
     // "endcellloading" (the road observes it itself; kept for callers).
     void endActivityCell(const QVariantMap& userInfo) { m_road->endActivityCell(userInfo); }
     void otherviewRefreshTheme();
+    // Asked to leave without a redisplay: a widget has no such removal, so the
+    // page only takes the current look again and stays in its parent.
+    void removeFromSuperviewWithoutNeedingDisplay();
 
     // --- Banners and header ---
     void refreshMemberlistNoticeTitleView();

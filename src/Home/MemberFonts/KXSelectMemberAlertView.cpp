@@ -47,7 +47,7 @@ void KXSelectMemberAlertView::setupUI() {
     styleGetNow();
     m_getNowBtn->setNormalBgColor(kGetNowBg);
     m_getNowBtn->setLayerCornerRadius(18);
-    Layout::anchor(m_getNowBtn).top(230).centerX().size(180, 36);
+    Layout::anchor(m_getNowBtn).top(224).centerX().size(180, 36);
 
     m_openMemberBtn =
         KXBaseButton::buttonWithTitle(QStringLiteral("开通会员"), this, [this] { openMemberBtnClick(); });
@@ -56,8 +56,9 @@ void KXSelectMemberAlertView::setupUI() {
     m_openMemberBtn->setNormalColor(QColor(255, 215, 99));
     m_openMemberBtn->setNormalBgColor(Qt::transparent);
     m_openMemberBtn->setLayerCornerRadius(18);
+    m_openMemberBtn->setLayerBorder(QColor(255, 213, 94), 1);
     m_openMemberBtn->setKXBaseButtonAlignment(Qt::AlignCenter);
-    Layout::anchor(m_openMemberBtn).top(276).centerX().size(180, 36);
+    Layout::anchor(m_openMemberBtn).top(268).centerX().size(180, 36);
 
     m_seeAgreementBtn = KXBaseButton::buttonWithTitle(QStringLiteral("《会员服务协议》"), this,
                                                       [this] { seeAgreementBtnClick(); });
@@ -65,7 +66,7 @@ void KXSelectMemberAlertView::setupUI() {
     m_seeAgreementBtn->setObjectName(QStringLiteral("seeAgreementBtn"));
     m_seeAgreementBtn->setNormalColor(QColor(162, 14, 0));
     m_seeAgreementBtn->setKXBaseButtonAlignment(Qt::AlignCenter);
-    Layout::anchor(m_seeAgreementBtn).top(306).centerX().size(140, 18);
+    Layout::anchor(m_seeAgreementBtn).top(309).centerX().size(140, 18);
 
     m_closeBtn = KXBaseButton::buttonWithImage(
         KXImages::pixmap(QStringLiteral("icon_close_active"), {24, 24}), this, [this] { closeBtnClick(); });
@@ -76,7 +77,9 @@ void KXSelectMemberAlertView::setupUI() {
 }
 
 void KXSelectMemberAlertView::styleGetNow() {
-    m_getNowBtn->setNormalFont(systemFontOfSize(14));
+    QFont medium = systemFontOfSize(14);
+    medium.setWeight(QFont::Medium);
+    m_getNowBtn->setNormalFont(medium);
     m_getNowBtn->setNormalColor(QColor(238, 0, 13));
     m_getNowBtn->setKXBaseButtonAlignment(Qt::AlignCenter);
 }

@@ -7,10 +7,10 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXServiceAnswer.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Images/KXImages.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 
-#include <QCheckBox>
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -43,28 +43,29 @@ KXBaseButton* textButton(QWidget* parent, const QString& name, const QString& ti
 
 KXFontGroupAddCell::KXFontGroupAddCell(QWidget* parent) : QWidget(parent) {
     resize(100, KXFontGroupAddView::kRowHeight);
-    m_itemButton = new QCheckBox(this);
+    m_itemButton = new KXBaseButton(this);
     m_itemButton->setObjectName(QStringLiteral("itemButton"));
-    m_itemButton->setFont(systemFontOfSize(12));
-    m_itemButton->setStyleSheet(
-        // The tick box shows on the white box in both looks: an outline, filled when ticked.
-        QStringLiteral(
-            "QCheckBox { color: rgb(51, 51, 51); background: transparent; }"
-            "QCheckBox::indicator { width: 12px; height: 12px; border: 1px solid rgb(190, 190, 190);"
-            " border-radius: 2px; background: white; }"
-            "QCheckBox::indicator:checked { background: rgb(255, 216, 32); border-color: rgb(230, 190, 20); "
-            "}"));
-    connect(m_itemButton, &QCheckBox::clicked, this, [this] { itemButtonClick(); });
+    m_itemButton->setCheckable(true);
+    m_itemButton->setKXBaseButtonAlignment(Qt::AlignLeft);
+    m_itemButton->setImageScaling(KXBaseButton::ImageScaling::None);
+    connect(m_itemButton, &QAbstractButton::clicked, this, [this] { itemButtonClick(); });
     Layout::anchor(m_itemButton).top(0).bottom(0).right(0).left(8);
 }
 
 void KXFontGroupAddCell::setInfoD(const QVariantMap& record) {
     m_infoD = record;
     const QString name = record.value(QStringLiteral("tag_name")).toString();
-    // Long names end in an ellipsis.
-    const int room = std::max(20, width() - 40);
-    m_itemButton->setText(
-        m_itemButton->fontMetrics().elidedText(QStringLiteral(" %1").arg(name), Qt::ElideRight, room));
+    // The new-collection entry shows its own pair of images in place of the tick box.
+    const bool create = name == Rules::kCreateEntryName;
+    m_imageName = create ? QStringLiteral("added-normal") : QStringLiteral("addTagcheckBox");
+    m_alternateImageName = create ? QStringLiteral("added-hover") : QStringLiteral("addTagcheckBoxSelect");
+    m_itemButton->setImage(KXImages::pixmap(m_imageName, QSize(12, 12)));
+    m_itemButton->setAlternateImage(KXImages::pixmap(m_alternateImageName, QSize(12, 12)));
+    // Long names end in an ellipsis where the button draws them.
+    m_itemButton->setTitle(QStringLiteral(" %1").arg(name));
+    m_itemButton->setNormalFont(systemFontOfSize(12));
+    m_itemButton->setNormalColor(QColor(51, 51, 51));
+    m_itemButton->setKXBaseButtonAlignment(Qt::AlignLeft);
     m_itemButton->setToolTip(name);
     m_itemButton->setAccessibleName(name);
     m_itemButton->setChecked(false);
@@ -158,6 +159,12 @@ void KXFontGroupAddView::setUPUI() {
 void KXFontGroupAddView::setPointerHeight(double height) {
     m_bottomH = Rules::boxBottom(height, this->height(), kBoxHeight);
     Layout::anchor(m_listBgView).bottom(m_bottomH).centerX().size(kBoxWidth, kBoxHeight);
+}
+
+void KXFontGroupAddView::setFontid(const QString& fontid) {
+    if (fontid == m_fontid) return;
+    m_fontid = fontid;
+    m_grouoList->reloadData();
 }
 
 void KXFontGroupAddView::setUpData() {

@@ -15,7 +15,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-class QCheckBox;
 class QLabel;
 
 // The list that opened the popover.
@@ -49,7 +48,10 @@ class KXFontGroupAddCell : public QWidget {
 
     void setInfoD(const QVariantMap& record);
     QVariantMap infoD() const { return m_infoD; }
-    QCheckBox* itemButton() const { return m_itemButton; }
+    KXBaseButton* itemButton() const { return m_itemButton; }
+    // The named images of the button: unticked, and ticked.
+    QString imageName() const { return m_imageName; }
+    QString alternateImageName() const { return m_alternateImageName; }
     void setDelegate(KXFontGroupAddCellDelegate* delegate) { m_delegate = delegate; }
     void itemButtonClick();
 
@@ -60,7 +62,9 @@ class KXFontGroupAddCell : public QWidget {
 
   private:
     QVariantMap m_infoD;
-    QCheckBox* m_itemButton = nullptr;
+    KXBaseButton* m_itemButton = nullptr;
+    QString m_imageName;
+    QString m_alternateImageName;
     bool m_hover = false;
     KXWeakDelegate<KXFontGroupAddCellDelegate> m_delegate;
 };
@@ -81,7 +85,8 @@ class KXFontGroupAddView : public KXBaseView,
     ~KXFontGroupAddView() override;
 
     QString fontid() const { return m_fontid; }
-    void setFontid(const QString& fontid) { m_fontid = fontid; }
+    // The rows show the font's ticks from the cached list at once.
+    void setFontid(const QString& fontid);
     int rowNum() const { return m_rowNum; }
     void setRowNum(int row) { m_rowNum = row; }
     KXFontBaseModelPtr model() const { return m_model; }

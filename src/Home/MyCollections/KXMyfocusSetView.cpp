@@ -26,6 +26,8 @@ bool succeeded(const QVariantMap& answer) {
     return answer.contains(QStringLiteral("errcode")) && answer.value(QStringLiteral("errcode")).toInt() == 0;
 }
 
+const QColor kDiscoverLink(84, 135, 250);
+
 constexpr int kCardRow = KXHomeRecommendCell::kCardHeight + KXHomeRecommendCell::kRowSpacing;
 
 }  // namespace
@@ -63,12 +65,14 @@ void KXMyfocusSetView::setUPUI() {
     m_toFoundBtn = new KXBaseButton(m_discoverView);
     m_toFoundBtn->setObjectName(QStringLiteral("toFoundBtn"));
     m_toFoundBtn->setTitle(QStringLiteral("去发现"));
-    m_toFoundBtn->setNormalFont(systemFontOfSize(13));
-    m_toFoundBtn->setNormalColor(QColor(51, 51, 51));
-    m_toFoundBtn->setLayerBackgroundColor(QColor(255, 224, 43));
-    m_toFoundBtn->setLayerCornerRadius(16);
+    // A link: underlined words, no fill.
+    QFont link = systemFontOfSize(13);
+    link.setUnderline(true);
+    m_toFoundBtn->setNormalFont(link);
+    m_toFoundBtn->setNormalColor(kDiscoverLink);
+    m_toFoundBtn->setKXBaseButtonAlignment(Qt::AlignCenter);
     connect(m_toFoundBtn, &QAbstractButton::clicked, this, [this] { toFoundBtnClick(); });
-    Layout::anchor(m_toFoundBtn).top(240).centerX().size(120, 32);
+    Layout::anchor(m_toFoundBtn).top(230).centerX().size(60, 22);
 
     m_topView = new KXHomeListTopView(this);
     m_topView->searchBlock = [page = QPointer<KXMyfocusSetView>(this)] {
@@ -89,7 +93,7 @@ void KXMyfocusSetView::setUPUI() {
     m_toFoundBtn2->setObjectName(QStringLiteral("toFoundBtn2"));
     m_toFoundBtn2->setTitle(QStringLiteral("发现更多"));
     m_toFoundBtn2->setNormalFont(systemFontOfSize(12));
-    m_toFoundBtn2->setNormalColor(QColor(84, 135, 250));
+    m_toFoundBtn2->setNormalColor(QColor(59, 118, 255));
     connect(m_toFoundBtn2, &QAbstractButton::clicked, this, [this] { toFoundBtnClick(); });
     Layout::anchor(m_toFoundBtn2).right(15).centerY().size(60, 22);
 

@@ -14,12 +14,18 @@
 
 class KXBaseButton;
 class QLabel;
+class QMouseEvent;
 
 class KXMyFontsListHeaderCellDelegate {
   public:
     virtual ~KXMyFontsListHeaderCellDelegate() = default;
     virtual void KXMyFontsListHeaderCellUnfoldClick(const QVariantMap& info) = 0;
     virtual void KXMyFontsListHeaderCellEditTag(const QVariantMap& info) = 0;
+    // The row sends no right click: it gets the row's default handling.
+    virtual void KXMyFontsListHeaderCellRightMouseClick(const QVariantMap& info, QMouseEvent* event) {
+        Q_UNUSED(info);
+        Q_UNUSED(event);
+    }
 };
 
 class KXMyFontsListHeaderCell : public KXBaseView, public KXBaseTextFieldDelegate {

@@ -32,8 +32,13 @@ void install() {
     KXHomePageRegistry::registerPage(KXHomePageIdentifier::myFonts,
                                      [](const KXHomePageRequest& r) -> QWidget* {
                                          auto* page = new KXMyFontsView(r.parent);
-                                         if (r.owner)
+                                         if (r.owner) {
                                              page->setMyFontDelegate(new KXMyFontsOwner(r.owner, page));
+                                             page->LoginAndMemberBlock =
+                                                 [owner = QPointer<KXHomeViewController>(r.owner)] {
+                                                     if (owner) owner->loginClick();
+                                                 };
+                                         }
                                          return page;
                                      });
     KXHomePageRegistry::registerPage(

@@ -116,10 +116,8 @@ void KXMyFontsView::registerObservers() {
     onMain(QStringLiteral("refreshMyfontViewCell"), [this](const KXNotification&) { updateMyTags(); });
     onMain(QStringLiteral("newTagAddFontid"),
            [this](const KXNotification& n) { newTagAddFontid(n.userInfo.value(QStringLiteral("fontid"))); });
-    onMain(QStringLiteral("removeFromSuperviewWithoutNeedingDisplay"), [this](const KXNotification&) {
-        changePreimageFontsImage();
-        homeListBottomViewThemeBtnClick();
-    });
+    onMain(QStringLiteral("removeFromSuperviewWithoutNeedingDisplay"),
+           [this](const KXNotification&) { removeFromSuperviewWithoutNeedingDisplay(); });
     onMain(QStringLiteral("UpdateWebFontListAfterSetting"),
            [this](const KXNotification&) { updateWebFontList(); });
     onMain(KXFontsUploadNotification::begin, [this](const KXNotification&) { receiveduploadingBegain(); });
@@ -228,8 +226,7 @@ void KXMyFontsView::resizeEvent(QResizeEvent* event) {
 }
 
 void KXMyFontsView::setResetBorder(const QColor& colour) {
-    m_resetBtn->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 2px;").arg(colour.name()));
-    m_resetBtn->setProperty("borderColour", colour);
+    m_resetBtn->setLayerBorder(colour, 1);
 }
 
 void KXMyFontsView::showLoading() {
@@ -1121,6 +1118,15 @@ void KXMyFontsView::searchBtnClick() {
 
 void KXMyFontsView::addFontsWithTagClick() {
     KXNotificationCenter::defaultCenter().post(QStringLiteral("myfontToCloudView"));
+}
+
+void KXMyFontsView::selectedNodata() {
+    m_listView->hide();
+}
+
+void KXMyFontsView::removeFromSuperviewWithoutNeedingDisplay() {
+    changePreimageFontsImage();
+    homeListBottomViewThemeBtnClick();
 }
 
 // --- rows

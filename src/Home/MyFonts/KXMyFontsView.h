@@ -17,6 +17,7 @@
 #include "Home/MyFonts/KXMyFontsListHeaderCell.h"
 #include "Home/MyFonts/KXMyFontsTagsView.h"
 #include "Home/MyFonts/KXMyFontslistCell.h"
+#include "Platform/Blocks.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Base/KXBaseView.h"
@@ -91,6 +92,8 @@ class KXMyFontsView : public KXBaseView,
 
     KXMyFontsViewDelegate* myFontDelegate() const { return m_myFontDelegate; }
     void setMyFontDelegate(KXMyFontsViewDelegate* delegate) { m_myFontDelegate = delegate; }
+    // The main window's block for sign-in and membership; kept for it, the page never runs it.
+    VoidBlock LoginAndMemberBlock;
 
     // --- state
     const std::vector<KXMyFontsRow>& dataA() const { return m_dataA; }
@@ -131,6 +134,10 @@ class KXMyFontsView : public KXBaseView,
     KXMyFontsEditView* editView() const { return m_editView.data(); }
     void KXMyFontsEditViewPushNewTagsOrder() override;
     void addFontsWithTagClick();
+    // Hides the list; for owners that know the choice shows nothing.
+    void selectedNodata();
+    // The search page closed over the page: previews and look again; the page stays in place.
+    void removeFromSuperviewWithoutNeedingDisplay();
     // Opens the search page over the page, searching the fonts of its rows.
     void searchBtnClick();
     static constexpr int kSearchScope = 2;  // the search page's kind for My fonts

@@ -429,3 +429,46 @@ TEST_F(MemberFontsInProgram, PicturesOfTheTextGoToTheirFontsAndALateAnswerForAnO
     for (const KXFontEntry& e : page->dataArray())
         for (const auto& f : e.fonts) EXPECT_FALSE(f->image.contains("text/summer/")) << f->fontid;
 }
+
+TEST_F(MemberFontsInProgram, TheTrialOfferOutlinesItsOpenMembershipButtonByDayAndByNight) {
+    for (bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        KXThemeManager::themeManager().setIsNight(day);  // true selects the day look
+        KXMemberGatePages::current()->showTrialOffer({{"alertImg", ""}, {"title", ""}}, [] {});
+        QPointer<KXSelectMemberAlertView> offer = window->findChild<KXSelectMemberAlertView*>();
+        ASSERT_TRUE(offer);
+        testing_support::spin(50);
+        KXBaseButton* open = offer->OpenMemberBtn();
+        const QImage shot =
+            testing_support::screenshot(offer, QStringLiteral("trial-offer-%1").arg(day ? "day" : "night"));
+        // The outline at the button's left and top edges; inside it the backdrop shows through.
+        const QPoint left = open->mapTo(offer, QPoint(0, open->height() / 2));
+        const QPoint top = open->mapTo(offer, QPoint(open->width() / 2, 0));
+        EXPECT_TRUE(pixelIs(shot, left, QColor(255, 213, 94), 40));
+        EXPECT_TRUE(pixelIs(shot, top, QColor(255, 213, 94), 40));
+        EXPECT_FALSE(pixelIs(shot, top + QPoint(0, 3), QColor(255, 213, 94), 40)) << "no fill";
+        EXPECT_EQ(offer->GetNowBtn()->titleFont().weight(), QFont::Medium);
+        // The agreement link lies clear of the outlined button.
+        EXPECT_FALSE(open->geometry().intersects(offer->seeAgreementBtn()->geometry()));
+        offer->closeBtnClick();
+        ASSERT_TRUE(waitUntil([&] { return !offer || !offer->isVisible(); }));
+    }
+    KXThemeManager::themeManager().setIsNight(true);
+}
+
+TEST_F(MemberFontsInProgram, AskedToLeaveWithoutRedisplayThePageTakesTheCurrentLookAndStays) {
+    KXMemberListView* page = openMemberPage();
+    ASSERT_TRUE(page);
+    QWidget* parent = page->parentWidget();
+    // The look changes where the page does not hear of it.
+    KXThemeManager::themeManager().setIsNight(false);
+    const QColor night = KXThemeManager::themeManager().RightBGC();
+    ASSERT_NE(page->layerBackgroundColor(), night);
+    page->removeFromSuperviewWithoutNeedingDisplay();
+    EXPECT_EQ(page->parentWidget(), parent);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->layerBackgroundColor(), night);
+    const QImage shot = testing_support::screenshot(page, QStringLiteral("member-page-retheme-night"));
+    EXPECT_TRUE(pixelIs(shot, QPoint(page->width() - 3, 45), night, 6));
+    KXThemeManager::themeManager().setIsNight(true);
+}

@@ -4,10 +4,12 @@
 
 #include "Home/MyCollections/KXCollectionDialogs.h"
 #include "Home/MyCollections/KXCollectionRules.h"
+#include "Home/MyCollections/KXFontGroupAdd.h"
 #include "Home/MyCollections/KXFontGroupAddView.h"
 #include "KXMyCollectionsTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/UI/Popover/KXPopover.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -505,4 +507,25 @@ TEST_F(DialogsTest, TheCollectionPagesReachTheRealPopoverAndDialogs) {
     KXCollectionServices::current().showFontGroupAdd(&other, 1001, 0, {});
     EXPECT_TRUE(other.findChildren<KXFontGroupAddView*>().isEmpty());
     EXPECT_EQ(services.calls, QStringList({"login"}));
+}
+
+// The popover controller, which no list opens: one popover, reused, above the view it is shown for.
+TEST_F(DialogsTest, TheCollectionsPopoverControllerMakesOnePopoverAboveItsView) {
+    auto* anchor = new QWidget(&window);
+    anchor->setGeometry(150, 300, 80, 24);
+    anchor->show();
+    KXFontGroupAdd controller;
+    controller.addfontsGroupWithSelectedTitle(QStringLiteral("不显示"), anchor);
+    QPointer<KXPopover> first = controller.popover();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->isShown());
+    EXPECT_EQ(first->contentWidget(), controller.view());
+    EXPECT_TRUE(controller.view()->children().isEmpty()) << "its own view stays empty";
+    EXPECT_EQ(first->arrowEdge(), Qt::TopEdge);
+    EXPECT_LE(first->geometry().bottom(), anchor->mapToGlobal(QPoint(0, 0)).y());
+    first->close();
+    controller.addfontsGroupWithSelectedTitle(QString(), anchor);
+    EXPECT_EQ(controller.popover(), first.data()) << "made once";
+    EXPECT_TRUE(first->isShown());
+    first->close();
 }

@@ -190,7 +190,8 @@ TEST_F(PagesTest, FollowedPageWithNothingFollowedShowsTheDiscoverArea) {
         const QImage shot =
             screenshot(page, QStringLiteral("KXMyfocusSetView-empty-%1").arg(day ? "day" : "night"));
         EXPECT_TRUE(pixelIs(shot, QPoint(5, 600), Qt::white, 4));
-        EXPECT_TRUE(pixelIs(shot, page->toFoundBtn()->mapTo(page, QPoint(6, 16)), QColor(255, 224, 43), 8));
+        // The discover link has no face of its own.
+        EXPECT_TRUE(pixelIs(shot, page->toFoundBtn()->mapTo(page, QPoint(1, 1)), Qt::white, 4));
     }
 }
 

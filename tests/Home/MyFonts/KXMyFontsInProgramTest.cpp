@@ -779,3 +779,94 @@ TEST_F(MyFontsRecents, FontsBookedWithoutTheirFileShowAsCatalogueFontsInTheRecen
         EXPECT_FALSE(font->download_url.isEmpty());
     }
 }
+
+TEST_F(MyFontsInProgram, TheResetButtonsBorderShowsWhetherTagsAreChosenByDayAndByNight) {
+    openMyFonts();
+    for (bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        if (!day) page->bottomView()->themeBtnClick();
+        waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); });
+        KXBaseButton* reset = page->resetBtn();
+        const QPoint leftEdge = reset->mapTo(page, QPoint(0, reset->height() / 2));
+        const KXThemeManager& theme = KXThemeManager::themeManager();
+        QImage shot = testing_support::screenshot(
+            page, QStringLiteral("my-fonts-reset-border-%1").arg(day ? "day" : "night"));
+        EXPECT_TRUE(pixelIs(shot, leftEdge, theme.myFontsResetBtnNorColor(), 8));
+        choose("401");
+        testing_support::spin(30);
+        shot = testing_support::screenshot(
+            page, QStringLiteral("my-fonts-reset-border-chosen-%1").arg(day ? "day" : "night"));
+        EXPECT_TRUE(pixelIs(shot, leftEdge, theme.myFontsResetButtonColor(), 8));
+        choose("401");
+        testing_support::spin(30);
+    }
+    page->bottomView()->themeBtnClick();  // back to the day look
+}
+
+TEST_F(MyFontsInProgram, TheMainWindowsPageKeepsTheOwnersBlockAndCanHideItsList) {
+    openMyFonts();
+    EXPECT_TRUE(page->LoginAndMemberBlock) << "set by the main window";
+    ASSERT_TRUE(page->listView()->isVisible());
+    page->selectedNodata();
+    EXPECT_FALSE(page->listView()->isVisible());
+    EXPECT_EQ(home()->topmostView(), page.data());
+}
+
+TEST_F(MyFontsInProgram, TheTagPopUpsNewCollectionEntryHasItsOwnImages) {
+    // The service's tag list carries an entry for a new collection.
+    standin->setDefaultAnswer(
+        "getMyTag", StandinServer::envelope(QVariantMap{
+                        {"tag", QVariantList{tag("401", "A", {1101, 1190}), tag("402", "B", {1102}, 1),
+                                             tag("403", QStringLiteral("创建分组"), {})}}}));
+    openMyFonts();
+    const auto font = record("402", 1102);
+    ASSERT_TRUE(font);
+    KXMyFontslistCell* cell = shownRow(font);
+    ASSERT_TRUE(cell);
+    QTest::mousePress(cell, Qt::RightButton, {}, QPoint(60, 20));
+    KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
+    ASSERT_TRUE(menu->isShown());
+    QList<KXBaseView*> items = menu->menuItems();
+    ASSERT_FALSE(items.isEmpty());
+    QTest::mouseClick(items.first(), Qt::LeftButton, {}, items.first()->rect().center());
+    auto* popover = page->findChild<KXFontGroupAddView*>();
+    ASSERT_TRUE(popover);
+    TableView* list = popover->grouoList();
+    auto cellNamed = [&](const QString& name) -> KXFontGroupAddCell* {
+        for (int r = 0; r < list->numberOfRows(); ++r)
+            if (auto* c = qobject_cast<KXFontGroupAddCell*>(list->viewAtRow(r)))
+                if (c->infoD().value("tag_name") == name) return c;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return cellNamed(QStringLiteral("创建分组")) != nullptr; }));
+    testing_support::spin(30);
+    for (bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        if (!day) KXThemeManager::themeManager().setIsNight(false);
+        // The image's top left inside its frame, and its middle, in the row.
+        auto at = [](KXFontGroupAddCell* c, QPoint inImage) {
+            return c->itemButton()->geometry().topLeft() + QPoint(0, (c->height() - 12) / 2) + inImage;
+        };
+        KXFontGroupAddCell* create = cellNamed(QStringLiteral("创建分组"));
+        KXFontGroupAddCell* holder = cellNamed("B");
+        KXFontGroupAddCell* other = cellNamed("A");
+        ASSERT_TRUE(create && holder && other);
+        EXPECT_EQ(create->imageName(), "added-normal");
+        EXPECT_EQ(create->alternateImageName(), "added-hover");
+        EXPECT_EQ(holder->imageName(), "addTagcheckBox");
+        EXPECT_EQ(holder->alternateImageName(), "addTagcheckBoxSelect");
+        const QImage created = testing_support::screenshot(
+            create, QStringLiteral("tag-pop-up-create-entry-%1").arg(day ? "day" : "night"));
+        EXPECT_TRUE(pixelIs(created, at(create, QPoint(6, 6)), QColor(0x54, 0x87, 0xfa), 24)) << "the plus";
+        const QImage ticked = testing_support::screenshot(
+            holder, QStringLiteral("tag-pop-up-ticked-%1").arg(day ? "day" : "night"));
+        EXPECT_TRUE(pixelIs(ticked, at(holder, QPoint(2, 2)), QColor(0xff, 0xe0, 0x2b), 6)) << "ticked";
+        const QImage unticked = testing_support::screenshot(
+            other, QStringLiteral("tag-pop-up-unticked-%1").arg(day ? "day" : "night"));
+        EXPECT_TRUE(pixelIs(unticked, at(other, QPoint(3, 3)), Qt::white, 6)) << "not ticked";
+        testing_support::grabToPng(window,
+                                   QStringLiteral("tag-pop-up-entries-%1").arg(day ? "day" : "night"));
+    }
+    KXThemeManager::themeManager().setIsNight(true);
+    popover->cancelClick();
+}
