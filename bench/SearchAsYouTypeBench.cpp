@@ -169,11 +169,13 @@ int runFirstKey(const QString& text) {
     QElapsedTimer clock;
     clock.start();
     if (!typeAndWait(text, clock)) bench::fail(QStringLiteral("no rows arrived for \"%1\"").arg(text));
+    const double arrivedMs = clock.nsecsElapsed() / 1e6;
     page.listTableView()->viewport()->render(&canvas);
     const double ms = clock.nsecsElapsed() / 1e6;
     qint64 records = 0;
     for (const auto& entry : page.groupArray()) records += qint64(entry.count());
-    std::printf("%s\n", Json::write(QVariantMap{{"ms", ms}, {"records", records}}).constData());
+    std::printf("%s\n", Json::write(QVariantMap{{"ms", ms}, {"arrived_ms", arrivedMs}, {"records", records}})
+                             .constData());
     return 0;
 }
 
