@@ -174,8 +174,19 @@ int runFirstKey(const QString& text) {
     const double ms = clock.nsecsElapsed() / 1e6;
     qint64 records = 0;
     for (const auto& entry : page.groupArray()) records += qint64(entry.count());
-    std::printf("%s\n", Json::write(QVariantMap{{"ms", ms}, {"arrived_ms", arrivedMs}, {"records", records}})
-                             .constData());
+    // The same key again after another, as a later press of this process.
+    QElapsedTimer again;
+    again.start();
+    typeAndWait(before(text), again);
+    again.restart();
+    if (!typeAndWait(text, again)) bench::fail(QStringLiteral("no rows arrived for \"%1\" again").arg(text));
+    page.listTableView()->viewport()->render(&canvas);
+    const double laterMs = again.nsecsElapsed() / 1e6;
+    std::printf(
+        "%s\n",
+        Json::write(
+            QVariantMap{{"ms", ms}, {"arrived_ms", arrivedMs}, {"later_ms", laterMs}, {"records", records}})
+            .constData());
     return 0;
 }
 
@@ -186,7 +197,7 @@ void firstKeysInFreshProcesses() {
     for (const QString& text :
          QStringList{bench::choices().busiestLetter, QStringLiteral(" "), bench::choices().busiestCjk}) {
         if (text.isEmpty()) continue;
-        std::vector<double> times;
+        std::vector<double> times, arrived, later;
         for (int i = 0; i < kProcesses; ++i) {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(), {"--first-key=" + text});
@@ -203,6 +214,8 @@ void firstKeysInFreshProcesses() {
                                 .arg(out.value("records").toLongLong())
                                 .arg(expected));
             times.push_back(out.value("ms").toDouble());
+            arrived.push_back(out.value("arrived_ms").toDouble());
+            later.push_back(out.value("later_ms").toDouble());
         }
         medians.push_back(bench::median(times));
         bench::Report& report = bench::Report::instance();
@@ -213,6 +226,11 @@ void firstKeysInFreshProcesses() {
                         .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 1)
                         .arg(bench::median(times), 0, 'f', 1)
                         .arg(bench::maxOf(times), 0, 'f', 1));
+        report.note(
+            QStringLiteral(
+                "  of which rows arrived: median %1 ms; the same key pressed again later: median %2 ms")
+                .arg(bench::median(arrived), 0, 'f', 1)
+                .arg(bench::median(later), 0, 'f', 1));
         report.goal(QStringLiteral("first keystroke \"%1\" after start to rows painted (median)").arg(text),
                     bench::median(times), kGoalMs, "ms");
     }
