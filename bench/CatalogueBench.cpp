@@ -10,7 +10,8 @@
 //   reading on a thread of its own as the program does); cold pairs also
 //   carry both whole processes, start to exit;
 // - growth: cold per-record time on the catalogue against its first quarter
-//   (the first quarter of its rows in the order of its key, fontid);
+//   (the first quarter of its rows in the order of its key, fontid), beside
+//   the floor's on both, in three rounds; the run fails when a round is over;
 // - resident memory of every record, in a fresh process that reads as the
 //   program does (on a pool thread, the answer handed to the main thread, no
 //   trimming of freed memory), and of a second list;
@@ -29,12 +30,12 @@
 #include "Home/HomeData/KXFilterData.h"
 #include "Home/HomeData/KXSearchData.h"
 #include "Home/HomeData/KXSortingData.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
-#include "Platform/Dispatch/Dispatch.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -258,45 +259,77 @@ void pairedCold(benchmark::State& state, const QString& what) {
 }
 
 // Cold per-record time of the whole-catalogue lists on the catalogue against
-// its first quarter (a quarter of the rows by key), pairs alternating.
+// its first quarter (a quarter of the rows by key), in three rounds. Each
+// round's pairs run the floor on both catalogues beside the program, so the
+// program's growth is judged beside the floor's growth in the same round (the
+// machine's caches and load grow the floor's time per row too): the figure
+// against the goal is the program's growth over the floor's. Fails the run
+// when any round is over the goal.
 void BM_Growth(benchmark::State& state) {
+    constexpr int kRounds = 3;
     for (auto _ : state) {
-        for (const QString what : {"home", "all"}) {
-            std::vector<double> full, quarter;
-            qint64 fullRecords = 0, quarterRecords = 0;
-            for (int i = 0; i < kPairs; ++i) {
-                auto runFull = [&] {
-                    const ColdRun run = coldOnce(what);
-                    fullRecords = run.records;
-                    full.push_back(run.ms * 1000 / double(run.records));
-                };
-                auto runQuarter = [&] {
-                    const ColdRun run = coldOnce(what, g_quarterHome);
-                    quarterRecords = run.records;
-                    quarter.push_back(run.ms * 1000 / double(run.records));
-                };
-                if (i % 2 == 0)
-                    runFull(), runQuarter();
-                else
-                    runQuarter(), runFull();
+        QStringList over;
+        for (int round = 1; round <= kRounds; ++round) {
+            for (const QString what : {"home", "all"}) {
+                std::vector<double> full, quarter, floorFull, floorQuarter;
+                qint64 fullRecords = 0, quarterRecords = 0, floorFullRows = 0, floorQuarterRows = 0;
+                for (int i = 0; i < kPairs; ++i) {
+                    auto runFull = [&] {
+                        const ColdRun run = coldOnce(what);
+                        fullRecords = run.records;
+                        full.push_back(run.ms * 1000 / double(run.records));
+                        const bench::FloorRun floor = bench::runFloor(g_catalogue);
+                        floorFullRows = floor.rows;
+                        floorFull.push_back(floor.ms * 1000 / double(floor.rows));
+                    };
+                    auto runQuarter = [&] {
+                        const ColdRun run = coldOnce(what, g_quarterHome);
+                        quarterRecords = run.records;
+                        quarter.push_back(run.ms * 1000 / double(run.records));
+                        const bench::FloorRun floor = bench::runFloor(g_quarter);
+                        floorQuarterRows = floor.rows;
+                        floorQuarter.push_back(floor.ms * 1000 / double(floor.rows));
+                    };
+                    if (i % 2 == 0)
+                        runFull(), runQuarter();
+                    else
+                        runQuarter(), runFull();
+                }
+                checkRecords(what, fullRecords, g_catalogue);
+                checkRecords(what, quarterRecords, g_quarter);
+                if (floorFullRows != choices().rows || floorQuarterRows != choices().rows / 4)
+                    bench::fail("the floor read another number of rows than the catalogues hold");
+                const double growth = bench::median(ratios(full, quarter));
+                const double floorGrowth = bench::median(ratios(floorFull, floorQuarter));
+                const double judged = growth / floorGrowth;
+                const std::string key = (what + "_round" + QString::number(round)).toStdString();
+                state.counters[key + "_growth"] = growth;
+                state.counters[key + "_floor_growth"] = floorGrowth;
+                bench::Report::instance().note(
+                    QStringLiteral("round %1, %2 cold per record: %3 us at %4 records, %5 us at %6; growth "
+                                   "%7x, the floor's %8x (%9)")
+                        .arg(round)
+                        .arg(what)
+                        .arg(bench::median(full), 0, 'f', 2)
+                        .arg(fullRecords)
+                        .arg(bench::median(quarter), 0, 'f', 2)
+                        .arg(quarterRecords)
+                        .arg(growth, 0, 'f', 2)
+                        .arg(floorGrowth, 0, 'f', 2)
+                        .arg(bench::machineLoad()));
+                bench::Report::instance().goal(
+                    QStringLiteral("round %1, %2 per-record growth for x4 records over the floor's")
+                        .arg(round)
+                        .arg(what),
+                    judged, kGrowthGoal, "x");
+                if (judged > kGrowthGoal)
+                    over << QStringLiteral("round %1 %2 (%3x)").arg(round).arg(what).arg(judged, 0, 'f', 2);
             }
-            checkRecords(what, fullRecords, g_catalogue);
-            checkRecords(what, quarterRecords, g_quarter);
-            const double growth = bench::median(ratios(full, quarter));
-            state.counters[(what + "_growth").toStdString()] = growth;
-            state.counters[(what + "_us_per_record").toStdString()] = bench::median(full);
-            state.counters[(what + "_quarter_us_per_record").toStdString()] = bench::median(quarter);
-            bench::Report::instance().note(
-                QStringLiteral("%1 cold per record: %2 us at %3 records, %4 us at %5")
-                    .arg(what)
-                    .arg(bench::median(full), 0, 'f', 2)
-                    .arg(fullRecords)
-                    .arg(bench::median(quarter), 0, 'f', 2)
-                    .arg(quarterRecords));
-            bench::Report::instance().goal(what + " per-record time growth for x4 records", growth,
-                                           kGrowthGoal, "x");
         }
         state.SetIterationTime(1);
+        if (!over.isEmpty())
+            bench::fail(
+                QStringLiteral("per-record growth over %1x: %2").arg(kGrowthGoal).arg(over.join(", ")));
     }
 }
 

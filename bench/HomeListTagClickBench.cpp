@@ -9,8 +9,9 @@
 // separate benchmarks.
 //
 // Without a tag the list is the whole catalogue. The first clear after start
-// is timed through the list like every other and counts in the verdicts: each
-// choice's median, the first clear, and the worst of every click and clear.
+// (after one tag click) is timed on its own in several fresh processes, the
+// verdict their median; in the runs below it is one clear among the others
+// and counts in the worst.
 //
 // The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
 // fonts (50,000 unless told). The tag is one about one font in fifteen of that
@@ -149,7 +150,7 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
     bench::Report& report = bench::Report::instance();
     report.goal("tag click to rows painted (median)", bench::median(byChoice[0]), kGoalMs, "ms");
     report.goal("tag click to rows painted (worst)", bench::maxOf(byChoice[0]), kGoalMs, "ms");
-    report.goal("first tag clear after start to every row painted", g_firstClearMs, kGoalMs, "ms");
+    report.note(QStringLiteral("first tag clear of this process: %1 ms").arg(g_firstClearMs, 0, 'f', 1));
     report.goal("tag cleared to every row painted (median)", bench::median(byChoice[1]), kGoalMs, "ms");
     report.goal("tag cleared to every row painted (worst, the first included)", bench::maxOf(byChoice[1]),
                 kGoalMs, "ms");
@@ -242,35 +243,103 @@ void BM_RawTagQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_RawTagQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
+// The list as the program shows it at start, on the catalogue of this
+// process's data home; returns once its first answer is painted.
+struct ListAtStart {
+    KXHomeListView view;
+    QImage canvas;
+
+    ListAtStart() {
+        auto context = std::make_shared<KXCatalogueMemoryContext>();
+        const QStringList recommend = bench::choices().recommendation.split(',', Qt::SkipEmptyParts);
+        context->setRecommendation(recommend.join(','), recommend.mid(0, 20).join(','), "40");
+        context->setRecommendInfo({{"recommend", recommend.join(',')}});
+        KXCatalogueContext::setCurrent(context);
+        KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+        view.resize(1000, 700);
+        view.show();
+        view.setTabTypeNum(1);
+        canvas = QImage(view.listTableView()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        g_view = &view;
+        g_canvas = &canvas;
+        // The first catalogue answer and Qt's one-time start are not a tag click.
+        QElapsedTimer warm;
+        warm.start();
+        while (view.dataArray().empty() && warm.elapsed() < 30000) QCoreApplication::processEvents();
+        view.listTableView()->viewport()->render(&canvas);
+    }
+};
+
+// A fresh process: the tag clicked, then cleared; prints the clear's time
+// to every row painted, and its rows, as JSON.
+int runFirstClear() {
+    ListAtStart list;
+    if (!tagClickAndWait(0)) bench::fail("no rows arrived for the tag click");
+    g_view->listTableView()->viewport()->render(g_canvas);
+    QElapsedTimer clock;
+    clock.start();
+    if (!tagClickAndWait(1)) bench::fail("no rows arrived for the tag clear");
+    g_view->listTableView()->viewport()->render(g_canvas);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    qint64 records = 0;
+    for (const auto& entry : g_view->dataArray()) records += qint64(entry.count());
+    std::printf("%s\n", Json::write(QVariantMap{{"ms", ms}, {"records", records}}).constData());
+    return 0;
+}
+
+// The first clear after start, each in a fresh process (the program started
+// again with --first-clear): min, median and max against the goal.
+void firstClearInFreshProcesses(const QString& catalogue) {
+    constexpr int kProcesses = 7;
+    std::vector<double> times;
+    const qint64 expected = expectedRecords(1, catalogue);
+    for (int i = 0; i < kProcesses; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--first-clear"});
+        if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() != 0)
+            bench::fail(QStringLiteral("the first-clear run failed: %1")
+                            .arg(QString::fromLocal8Bit(child.readAllStandardError())));
+        const QVariantMap out = Json::parse(child.readAllStandardOutput()).toMap();
+        if (out.value("records").toLongLong() != expected)
+            bench::fail(QStringLiteral("the first clear showed %1 records, the catalogue holds %2")
+                            .arg(out.value("records").toLongLong())
+                            .arg(expected));
+        times.push_back(out.value("ms").toDouble());
+    }
+    bench::Report& report = bench::Report::instance();
+    report.note(
+        QStringLiteral("first tag clear after start, %1 fresh processes: min %2, median %3, max %4 ms")
+            .arg(kProcesses)
+            .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 1)
+            .arg(bench::median(times), 0, 'f', 1)
+            .arg(bench::maxOf(times), 0, 'f', 1));
+    report.goal("first tag clear after start to every row painted (median of fresh processes)",
+                bench::median(times), kGoalMs, "ms");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A child run: the environment (data home, choices) is the parent's.
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--first-clear") {
+            QApplication app(argc, argv);
+            return runFirstClear();
+        }
     QTemporaryDir home(QDir::tempPath() + "/velvo-bench-XXXXXX");
     bench::usePrivateHome(home.path());
     QApplication app(argc, argv);
     const QString catalogue = KXPaths::ensureDir(KXPaths::dataDir()) + "/fonts.sqlite";
     bench::prepareCatalogue(catalogue);
     bench::choices(catalogue);
-    auto context = std::make_shared<KXCatalogueMemoryContext>();
-    const QStringList recommend = bench::choices().recommendation.split(',', Qt::SkipEmptyParts);
-    context->setRecommendation(recommend.join(','), recommend.mid(0, 20).join(','), "40");
-    context->setRecommendInfo({{"recommend", recommend.join(',')}});
-    KXCatalogueContext::setCurrent(context);
-    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+    std::printf("catalogue: %lld rows; tag %s; %s\n", bench::choices().rows,
+                qPrintable(bench::choices().narrowTag), qPrintable(bench::machineLoad()));
+    // Before this process reads the catalogue, so each child is the first reader after a copy.
+    firstClearInFreshProcesses(catalogue);
 
-    KXHomeListView view;
-    view.resize(1000, 700);
-    view.show();
-    view.setTabTypeNum(1);
-    QImage canvas(view.listTableView()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    g_view = &view;
-    g_canvas = &canvas;
-    // The first catalogue answer and Qt's one-time start are not a tag click.
-    QElapsedTimer warm;
-    warm.start();
-    while (view.dataArray().empty() && warm.elapsed() < 30000) QCoreApplication::processEvents();
-    view.listTableView()->viewport()->render(&canvas);
+    ListAtStart list;
     // The tag's answer is checked now; the whole catalogue's once the clicks
     // have run, so that the first clear after start is the list's own.
     auto checkChoice = [&](int choice) {
@@ -286,8 +355,6 @@ int main(int argc, char** argv) {
                             .arg(expected));
     };
     checkChoice(0);
-    std::printf("catalogue: %lld rows; tag %s; %s\n", bench::choices().rows,
-                qPrintable(bench::choices().narrowTag), qPrintable(bench::machineLoad()));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,9 @@
 // Each text's answer is checked against the catalogue.
 // Goal: rows within 30 ms of every keystroke. The page makes the catalogue's
 // names index as it opens; the time that takes is printed, not a keystroke.
+// The first keystroke after start is timed apart, each busiest key in fresh
+// processes (the page opened and idle, then the key typed into the empty
+// field), the verdict their median; the runs below type into a warm process.
 //
 // The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
 // fonts (50,000 unless told).
@@ -63,13 +66,17 @@ QString before(const QString& text) {
 
 // What a suggestion for text must hold: the keywords holding it, or when none
 // does, the fonts whose name holds it. Fails the run on any other answer.
-void checkSuggestions(const QString& text) {
+qint64 expectedSuggestions(const QString& text) {
     const QString pattern = '%' + text + '%';
-    qint64 expected = bench::countIn(
+    const qint64 keywords = bench::countIn(
         g_catalogue, QStringLiteral("SELECT count(*) FROM fp_keyword WHERE keyword LIKE ?"), {pattern});
-    if (expected == 0)
-        expected = bench::countIn(
-            g_catalogue, QStringLiteral("SELECT count(*) FROM fp_fonts WHERE fontname LIKE ?"), {pattern});
+    if (keywords) return keywords;
+    return bench::countIn(g_catalogue, QStringLiteral("SELECT count(*) FROM fp_fonts WHERE fontname LIKE ?"),
+                          {pattern});
+}
+
+void checkSuggestions(const QString& text) {
+    const qint64 expected = expectedSuggestions(text);
     qint64 answered = 0;
     for (const auto& entry : KXSearchQueries::suggestions(text)) answered += qint64(entry.count());
     if (answered == 0 || answered != expected)
@@ -141,10 +148,106 @@ void rawSuggestionQuery(benchmark::State& state, const QString& text) {
     }
 }
 
+// The page as it opens, idle once its names index is made (what it does
+// after opening included).
+void openPage(KXHomeSearchView& page) {
+    page.resize(310, 640);
+    page.show();
+    KXSearchQueries::catalogueQueue().sync([] {});
+    QCoreApplication::processEvents();
+    KXSearchQueries::catalogueQueue().sync([] {});
+}
+
+// A fresh process: text typed into the page just opened; prints the time to
+// its rows painted, and the rows' records, as JSON.
+int runFirstKey(const QString& text) {
+    KXCatalogueContext::setCurrent(std::make_shared<KXCatalogueMemoryContext>());
+    KXHomeSearchView page;
+    openPage(page);
+    QImage canvas(page.listTableView()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    g_page = &page;
+    QElapsedTimer clock;
+    clock.start();
+    if (!typeAndWait(text, clock)) bench::fail(QStringLiteral("no rows arrived for \"%1\"").arg(text));
+    const double arrivedMs = clock.nsecsElapsed() / 1e6;
+    page.listTableView()->viewport()->render(&canvas);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    qint64 records = 0;
+    for (const auto& entry : page.groupArray()) records += qint64(entry.count());
+    // The same key again after another, as a later press of this process.
+    QElapsedTimer again;
+    again.start();
+    typeAndWait(before(text), again);
+    again.restart();
+    if (!typeAndWait(text, again)) bench::fail(QStringLiteral("no rows arrived for \"%1\" again").arg(text));
+    page.listTableView()->viewport()->render(&canvas);
+    const double laterMs = again.nsecsElapsed() / 1e6;
+    std::printf(
+        "%s\n",
+        Json::write(
+            QVariantMap{{"ms", ms}, {"arrived_ms", arrivedMs}, {"later_ms", laterMs}, {"records", records}})
+            .constData());
+    return 0;
+}
+
+// The first keystroke after start of each busiest key, in fresh processes.
+void firstKeysInFreshProcesses() {
+    constexpr int kProcesses = 5;
+    std::vector<double> medians;
+    for (const QString& text :
+         QStringList{bench::choices().busiestLetter, QStringLiteral(" "), bench::choices().busiestCjk}) {
+        if (text.isEmpty()) continue;
+        std::vector<double> times, arrived, later;
+        for (int i = 0; i < kProcesses; ++i) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {"--first-key=" + text});
+            if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
+                child.exitCode() != 0)
+                bench::fail(QStringLiteral("the first-key run for \"%1\" failed: %2")
+                                .arg(text, QString::fromLocal8Bit(child.readAllStandardError())));
+            const QVariantMap out = Json::parse(child.readAllStandardOutput()).toMap();
+            const qint64 expected = expectedSuggestions(text);
+            if (out.value("records").toLongLong() != expected)
+                bench::fail(QStringLiteral("the first \"%1\" after start showed %2 records, the catalogue "
+                                           "holds %3")
+                                .arg(text)
+                                .arg(out.value("records").toLongLong())
+                                .arg(expected));
+            times.push_back(out.value("ms").toDouble());
+            arrived.push_back(out.value("arrived_ms").toDouble());
+            later.push_back(out.value("later_ms").toDouble());
+        }
+        medians.push_back(bench::median(times));
+        bench::Report& report = bench::Report::instance();
+        report.note(QStringLiteral("first keystroke \"%1\" after start, %2 fresh processes: min %3, median "
+                                   "%4, max %5 ms")
+                        .arg(text)
+                        .arg(kProcesses)
+                        .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 1)
+                        .arg(bench::median(times), 0, 'f', 1)
+                        .arg(bench::maxOf(times), 0, 'f', 1));
+        report.note(
+            QStringLiteral(
+                "  of which rows arrived: median %1 ms; the same key pressed again later: median %2 ms")
+                .arg(bench::median(arrived), 0, 'f', 1)
+                .arg(bench::median(later), 0, 'f', 1));
+        report.goal(QStringLiteral("first keystroke \"%1\" after start to rows painted (median)").arg(text),
+                    bench::median(times), kGoalMs, "ms");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A child run: the environment (data home, choices) is the parent's.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--first-key=")) {
+            QApplication app(argc, argv);
+            return runFirstKey(QString::fromUtf8(arg.mid(12)));
+        }
+    }
     QTemporaryDir home(QDir::tempPath() + "/velvo-bench-XXXXXX");
     bench::usePrivateHome(home.path());
     QApplication app(argc, argv);
@@ -152,6 +255,8 @@ int main(int argc, char** argv) {
     bench::prepareCatalogue(g_catalogue);
     bench::choices(g_catalogue);
     KXCatalogueContext::setCurrent(std::make_shared<KXCatalogueMemoryContext>());
+    std::printf("%s\n", qPrintable(bench::machineLoad()));
+    firstKeysInFreshProcesses();
 
     KXHomeSearchView page;
     page.resize(310, 640);
@@ -170,8 +275,8 @@ int main(int argc, char** argv) {
     const QStringList texts = typing();
     for (const QString& text : texts) checkSuggestions(text);
     std::printf("catalogue: %lld rows; typing %s; page opened and its names index made in %.1f ms; %s\n",
-                bench::choices().rows, qPrintable('"' + texts.join(QStringLiteral("\", \"")) + '"'), openingMs,
-                qPrintable(bench::machineLoad()));
+                bench::choices().rows, qPrintable('"' + texts.join(QStringLiteral("\", \"")) + '"'),
+                openingMs, qPrintable(bench::machineLoad()));
     for (const QString& text : texts) {
         benchmark::RegisterBenchmark(("KeystrokeToRowsPainted/\"" + text + '"').toStdString().c_str(),
                                      [text](benchmark::State& s) { keystrokeToRowsPainted(s, text); })

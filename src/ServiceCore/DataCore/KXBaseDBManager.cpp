@@ -37,8 +37,10 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -372,6 +374,50 @@ KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32
     return entries;
 }
 
+// The places of the keys in ascending order, equal keys in the order of their
+// places (as a stable sort gives). Long lists are sorted in shares on the
+// calling thread and pool threads, then merged in pairs of runs.
+std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>& keys) {
+    struct Item {
+        qint64 primary;
+        qint64 secondary;
+        uint32_t place;
+        bool operator<(const Item& other) const {
+            return std::tie(primary, secondary, place) <
+                   std::tie(other.primary, other.secondary, other.place);
+        }
+    };
+    std::vector<Item> items(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) items[i] = {keys[i].first, keys[i].second, uint32_t(i)};
+    const int shares = sharesFor(items.size());
+    std::vector<size_t> bounds(size_t(shares) + 1);
+    for (int share = 0; share <= shares; ++share)
+        bounds[size_t(share)] = items.size() * size_t(share) / size_t(shares);
+    runShares(shares, [&](int share) {
+        std::sort(items.begin() + std::ptrdiff_t(bounds[size_t(share)]),
+                  items.begin() + std::ptrdiff_t(bounds[size_t(share) + 1]));
+    });
+    if (shares > 1) {
+        std::vector<Item> merged(items.size());
+        for (int width = 1; width < shares; width *= 2) {
+            const int merges = (shares + 2 * width - 1) / (2 * width);
+            runShares(merges, [&](int merge) {
+                const auto at = [&](int run) {
+                    return std::ptrdiff_t(bounds[size_t(std::min(run, shares))]);
+                };
+                const int left = 2 * width * merge;
+                std::merge(items.begin() + at(left), items.begin() + at(left + width),
+                           items.begin() + at(left + width), items.begin() + at(left + 2 * width),
+                           merged.begin() + at(left));
+            });
+            items.swap(merged);
+        }
+    }
+    std::vector<uint32_t> order(items.size());
+    for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].place;
+    return order;
+}
+
 // Rank of each id of a comma list: the place of its first occurrence. Only
 // items that are exactly an id's decimal text count, as with a text match of
 // ",id," inside ",list,".
@@ -577,7 +623,7 @@ KXBaseDBManager::KXBaseDBManager()
     : KXBaseDBManager((installCatalogueIfMissing(), KXPaths::catalogueFile())) {}
 
 KXBaseDBManager::KXBaseDBManager(const QString& path)
-    : m_path(path), m_rows(std::make_unique<KXCatalogueRowStore>()) {
+    : m_path(path), m_rows(std::make_shared<KXCatalogueRowStore>()) {
     // WAL lets readers on their own connections run beside a writer. The mode
     // is kept in the file; a file that cannot take it is still read.
     SqliteDatabase db;
@@ -729,6 +775,15 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     KXCatalogueHeapReserve::reserveBlock();
     KXCatalogueRowStore::Session store(*m_rows);
     bool keepable = query.keep;
+    // For an answer kept after it is returned: its own session, begun with
+    // this one; the store lives as long as it does.
+    std::shared_ptr<KXCatalogueRowStore::Session> answerSession;
+    if (keepable) {
+        answerSession.reset(new KXCatalogueRowStore::Session(*m_rows),
+                            [rows = m_rows](KXCatalogueRowStore::Session* session) { delete session; });
+        answerSession->lookupsDone();
+    }
+    std::optional<std::vector<uint32_t>> keptPlaces;  // by font: its place in the kept rows
     // A whole read sorted after reading, under the condition of the whole rows
     // kept (taken after the session began: rows of a later version keep nothing).
     const auto kept = !query.whole.condition.isEmpty() && sortAfter && !tableOrder ? m_rows->catalogue()
@@ -751,11 +806,13 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         if (foldFamilies) families.reserve(kept->rows.size());
         familyCount = kept->familyCount;
         const bool byTags = !query.whole.tagGroups.empty();
+        if (keepable) keptPlaces.emplace().reserve(kept->rows.size());
         for (size_t i = 0; i < kept->rows.size(); ++i) {
             if (query.whole.shownOnly && !kept->shown[i]) continue;
             if (byTags && !kept->holdsTags(i, query.whole.tagGroups)) continue;
             add(kept->rows[i], kept->defaultSort[i], 0);
             if (foldFamilies) families.push_back(kept->families[i]);
+            if (keptPlaces) keptPlaces->push_back(uint32_t(i));
         }
         if (channelMovedOn(query.channel, query.ticket, generation)) {
             if (interrupted) *interrupted = true;
@@ -846,14 +903,35 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         }
     }
 
-    std::vector<uint32_t> order(fonts.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     // Integer keys only: the rows themselves never move while sorting.
-    if (sortAfter)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    std::vector<uint32_t> order;
+    if (sortAfter) {
+        order = sortedPlaces(keys);
+    } else {
+        order.resize(fonts.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    }
     KXFontEntryList entries = entriesOf(fonts, order, foldFamilies ? &families : nullptr, familyCount, marks);
-    if (keepable) {
+    if (keepable && keptPlaces) {
+        // The answer goes to its caller first; the copy kept for later reads is
+        // made afterwards on the pool, folded again from the same kept rows in
+        // the same order (records of its own: nothing made yet is shared). Its
+        // session began with this read's, so a change since keeps nothing.
+        Dispatch::async(
+            Dispatch::Priority::Low, [session = std::move(answerSession), kept,
+                                      places = std::move(*keptPlaces), order = std::move(order),
+                                      families = foldFamilies ? std::move(families) : std::vector<uint32_t>(),
+                                      familyCount, foldFamilies, marks, keptKey]() mutable {
+                std::vector<ReadFont> again;
+                again.reserve(places.size());
+                for (uint32_t place : places) again.push_back(ReadFont::of(kept->rows[place], marks));
+                KXFontEntryList own =
+                    entriesOf(again, order, foldFamilies ? &families : nullptr, familyCount, marks);
+                session->keepAnswer(std::make_shared<const KXCatalogueRowStore::KeptAnswer>(
+                    KXCatalogueRowStore::KeptAnswer{keptKey, std::move(own)}));
+                session.reset();  // hands the answer to the store while it is alive
+            });
+    } else if (keepable) {
         // Records of its own, copied in pieces at once as the list was folded.
         KXFontEntryList own(entries.size());
         const int shares = sharesFor(entries.size());
@@ -867,6 +945,35 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     }
     return entries;
 }
+
+namespace {
+
+// The entries of the fonts found in the names index, in its order.
+KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vector<uint32_t>& found,
+                               const MarkSets& marks) {
+    std::vector<ReadFont> fonts(found.size());
+    std::vector<uint32_t> families(found.size());
+    const int shares = sharesFor(found.size());
+    runShares(shares, [&](int share) {
+        constexpr size_t kRowsAhead = 16;
+        const size_t end = found.size() * size_t(share + 1) / size_t(shares);
+        for (size_t k = found.size() * size_t(share) / size_t(shares); k < end; ++k) {
+            // The reference a font takes writes to its row: the rows ahead
+            // are fetched meanwhile.
+            if (k + kRowsAhead < end) __builtin_prefetch(index.row(found[k + kRowsAhead]).get(), 1);
+            const uint32_t i = found[k];
+            fonts[k] = ReadFont::of(index.row(i), index.fontid(i), index.sortDefault(i), marks);
+            families[k] = index.family(i);
+        }
+    });
+    std::vector<uint32_t> order(fonts.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (!KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState())
+        return entriesOf(fonts, order, nullptr, 0, marks);
+    return entriesOf(fonts, order, &families, index.familyCount(), marks);
+}
+
+}  // namespace
 
 std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QString& text,
                                                                         const QString& channel,
@@ -892,30 +999,19 @@ std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QS
         if (interrupted) *interrupted = true;
         return KXFontEntryList();
     }
-    std::vector<ReadFont> fonts(found.size());
-    std::vector<uint32_t> families(found.size());
-    const int shares = sharesFor(found.size());
-    runShares(shares, [&](int share) {
-        constexpr size_t kRowsAhead = 16;
-        const size_t end = found.size() * size_t(share + 1) / size_t(shares);
-        for (size_t k = found.size() * size_t(share) / size_t(shares); k < end; ++k) {
-            // The reference a font takes writes to its row: the rows ahead
-            // are fetched meanwhile.
-            if (k + kRowsAhead < end) __builtin_prefetch(index->row(found[k + kRowsAhead]).get(), 1);
-            const uint32_t i = found[k];
-            fonts[k] = ReadFont::of(index->row(i), index->fontid(i), index->sortDefault(i), marks);
-            families[k] = index->family(i);
-        }
-    });
-    std::vector<uint32_t> order(fonts.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (!KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState())
-        return entriesOf(fonts, order, nullptr, 0, marks);
-    return entriesOf(fonts, order, &families, index->familyCount(), marks);
+    return entriesOfNames(*index, found, marks);
 }
 
 bool KXBaseDBManager::prepareNameIndex() {
-    return nameIndex() != nullptr;
+    const std::shared_ptr<const KXCatalogueNameIndex> index = nameIndex();
+    if (!index) return false;
+    // An answer holding every name, made and dropped now: the heaps of the
+    // threads that make answers grow while the program idles after start,
+    // not at the first key typed.
+    std::vector<uint32_t> every(index->size());
+    std::iota(every.begin(), every.end(), 0u);
+    entriesOfNames(*index, every, MarkSets::take());
+    return true;
 }
 
 std::shared_ptr<const KXCatalogueNameIndex> KXBaseDBManager::nameIndex() {

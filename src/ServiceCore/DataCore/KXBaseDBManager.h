@@ -81,7 +81,8 @@ class KXBaseDBManager {
     // list and *interrupted set.
     std::optional<KXFontEntryList> fontsWithNameContaining(const QString& text, const QString& channel = {},
                                                            bool* interrupted = nullptr);
-    // Makes the names index now unless it is there (blocks); false when the file cannot be read.
+    // Makes the names index now unless it is there, and an answer of every name once so that the
+    // first search finds its memory ready (blocks); false when the file cannot be read.
     bool prepareNameIndex();
     // Interrupts the read running on the channel, if any.
     void interruptReads(const QString& channel);
@@ -157,7 +158,7 @@ class KXBaseDBManager {
     QString m_path;
     bool m_openable = false;
     // Rows read so far, shared by the lists of every read; emptied by every change to the file.
-    std::unique_ptr<KXCatalogueRowStore> m_rows;
+    std::shared_ptr<KXCatalogueRowStore> m_rows;  // shared with answers kept after their read
     std::mutex m_nameIndexBuild;  // one names index made at a time
     mutable std::mutex m_queueMutex;
     mutable std::shared_ptr<Dispatch::SerialQueue> m_queue;  // writes

@@ -25,8 +25,10 @@
 #include <QMutex>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 using testing_support::entryIds;
 using testing_support::firstIds;
@@ -158,6 +160,38 @@ TEST_F(CatalogueTest, ALongListFoldsInPiecesAsInOne) {
     EXPECT_EQ(font(entries, 500080)->familyNum, 100u);
     EXPECT_EQ(font(entries, 500050)->familyNum, 80u);
     EXPECT_EQ(font(entries, 500000)->familyNum, 50u);
+}
+
+TEST_F(CatalogueTest, ALongListSortedInPiecesKeepsTiesInTableOrder) {
+    // Long enough to be sorted in several pieces at once; a few heats and two
+    // default orders, so most fonts tie with fonts in other pieces and only
+    // the table order parts them. Ids run apart from the table order.
+    constexpr int kFonts = 70000;
+    QVariantList fonts;
+    struct Place {
+        int heat, defaultSort, place, id;
+    };
+    std::vector<Place> places;
+    for (int i = 0; i < kFonts; ++i) {
+        const int id = (i * 11) % kFonts + 1;
+        const int heat = (i * 7919) % 5;
+        const int defaultSort = (i / 3) % 2;
+        fonts << QVariantMap{
+            {"fontid", id}, {"fontname", QString::number(id)}, {"sort_name", QStringLiteral("s%1").arg(id)},
+            {"heat", heat}, {"default_sort", defaultSort},     {"codeid", 1}};
+        places.push_back({heat, defaultSort, i, id});
+    }
+    ASSERT_TRUE(testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts));
+    KXSqlQuery all{"SELECT * FROM fp_fonts", {}};
+    all.order = KXSqlQuery::Order::HeatAscending;
+    const QList<QList<int>> got = entryIds(db().homeBaseDataArrayBySqlStr(all));
+
+    // Heat up, default order down, then the table's order.
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        return std::tie(a.heat, b.defaultSort, a.place) < std::tie(b.heat, a.defaultSort, b.place);
+    });
+    ASSERT_EQ(got.size(), qsizetype(kFonts));
+    for (int k = 0; k < kFonts; ++k) ASSERT_EQ(got[k], QList<int>{places[size_t(k)].id}) << "place " << k;
 }
 
 TEST_F(CatalogueTest, RowsMapColumnsAndMarkEveryRecordLiked) {
