@@ -365,13 +365,15 @@ TEST_F(HomeListAroundTest, TheFirstStartsCatalogueShowsWhenTheTagRowArrivesMeanw
     view->setFilterDataDic(tagList());
     EXPECT_TRUE(waitUntil([&] { return !view->dataArray().empty(); }, 10000)) << "the first list shows";
 
-    // A narrowing tag's answer is still dropped when the row is rebuilt meanwhile
-    // (back to the first tag, without a query).
+    // A narrowing tag chosen just before the row is rebuilt: the rebuilt row keeps
+    // it, and the list ends on that last choice, not on the whole catalogue.
     const QList<int> whole = firstIds();
     view->outsideTagBtnClick(tag("黑体"));
     view->setFilterDataDic(tagList());
-    spin(1500);
-    EXPECT_EQ(firstIds(), whole);
+    EXPECT_TRUE(waitUntil([&] { return firstIds() != whole; }, 10000)) << "the tag's rows show";
+    spin(300);
+    EXPECT_EQ(view->selectedTagTitle(), "黑体");
+    EXPECT_EQ(firstIds(), (QList<int>{301, 201, 403}));
 }
 
 TEST_F(HomeListAroundTest, NewDataBarCountsDownHalfAnHourWithAFakeClock) {
