@@ -15,11 +15,12 @@ using namespace end_to_end;
 class AccountJourneyTest : public EndToEndTest {
   protected:
     // The stand-in's record of an account (its tags, follows and uploads).
-    QJsonObject account(const QString& file = "account.json") const {
+    QJsonObject account(const QString& file = "accounts/10086/account.json") const {
         return QJsonDocument::fromJson(readAll(demo + "/" + file)).object();
     }
     // The font ids of the account's tag of that name; nullopt when it has no such tag.
-    std::optional<QList<int>> tagFonts(const QString& name, const QString& file = "account.json") const {
+    std::optional<QList<int>> tagFonts(const QString& name,
+                                       const QString& file = "accounts/10086/account.json") const {
         for (const QJsonValue& tag : account(file)["tags"].toArray()) {
             if (tag["name"].toString() != name) continue;
             QList<int> ids;
@@ -132,7 +133,7 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     ASSERT_TRUE(clickRowButton(*app, catalogueName, "收藏", 40));
     ASSERT_TRUE(tickInPopup(*app, tag)) << bus->dump(*app).toStdString();
     EXPECT_TRUE(waitUntil([&] { return tagFonts(tag).value_or(QList<int>()).size() == 2; }))
-        << readAll(demo + "/account.json").toStdString();
+        << readAll(demo + "/accounts/10086/account.json").toStdString();
     EXPECT_FALSE(serviceActive().contains(3)) << "the favourite button switched no font on";
 
     // Both under the tag's chip, and the tag ticked in the catalogue row's pop-up.
@@ -179,7 +180,7 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     ASSERT_TRUE(asking) << bus->dump(*app).toStdString();
     ASSERT_TRUE(clickNear(*app, "确定", "push button", bus->extents(*asking).center()));
     EXPECT_TRUE(waitUntil([&] { return account()["uploaded"].toArray().contains(localId); }, 30000))
-        << readAll(demo + "/account.json").toStdString();
+        << readAll(demo + "/accounts/10086/account.json").toStdString();
     // The program names the archive after the font's digest.
     const QString archive = QString("%1/storage/velvo-user-files/user-fonts/10086/%2.zip")
                                 .arg(demo, reported(localPsName)["font_md5"].toString());
@@ -207,9 +208,9 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     // A collection the first account follows, by the name the service gives it.
     const QString followed =
         QJsonDocument::fromJson(
-            runTool("curl", {"-s", serviceUrl() + "getMyCollect?token=standin-login-token-10086"}).toUtf8())
-            ["quorvel_data"]["follow"][0]["collect_name"]
-                .toString();
+            runTool("curl", {"-s", serviceUrl() + "getMyCollect?token=standin-login-token-10086"})
+                .toUtf8())["quorvel_data"]["follow"][0]["collect_name"]
+            .toString();
     ASSERT_FALSE(followed.isEmpty());
     ASSERT_TRUE(click(*app, "关注的合集"));
     EXPECT_TRUE(lastShowing(
@@ -257,7 +258,7 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     shot("second-account-sync");
     ASSERT_TRUE(clickNear(*app, "确定", "push button", bus->extents(*nothing).center()));
     // The service's side: nothing of the first account reached the second's record.
-    const QJsonObject second = account("account-10087.json");
+    const QJsonObject second = account("accounts/10087/account.json");
     for (const QJsonValue& t : second["tags"].toArray()) {
         EXPECT_NE(t["name"].toString(), renamed);
         EXPECT_TRUE(t["fonts"].toArray().isEmpty()) << t["name"].toString().toStdString();

@@ -273,7 +273,8 @@ TEST_F(MainRoadTest, AFontSwitchedOnWhoseArchiveFailsIsStillOnAfterARestart) {
     shot("before-the-switch");
 
     input.click(*toggle);
-    EXPECT_TRUE(bus->waitFor(*app, "字体已激活", {}, 5000)) << "the service's yes";
+    // The archive fails: the user is told the font is not on this machine.
+    EXPECT_TRUE(bus->waitFor(*app, "网络不好，请稍后再试", {}, 5000)) << "the failed download told";
     EXPECT_TRUE(waitUntil([&] { return serviceActive().contains(fontid); })) << "the service was told";
     shot("switched-on");
     // The archive is refused; the switch stays on and the font is not installed.

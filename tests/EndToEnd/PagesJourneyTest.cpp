@@ -143,7 +143,7 @@ class PagesJourneyTest : public EndToEndTest {
     QList<int> accountFollows() const {
         QList<int> ids;
         for (const QJsonValue& id :
-             QJsonDocument::fromJson(readAll(demo + "/account.json"))["follows"].toArray())
+             QJsonDocument::fromJson(readAll(demo + "/accounts/10086/account.json"))["follows"].toArray())
             ids << id.toInt();
         return ids;
     }
