@@ -79,18 +79,26 @@ void KXSortingData::soringDataBySortType(int, EntriesBlock completion) {
 void KXSortingData::homeListSince(std::function<QString()> since, StampedBlock completion) {
     // The order is the recommendation's: while its first fetch runs, wait for it
     // (the fetch has a time-out) rather than list without it.
-    KXCatalogueContext::current().whenRecommendationReady([since = std::move(since),
-                                                           completion = std::move(completion)]() mutable {
-        KXSortingData().getFontListSQL([since, completion](const QString& webOrder) {
-            const QString order = displayedWebOrder(webOrder);
-            Dispatch::async(Dispatch::Priority::Default, [order, since, completion] {
-                KXBaseDBManager::StampedEntries answer = KXSortingData().homeDataSince(order, since ? since() : QString());
-                if (answer.interrupted) return;  // a newer home list is on its way
-                Dispatch::onMain(
-                    [answer = std::move(answer), completion]() mutable { completion(std::move(answer)); });
+    KXCatalogueContext::current().whenRecommendationReady(
+        [since = std::move(since), completion = std::move(completion)]() mutable {
+            KXSortingData().getFontListSQL([since, completion](const QString& webOrder) {
+                const QString order = displayedWebOrder(webOrder);
+                Dispatch::async(Dispatch::Priority::Default, [order, since, completion] {
+                    KXBaseDBManager::StampedEntries answer =
+                        KXSortingData().homeDataSince(order, since ? since() : QString());
+                    if (answer.interrupted) return;  // a newer home list is on its way
+                    Dispatch::onMain([answer = std::move(answer), since, completion]() mutable {
+                        // The catalogue was swapped or updated after this read began:
+                        // its rows may include fonts the file no longer has.
+                        if (!KXBaseDBManager::shareDBManager().readsCurrentFile(answer)) {
+                            KXSortingData().homeListSince(std::move(since), std::move(completion));
+                            return;
+                        }
+                        completion(std::move(answer));
+                    });
+                });
             });
         });
-    });
 }
 
 QString KXSortingData::displayedWebOrder(const QString& webOrder) {

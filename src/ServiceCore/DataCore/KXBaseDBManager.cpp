@@ -742,6 +742,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     const QString keptKey =
         query.keep || stamped ? keptAnswerKey(query, foldFamilies, marks) : QString();
     if (stamped) {
+        stamped->version = version;
         stamped->stamp = version ? QString::number(*version) + u'\x1d' + keptKey : QString();
         stamped->unchanged = !since.isEmpty() && since == stamped->stamp;
         if (stamped->unchanged) return {};
@@ -1056,6 +1057,11 @@ KXBaseDBManager::StampedEntries KXBaseDBManager::homeEntriesSince(const KXSqlQue
     StampedEntries answer;
     answer.entries = readEntries(query, true, &answer.interrupted, &answer, since);
     return answer;
+}
+
+bool KXBaseDBManager::readsCurrentFile(const StampedEntries& answer) const {
+    const std::optional<quint64> now = m_rows->version();
+    return !now || answer.version == now;
 }
 
 KXFontEntryList KXBaseDBManager::dataArrayBySqlStr(const KXSqlQuery& query, bool* interrupted) {

@@ -67,8 +67,13 @@ class KXBaseDBManager {
         QString stamp;
         bool unchanged = false;
         bool interrupted = false;
+        std::optional<quint64> version;  // of the file's rows when the read began
     };
     StampedEntries homeEntriesSince(const KXSqlQuery& query, const QString& since);
+    // False when the file has been replaced or updated since the read of the
+    // answer began: its rows may be gone from the catalogue. True while a
+    // change runs (its end is announced, and the lists read again then).
+    bool readsCurrentFile(const StampedEntries& answer) const;
     // Families folded only while KXGlobalDataBase::familyFontState() holds.
     KXFontEntryList dataArrayBySqlStr(const KXSqlQuery& query, bool* interrupted = nullptr);
     KXFontEntryList soringDataBySqlString(const KXSqlQuery& query, bool* interrupted = nullptr);

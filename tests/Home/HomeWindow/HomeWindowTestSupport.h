@@ -131,8 +131,11 @@ class HomeWindowTest : public ::testing::Test {
         ASSERT_TRUE(standin.isRunning());
         ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
         KXCatalogueContext::setCurrent(context);
-        // Not a first run unless a test says so.
+        // Not a first run unless a test says so. The character sets as an
+        // earlier run left them: set before the window opens, as the program's
+        // start does, so the first list is read under the condition in force.
         UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
+        UserDefaults::standard().setValue(KXDefaultsKey::GB12345Fonts, QStringLiteral("1"));
         UserDefaults::standard().setValue(KXDefaultsKey::envMark, QStringLiteral("正式环境"));
         KXHomeWindowHooks::shared().openURL = [this](const QUrl& url) {
             opened << url;

@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 #include <optional>
 
@@ -417,6 +418,38 @@ TEST_F(HomeCatalogueListTest, AfterANewCatalogueTheListShowsTheRowsOfTheNewFile)
     ASSERT_NO_FATAL_FAILURE(swapIn({101, 301}, {}));
     EXPECT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 403}; }));
     EXPECT_EQ(list->selectedTagTitle(), "宋体");
+}
+
+// A read of the catalogue that ended on the old file before a swap, whose
+// answer reaches the list only after the list asked for the new file's rows:
+// the list shows the new file's rows, not that late answer.
+TEST_F(HomeCatalogueListTest, ARowsAnswerReadBeforeASwapIsNotShownAfterIt) {
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(waitUntil([list] { return list->otherTagBtnA().size() >= 2; }));
+    std::set<int> whole = shownIds(list);
+    ASSERT_TRUE(whole.count(101));
+    QVariantList fonts;
+    for (const QVariant& f : standardCatalogueFonts())
+        if (f.toMap().value("fontid").toInt() != 101) fonts << f;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("new.sqlite");
+    ASSERT_TRUE(writeCatalogue(file, fonts));
+    whole.erase(101);
+    spin(300);
+
+    // The gate: the main thread holds the old file's answer back (its delivery
+    // waits in the event queue) until the swap is done and announced.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    ASSERT_TRUE(pool->waitForDone(10000));
+    KXCloudFonts::clear();
+    KXCloudFonts::refreshInBackground();
+    ASSERT_TRUE(pool->waitForDone(10000));
+    ASSERT_TRUE(KXBaseDBManager::shareDBManager().replaceDatabaseFile(file));
+    KXNotificationCenter::defaultCenter().post(KXCatalogueDataUpdate::kCatalogueChanged);
+
+    EXPECT_TRUE(waitUntil([&] { return shownIds(list) == whole; }));
+    spin(500);
+    EXPECT_EQ(shownIds(list), whole);
 }
 
 TEST_F(HomeCatalogueListTest, TheCatalogueListKeepsItsRecordsApartFromTheKeptCatalogue) {
