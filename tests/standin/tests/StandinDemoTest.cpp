@@ -580,8 +580,17 @@ TEST_F(StandinDemo, ANewCatalogueStartsTheAccountsAndTheBuiltFilesAfresh) {
     EXPECT_EQ(report(secondMd5), reported);
     EXPECT_EQ(ask("myUpFonts").value("quorvel_data").toMap().value("fonts").toList().size(), 1);
 
-    // A catalogue of other faces.
+    // A catalogue of other faces. Its first font may be the same face as the
+    // old one's, zipped to the same bytes: the old archive left on disk is
+    // marked, so that serving it again shows.
     stop();
+    const QString built = demo.filePath(QStringLiteral("served/archives/%1.zip").arg(font));
+    ASSERT_TRUE(QFileInfo::exists(built));
+    {
+        QFile marked(built);
+        ASSERT_TRUE(marked.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        marked.write("the old catalogue's archive");
+    }
     QTemporaryDir serif;
     QFile::link("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", serif.filePath("DejaVuSerif.ttf"));
     ASSERT_NO_FATAL_FAILURE(generate(serif.path()));
@@ -604,7 +613,7 @@ TEST_F(StandinDemo, ANewCatalogueStartsTheAccountsAndTheBuiltFilesAfresh) {
     EXPECT_EQ(report(secondMd5), 2800001) << "reported fonts numbered afresh";
     EXPECT_FALSE(QFileInfo::exists(stored.fileName())) << "the stored uploads gone";
     const QByteArray newArchive = httpGet(archive).body;
-    EXPECT_NE(newArchive, oldArchive) << "the archive of the new catalogue's font";
+    EXPECT_TRUE(newArchive.startsWith("PK\x03\x04")) << "the archive of the new catalogue's font";
     // Every answer names fonts of the new catalogue.
     for (const char* path : {"getMyTag", "getMyCollect", "getCollectList"}) {
         QList<int> ids;
