@@ -390,11 +390,13 @@ class EndToEndTest : public ::testing::Test {
     }
 
     // Signs in with name and password from the login window (opened from the avatar).
+    // The sign-in window opens with a web view: on a busy machine it takes a
+    // while, so the waits are those of the other steps.
     bool signInWithPassword(const Atspi::Node& app, const QString& name, const QString& password) {
         if (!click(app, "头像") || !click(app, "账号密码登录", "push button")) return false;
         for (const auto& [field, text] :
              {std::pair{QString("手机号/邮箱"), name}, std::pair{QString("密码"), password}}) {
-            const auto node = bus->waitFor(app, field, "text", 5000);
+            const auto node = bus->waitFor(app, field, "text");
             if (!node) return false;
             input.clickCentre(bus->extents(*node));
             input.key("ctrl+a");
@@ -402,10 +404,10 @@ class EndToEndTest : public ::testing::Test {
         }
         // The agreement starts unticked in every new login window; the password
         // view lies over the QR code view, which keeps a box of its own.
-        const auto agree = lastShowing(app, "同意用户协议和隐私政策", "check box");
+        const auto agree = lastShowing(app, "同意用户协议和隐私政策", "check box", 20000);
         if (!agree) return false;
         input.clickCentre(bus->extents(*agree));
-        return waitUntil([&] { return bus->isChecked(*agree); }, 3000) && click(app, "登录", "push button");
+        return waitUntil([&] { return bus->isChecked(*agree); }, 10000) && click(app, "登录", "push button");
     }
 
     Xvfb x{"1280x900x24"};
