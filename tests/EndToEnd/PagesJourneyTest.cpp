@@ -284,6 +284,37 @@ TEST_F(PagesJourneyTest, FollowingACollectionListsItAndMovesItsCount) {
     shot("unfollowed");
 }
 
+// The wheel turned over a page's long list, where the pointer is, scrolls it:
+// the catalogue's rows and the collections' cards (the demo account's member
+// and own lists are shorter than their pages).
+TEST_F(PagesJourneyTest, TheWheelScrollsEachLongListUnderThePointer) {
+    RunningVelvo velvo(serviceUrl(), programEnvironment());
+    const auto app = start(velvo);
+    ASSERT_TRUE(app) << velvo.process.readAllStandardError().toStdString();
+    for (const QString entry : {"全部字体", "推荐合集"}) {
+        SCOPED_TRACE(entry.toStdString());
+        ASSERT_TRUE(openEntry(*app, entry));
+        // The page's scroll bar, once its list is longer than the page.
+        std::optional<Atspi::Node> bar;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto page = topPage(*app);
+            bar = page ? bus->find(*page,
+                                   [&](const Atspi::Node& n) {
+                                       return bus->roleName(n) == "scroll bar" && !bus->extents(n).isEmpty() &&
+                                              bus->maximumValue(n) > 0;
+                                   })
+                       : std::nullopt;
+            return bar.has_value();
+        })) << bus->dump(*topPage(*app)).toStdString();
+        const double before = bus->value(*bar);
+        // Over the list, left of its bar, at two thirds of its height.
+        const QRect track = bus->extents(*bar);
+        input.wheel(QPoint(track.left() - 120, track.top() + track.height() * 2 / 3), 3);
+        EXPECT_TRUE(waitUntil([&] { return bus->value(*bar) > before; }, 5000))
+            << "at " << before << " of " << bus->maximumValue(*bar);
+    }
+}
+
 // Recognition: a picture picked in the file dialog, cropped, recognised as
 // fonts of the catalogue, and one of them switched on.
 TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {

@@ -22,6 +22,7 @@ const QString kComponent = QStringLiteral("org.a11y.atspi.Component");
 const QString kAction = QStringLiteral("org.a11y.atspi.Action");
 const QString kEditableText = QStringLiteral("org.a11y.atspi.EditableText");
 const QString kText = QStringLiteral("org.a11y.atspi.Text");
+const QString kValue = QStringLiteral("org.a11y.atspi.Value");
 constexpr int kCallMs = 5000;
 
 // The state bits AT-SPI numbers in its state set.
@@ -229,6 +230,14 @@ QString Atspi::text(const Node& node) const {
     return reply.arguments().isEmpty() ? QString() : reply.arguments().at(0).toString();
 }
 
+double Atspi::value(const Node& node) const {
+    return property(m_bus, node, kValue, "CurrentValue").toDouble();
+}
+
+double Atspi::maximumValue(const Node& node) const {
+    return property(m_bus, node, kValue, "MaximumValue").toDouble();
+}
+
 std::optional<Atspi::Node> Atspi::find(const Node& root,
                                        const std::function<bool(const Node&)>& match) const {
     QList<Node> queue{root};
@@ -290,6 +299,12 @@ QString XInput::run(const QStringList& arguments) const {
 void XInput::click(const QPoint& point) const {
     // No --sync: it waits for a motion event, which never comes when the pointer is already there.
     run({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+void XInput::wheel(const QPoint& point, int notches) const {
+    // Buttons 4 and 5 are the wheel's notches up and down.
+    run({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "--repeat",
+         QString::number(std::abs(notches)), notches > 0 ? "5" : "4"});
 }
 
 void XInput::type(const QString& text) const {

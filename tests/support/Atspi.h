@@ -45,6 +45,9 @@ class Atspi {
     bool doAction(const Node& node, const QString& action) const;
     bool setText(const Node& node, const QString& text) const;
     QString text(const Node& node) const;
+    // The current and the largest value of a scroll bar, slider or the like.
+    double value(const Node& node) const;
+    double maximumValue(const Node& node) const;
 
     // The deepest object under root at a screen point, or nullopt.
     std::optional<Node> objectAt(const Node& root, const QPoint& screenPoint) const;
@@ -72,6 +75,8 @@ class XInput {
     void clickCentre(const QRect& screenRect) const { click(screenRect.center()); }
     void type(const QString& text) const;
     void key(const QString& keys) const;
+    // Moves the pointer there and turns the wheel by notches (positive: down).
+    void wheel(const QPoint& screenPoint, int notches) const;
     QString run(const QStringList& arguments) const;
 
   private:
