@@ -8,6 +8,7 @@
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QThread>
 
@@ -318,13 +319,29 @@ TEST_F(PagesJourneyTest, TheWheelScrollsEachLongListUnderThePointer) {
 // Recognition: a picture picked in the file dialog, cropped, recognised as
 // fonts of the catalogue, and one of them switched on.
 TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
+    // Two lines of text, a heavy one over a light one, inside the part the
+    // window frames at first (the middle 200 x 200 of a picture it shows unscaled).
     const QString picture = testHome() + "/sign.png";
-    QImage image(800, 300, QImage::Format_RGB32);
+    QImage image(400, 300, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter p(&image);
-        p.fillRect(100, 100, 80, 100, Qt::black);
-        p.fillRect(220, 100, 80, 100, Qt::black);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(Qt::black);
+        const struct {
+            QString file, text;
+            QRect where;
+        } lines[] = {{"DejaVuSans-Bold.ttf", "Velvo", QRect(110, 70, 180, 50)},
+                     {"DejaVuSerif.ttf", "type", QRect(110, 170, 180, 50)}};
+        for (const auto& [file, text, where] : lines) {
+            const int id = QFontDatabase::addApplicationFont(demo + "/fonts/" + file);
+            ASSERT_GE(id, 0) << file.toStdString();
+            QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
+            font.setBold(file.contains("Bold"));
+            font.setPixelSize(40);
+            p.setFont(font);
+            p.drawText(where, Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
     }
     ASSERT_TRUE(image.save(picture));
     RunningVelvo velvo(serviceUrl(), programEnvironment());
@@ -343,17 +360,30 @@ TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
     shot("crop");
     ASSERT_TRUE(click(*app, "开始识别", "push button"));
 
-    // The parts found, named after the text the service read in them, and the
-    // first part's font (a catalogue font of its weight) listed.
-    const QJsonArray parts =
-        QJsonDocument::fromJson(
-            runTool("curl", {"-s", QString("http://127.0.0.1:%1/files/static/ai/result.json").arg(port)}).toUtf8())
-            .array();
-    ASSERT_GE(parts.size(), 2);
+    // What the service read in the picture the program sent (the stand-in's
+    // first recognition): a part per line, each named after its text, and the
+    // first part's font (a catalogue font alike) listed.
+    QJsonArray read;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            read = QJsonDocument::fromJson(
+                       runTool("curl",
+                               {"-s",
+                                QString("http://127.0.0.1:%1/files/static/ai/ai-ticket-0001.json").arg(port)})
+                           .toUtf8())
+                       .array();
+            return !read.isEmpty();
+        },
+        30000))
+        << "no recognition of the picture";
+    const QJsonArray parts = read;
+    ASSERT_EQ(parts.size(), 2) << "a part per line of text";
     const QString firstFont = parts[0]["fonts"][0]["fontname"].toString();
+    const int firstId = parts[0]["fonts"][0]["fontid"].toInt();
     const auto first = bus->waitFor(*app, parts[0]["chinesestr"].toString(), "push button", 30000);
     ASSERT_TRUE(first) << bus->dump(*app).toStdString();
-    EXPECT_TRUE(bus->waitFor(*app, parts[1]["chinesestr"].toString(), "push button")) << "a line of plain text";
+    EXPECT_TRUE(bus->waitFor(*app, parts[1]["chinesestr"].toString(), "push button"))
+        << "the second line's part";
     const auto page = topPage(*app);
     ASSERT_TRUE(page);
     // The part's font, then the likes of it the service names.
@@ -398,10 +428,15 @@ TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
     EXPECT_TRUE(waitUntil([&] { return isSwitchedOn(where); }));
     EXPECT_TRUE(waitUntil([&] { return serviceActive().size() > before.size(); }, 30000))
         << "the service was told";
-    EXPECT_TRUE(waitUntil(
-        [&] { return fcMatch("DejaVuSans-Bold").startsWith("DejaVuSans-Bold|" + KXPaths::userFontsDir()); },
-        30000))
-        << fcMatch("DejaVuSans-Bold").toStdString();
+    // The face behind the first part's font is installed for the user.
+    const QString face = QFileInfo(QJsonDocument::fromJson(readAll(
+                                       demo + "/archives.json"))["fonts"][QString::number(firstId)]["path"]
+                                       .toString())
+                             .completeBaseName();
+    ASSERT_FALSE(face.isEmpty());
+    EXPECT_TRUE(
+        waitUntil([&] { return fcMatch(face).startsWith(face + "|" + KXPaths::userFontsDir()); }, 30000))
+        << fcMatch(face).toStdString();
     shot("result-font-on");
 }
 

@@ -293,7 +293,7 @@ QList<QRect> inkLines(const QImage& picture) {
 
 // The picture a recognition request names: the first picture in the archive
 // the program put into the object storage.
-[[maybe_unused]] QImage requestedPicture(const StandinServer& server, const QString& archiveName) {
+QImage requestedPicture(const StandinServer& server, const QString& archiveName) {
     const std::optional<StandinObjectStorage::StoredObject> stored =
         StandinObjectStorage::object(server, StandinObjectStorage::kAiFontPath + archiveName);
     if (!stored) return {};
@@ -317,7 +317,7 @@ QList<QRect> inkLines(const QImage& picture) {
 
 // The recognition of a picture: each line of ink recognised as the catalogue's
 // font whose drawing is nearest to it, with the next nearest as the likely others.
-[[maybe_unused]] QByteArray recognise(const StandinServer& server, Demo& demo, const QImage& picture) {
+QByteArray recognise(const StandinServer& server, Demo& demo, const QImage& picture) {
     QList<std::pair<int, std::array<double, 3>>> drawn;
     {
         QMutexLocker lock(&demo.recognitionMutex);
@@ -528,6 +528,25 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
         QVariantMap answer = defaultAnswerOf(*target, QStringLiteral("getInfo"));
         QVariantMap data = answer.value(QStringLiteral("quorvel_data")).toMap();
         if (demo->names.contains(fontid)) data.insert(QStringLiteral("font_name"), demo->names.value(fontid));
+        answer.insert(QStringLiteral("quorvel_data"), data);
+        return answer;
+    });
+
+    // Recognition answers from the picture the program put into the object storage.
+    server.setDefaultAnswer(QStringLiteral("aIFontImg"), [demo, target](const StandinRequest& request) {
+        QVariantMap answer = defaultAnswerOf(*target, QStringLiteral("aIFontImg"));
+        const QImage picture =
+            requestedPicture(*target, request.form.value(QStringLiteral("img_url")).toString());
+        if (picture.isNull()) return answer;
+        const QByteArray result = recognise(*target, *demo, picture);
+        QMutexLocker lock(&demo->recognitionMutex);
+        const QString ticket =
+            QStringLiteral("ai-ticket-%1").arg(demo->nextTicket++, 4, 10, QLatin1Char('0'));
+        demo->recognitions.insert(ticket, result);
+        QVariantMap data = answer.value(QStringLiteral("quorvel_data")).toMap();
+        data.insert(QStringLiteral("ticket"), ticket);
+        data.insert(QStringLiteral("result_url"),
+                    target->downloadUrl(QStringLiteral("static/ai/%1.json").arg(ticket)));
         answer.insert(QStringLiteral("quorvel_data"), data);
         return answer;
     });

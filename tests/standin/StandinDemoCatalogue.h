@@ -19,8 +19,11 @@
 // What the answers say of fonts follows the catalogue's own properties
 // (weight, look tag, script): the tag bar offers the tags its fonts carry,
 // each collection holds the fonts of one property (bold, light, Chinese sans,
-// Latin serif), and recognition finds a line of each script and weight as a
-// font of that script and weight, with the likes of it as the other candidates.
+// Latin serif). Recognition answers from the picture the program put into the
+// object storage: a part per line of ink, where it is, as the font whose drawing
+// is nearest, with the next nearest as the other candidates, at a result address
+// of its own ticket. Without such a picture it answers a line of each script and
+// weight as a font of that script and weight, with the likes of it.
 
 #include "standin/StandinServer.h"
 

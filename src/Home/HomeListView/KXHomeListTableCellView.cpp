@@ -166,7 +166,9 @@ void KXHomeListTableCellView::setUpUI() {
     m_systemFontTextField->setPalette(black);
     m_systemFontTextField->hide();
 
-    // Below the row click area: title, preview, centre title, anchor strip.
+    // Below the row click area: anchor strip, title, preview, centre title. The
+    // strip wears the row's colour: under the previews, it cuts none short of the row's edge.
+    m_bottomView = new ColourView(this);
     m_titleLabel = new KXBaseTextField(this);
     styleField(m_titleLabel, 12);
     m_titleLabel->setText(QStringLiteral("疾风知劲草"));
@@ -182,8 +184,6 @@ void KXHomeListTableCellView::setUpUI() {
     m_centerTitleLabel->hide();
     // Inside a table's viewport a label draws with the Text role; the row colours WindowText.
     m_centerTitleLabel->setForegroundRole(QPalette::WindowText);
-
-    m_bottomView = new ColourView(this);
 
     m_aboveBtn = new KXBaseButton(this);
     m_aboveBtn->setTitle(QString());

@@ -21,7 +21,8 @@ KXRecognitionPoller::KXRecognitionPoller(QObject* parent) : QObject(parent) {
 }
 
 QUrl KXRecognitionPoller::attemptUrl(const QString& resultUrl, qint64 unixSecs) {
-    return QUrl(QStringLiteral("%1?%2").arg(resultUrl).arg(unixSecs + kStorageClockSkew));
+    // Appended, not formatted in: the address may hold percent escapes such as "%2F".
+    return QUrl(resultUrl + u'?' + QString::number(unixSecs + kStorageClockSkew));
 }
 
 std::optional<QVariantList> KXRecognitionPoller::parseResult(const QByteArray& body) {

@@ -55,6 +55,7 @@ class MainWindowListTest : public ::testing::Test {
             m["download_url"] = standin->downloadUrl(QStringLiteral("%1.zip").arg(m["fontid"].toInt()));
             f = m;
         }
+        adjustCatalogue(fonts);
         ASSERT_TRUE(testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts));
         KXCatalogueContext::setCurrent(context);
         UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
@@ -70,6 +71,8 @@ class MainWindowListTest : public ::testing::Test {
                    list->dataArray().size() > 10;
         }));
     }
+    // A test's own changes to the catalogue's rows before the program reads them.
+    virtual void adjustCatalogue(QVariantList& fonts) { Q_UNUSED(fonts); }
     void TearDown() override {
         delete window;
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();

@@ -30,6 +30,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXLayerMaskView.h"
 #include "Widgets/Toast/KXToast.h"
+#include "standin/StandinObjectStorage.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
 #include "support/TestFonts.h"
@@ -105,6 +106,14 @@ class RecognitionPagesTest : public ::testing::Test {
         return QTest::qWaitForWindowExposed(opened) ? opened : nullptr;
     }
 
+    // The tab as the user opens it from the main window's entry; null where it did not open.
+    static KXAIFontRecognitionView* openTab(KXHomeWindow* home) {
+        if (!home) return nullptr;
+        KXHomeViewController* controller = home->contentViewController();
+        controller->tabViewTouched(controller->entry(KXHomePageIdentifier::recognition));
+        return qobject_cast<KXAIFontRecognitionView*>(controller->topmostView());
+    }
+
     void SetUp() override {
         useTestFontconfig();
         ASSERT_TRUE(standin.isRunning());
@@ -153,18 +162,19 @@ class RecognitionPagesTest : public ::testing::Test {
         standin->addDownload(QStringLiteral("%1.zip").arg(fontid), dl);
         return standin->downloadUrl(QStringLiteral("%1.zip").arg(fontid));
     }
-    // The result the service reads from the picture, served at its result address.
-    void scriptRecognition(const QVariantList& parts) {
+    // The result the service reads from the picture, served at its result address
+    // (the stand-in's address of the download name); returns that address.
+    QString scriptRecognition(const QVariantList& parts, const QString& name = "ai-result.json",
+                              int expire = 20) {
         StandinDownload dl;
         dl.data = QJsonDocument::fromVariant(parts).toJson();
         dl.contentType = "application/json";
-        standin->addDownload("ai-result.json", dl);
+        standin->addDownload(name, dl);
         StandinReply answer;
-        answer.data = QVariantMap{{"ticket", "t-1"},
-                                  {"result_url", standin->downloadUrl("ai-result.json")},
-                                  {"expire", 20},
-                                  {"rate", 1}};
+        answer.data = QVariantMap{
+            {"ticket", "t-1"}, {"result_url", standin->downloadUrl(name)}, {"expire", expire}, {"rate", 1}};
         standin->scriptAnswer("aIFontImg", answer);
+        return standin->downloadUrl(name);
     }
     static QVariantMap part(const QString& text, int left, int top, int fontid,
                             const QVariantList& recommended) {
@@ -531,10 +541,7 @@ TEST_F(RecognitionPagesTest, TheFirstWindowOfAProcessCropsWhatItFrames) {
 // picture where the user keeps pictures, else in the home folder.
 TEST_F(RecognitionPagesTest, TheUploadDialogOpensInThePicturesFolderElseAtHome) {
     QPointer<KXHomeWindow> home = KXHomeWindow::openMainWindow();
-    ASSERT_TRUE(home);
-    KXHomeViewController* controller = home->contentViewController();
-    controller->tabViewTouched(controller->entry(KXHomePageIdentifier::recognition));
-    auto* page = qobject_cast<KXAIFontRecognitionView*>(controller->topmostView());
+    KXAIFontRecognitionView* page = openTab(home);
     ASSERT_TRUE(page);
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     ASSERT_FALSE(pictures.isEmpty());
@@ -553,5 +560,35 @@ TEST_F(RecognitionPagesTest, TheUploadDialogOpensInThePicturesFolderElseAtHome) 
         ASSERT_TRUE(
             waitUntil([page] { return !page->findChild<QFileDialog*>(QStringLiteral("openPanel")); }));
     }
+    delete home;
+}
+
+// The result address is the service's to form: one holding percent escapes
+// (here "%2F") is read as given, and the parts found reach the result page of
+// the tab opened from the main window.
+TEST_F(RecognitionPagesTest, AResultAddressWithEscapesIsReadAsGiven) {
+    QPointer<KXHomeWindow> home = KXHomeWindow::openMainWindow();
+    KXAIFontRecognitionView* page = openTab(home);
+    ASSERT_TRUE(page);
+    page->imageFileWithPathArray({writeSign("escaped.png")});
+    ASSERT_TRUE(waitUntil([] { return KXAIFontWindowController::openWindow() != nullptr; }));
+    KXAIFontWindowController* opened = KXAIFontWindowController::openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
+
+    const QString address = scriptRecognition(
+        {part("字体识别", 20, 30, 101, {301}), part("手写", 150, 80, 0, {401})}, "ai/ticket-7.json", 3);
+    ASSERT_TRUE(address.contains("ai%2Fticket-7.json")) << address.toStdString();
+    opened->contentViewController()->recognitionBtnClick();
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<KXAIFontMatchView*>() != nullptr; }, 20000))
+        << "toast: " << toastText().toStdString();
+    EXPECT_GE(standin->downloadCount("ai/ticket-7.json"), 1);
+    // The picture went up through the program's storage client.
+    const QStringList stored = StandinObjectStorage::keys(standin.server());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.first().endsWith(".zip")) << stored.first().toStdString();
+    const KXAIFontMatchView* result = page->findChild<KXAIFontMatchView*>();
+    ASSERT_EQ(result->topTargertImgA().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return result->topCellView(0) != nullptr; }));
+    EXPECT_EQ(result->topCellView(0)->model()->fontid, 101);
     delete home;
 }

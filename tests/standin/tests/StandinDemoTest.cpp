@@ -793,6 +793,71 @@ TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
     EXPECT_EQ(matched.size(), 3);
 }
 
+// Recognition answers from the picture the program put into the object
+// storage: a part for each line of ink, boxed where the line is, recognised as
+// a font whose drawing is alike (a heavy line as a heavy font, a light one as a light one).
+TEST_F(StandinDemo, RecognitionAnswersEachLineOfThePictureWithAFontAlikeWhereItIs) {
+    const QImage heavy =
+        StandinDemoCatalogue::renderPreview(fonts + "/DejaVuSans-Bold.ttf", 0, "Velvo Type", 64, Qt::black);
+    const QImage light = StandinDemoCatalogue::renderPreview(fonts + "/DejaVuSans-ExtraLight.ttf", 0,
+                                                             "Velvo Type", 64, Qt::black);
+    ASSERT_FALSE(heavy.isNull());
+    ASSERT_FALSE(light.isNull());
+    QImage picture(std::max(heavy.width(), light.width()) + 80, heavy.height() + light.height() + 120,
+                   QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(40, 30, heavy);
+        painter.drawImage(60, 90 + heavy.height(), light);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    // As the program puts it: the picture in a zip under the recognition prefix.
+    stop();
+    const QString stored = demo.filePath("storage/velvo-user-files/ai-font/10086/1700000000.zip");
+    QDir().mkpath(QFileInfo(stored).absolutePath());
+    QFile zip(stored);
+    ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+    zip.write(StandinPackages::zipBytes({{"1700000000.png", png}}));
+    zip.close();
+    start();
+
+    QMap<int, int> weights;
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    SqliteStatement rows = db.prepare("SELECT fontid, font_weight FROM fp_fonts");
+    while (rows.step() == SqliteStatement::Step::Row) weights.insert(rows.intValue(0), rows.intValue(1));
+
+    const QString resultUrl = ask("aIFontImg", QUrlQuery("img_url=1700000000.zip"))
+                                  .value("quorvel_data")
+                                  .toMap()
+                                  .value("result_url")
+                                  .toString();
+    const QVariantList parts = Json::parse(httpGet(resultUrl).body).toList();
+    ASSERT_EQ(parts.size(), 2);
+    const QRect lines[] = {QRect(QPoint(40, 30), heavy.size()),
+                           QRect(QPoint(60, 90 + heavy.height()), light.size())};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the heavy line" : "the light line");
+        const QVariantMap part = parts.at(i).toMap();
+        const QRect box(QPoint(part.value("left").toInt(), part.value("top").toInt()),
+                        QPoint(part.value("right").toInt() - 1, part.value("bottom").toInt() - 1));
+        EXPECT_TRUE(lines[i].contains(box))
+            << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+        EXPECT_GT(box.width(), lines[i].width() / 2);
+        const int font = part.value("fonts").toList().value(0).toMap().value("fontid").toInt();
+        ASSERT_TRUE(weights.contains(font));
+        if (i == 0)
+            EXPECT_GE(weights.value(font), 600);
+        else
+            EXPECT_LT(weights.value(font), 350);
+        EXPECT_FALSE(part.value("recommend_data").toList().isEmpty());
+    }
+}
+
 TEST_F(StandinDemo, QrWaitingAnswerCarriesThePollTag) {
     const QVariantMap waiting = ask("checkWxLogin", QUrlQuery("ticket=wx-ticket-0001"));
     EXPECT_NE(waiting.value("errcode").toInt(), 0);
