@@ -342,7 +342,7 @@ void KXMemberListView::buildNoticeTitleView() {
         const QString nav = open.value(QStringLiteral("nav_url")).toString();
         if (!nav.isEmpty())
             ImageLoader::sharedLoader().setImage(
-                m_showImageView, QUrl(QStringLiteral("%1?%2").arg(nav).arg(Random::current().bounded(1000))));
+                m_showImageView, QUrl(nav + u'?' + QString::number(Random::current().bounded(1000))));
         m_rightImageView = new QLabel(banner);
         m_rightImageView->setObjectName(QStringLiteral("rightImageView"));
         m_rightImageView->setScaledContents(true);
