@@ -1,5 +1,6 @@
 #include "TTFFontsAnalysis/KXLocalFontsScanner.h"
 
+#include "Platform/FontServices/FontCollectionFace.h"
 #include "Platform/FontServices/FontFile.h"
 #include "Platform/FontServices/FontServices.h"
 #include "Platform/Json/Json.h"
@@ -187,6 +188,14 @@ std::optional<QVariantMap> KXLocalFontsScanner::fileRecord(const QString& path) 
     return analyseFile(path, file, QFileInfo(file).size());
 }
 
+std::optional<QVariantMap> KXLocalFontsScanner::faceRecord(const QString& path, int index) {
+    const std::unique_ptr<FontFile> font = FontFile::open(path, index);
+    if (!font) return std::nullopt;
+    const QString psName = font->postScriptName();
+    if (psName.isEmpty() || psName.startsWith('.')) return std::nullopt;
+    return analyseFace(psName, path, index);
+}
+
 QString KXLocalFontsScanner::fontMd5(const QVariantMap& info, const QString& sizeText) {
     QString joined;
     for (const char* key : {"winfontname", "winFontenNameKey", "winPSName", "version"}) {
@@ -291,12 +300,17 @@ QVariantList KXLocalFontsScanner::newFonts() {
     }
     const std::vector<std::optional<Entry>> faceEntries = analyse(
         true, faces, [](const Stamp& s) { return analyseFace(s.key.section('\n', 1), s.path, s.index); });
-    for (size_t i = 0; i < faces.size(); ++i) scanned[faceSlots[i]] = faceEntries[i];
+    std::vector<const Stamp*> faceOfSlot(scanned.size(), nullptr);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        scanned[faceSlots[i]] = faceEntries[i];
+        faceOfSlot[faceSlots[i]] = &faces[i];
+    }
 
     QHash<QString, int> stored = m_store->hashCounts();
     const QString now = KXGlobalDataBase::sharedKXGlobalDataBase().getNowTimeTimestamp();
     QVariantList fresh;
-    for (const std::optional<Entry>& entry : scanned) {
+    for (size_t slot = 0; slot < scanned.size(); ++slot) {
+        const std::optional<Entry>& entry = scanned[slot];
         if (!entry) continue;
         // Each stored hash accounts for the first scanned record with it.
         int& known = stored[entry->md5];
@@ -306,6 +320,12 @@ QVariantList KXLocalFontsScanner::newFonts() {
         }
         QVariantMap record = recordOf(*entry);
         record.insert("addTime", now);
+        // A face of a collection file keeps the file, and which of its faces it is.
+        if (const Stamp* face = faceOfSlot[slot];
+            face && (face->index > 0 || FontCollectionFace::isCollection(face->path))) {
+            record.insert("ttfPath", face->path);
+            record.insert(KXLocalFontsStore::kFaceIndexKey, face->index);
+        }
         fresh.append(record);
     }
     return fresh;

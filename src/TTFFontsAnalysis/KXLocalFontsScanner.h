@@ -31,7 +31,10 @@ class KXLocalFontsScanner {
 
     // Font information records of the files in the font folders.
     QVariantList folderRecords();
-    // The records of every offered font that the store does not know yet, "addTime" set to now.
+    // The records of every offered font that the store does not know yet,
+    // "addTime" set to now. A face that fontconfig offers from a collection
+    // file and the folder scan did not record (it records a file's first face
+    // only) carries the file as "ttfPath" and its index as "faceIndex".
     QVariantList newFonts();
     // The PostScript names fontconfig offers, hidden ones left out; none when it offers nothing at all.
     static std::optional<QSet<QString>> offeredPostScriptNames();
@@ -41,6 +44,10 @@ class KXLocalFontsScanner {
     // The record of a file (or of a store font named by its pseudo path), with
     // "ttfSize" and "font_md5"; none when the analysis rejects it or it is empty.
     static std::optional<QVariantMap> fileRecord(const QString& path);
+    // The record of one face of a font file as the scan makes it of a font
+    // fontconfig offers outside the folders, with "font_md5"; none when the
+    // face cannot be read or is hidden.
+    static std::optional<QVariantMap> faceRecord(const QString& path, int index);
     // The font hash: MD5 of the four Windows names and the size (or glyph count) text.
     static QString fontMd5(const QVariantMap& info, const QString& sizeText);
 

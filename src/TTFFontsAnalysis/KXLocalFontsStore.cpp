@@ -22,6 +22,10 @@ const char* const kCreateLocalFonts =
     "varchar(255),winfontSubName "
     "varchar(255),fontMd5Str varchar(255),platform_type varchar(255), ttfSize integer ,ttfPath varchar(255), "
     "addTime integer)";
+// Which face of its collection file a row's font is, beside the rows (whose
+// columns stored files rely on); a row without an entry is its file's only or first font.
+const char* const kCreateLocalFontFaces =
+    "create table if not exists localFontFaces(fontid integer primary key, faceIndex integer not null)";
 // Analyses of font files by path (or "fc:<index>:<path>" for a face fontconfig
 // offers outside the folders), valid while size, time and locale are unchanged.
 // An empty info marks a file that the analysis rejected.
@@ -66,12 +70,24 @@ std::optional<qint64> integer(const QVariant& value) {
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
+// The columns of a row record, its face index last.
+const char* const kRowColumns =
+    "select l.fontid, l.fontName, l.fontPSName, l.ttfPath, f.faceIndex from localFonts l "
+    "left join localFontFaces f on f.fontid = l.fontid";
+
 QVariantMap rowRecord(const SqliteStatement& stmt) {
-    return {{"fontid", stmt.int64Value(0)},
-            {"fontname", stmt.textValue(1)},
-            {"ps_name", stmt.textValue(2)},
-            {"ttfPath", stmt.textValue(3)},
-            {"isLocalFont", 1}};
+    QVariantMap row{{"fontid", stmt.int64Value(0)},
+                    {"fontname", stmt.textValue(1)},
+                    {"ps_name", stmt.textValue(2)},
+                    {"ttfPath", stmt.textValue(3)},
+                    {"isLocalFont", 1}};
+    if (!stmt.isNull(4)) row.insert(KXLocalFontsStore::kFaceIndexKey, stmt.int64Value(4));
+    return row;
+}
+
+// Face entries whose row is gone.
+void forgetOrphanFaces(SqliteDatabase& db) {
+    db.run(QStringLiteral("delete from localFontFaces where fontid not in (select fontid from localFonts)"));
 }
 
 }  // namespace
@@ -104,7 +120,8 @@ void KXLocalFontsStore::openOnQueue() {
         KXLogDebug(QStringLiteral("local fonts database not opened: %1").arg(m_db->lastError()));
         return;
     }
-    if (!m_db->exec(QLatin1String(kCreateLocalFonts)) || !m_db->exec(QLatin1String(kCreateScanCache)))
+    if (!m_db->exec(QLatin1String(kCreateLocalFonts)) || !m_db->exec(QLatin1String(kCreateLocalFontFaces)) ||
+        !m_db->exec(QLatin1String(kCreateScanCache)))
         KXLogDebug(QStringLiteral("local fonts table not created: %1").arg(m_db->lastError()));
 }
 
@@ -144,11 +161,16 @@ void KXLocalFontsStore::insert(const QVariantList& records) {
         SqliteStatement insert =
             db.prepare(QStringLiteral("insert or ignore into localFonts (%1) values (%2)")
                            .arg(columns.join(","), marks.join(",")));
-        bool failed = !transaction.isActive() || !insert.isValid();
+        SqliteStatement clearFace = db.prepare(QStringLiteral("delete from localFontFaces where fontid = ?"));
+        SqliteStatement putFace =
+            db.prepare(QStringLiteral("insert into localFontFaces (fontid, faceIndex) values (?, ?)"));
+        bool failed =
+            !transaction.isActive() || !insert.isValid() || !clearFace.isValid() || !putFace.isValid();
         for (const QVariant& v : records) {
             if (failed) break;
             const QVariantMap record = v.toMap();
-            if (!integer(record.value("fontid"))) continue;  // the service gave it no id
+            const std::optional<qint64> fontid = integer(record.value("fontid"));
+            if (!fontid) continue;  // the service gave it no id
             int index = 1;
             for (const Column& c : kColumns) {
                 const QVariant value = record.value(QLatin1String(c.key));
@@ -162,6 +184,16 @@ void KXLocalFontsStore::insert(const QVariantList& records) {
             }
             failed = !insert.runToEnd();
             insert.reset();
+            if (failed || db.changes() == 0) continue;
+            // A new row: its face entry is the record's, whatever an earlier row of the id left.
+            clearFace.bindInt(1, *fontid);
+            failed = !clearFace.runToEnd();
+            clearFace.reset();
+            const std::optional<qint64> face = integer(record.value(QLatin1String(kFaceIndexKey)));
+            if (failed || !face) continue;
+            putFace.bindAll({*fontid, *face});
+            failed = !putFace.runToEnd();
+            putFace.reset();
         }
         if (failed || !transaction.commit())
             KXLogError(QStringLiteral("**********数据插入失败******exception：%1").arg(db.lastError()));
@@ -173,6 +205,7 @@ void KXLocalFontsStore::removeByName(const QString& fontName, const QString& psN
     withDb([&](SqliteDatabase& db) {
         db.run(QStringLiteral("delete from localFonts where fontName = ? and fontPSName = ?"),
                {fontName, psName});
+        forgetOrphanFaces(db);
     });
 }
 
@@ -195,6 +228,7 @@ void KXLocalFontsStore::removeRowsNotOffered(const QSet<QString>& offered,
             remove.runToEnd();
             remove.reset();
         }
+        forgetOrphanFaces(db);
         if (!transaction.commit())
             KXLogDebug(QStringLiteral("vanished fonts not removed: %1").arg(db.lastError()));
     });
@@ -212,8 +246,8 @@ QHash<QString, int> KXLocalFontsStore::hashCounts() {
 QVariantList KXLocalFontsStore::rows() {
     QVariantList rows;
     withDb([&](SqliteDatabase& db) {
-        SqliteStatement stmt = db.prepare(QStringLiteral(
-            "select fontid, fontName, fontPSName, ttfPath from localFonts order by addTime desc"));
+        SqliteStatement stmt =
+            db.prepare(QLatin1String(kRowColumns) + QStringLiteral(" order by l.addTime desc"));
         while (stmt.step() == SqliteStatement::Step::Row) rows.append(rowRecord(stmt));
     });
     return rows;
@@ -222,8 +256,7 @@ QVariantList KXLocalFontsStore::rows() {
 QVariantList KXLocalFontsStore::rowsWithIds(const QList<qint64>& ids) {
     QVariantList rows;
     withDb([&](SqliteDatabase& db) {
-        SqliteStatement stmt = db.prepare(
-            QStringLiteral("select fontid, fontName, fontPSName, ttfPath from localFonts where fontid = ?"));
+        SqliteStatement stmt = db.prepare(QLatin1String(kRowColumns) + QStringLiteral(" where l.fontid = ?"));
         for (qint64 id : ids) {
             stmt.bindInt(1, id);
             while (stmt.step() == SqliteStatement::Step::Row) rows.append(rowRecord(stmt));

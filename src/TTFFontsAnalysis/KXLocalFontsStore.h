@@ -45,7 +45,7 @@ class KXLocalFontsStore {
     void open();
 
     // Stores records in one transaction; records without "fontid" or with an
-    // id already stored are left out.
+    // id already stored are left out. A record's "faceIndex" goes beside its row.
     void insert(const QVariantList& records);
     void removeByName(const QString& fontName, const QString& psName);
     // Deletes the rows whose PostScript name is not offered, except those for
@@ -54,7 +54,11 @@ class KXLocalFontsStore {
     // How many rows carry each font hash.
     QHash<QString, int> hashCounts();
 
-    // Row records {"fontid", "fontname", "ps_name", "ttfPath", "isLocalFont": 1}, newest first.
+    // The key of a collection face's index, in records to store and in row records.
+    static constexpr const char* kFaceIndexKey = "faceIndex";
+
+    // Row records {"fontid", "fontname", "ps_name", "ttfPath", "isLocalFont": 1}, newest first; a
+    // face of a collection file adds "faceIndex", its index in the file that "ttfPath" names.
     QVariantList rows();
     // Row records of these ids, in their order.
     QVariantList rowsWithIds(const QList<qint64>& ids);

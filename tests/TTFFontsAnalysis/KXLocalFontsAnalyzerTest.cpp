@@ -203,6 +203,54 @@ TEST(LocalFontsTable, LookupsKeepTheListOrderAndBindKeywords) {
     EXPECT_TRUE(analyzer.searchLocalFontsBykeyWord("' OR 1=1 --").empty());
 }
 
+// A collection file in a font folder: its first face is the file's own record;
+// every later face keeps the file, and its index beside its row. Both rows go
+// with the file, and so does the index: an id that comes back as a font file of
+// its own is no face.
+TEST(LocalFontsCollection, EveryFaceKeepsTheFileAndTheLaterOnesTheirIndex) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    standin->setDefaultAnswer("sendLocalFonts", [](const StandinRequest& request) {
+        QVariantList fonts;
+        for (const QVariant& v : Json::parse(request.form.value("font_info").toString().toUtf8()).toList()) {
+            const QVariantMap item = v.toMap();
+            const QString ps = item.value("font_ps_name").toString();
+            const int id = ps == "VelvoTestCollA-Regular"   ? 3001
+                           : ps == "VelvoTestCollB-Regular" ? 3002
+                                                            : 3003;
+            fonts.append(QVariantMap{{"font_md5", item.value("font_md5")}, {"font_id", id}});
+        }
+        return StandinServer::envelope(QVariantMap{{"fonts", fonts}});
+    });
+    const QString tree = copyFontFixtures({"collection.ttc", "zh-en.ttf"}, "collection-tree");
+    const QString collection = tree + "/collection.ttc";
+    useTestFontconfig({tree});
+    KXLocalFontsAnalyzer analyzer;
+    analyzer.setFontFolders({tree});
+    bool done = false;
+    analyzer.initLocalFontsManager([&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }, 30000));
+
+    const QVariantList rows = analyzer.localFontsDetailInfoWithFontIDs("3001,3002");
+    ASSERT_EQ(rows.size(), 2);
+    const QVariantMap first = rows[0].toMap(), second = rows[1].toMap();
+    EXPECT_EQ(first.value("ttfPath"), collection);
+    EXPECT_FALSE(first.contains("faceIndex"));
+    EXPECT_EQ(second.value("ttfPath"), collection);
+    EXPECT_EQ(second.value("faceIndex").toInt(), 1);
+    EXPECT_EQ(second.value("fontname"), "VelvoTestCollB Regular");
+
+    ASSERT_TRUE(QFile::remove(collection));
+    useTestFontconfig({tree});
+    analyzer.removeNotLocalFonts();
+    EXPECT_TRUE(analyzer.localFontsDetailInfoWithFontIDs("3001,3002").isEmpty());
+    analyzer.insertdateDataWithdDatas(
+        {QVariantMap{{"fontid", 3002}, {"fontname", "Own"}, {"ttfPath", "/own.ttf"}}});
+    const QVariantList again = analyzer.localFontsDetailInfoWithFontIDs("3002");
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_FALSE(again[0].toMap().contains("faceIndex"));
+}
+
 TEST(LocalFontsTable, SmallDatabaseFileIsReplaced) {
     const QString path = KXLocalFontsAnalyzer::getdbpath();
     QFile file(path);

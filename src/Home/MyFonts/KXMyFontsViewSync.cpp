@@ -386,9 +386,15 @@ void KXMyFontsView::uploadCurrentFont(const KXFontBaseModelPtr& modelRef) {
             // The open window queues the font's local row; without one it has nothing to queue.
             if (!rows.isEmpty()) KXFontUploadWindowController::syncOneFont(rows.last().toMap());
         } else {
-            KXFontUploadWindowController::syncOneFont({{QStringLiteral("fontid"), id},
-                                                       {QStringLiteral("fontname"), model->fontname},
-                                                       {QStringLiteral("ttfPath"), model->ttfPath}});
+            QVariantMap font{{QStringLiteral("fontid"), id},
+                             {QStringLiteral("fontname"), model->fontname},
+                             {QStringLiteral("ttfPath"), model->ttfPath}};
+            // A face of a collection file: the row says which face of the file it is.
+            const QVariantMap row = rows.isEmpty() ? QVariantMap() : rows.last().toMap();
+            const QString face = QLatin1String(KXLocalFontsStore::kFaceIndexKey);
+            if (row.contains(face) && Json::toText(row.value(QStringLiteral("ttfPath"))) == model->ttfPath)
+                font.insert(face, row.value(face));
+            KXFontUploadWindowController::syncOneFont(font);
         }
         QPointer<QWidget> tip = uploadTipView();
         if (UserDefaults::standard().contains(KXDefaultsKey::uploadFontSet))

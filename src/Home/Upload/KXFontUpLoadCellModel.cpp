@@ -2,6 +2,7 @@
 
 #include "Platform/Json/Json.h"
 #include "ServiceCore/Upload/KXFontsUpload.h"
+#include "TTFFontsAnalysis/KXLocalFontsStore.h"
 
 std::shared_ptr<KXFontUpLoadCellModel> KXFontUpLoadCellModel::fromDictionary(const QVariantMap& info) {
     auto model = std::make_shared<KXFontUpLoadCellModel>();
@@ -12,9 +13,11 @@ std::shared_ptr<KXFontUpLoadCellModel> KXFontUpLoadCellModel::fromDictionary(con
     model->progress = Json::toDouble(info.value(QStringLiteral("progress")));
     model->fontname = Json::toText(info.value(QStringLiteral("fontname")));
     model->ttfPath = Json::toText(info.value(QStringLiteral("ttfPath")));
+    const QVariant face = info.value(QLatin1String(KXLocalFontsStore::kFaceIndexKey));
+    if (!Json::isNull(face)) model->faceIndex = int(Json::toInt(face, -1));
     return model;
 }
 
 QString KXFontUpLoadCellModel::uploadKey() const {
-    return KXFontsUpload::isPathKey(ttfPath) ? ttfPath : fontname;
+    return KXFontsUpload::keyFor(ttfPath, fontname, faceIndex);
 }

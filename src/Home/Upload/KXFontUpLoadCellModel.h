@@ -14,9 +14,10 @@ struct KXFontUpLoadCellModel {
     double progress = 0;  // 0 to 1; above 0 the row shows progress and the spinner
     QString fontname;
     QString ttfPath;
+    int faceIndex = -1;  // a face of the collection file ttfPath names; -1: a font file of its own
 
     static std::shared_ptr<KXFontUpLoadCellModel> fromDictionary(const QVariantMap& info);
-    // The engine's key of this font: its path when it has one, else its name.
+    // The engine's key of this font: its path (or its face's key) when it has one, else its name.
     QString uploadKey() const;
 };
 using KXFontUpLoadCellModelRef = std::shared_ptr<KXFontUpLoadCellModel>;

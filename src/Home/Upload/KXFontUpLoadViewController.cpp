@@ -260,7 +260,7 @@ bool KXFontUpLoadViewController::isSameAccount(const QString& uid) {
 void KXFontUpLoadViewController::handRowsToEngine() {
     QVariantList entries;
     for (const KXFontUpLoadCellModelRef& row : std::as_const(m_rows))
-        entries.append(KXFontsUpload::entryFor(row->ttfPath, row->fontname, row->fontid));
+        entries.append(QVariantMap{{row->uploadKey(), QString::number(row->fontid)}});
     KXFontsUpload& engine = KXFontsUpload::shareupLoader();
     engine.setDelegate(this);
     engine.uploadAllFontsWithPathAndFontIDDictionarys(entries);
@@ -312,7 +312,7 @@ void KXFontUpLoadViewController::uploadNewFontWithInfo(const QVariantMap& info) 
 
 void KXFontUpLoadViewController::KXFontsUploadWithID(const QString& key, double progress) {
     for (const KXFontUpLoadCellModelRef& row : std::as_const(m_rows)) {
-        if (row->ttfPath != key && row->fontname != key) continue;
+        if (row->uploadKey() != key && row->fontname != key) continue;
         row->progress = progress;
         reloadRowOf(row);
     }
@@ -330,7 +330,7 @@ void KXFontUpLoadViewController::KXUploadCompletionHandlerWithState(bool success
     if (key.isNull() || m_rows.isEmpty()) return;
     for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
         const KXFontUpLoadCellModelRef row = m_rows[i];
-        if (row->ttfPath != key && row->fontname != key) continue;
+        if (row->uploadKey() != key && row->fontname != key) continue;
         row->progress = 1;
         m_selected.removeAll(QString::number(row->fontid));
         m_rows.removeAt(i);

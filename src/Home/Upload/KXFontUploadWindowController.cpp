@@ -83,10 +83,9 @@ void KXFontUploadWindowController::syncOneFont(const QVariantMap& record) {
         window->contentViewController()->uploadNewFontWithInfo(record);
         return;
     }
-    const QString path = Json::toText(record.value(QStringLiteral("ttfPath")));
+    const KXFontUpLoadCellModelRef font = KXFontUpLoadCellModel::fromDictionary(record);
     KXFontsUpload::shareupLoader().uploadAllFontsWithPathAndFontIDDictionarys(
-        {KXFontsUpload::entryFor(path, Json::toText(record.value(QStringLiteral("fontname"))),
-                                 int(Json::toInt(record.value(QStringLiteral("fontid")))))});
+        {QVariantMap{{font->uploadKey(), QString::number(font->fontid)}}});
 }
 
 void KXUploadPagesSetup::install() {

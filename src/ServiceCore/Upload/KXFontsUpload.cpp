@@ -1,6 +1,7 @@
 #include "ServiceCore/Upload/KXFontsUpload.h"
 
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/FontServices/FontCollectionFace.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
@@ -26,6 +27,9 @@ QString keyOf(const QVariant& entry) {
     const QVariantMap map = entry.toMap();
     return map.isEmpty() ? QString() : map.firstKey();
 }
+
+// Starts the key of a collection face; an absolute path never does.
+const QString kFaceKeyPrefix = QStringLiteral("face:");
 
 QString idOf(const QVariant& entry) {
     const QVariantMap map = entry.toMap();
@@ -66,12 +70,27 @@ bool KXFontsUpload::isPathKey(const QString& key) {
 }
 
 bool KXFontsUpload::isUploadableFile(const QString& key) {
-    const QFileInfo file(key);
+    const QFileInfo file(fileOfKey(key).path);
     return file.isAbsolute() && file.isFile() && file.isReadable();
 }
 
-QVariantMap KXFontsUpload::entryFor(const QString& ttfPath, const QString& fontname, int fontid) {
-    return {{isPathKey(ttfPath) ? ttfPath : fontname, QString::number(fontid)}};
+QString KXFontsUpload::keyFor(const QString& ttfPath, const QString& fontname, int faceIndex) {
+    if (!isPathKey(ttfPath)) return fontname;
+    return faceIndex < 0 ? ttfPath : kFaceKeyPrefix + QString::number(faceIndex) + ':' + ttfPath;
+}
+
+QVariantMap KXFontsUpload::entryFor(const QString& ttfPath, const QString& fontname, int fontid,
+                                    int faceIndex) {
+    return {{keyFor(ttfPath, fontname, faceIndex), QString::number(fontid)}};
+}
+
+KXFontsUpload::KeyFile KXFontsUpload::fileOfKey(const QString& key) {
+    if (!key.startsWith(kFaceKeyPrefix)) return {key, -1};
+    const qsizetype colon = key.indexOf(':', kFaceKeyPrefix.size());
+    bool ok = false;
+    const int index = key.mid(kFaceKeyPrefix.size(), colon - kFaceKeyPrefix.size()).toInt(&ok);
+    if (colon < 0 || !ok || index < 0) return {key, -1};
+    return {key.mid(colon + 1), index};
 }
 
 void KXFontsUpload::uploadAllFontsWithPathAndFontIDDictionarys(const QVariantList& entries) {
@@ -379,18 +398,30 @@ void KXFontsUpload::updateCompletionStateWithID(const QString& key, bool success
     startUpdataBussiness();
 }
 
-std::optional<QString> KXFontsUpload::zipUploadFontWithpath(const QString& path) {
-    const std::optional<QVariantMap> info = KXLocalFontsScanner::fileRecord(path);
+std::optional<QString> KXFontsUpload::zipUploadFontWithpath(const QString& key) {
+    const KeyFile file = fileOfKey(key);
+    const bool face = file.faceIndex >= 0;
+    // A face is known to the service by the digest the scan gave that face.
+    const std::optional<QVariantMap> info = face ? KXLocalFontsScanner::faceRecord(file.path, file.faceIndex)
+                                                 : KXLocalFontsScanner::fileRecord(file.path);
     const QString md5 = info ? Json::toText(info->value(QStringLiteral("font_md5"))) : QString();
     static const QRegularExpression digest(QStringLiteral("^[0-9a-fA-F]{32}$"));
     if (!digest.match(md5).hasMatch()) return std::nullopt;
+    ZipWriter::Entry font{.name = md5 + QStringLiteral(".ttf"), .sourcePath = file.path};
+    if (face) {
+        // The face alone: the whole collection would bring the service its first face under this digest.
+        std::optional<QByteArray> bytes = FontCollectionFace::extract(file.path, file.faceIndex);
+        if (!bytes) return std::nullopt;
+        font.sourcePath.clear();
+        font.data = std::move(*bytes);
+    }
 
     QTemporaryDir folder(KXPaths::ensureDir(KXPaths::cacheDir() + QStringLiteral("/upload")) +
                          QStringLiteral("/font-XXXXXX"));
     if (!folder.isValid()) return std::nullopt;
     const QString archive = folder.filePath(md5 + QStringLiteral(".zip"));
     QString error;
-    if (!ZipWriter::write(archive, {{.name = md5 + QStringLiteral(".ttf"), .sourcePath = path}}, &error)) {
+    if (!ZipWriter::write(archive, {font}, &error)) {
         KXLogError(QStringLiteral("font archive not written: %1").arg(error));
         return std::nullopt;
     }

@@ -3,7 +3,9 @@
 //
 // The queue holds one-entry dictionaries {key: font id as decimal text}; the
 // key is the font's file path when it has one (a key with "/"), else its
-// name. The head is processed and stays in the queue until it is finished:
+// name. A face of a collection file has the key "face:<index>:<path>": that
+// face alone goes up, as a font file of its own, under the face's digest. The
+// head is processed and stays in the queue until it is finished:
 // its file is zipped as "<font_md5>.ttf" into "<font_md5>.zip" in a private
 // temporary folder (the user's font folders are only read), put into object
 // storage under the settings' ossPath followed by the archive's name, and
@@ -55,10 +57,20 @@ class KXFontsUpload : public QObject {
 
     // A key names a file when it holds "/".
     static bool isPathKey(const QString& key);
-    // A key the engine can upload: the absolute path of a readable file.
+    // A key the engine can upload: names a readable file by its absolute path.
     static bool isUploadableFile(const QString& key);
-    // The queue entry of a font: its path when it has one, else its name.
-    static QVariantMap entryFor(const QString& ttfPath, const QString& fontname, int fontid);
+    // The key of a font: its path when it has one, else its name; a face of a
+    // collection (faceIndex 0 or more) the face's key.
+    static QString keyFor(const QString& ttfPath, const QString& fontname, int faceIndex = -1);
+    // The queue entry of a font, under keyFor.
+    static QVariantMap entryFor(const QString& ttfPath, const QString& fontname, int fontid,
+                                int faceIndex = -1);
+    // What a key names: the file, and the face of a collection's key (-1: the whole file).
+    struct KeyFile {
+        QString path;
+        int faceIndex = -1;
+    };
+    static KeyFile fileOfKey(const QString& key);
 
     // Adds fonts. An empty queue takes them in their order and starts; a busy
     // one gets each font not queued yet (by id) directly behind its head, so
@@ -81,10 +93,11 @@ class KXFontsUpload : public QObject {
     // --- the steps, exposed ---
     // Takes up the head of the queue unless one is being processed.
     void startUpdataBussiness();
-    // Makes the archive of a font file in a new private folder: the path of
-    // "<md5>.zip" holding "<md5>.ttf"; none when the font has no digest or
-    // the archive cannot be written (nothing is left behind then).
-    static std::optional<QString> zipUploadFontWithpath(const QString& path);
+    // Makes the archive of a key's font in a new private folder: the path of
+    // "<md5>.zip" holding "<md5>.ttf" (a collection face: the face alone);
+    // none when the font has no digest or the archive cannot be written
+    // (nothing is left behind then).
+    static std::optional<QString> zipUploadFontWithpath(const QString& key);
     void updateProgress(double progress, const QString& key);
 
     // Not used by the program.

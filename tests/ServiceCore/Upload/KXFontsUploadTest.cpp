@@ -176,7 +176,14 @@ TEST_F(KXFontsUploadTest, AFontThatIsNotUploadedFailsAndTheNextStarts) {
         bool storageRefuses;
     };
     QFile::copy(fixture("fonts/not-a-font.ttf"), fonts + "/broken.ttf");
+    QFile::copy(fixture("fonts/collection.ttc"), fonts + "/collection.ttc");
     const QList<Case> cases = {
+        {.what = "a face the collection does not have",
+         .path = KXFontsUpload::keyFor(fonts + "/collection.ttc", "", 2),
+         .storageRefuses = false},
+        {.what = "a face of a font file of its own",
+         .path = KXFontsUpload::keyFor(font("en-zh.ttf"), "", 0),
+         .storageRefuses = false},
         {.what = "storage refuses", .path = font("en-zh.ttf"), .storageRefuses = true},
         {.what = "no font", .path = fonts + "/broken.ttf", .storageRefuses = false},
         {.what = "missing file", .path = fonts + "/gone.ttf", .storageRefuses = false},
