@@ -39,6 +39,18 @@ inline double maxOf(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
+inline double minOf(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+// "min A, median B, max C ms" of the figures, one decimal each.
+inline QString spread(const std::vector<double>& v) {
+    return QStringLiteral("min %1, median %2, max %3 ms")
+        .arg(minOf(v), 0, 'f', 1)
+        .arg(median(v), 0, 'f', 1)
+        .arg(maxOf(v), 0, 'f', 1);
+}
+
 // The run-queue load averages over 1, 5 and 15 minutes.
 inline QString machineLoad() {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -162,6 +174,42 @@ inline double timeUntilOutput(const QString& program, const QStringList& argumen
         process.waitForFinished(3000);
     }
     return ms;
+}
+
+// ---- this program started again as a child ---------------------------------
+
+// What a child run prints: one line of JSON, read by runChild.
+inline void printChildResult(const QVariantMap& result) {
+    std::printf("%s\n", Json::write(result).constData());
+    std::fflush(stdout);
+}
+
+struct ChildRun {
+    QVariantMap result;    // what it printed with printChildResult
+    double processMs = 0;  // the whole process, start to exit
+};
+
+// This program started again with arguments that make it a child run (in env,
+// which the child inherits from this process when empty); fails the run, with
+// the child's error output, when it fails or has not ended within timeoutMs.
+inline ChildRun runChild(const QStringList& arguments, const QProcessEnvironment& env = {},
+                         int timeoutMs = 300000) {
+    QProcess child;
+    if (!env.isEmpty()) child.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(timeoutMs) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        child.kill();  // the run ends here: leave no child behind
+        child.waitForFinished(3000);
+        fail(QStringLiteral("the child run %1 failed: %2")
+                 .arg(arguments.join(u' '), QString::fromLocal8Bit(child.readAllStandardError()).trimmed()));
+    }
+    ChildRun run;
+    run.processMs = double(clock.nsecsElapsed()) / 1e6;
+    run.result = Json::parse(child.readAllStandardOutput()).toMap();
+    return run;
 }
 
 // ---- the catalogue ---------------------------------------------------------

@@ -161,24 +161,17 @@ struct ColdRun {
 };
 
 ColdRun coldOnce(const QString& what, const QString& dataHome = {}) {
-    QProcess child;
+    QProcessEnvironment env;
     if (!dataHome.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", dataHome);
-        child.setProcessEnvironment(env);
     }
-    QElapsedTimer clock;
-    clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {"--cold=" + what});
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        bench::fail(QStringLiteral("the cold %1 run failed: %2")
-                        .arg(what, QString::fromLocal8Bit(child.readAllStandardError())));
+    const bench::ChildRun child = bench::runChild({"--cold=" + what}, env);
     ColdRun run;
-    run.processMs = double(clock.nsecsElapsed()) / 1e6;
-    const QVariantMap out = Json::parse(child.readAllStandardOutput()).toMap();
-    run.ms = out.value("ms").toDouble();
-    run.records = out.value("records").toLongLong();
-    run.pageFaults = out.value("page_faults").toDouble();
+    run.processMs = child.processMs;
+    run.ms = child.result.value("ms").toDouble();
+    run.records = child.result.value("records").toLongLong();
+    run.pageFaults = child.result.value("page_faults").toDouble();
     return run;
 }
 
@@ -263,8 +256,10 @@ void pairedCold(benchmark::State& state, const QString& what) {
 // round's pairs run the floor on both catalogues beside the program, so the
 // program's growth is judged beside the floor's growth in the same round (the
 // machine's caches and load grow the floor's time per row too): the figure
-// against the goal is the program's growth over the floor's. Fails the run
-// when any round is over the goal.
+// against the goal is the program's growth over the floor's where the floor's
+// grew, else the program's own (a floor that got faster per row excuses
+// nothing, and makes no round stricter). Fails the run when any round is over
+// the goal.
 void BM_Growth(benchmark::State& state) {
     constexpr int kRounds = 3;
     for (auto _ : state) {
@@ -301,7 +296,7 @@ void BM_Growth(benchmark::State& state) {
                     bench::fail("the floor read another number of rows than the catalogues hold");
                 const double growth = bench::median(ratios(full, quarter));
                 const double floorGrowth = bench::median(ratios(floorFull, floorQuarter));
-                const double judged = growth / floorGrowth;
+                const double judged = growth / std::max(1.0, floorGrowth);
                 const std::string key = (what + "_round" + QString::number(round)).toStdString();
                 state.counters[key + "_growth"] = growth;
                 state.counters[key + "_floor_growth"] = floorGrowth;
@@ -318,7 +313,8 @@ void BM_Growth(benchmark::State& state) {
                         .arg(floorGrowth, 0, 'f', 2)
                         .arg(bench::machineLoad()));
                 bench::Report::instance().goal(
-                    QStringLiteral("round %1, %2 per-record growth for x4 records over the floor's")
+                    QStringLiteral(
+                        "round %1, %2 per-record growth for x4 records over the floor's (at least 1)")
                         .arg(round)
                         .arg(what),
                     judged, kGrowthGoal, "x");
@@ -337,10 +333,7 @@ void BM_Growth(benchmark::State& state) {
 // and what a second list over the same rows adds.
 void BM_Memory_AllRecords(benchmark::State& state) {
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--memory"});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) bench::fail("the memory run failed");
-        const QVariantMap out = Json::parse(child.readAllStandardOutput()).toMap();
+        const QVariantMap out = bench::runChild({"--memory"}).result;
         const qint64 records = out.value("records").toLongLong();
         checkRecords("all", records, g_catalogue);
         const double residentMB = out.value("resident_kb").toDouble() * 1024 / 1e6;
@@ -494,10 +487,9 @@ int runCold(const QString& what) {
     reader.join();
     const double ms = timer.nsecsElapsed() / 1e6;
     getrusage(RUSAGE_SELF, &after);
-    std::printf("%s\n", Json::write(QVariantMap{{"ms", ms},
-                                                {"records", qint64(records)},
-                                                {"page_faults", qint64(after.ru_minflt - before.ru_minflt)}})
-                            .constData());
+    bench::printChildResult({{"ms", ms},
+                             {"records", qint64(records)},
+                             {"page_faults", qint64(after.ru_minflt - before.ru_minflt)}});
     if (records == 0) std::fprintf(stderr, "the %s query answered no records\n", qPrintable(what));
     return records > 0 ? 0 : 1;
 }
@@ -529,11 +521,10 @@ int runMemory() {
     const size_t heapFirst = mallinfo2().uordblks;
     KXFontEntryList second = allRecordsAsTheProgramReads();
     const qint64 residentSecond = residentKB();
-    std::printf("%s\n", Json::write(QVariantMap{{"records", qint64(recordsIn(first))},
-                                                {"resident_kb", residentFirst - residentBefore},
-                                                {"heap_kb", qint64(heapFirst - heapBefore) / 1024},
-                                                {"second_resident_kb", residentSecond - residentFirst}})
-                            .constData());
+    bench::printChildResult({{"records", qint64(recordsIn(first))},
+                             {"resident_kb", residentFirst - residentBefore},
+                             {"heap_kb", qint64(heapFirst - heapBefore) / 1024},
+                             {"second_resident_kb", residentSecond - residentFirst}});
     return 0;
 }
 

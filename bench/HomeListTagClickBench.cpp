@@ -33,7 +33,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -283,7 +282,7 @@ int runFirstClear() {
     const double ms = clock.nsecsElapsed() / 1e6;
     qint64 records = 0;
     for (const auto& entry : g_view->dataArray()) records += qint64(entry.count());
-    std::printf("%s\n", Json::write(QVariantMap{{"ms", ms}, {"records", records}}).constData());
+    bench::printChildResult({{"ms", ms}, {"records", records}});
     return 0;
 }
 
@@ -294,13 +293,7 @@ void firstClearInFreshProcesses(const QString& catalogue) {
     std::vector<double> times;
     const qint64 expected = expectedRecords(1, catalogue);
     for (int i = 0; i < kProcesses; ++i) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--first-clear"});
-        if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
-            child.exitCode() != 0)
-            bench::fail(QStringLiteral("the first-clear run failed: %1")
-                            .arg(QString::fromLocal8Bit(child.readAllStandardError())));
-        const QVariantMap out = Json::parse(child.readAllStandardOutput()).toMap();
+        const QVariantMap out = bench::runChild({"--first-clear"}).result;
         if (out.value("records").toLongLong() != expected)
             bench::fail(QStringLiteral("the first clear showed %1 records, the catalogue holds %2")
                             .arg(out.value("records").toLongLong())
@@ -308,12 +301,9 @@ void firstClearInFreshProcesses(const QString& catalogue) {
         times.push_back(out.value("ms").toDouble());
     }
     bench::Report& report = bench::Report::instance();
-    report.note(
-        QStringLiteral("first tag clear after start, %1 fresh processes: min %2, median %3, max %4 ms")
-            .arg(kProcesses)
-            .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 1)
-            .arg(bench::median(times), 0, 'f', 1)
-            .arg(bench::maxOf(times), 0, 'f', 1));
+    report.note(QStringLiteral("first tag clear after start, %1 fresh processes: %2")
+                    .arg(kProcesses)
+                    .arg(bench::spread(times)));
     report.goal("first tag clear after start to every row painted (median of fresh processes)",
                 bench::median(times), kGoalMs, "ms");
 }

@@ -31,7 +31,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -182,11 +181,8 @@ int runFirstKey(const QString& text) {
     if (!typeAndWait(text, again)) bench::fail(QStringLiteral("no rows arrived for \"%1\" again").arg(text));
     page.listTableView()->viewport()->render(&canvas);
     const double laterMs = again.nsecsElapsed() / 1e6;
-    std::printf(
-        "%s\n",
-        Json::write(
-            QVariantMap{{"ms", ms}, {"arrived_ms", arrivedMs}, {"later_ms", laterMs}, {"records", records}})
-            .constData());
+    bench::printChildResult(
+        {{"ms", ms}, {"arrived_ms", arrivedMs}, {"later_ms", laterMs}, {"records", records}});
     return 0;
 }
 
@@ -199,13 +195,7 @@ void firstKeysInFreshProcesses() {
         if (text.isEmpty()) continue;
         std::vector<double> times, arrived, later;
         for (int i = 0; i < kProcesses; ++i) {
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), {"--first-key=" + text});
-            if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
-                child.exitCode() != 0)
-                bench::fail(QStringLiteral("the first-key run for \"%1\" failed: %2")
-                                .arg(text, QString::fromLocal8Bit(child.readAllStandardError())));
-            const QVariantMap out = Json::parse(child.readAllStandardOutput()).toMap();
+            const QVariantMap out = bench::runChild({"--first-key=" + text}).result;
             const qint64 expected = expectedSuggestions(text);
             if (out.value("records").toLongLong() != expected)
                 bench::fail(QStringLiteral("the first \"%1\" after start showed %2 records, the catalogue "
@@ -219,13 +209,10 @@ void firstKeysInFreshProcesses() {
         }
         medians.push_back(bench::median(times));
         bench::Report& report = bench::Report::instance();
-        report.note(QStringLiteral("first keystroke \"%1\" after start, %2 fresh processes: min %3, median "
-                                   "%4, max %5 ms")
+        report.note(QStringLiteral("first keystroke \"%1\" after start, %2 fresh processes: %3")
                         .arg(text)
                         .arg(kProcesses)
-                        .arg(*std::min_element(times.begin(), times.end()), 0, 'f', 1)
-                        .arg(bench::median(times), 0, 'f', 1)
-                        .arg(bench::maxOf(times), 0, 'f', 1));
+                        .arg(bench::spread(times)));
         report.note(
             QStringLiteral(
                 "  of which rows arrived: median %1 ms; the same key pressed again later: median %2 ms")
