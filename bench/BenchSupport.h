@@ -19,6 +19,8 @@
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QStringList>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +51,13 @@ inline QString spread(const std::vector<double>& v) {
         .arg(minOf(v), 0, 'f', 1)
         .arg(median(v), 0, 'f', 1)
         .arg(maxOf(v), 0, 'f', 1);
+}
+
+// Page faults of this process so far (minor ones: fresh pages).
+inline qint64 pageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // The run-queue load averages over 1, 5 and 15 minutes.

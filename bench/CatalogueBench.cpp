@@ -39,7 +39,6 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -477,19 +476,16 @@ void makeQuarter(const QString& dataHome) {
 // A fresh process's first query: its time, records and page faults as JSON.
 int runCold(const QString& what) {
     setUpContext();
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
+    const qint64 faultsBefore = bench::pageFaults();
     QElapsedTimer timer;
     timer.start();
-    // On a thread of its own, as the program reads (a thread's own heap).
+    // On a thread of its own, as the program reads.
     size_t records = 0;
     std::thread reader([&] { records = runQuery(what); });
     reader.join();
     const double ms = timer.nsecsElapsed() / 1e6;
-    getrusage(RUSAGE_SELF, &after);
-    bench::printChildResult({{"ms", ms},
-                             {"records", qint64(records)},
-                             {"page_faults", qint64(after.ru_minflt - before.ru_minflt)}});
+    bench::printChildResult(
+        {{"ms", ms}, {"records", qint64(records)}, {"page_faults", bench::pageFaults() - faultsBefore}});
     if (records == 0) std::fprintf(stderr, "the %s query answered no records\n", qPrintable(what));
     return records > 0 ? 0 : 1;
 }

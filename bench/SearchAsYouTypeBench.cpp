@@ -165,24 +165,31 @@ int runFirstKey(const QString& text) {
     openPage(page);
     QImage canvas(page.listTableView()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     g_page = &page;
+    const qint64 faultsBefore = bench::pageFaults();
     QElapsedTimer clock;
     clock.start();
     if (!typeAndWait(text, clock)) bench::fail(QStringLiteral("no rows arrived for \"%1\"").arg(text));
     const double arrivedMs = clock.nsecsElapsed() / 1e6;
     page.listTableView()->viewport()->render(&canvas);
     const double ms = clock.nsecsElapsed() / 1e6;
+    const qint64 faults = bench::pageFaults() - faultsBefore;
     qint64 records = 0;
     for (const auto& entry : page.groupArray()) records += qint64(entry.count());
     // The same key again after another, as a later press of this process.
     QElapsedTimer again;
     again.start();
     typeAndWait(before(text), again);
+    const qint64 laterFaultsBefore = bench::pageFaults();
     again.restart();
     if (!typeAndWait(text, again)) bench::fail(QStringLiteral("no rows arrived for \"%1\" again").arg(text));
     page.listTableView()->viewport()->render(&canvas);
     const double laterMs = again.nsecsElapsed() / 1e6;
-    bench::printChildResult(
-        {{"ms", ms}, {"arrived_ms", arrivedMs}, {"later_ms", laterMs}, {"records", records}});
+    bench::printChildResult({{"ms", ms},
+                             {"arrived_ms", arrivedMs},
+                             {"later_ms", laterMs},
+                             {"records", records},
+                             {"page_faults", faults},
+                             {"later_page_faults", bench::pageFaults() - laterFaultsBefore}});
     return 0;
 }
 
@@ -193,7 +200,7 @@ void firstKeysInFreshProcesses() {
     for (const QString& text :
          QStringList{bench::choices().busiestLetter, QStringLiteral(" "), bench::choices().busiestCjk}) {
         if (text.isEmpty()) continue;
-        std::vector<double> times, arrived, later;
+        std::vector<double> times, arrived, later, faults, laterFaults;
         for (int i = 0; i < kProcesses; ++i) {
             const QVariantMap out = bench::runChild({"--first-key=" + text}).result;
             const qint64 expected = expectedSuggestions(text);
@@ -206,6 +213,8 @@ void firstKeysInFreshProcesses() {
             times.push_back(out.value("ms").toDouble());
             arrived.push_back(out.value("arrived_ms").toDouble());
             later.push_back(out.value("later_ms").toDouble());
+            faults.push_back(out.value("page_faults").toDouble());
+            laterFaults.push_back(out.value("later_page_faults").toDouble());
         }
         medians.push_back(bench::median(times));
         bench::Report& report = bench::Report::instance();
@@ -213,11 +222,12 @@ void firstKeysInFreshProcesses() {
                         .arg(text)
                         .arg(kProcesses)
                         .arg(bench::spread(times)));
-        report.note(
-            QStringLiteral(
-                "  of which rows arrived: median %1 ms; the same key pressed again later: median %2 ms")
-                .arg(bench::median(arrived), 0, 'f', 1)
-                .arg(bench::median(later), 0, 'f', 1));
+        report.note(QStringLiteral("  of which rows arrived: median %1 ms; page faults: median %2; the same "
+                                   "key pressed again later: median %3 ms, %4 page faults")
+                        .arg(bench::median(arrived), 0, 'f', 1)
+                        .arg(bench::median(faults))
+                        .arg(bench::median(later), 0, 'f', 1)
+                        .arg(bench::median(laterFaults)));
         report.goal(QStringLiteral("first keystroke \"%1\" after start to rows painted (median)").arg(text),
                     bench::median(times), kGoalMs, "ms");
     }
