@@ -144,9 +144,12 @@ TEST_F(UnboundHandlersTest, TheStyleWeightAndTypeButtonsOpenTheirPageOfTheFilter
     } cases[] = {{&KXHomeListView::fontStyleBtnClick, 1},
                  {&KXHomeListView::fontWeightBtnClick, 2},
                  {&KXHomeListView::fontTypeBtnClick, 3}};
+    // Called through a local: GCC 12's vptr check (-fsanitize=undefined, -O1)
+    // miscompiles a member-pointer call on this fixture's member in this loop.
+    KXHomeListView* view = list;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
-        (list->*c.click)();
+        (view->*c.click)();
         KXFilterView* panel = openPanel();
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->currentMode(), c.page);
