@@ -186,6 +186,17 @@ TEST_F(MemberFontsInProgram, TheTransferOrderBannerAndThePromotionStackAboveTheL
     EXPECT_EQ(page->listTop(), 87 + 32 + 5);
 }
 
+// The promotion's picture is asked for at the address the service gives, its
+// percent escapes (here "%2F") as they are.
+TEST_F(MemberFontsInProgram, ThePromotionPictureIsAskedForAtTheAddressGiven) {
+    const QString address = standin->downloadUrl("banner/open.png");
+    ASSERT_TRUE(address.contains("banner%2Fopen.png")) << address.toStdString();
+    member().setUserTrialActivityInfo({{"open_member", QVariantMap{{"nav_url", address}}}});
+    ASSERT_TRUE(openMemberPage());
+    EXPECT_TRUE(waitUntil([&] { return standin->downloadCount("banner/open.png") > 0; }));
+    member().setUserTrialActivityInfo({});
+}
+
 // Whatever the filter shows, every banner stays above the list and above the filter's notice.
 TEST_F(MemberFontsInProgram, NoBannerLiesUnderTheListWhateverTheFilterShows) {
     const struct {

@@ -152,18 +152,6 @@ class MemberListViewTest : public ::testing::Test {
     std::unique_ptr<KXMemberListView> page;
 };
 
-// The promotion's picture is asked for at the address the service gives, its
-// percent escapes (here "%2F") as they are.
-TEST_F(MemberListViewTest, ThePromotionPictureIsAskedForAtTheAddressGiven) {
-    const QString address = standin->downloadUrl("banner/open.png");
-    ASSERT_TRUE(address.contains("banner%2Fopen.png")) << address.toStdString();
-    user().setUserTrialActivityInfo({{"open_member", QVariantMap{{"nav_url", address}}}});
-    signIn(KXUserCenterConfig::NoMembership);
-    makePage();
-    EXPECT_TRUE(waitUntil([&] { return standin->downloadCount("banner/open.png") > 0; }));
-    user().setUserTrialActivityInfo({});
-}
-
 TEST_F(MemberListViewTest, TheBannerFollowsTheMembershipAndPlacesTheList) {
     struct Case {
         const char* what;
