@@ -951,7 +951,7 @@ namespace {
 
 // The entries of the fonts found in the names index, in its order.
 KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vector<uint32_t>& found,
-                               const MarkSets& marks) {
+                               const MarkSets& marks, bool foldFamilies) {
     std::vector<ReadFont> fonts(found.size());
     std::vector<uint32_t> families(found.size());
     const int shares = sharesFor(found.size());
@@ -969,9 +969,30 @@ KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vec
     });
     std::vector<uint32_t> order(fonts.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (!KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState())
-        return entriesOf(fonts, order, nullptr, 0, marks);
+    if (!foldFamilies) return entriesOf(fonts, order, nullptr, 0, marks);
     return entriesOf(fonts, order, &families, index.familyCount(), marks);
+}
+
+// What the answer of every name depends on besides the file.
+QString everyNameKey(bool foldFamilies, const MarkSets& marks) {
+    return QString::number(int(foldFamilies)) + u'|' + marks.lists;
+}
+
+// Makes the answer of every name in the names index kept in the store, and
+// keeps it there for the next read that asks for it (unless the file changed
+// meanwhile).
+void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
+    // Begun before the index is taken: an index of a later file keeps nothing.
+    KXCatalogueRowStore::Session session(rows);
+    session.lookupsDone();
+    const std::shared_ptr<const KXCatalogueNameIndex> index = rows.names();
+    if (!index) return;
+    const MarkSets marks = MarkSets::take();
+    const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
+    std::vector<uint32_t> every(index->size());
+    std::iota(every.begin(), every.end(), 0u);
+    session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
+        KXCatalogueRowStore::KeptAnswer{everyNameKey(fold, marks), entriesOfNames(*index, every, marks, fold)}));
 }
 
 }  // namespace
@@ -995,23 +1016,40 @@ std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QS
     const std::shared_ptr<const KXCatalogueNameIndex> index = nameIndex();
     if (!index) return std::nullopt;
     const MarkSets marks = MarkSets::take();
+    const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
     const std::vector<uint32_t> found = index->containing(text);
     if (superseded()) {
         if (interrupted) *interrupted = true;
         return KXFontEntryList();
     }
-    return entriesOfNames(*index, found, marks);
+    if (found.size() != index->size()) return entriesOfNames(*index, found, marks, fold);
+    // Every name holds the text: the answer made ahead, if it is there, and
+    // another made on the pool for the next such text, once this one has
+    // been shown (made beside it, the two would wait for each other's fresh
+    // memory).
+    std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = m_rows->takeReady(everyNameKey(fold, marks));
+    if (!m_makingEveryName->exchange(true)) {
+        constexpr int kAfterShownMs = 500;
+        Dispatch::afterOnGlobal(kAfterShownMs, Dispatch::Priority::Low,
+                                [rows = m_rows, making = m_makingEveryName] {
+                                    keepEveryNameAnswer(*rows);
+                                    *making = false;
+                                });
+    }
+    if (ready) return std::move(ready->entries);
+    return entriesOfNames(*index, found, marks, fold);
 }
 
 bool KXBaseDBManager::prepareNameIndex() {
     const std::shared_ptr<const KXCatalogueNameIndex> index = nameIndex();
     if (!index) return false;
-    // An answer holding every name, made and dropped now: the heaps of the
-    // threads that make answers grow while the program idles after start,
-    // not at the first key typed.
+    // Made while the program idles after start, not at the first key typed.
+    keepEveryNameAnswer(*m_rows);
+    // And one more, dropped at once: the heaps of the threads that make
+    // answers grow now and keep what it freed for the first answer of a key.
     std::vector<uint32_t> every(index->size());
     std::iota(every.begin(), every.end(), 0u);
-    entriesOfNames(*index, every, MarkSets::take());
+    entriesOfNames(*index, every, MarkSets::take(), KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState());
     return true;
 }
 

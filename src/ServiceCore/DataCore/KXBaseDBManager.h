@@ -86,8 +86,8 @@ class KXBaseDBManager {
     // list and *interrupted set.
     std::optional<KXFontEntryList> fontsWithNameContaining(const QString& text, const QString& channel = {},
                                                            bool* interrupted = nullptr);
-    // Makes the names index now unless it is there, and an answer of every name once so that the
-    // first search finds its memory ready (blocks); false when the file cannot be read.
+    // Makes the names index now unless it is there, and the answer of every name, kept for the
+    // first text every name holds (blocks); false when the file cannot be read.
     bool prepareNameIndex();
     // Interrupts the read running on the channel, if any.
     void interruptReads(const QString& channel);
@@ -165,6 +165,8 @@ class KXBaseDBManager {
     // Rows read so far, shared by the lists of every read; emptied by every change to the file.
     std::shared_ptr<KXCatalogueRowStore> m_rows;  // shared with answers kept after their read
     std::mutex m_nameIndexBuild;  // one names index made at a time
+    // Set while an answer of every name is made ahead on the pool.
+    std::shared_ptr<std::atomic<bool>> m_makingEveryName = std::make_shared<std::atomic<bool>>(false);
     mutable std::mutex m_queueMutex;
     mutable std::shared_ptr<Dispatch::SerialQueue> m_queue;  // writes
     // Readers and writers hold it shared; the file swap holds it alone.

@@ -53,7 +53,8 @@ KXCatalogueRowStore::Session::Session(KXCatalogueRowStore& store) : m_store(stor
 }
 
 KXCatalogueRowStore::Session::~Session() {
-    if (!m_usable || (m_kept.empty() && !m_keptNames && !m_keptAnswer && !m_keptCatalogue)) return;
+    if (!m_usable || (m_kept.empty() && !m_keptNames && !m_keptAnswer && !m_keptCatalogue && !m_keptReady))
+        return;
     m_rows.reset();   // not held while the store adds: it may add in place then
     Forgotten stale;  // freed after the lock
     std::lock_guard lock(m_store.m_mutex);
@@ -61,6 +62,7 @@ KXCatalogueRowStore::Session::~Session() {
         stale.names = std::move(m_keptNames);
         stale.answer = std::move(m_keptAnswer);
         stale.catalogue = std::move(m_keptCatalogue);
+        stale.ready = std::move(m_keptReady);
         return;
     }
     if (!m_kept.empty()) m_store.add(m_kept);
@@ -76,6 +78,10 @@ KXCatalogueRowStore::Session::~Session() {
         stale.catalogue = std::move(m_store.m_catalogue);
         m_store.m_catalogue = std::move(m_keptCatalogue);
     }
+    if (m_keptReady) {
+        stale.ready = std::move(m_store.m_ready);
+        m_store.m_ready = std::move(m_keptReady);
+    }
 }
 
 void KXCatalogueRowStore::Session::confirm() {
@@ -87,6 +93,7 @@ void KXCatalogueRowStore::Session::confirm() {
     m_keptNames.reset();
     m_keptAnswer.reset();
     m_keptCatalogue.reset();
+    m_keptReady.reset();
 }
 
 KXCatalogueRowRef KXCatalogueRowStore::Session::find(int fontid) const {
@@ -109,6 +116,10 @@ void KXCatalogueRowStore::Session::keepCatalogue(std::shared_ptr<const KeptCatal
     if (m_usable) m_keptCatalogue = std::move(catalogue);
 }
 
+void KXCatalogueRowStore::Session::keepReady(std::shared_ptr<KeptAnswer> answer) {
+    if (m_usable) m_keptReady = std::move(answer);
+}
+
 void KXCatalogueRowStore::add(std::vector<std::pair<int, KXCatalogueRowRef>>& kept) {
     // Sessions only take the table under the lock: held by this store alone,
     // nobody reads it, and it grows in place.
@@ -125,6 +136,7 @@ void KXCatalogueRowStore::clearLocked(Forgotten& old) {
     old.names.swap(m_names);
     old.answer.swap(m_answer);
     old.catalogue.swap(m_catalogue);
+    old.ready.swap(m_ready);
 }
 
 void KXCatalogueRowStore::beginChange() {
@@ -171,4 +183,10 @@ std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::answ
 std::shared_ptr<const KXCatalogueRowStore::KeptCatalogue> KXCatalogueRowStore::catalogue() const {
     std::lock_guard lock(m_mutex);
     return m_catalogue;
+}
+
+std::shared_ptr<KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::takeReady(const QString& key) {
+    std::lock_guard lock(m_mutex);
+    if (!m_ready || m_ready->key != key) return nullptr;
+    return std::move(m_ready);
 }

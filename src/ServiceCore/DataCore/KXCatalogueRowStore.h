@@ -6,9 +6,10 @@
 // leaves none.
 //
 // The store also keeps the names index of the file (made by the search on
-// first use), one list answer (see KXSqlQuery::keep) and the rows of one read
-// of the whole catalogue in table order (see KXSqlQuery::whole), which every
-// change forgets with the rows.
+// first use), one list answer (see KXSqlQuery::keep), one answer made ahead
+// for the next read that asks for it (handed out once, not copied) and the
+// rows of one read of the whole catalogue in table order (see
+// KXSqlQuery::whole), which every change forgets with the rows.
 //
 // Rows are found by font id in a flat table (ids are mostly dense; the few
 // far out go to a hash). A read looks rows up without a lock in the table as
@@ -81,6 +82,8 @@ class KXCatalogueRowStore {
         void keepAnswer(std::shared_ptr<const KeptAnswer> answer);
         // Keeps the whole-catalogue rows of this session's read in place of those kept.
         void keepCatalogue(std::shared_ptr<const KeptCatalogue> catalogue);
+        // Keeps an answer made ahead of its read in place of the one kept.
+        void keepReady(std::shared_ptr<KeptAnswer> answer);
 
       private:
         KXCatalogueRowStore& m_store;
@@ -91,6 +94,7 @@ class KXCatalogueRowStore {
         std::shared_ptr<const KXCatalogueNameIndex> m_keptNames;
         std::shared_ptr<const KeptAnswer> m_keptAnswer;
         std::shared_ptr<const KeptCatalogue> m_keptCatalogue;
+        std::shared_ptr<KeptAnswer> m_keptReady;
     };
 
     KXCatalogueRowStore();
@@ -112,6 +116,9 @@ class KXCatalogueRowStore {
     std::shared_ptr<const KeptAnswer> answer() const;
     // The whole-catalogue rows kept since the last change, or none.
     std::shared_ptr<const KeptCatalogue> catalogue() const;
+    // The answer made ahead under this key since the last change, which the
+    // store keeps no more; none when there is no such answer.
+    std::shared_ptr<KeptAnswer> takeReady(const QString& key);
 
   private:
     struct Rows {
@@ -128,6 +135,7 @@ class KXCatalogueRowStore {
         std::shared_ptr<const KXCatalogueNameIndex> names;
         std::shared_ptr<const KeptAnswer> answer;
         std::shared_ptr<const KeptCatalogue> catalogue;
+        std::shared_ptr<KeptAnswer> ready;
     };
     void clearLocked(Forgotten& old);
 
@@ -138,4 +146,5 @@ class KXCatalogueRowStore {
     std::shared_ptr<const KXCatalogueNameIndex> m_names;
     std::shared_ptr<const KeptAnswer> m_answer;
     std::shared_ptr<const KeptCatalogue> m_catalogue;
+    std::shared_ptr<KeptAnswer> m_ready;
 };

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 using testing_support::entryIds;
 using testing_support::firstIds;
 
@@ -123,6 +125,35 @@ TEST_F(NameIndexTest, AnUpdateOrANewFileIsFoundAtTheNextLetter) {
     ASSERT_TRUE(db().replaceDatabaseFile(fresh));
     EXPECT_EQ(firstIds(KXSearchData().suggestionDataByKeyword("serif")), (QList<int>{7}));
     EXPECT_TRUE(KXSearchData().suggestionDataByKeyword("slab").empty());
+}
+
+TEST_F(NameIndexTest, TheAnswerOfEveryNameMadeAheadIsTheFilesAtTheTimeItIsAsked) {
+    // Made while the families are apart and nothing is recommended.
+    ASSERT_TRUE(db().prepareNameIndex());
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+    EXPECT_EQ(entryIds(*db().fontsWithNameContaining("")), entryIds(fromTheFile(""))) << "families folded since";
+
+    ASSERT_TRUE(db().prepareNameIndex());
+    context->setRecommendation(QString(), QStringLiteral("30"), QString());
+    const KXFontEntryList recommended = *db().fontsWithNameContaining("");
+    EXPECT_EQ(entryIds(recommended), entryIds(fromTheFile(""))) << "a font recommended since";
+    EXPECT_EQ(entryIds(recommended).first(), (QList<int>{30, 10})) << "the recommended font leads its family";
+
+    ASSERT_TRUE(db().prepareNameIndex());
+    bool ok = false;
+    db().updateDataWithdDatas({QVariantMap{{"fontid", 99}, {"fontname", "Serifa"}, {"codeid", 1}}},
+                              [&](bool r) { ok = r; });
+    ASSERT_TRUE(ok);
+    const KXFontEntryList updated = *db().fontsWithNameContaining("");
+    EXPECT_EQ(entryIds(updated), entryIds(fromTheFile(""))) << "a font added since";
+    EXPECT_TRUE(firstIds(updated).contains(99));
+
+    // Asked again at once and after the next one is made: the same answer.
+    ASSERT_TRUE(db().prepareNameIndex());
+    for (int ask = 0; ask < 3; ++ask) {
+        EXPECT_EQ(entryIds(*db().fontsWithNameContaining("")), entryIds(fromTheFile(""))) << "ask " << ask;
+        QThread::msleep(ask == 1 ? 800 : 0);
+    }
 }
 
 }  // namespace
