@@ -335,6 +335,11 @@ double KXHomeSearchView::heightOfRow(TableView*, int row) {
     return 0;
 }
 
+double KXHomeSearchView::heightOfEveryRow(TableView*) {
+    // Suggestions are lines of one height; the other modes answer row by row.
+    return mode() == Mode::Line ? KXHomeSearchCell::kRowHeight : -1;
+}
+
 QWidget* KXHomeSearchView::viewForRow(TableView*, int row) {
     switch (mode()) {
         case Mode::Result:

@@ -163,6 +163,7 @@ class KXHomeSearchView : public KXBaseView,
     // TableViewDataSource / TableViewDelegate
     int numberOfRowsInTableView(TableView* tableView) override;
     double heightOfRow(TableView* tableView, int row) override;
+    double heightOfEveryRow(TableView* tableView) override;
     QWidget* viewForRow(TableView* tableView, int row) override;
     void rowClicked(TableView* tableView, int row) override;
     void willStartLiveScroll(TableView* tableView) override;

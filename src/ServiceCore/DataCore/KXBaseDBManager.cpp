@@ -973,6 +973,24 @@ KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vec
     return entriesOf(fonts, order, &families, index.familyCount(), marks);
 }
 
+// The index's fonts whose name holds the text, the names looked through in
+// shares on the calling thread and pool threads.
+std::vector<uint32_t> containingInShares(const KXCatalogueNameIndex& index, QStringView text) {
+    const int shares = sharesFor(index.size());
+    if (shares == 1) return index.containing(text);
+    std::vector<std::vector<uint32_t>> found(static_cast<size_t>(shares));
+    runShares(shares, [&](int share) {
+        found[size_t(share)] = index.containing(text, uint32_t(index.size() * size_t(share) / size_t(shares)),
+                                                uint32_t(index.size() * size_t(share + 1) / size_t(shares)));
+    });
+    size_t total = 0;
+    for (const auto& part : found) total += part.size();
+    std::vector<uint32_t> all;
+    all.reserve(total);
+    for (const auto& part : found) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 // What the answer of every name depends on besides the file.
 QString everyNameKey(bool foldFamilies, const MarkSets& marks) {
     return QString::number(int(foldFamilies)) + u'|' + marks.lists;
@@ -1017,7 +1035,7 @@ std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QS
     if (!index) return std::nullopt;
     const MarkSets marks = MarkSets::take();
     const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
-    const std::vector<uint32_t> found = index->containing(text);
+    const std::vector<uint32_t> found = containingInShares(*index, text);
     if (superseded()) {
         if (interrupted) *interrupted = true;
         return KXFontEntryList();

@@ -1,6 +1,7 @@
 #include "ServiceCore/DataCore/KXCatalogueNameIndex.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -44,29 +45,30 @@ bool KXCatalogueNameIndex::answers(QStringView text) {
     return !text.contains(u'%') && !text.contains(u'_') && !text.contains(QChar(0));
 }
 
-std::vector<uint32_t> KXCatalogueNameIndex::containing(QStringView text) const {
+std::vector<uint32_t> KXCatalogueNameIndex::containing(QStringView text, uint32_t from, uint32_t to) const {
     std::vector<uint32_t> found;
-    if (m_starts.empty()) return found;
+    to = std::min(to, uint32_t(m_rows.size()));
+    if (from >= to) return found;
     QByteArray needle = text.toUtf8();
     fold(needle.data(), size_t(needle.size()));
     if (needle.isEmpty()) {
-        found.resize(m_rows.size());
-        for (uint32_t i = 0; i < found.size(); ++i) found[i] = i;
+        found.resize(to - from);
+        for (uint32_t i = 0; i < found.size(); ++i) found[i] = from + i;
         return found;
     }
     // The names are NUL-separated and the text holds no NUL, so a match never
     // runs from one name into the next.
     const char* names = m_names.data();
-    const size_t end = m_names.size();
-    size_t from = 0;
-    size_t font = 0;
-    while (from < end) {
-        const void* hit = memmem(names + from, end - from, needle.constData(), size_t(needle.size()));
+    const size_t end = m_starts[to];
+    size_t at = m_starts[from];
+    size_t font = from;
+    while (at < end) {
+        const void* hit = memmem(names + at, end - at, needle.constData(), size_t(needle.size()));
         if (!hit) break;
-        const size_t at = size_t(static_cast<const char*>(hit) - names);
-        while (m_starts[font + 1] <= at) ++font;
+        const size_t place = size_t(static_cast<const char*>(hit) - names);
+        while (m_starts[font + 1] <= place) ++font;
         found.push_back(uint32_t(font));
-        from = m_starts[font + 1];
+        at = m_starts[font + 1];
         ++font;
     }
     return found;

@@ -51,7 +51,9 @@ class KXCatalogueNameIndex {
     static bool answers(QStringView text);
     // The fonts whose name contains the text (an empty text: every named
     // font), as their places in the index, in table order.
-    std::vector<uint32_t> containing(QStringView text) const;
+    std::vector<uint32_t> containing(QStringView text) const { return containing(text, 0, uint32_t(size())); }
+    // The same among the fonts at places [from, to) only.
+    std::vector<uint32_t> containing(QStringView text, uint32_t from, uint32_t to) const;
 
     size_t size() const { return m_rows.size(); }
     const KXCatalogueRowRef& row(uint32_t i) const { return m_rows[i]; }

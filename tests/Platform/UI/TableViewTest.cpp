@@ -59,6 +59,8 @@ struct Rows : TableViewDataSource, TableViewDelegate {
         ++heightCalls;
         return height(row);
     }
+    double everyHeight = -1;  // rows of one height when not negative
+    double heightOfEveryRow(TableView*) override { return everyHeight; }
     QWidget* viewForRow(TableView* table, int row) override {
         asked << row;
         auto* view = table->makeViewWithIdentifier<RowView>("row");
@@ -229,6 +231,25 @@ TEST_F(TableViewTest, VariableHeightsPlaceRowsAndScrollToThem) {
     table->scrollRowToVisible(0);
     EXPECT_EQ(table->contentOffset(), 0);
     EXPECT_EQ(rows.starts, 0) << "scrolling by the program is no live scroll";
+}
+
+TEST_F(TableViewTest, RowsOfOneHeightArePlacedWithoutAskingEachRow) {
+    rows.count = 200000;
+    rows.everyHeight = 22;
+    table->reloadData();
+    EXPECT_EQ(rows.heightCalls, 0);
+    EXPECT_EQ(table->contentHeight(), 22 * rows.count);
+    for (int y : {0, 13, 22 * 150000 + 5, 22 * rows.count - 300}) {
+        table->setContentOffset(y);
+        SCOPED_TRACE(y);
+        expectRowsPlaced(uniformTops(22));
+    }
+    // Rows that differ again are asked one by one.
+    rows.count = 300;
+    rows.everyHeight = -1;
+    table->reloadData();
+    EXPECT_EQ(rows.heightCalls, 300);
+    EXPECT_EQ(table->contentHeight(), 30 * 300);
 }
 
 TEST_F(TableViewTest, LiveScrollIsAnnouncedOnceFromStartToEnd) {

@@ -127,6 +127,23 @@ TEST_F(NameIndexTest, AnUpdateOrANewFileIsFoundAtTheNextLetter) {
     EXPECT_TRUE(KXSearchData().suggestionDataByKeyword("slab").empty());
 }
 
+TEST_F(NameIndexTest, ALongCataloguesNamesLookedThroughInPiecesFindWhatTheFileFinds) {
+    // Long enough for its names to be looked through in several pieces at
+    // once; names that match lie on both sides of every piece's edge, and a
+    // match may not run from one name into the next.
+    constexpr int kFonts = 70000;
+    QVariantList fonts;
+    for (int i = 0; i < kFonts; ++i)
+        fonts << named(i + 1, i % 2 ? QStringLiteral("Font %1").arg(i) : QStringLiteral("x%1y").arg(i));
+    ASSERT_TRUE(testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts));
+    for (const char* text : {"", " ", "34999", "35000", "y", "yx", "Font 6999", "x0y"}) {
+        const std::optional<KXFontEntryList> found = db().fontsWithNameContaining(QString::fromUtf8(text));
+        ASSERT_TRUE(found.has_value()) << text;
+        EXPECT_EQ(entryIds(*found), entryIds(fromTheFile(QString::fromUtf8(text)))) << '"' << text << '"';
+    }
+    EXPECT_EQ(firstIds(*db().fontsWithNameContaining("35000")), (QList<int>{35001}));
+}
+
 TEST_F(NameIndexTest, TheAnswerOfEveryNameMadeAheadIsTheFilesAtTheTimeItIsAsked) {
     // Made while the families are apart and nothing is recommended.
     ASSERT_TRUE(db().prepareNameIndex());

@@ -12,6 +12,10 @@ double TableViewDataSource::heightOfRow(TableView* tableView, int) {
     return tableView->rowHeight();
 }
 
+double TableViewDataSource::heightOfEveryRow(TableView*) {
+    return -1;
+}
+
 TableView::TableView(QWidget* parent) : RecyclingScrollArea(parent) {
     m_highlightColor = palette().color(QPalette::Highlight);
     connect(this, &RecyclingScrollArea::liveScrollStarted, this, [this] {
@@ -26,9 +30,13 @@ void TableView::reloadData() {
     m_rowCount = m_dataSource ? std::max(0, m_dataSource->numberOfRowsInTableView(this)) : 0;
     m_rowEnds.resize(m_rowCount);
     double end = 0;
-    for (int row = 0; row < m_rowCount; ++row) {
-        end += std::max(0.0, m_dataSource->heightOfRow(this, row)) + m_intercellSpacing;
-        m_rowEnds[row] = end;
+    if (const double every = m_rowCount ? m_dataSource->heightOfEveryRow(this) : -1; every >= 0) {
+        for (int row = 0; row < m_rowCount; ++row) m_rowEnds[row] = end += every + m_intercellSpacing;
+    } else {
+        for (int row = 0; row < m_rowCount; ++row) {
+            end += std::max(0.0, m_dataSource->heightOfRow(this, row)) + m_intercellSpacing;
+            m_rowEnds[row] = end;
+        }
     }
     if (m_selectedRow >= m_rowCount) m_selectedRow = -1;
     reloadAllViews();

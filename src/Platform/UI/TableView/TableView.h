@@ -22,6 +22,9 @@ class TableViewDataSource {
     virtual int numberOfRowsInTableView(TableView* tableView) = 0;
     // The table's rowHeight() unless answered.
     virtual double heightOfRow(TableView* tableView, int row);
+    // The height every row has, when they all have one (then heightOfRow is
+    // not asked for each row of a long list); negative when rows differ.
+    virtual double heightOfEveryRow(TableView* tableView);
     // The view of a row; nullptr leaves the row empty.
     virtual QWidget* viewForRow(TableView* tableView, int row) = 0;
 };
