@@ -60,6 +60,10 @@
 namespace {
 
 constexpr int kPairs = 7;
+// A fresh process's time per record swings by a quarter at a load of 4 (fresh
+// memory costs unevenly on a virtual machine): a round's growth is the median
+// of this many pairs, so that one swing does not decide it.
+constexpr int kGrowthPairs = 11;
 constexpr double kMemoryGoalMBPer50000 = 25;
 constexpr double kGrowthGoal = 1.2;
 constexpr double kAllRowsColdGoal = 1.0;
@@ -267,7 +271,7 @@ void BM_Growth(benchmark::State& state) {
             for (const QString what : {"home", "all"}) {
                 std::vector<double> full, quarter, floorFull, floorQuarter;
                 qint64 fullRecords = 0, quarterRecords = 0, floorFullRows = 0, floorQuarterRows = 0;
-                for (int i = 0; i < kPairs; ++i) {
+                for (int i = 0; i < kGrowthPairs; ++i) {
                     auto runFull = [&] {
                         const ColdRun run = coldOnce(what);
                         fullRecords = run.records;

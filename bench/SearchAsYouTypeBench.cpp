@@ -193,9 +193,11 @@ int runFirstKey(const QString& text) {
     return 0;
 }
 
-// The first keystroke after start of each busiest key, in fresh processes.
+// The first keystroke after start of each busiest key, in fresh processes:
+// enough of them that one process the machine's load held up does not move
+// the median.
 void firstKeysInFreshProcesses() {
-    constexpr int kProcesses = 5;
+    constexpr int kProcesses = 9;
     std::vector<double> medians;
     for (const QString& text :
          QStringList{bench::choices().busiestLetter, QStringLiteral(" "), bench::choices().busiestCjk}) {
