@@ -358,11 +358,6 @@ KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32
         }
     }
     entries.resize(sizes.size());
-    // Room for each family's fonts, made here: this thread's heap is grown
-    // ahead of long reads (see KXCatalogueHeapReserve), where the threads
-    // folding beside it would each grow a heap of their own from fresh pages.
-    for (size_t entry = 0; entry < sizes.size(); ++entry)
-        if (sizes[entry] > 1) entries[entry].fonts.reserve(sizes[entry]);
     std::vector<int> firstIds(sizes.size());
     // Shares of the entries in blocks, each folded by a thread of its own.
     constexpr uint32_t kBlockShift = 8;
