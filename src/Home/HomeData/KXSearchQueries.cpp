@@ -16,7 +16,9 @@ KXLocalFontsAnalyzer& analyzer() {
 KXFontEntryList KXSearchQueries::suggestions(const QString& text, bool* interrupted) {
     const QString channel = QString::fromLatin1(kSuggestChannel);
     bool stopped = false;
-    KXFontEntryList rows = KXSearchData().searchDataByParticipleword(text, channel, &stopped);
+    KXFontEntryList rows;
+    if (KXBaseDBManager::shareDBManager().keywordsMayHold(text))
+        rows = KXSearchData().searchDataByParticipleword(text, channel, &stopped);
     if (rows.empty() && !stopped) rows = KXSearchData().suggestionDataByKeyword(text, channel, &stopped);
     if (interrupted) *interrupted = stopped;
     // Moved out, not copied: a copy of a list makes the record of every font in it.

@@ -1095,8 +1095,26 @@ std::shared_ptr<const KXCatalogueNameIndex> KXBaseDBManager::nameIndex() {
         return nullptr;
     }
     index->finish();
+    // The search keywords beside the names (a few hundred): a text no keyword
+    // holds goes to the names without asking the file.
+    SqliteStatement keywords = db.prepare(QStringLiteral("SELECT keyword FROM fp_keyword"));
+    if (keywords.isValid()) {
+        SqliteStatement::Step read;
+        while ((read = keywords.step()) == SqliteStatement::Step::Row) {
+            int size = 0;
+            const char* text = keywords.rawText(0, &size);
+            if (text) index->addKeyword(QByteArrayView(text, size));
+        }
+        if (read == SqliteStatement::Step::Done) index->keywordsDone();
+    }
     store.keepNames(index);
     return index;
+}
+
+bool KXBaseDBManager::keywordsMayHold(const QString& text) {
+    if (!KXCatalogueNameIndex::answers(text)) return true;
+    const std::shared_ptr<const KXCatalogueNameIndex> index = m_rows->names();
+    return !index || index->keywordsHold(text);
 }
 
 void KXBaseDBManager::read(const std::function<void(SqliteDatabase*)>& fn) {

@@ -86,6 +86,9 @@ class KXBaseDBManager {
     // list and *interrupted set.
     std::optional<KXFontEntryList> fontsWithNameContaining(const QString& text, const QString& channel = {},
                                                            bool* interrupted = nullptr);
+    // False only when the names index is made and no search keyword holds the
+    // text (so that reading fp_keyword for it would find nothing).
+    bool keywordsMayHold(const QString& text);
     // Makes the names index now unless it is there, and the answer of every name, kept for the
     // first text every name holds (blocks); false when the file cannot be read.
     bool prepareNameIndex();

@@ -41,6 +41,23 @@ void KXCatalogueNameIndex::finish() {
     m_rows.shrink_to_fit();
 }
 
+void KXCatalogueNameIndex::addKeyword(QByteArrayView keyword) {
+    const size_t at = m_keywords.size();
+    m_keywords.append(keyword.data(), size_t(keyword.size()));
+    fold(m_keywords.data() + at, size_t(keyword.size()));
+    m_keywords.push_back('\0');
+}
+
+bool KXCatalogueNameIndex::keywordsHold(QStringView text) const {
+    if (!m_keywordsKnown) return true;
+    if (m_keywords.empty()) return false;
+    QByteArray needle = text.toUtf8();
+    if (needle.isEmpty()) return true;
+    fold(needle.data(), size_t(needle.size()));
+    // NUL-separated, and the text holds no NUL: a match never runs across two keywords.
+    return memmem(m_keywords.data(), m_keywords.size(), needle.constData(), size_t(needle.size())) != nullptr;
+}
+
 bool KXCatalogueNameIndex::answers(QStringView text) {
     return !text.contains(u'%') && !text.contains(u'_') && !text.contains(QChar(0));
 }

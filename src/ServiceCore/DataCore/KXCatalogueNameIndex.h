@@ -10,6 +10,7 @@
 
 #include "Home/HomeData/KXCatalogueRow.h"
 
+#include <QByteArrayView>
 #include <QStringView>
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,14 @@ class KXCatalogueNameIndex {
     // Call once every font has been added.
     void finish();
 
+    // Adds one of the catalogue's search keywords (fp_keyword), in any order.
+    void addKeyword(QByteArrayView keyword);
+    // Call when every keyword has been added (until then keywordsHold answers true).
+    void keywordsDone() { m_keywordsKnown = true; }
+    // False when no keyword holds the text, as `keyword LIKE '%text%'` would
+    // find none (the text must be one the index answers).
+    bool keywordsHold(QStringView text) const;
+
     // False when the text holds a LIKE wildcard (% or _), whose meaning this
     // index does not reproduce: such a text is read from the file.
     static bool answers(QStringView text);
@@ -77,4 +86,7 @@ class KXCatalogueNameIndex {
     // Folded names, each ended by a NUL, and where each one starts (one more: the end).
     std::string m_names;
     std::vector<uint32_t> m_starts;
+    // The keywords folded the same way, each ended by a NUL.
+    std::string m_keywords;
+    bool m_keywordsKnown = false;
 };

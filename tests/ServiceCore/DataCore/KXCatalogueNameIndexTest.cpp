@@ -4,6 +4,7 @@
 
 #include "Home/HomeData/KXCatalogueSql.h"
 #include "Home/HomeData/KXSearchData.h"
+#include "Home/HomeData/KXSearchQueries.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
@@ -125,6 +126,32 @@ TEST_F(NameIndexTest, AnUpdateOrANewFileIsFoundAtTheNextLetter) {
     ASSERT_TRUE(db().replaceDatabaseFile(fresh));
     EXPECT_EQ(firstIds(KXSearchData().suggestionDataByKeyword("serif")), (QList<int>{7}));
     EXPECT_TRUE(KXSearchData().suggestionDataByKeyword("slab").empty());
+}
+
+TEST_F(NameIndexTest, ASuggestionIsTheKeywordsWhenOneHoldsTheTextAndTheNamesOtherwise) {
+    // The catalogue's keywords: "黑体", "楷书" and "Wave"; the names index knows them once made.
+    {
+        SqliteDatabase file;
+        ASSERT_TRUE(file.open(KXPaths::catalogueFile()));
+        ASSERT_TRUE(file.run("INSERT INTO fp_keyword (keyword) VALUES (?)", {QStringLiteral("Wave")}));
+    }
+    EXPECT_TRUE(db().keywordsMayHold("zzz")) << "not known before the index is made";
+    ASSERT_TRUE(db().prepareNameIndex());
+    struct Case {
+        const char* text;
+        bool keywords;  // answered by the keywords
+    };
+    for (const Case& c : {Case{"黑", true}, Case{"楷书", true}, Case{"WAV", true}, Case{"ave", true},
+                          Case{"", true}, Case{"Wave S", false}, Case{"体楷", false}, Case{"sans", false},
+                          Case{"zzz", false}}) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(db().keywordsMayHold(text), c.keywords) << c.text;
+        const KXFontEntryList fromKeywords = KXSearchData().searchDataByParticipleword(text);
+        EXPECT_EQ(fromKeywords.empty(), !c.keywords) << c.text;
+        const KXFontEntryList expected = c.keywords ? fromKeywords : fromTheFile(text);
+        EXPECT_EQ(entryIds(KXSearchQueries::suggestions(text)), entryIds(expected)) << c.text;
+    }
+    EXPECT_TRUE(db().keywordsMayHold("%")) << "a wildcard is left to the file";
 }
 
 TEST_F(NameIndexTest, ALongCataloguesNamesLookedThroughInPiecesFindWhatTheFileFinds) {
