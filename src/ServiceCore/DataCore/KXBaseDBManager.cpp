@@ -216,6 +216,36 @@ struct ReadFont {
     KXFontSlots::Slot slot() && { return KXFontSlots::Slot(std::move(row), marks); }
 };
 
+// Heap for the records of a long result. A process touching fresh memory pays
+// a page fault per 4 KiB page, and on a virtual machine each one is slow
+// (tens of microseconds: the first home list of a process touched 10,000
+// pages and spent most of its time there). Before each stretch of records is
+// made, this grows the thread's heap by a block, marks the block for huge
+// pages (one fault per 2 MiB) and gives it back to the heap, whose next
+// allocations then fill it. For the block to stay in the heap, blocks below
+// 32 MiB come from the heap and only a free top over 64 MiB goes back to the
+// system: the limits glibc's own adaptive thresholds end at.
+class KXCatalogueHeapReserve {
+  public:
+    static constexpr size_t kHugePage = size_t(2) << 20;
+    static constexpr size_t kBlock = size_t(8) << 20;  // about 10,000 records
+    static constexpr int kRecordsPerBlock = 8192;
+
+    static void reserveBlock() {
+        static std::once_flag settings;
+        std::call_once(settings, [] {
+            mallopt(M_MMAP_THRESHOLD, int(size_t(32) << 20));
+            mallopt(M_TRIM_THRESHOLD, int(size_t(64) << 20));
+        });
+        void* block = malloc(kBlock + kHugePage);
+        if (!block) return;
+        const uintptr_t from = (uintptr_t(block) + kHugePage - 1) & ~(kHugePage - 1);
+        const uintptr_t to = (uintptr_t(block) + kBlock + kHugePage) & ~(kHugePage - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        free(block);
+    }
+};
+
 // Runs work(0), ..., work(shares - 1) on the calling thread and on pool
 // threads beside it, and returns when every share has run. A share is taken
 // by whoever comes first: with the pool busy the caller runs them all, and a
@@ -236,7 +266,13 @@ void runShares(int shares, const Work& work) {
             if (++progress->done == shares) progress->ended.notify_all();
         }
     };
-    for (int helper = 1; helper < shares; ++helper) Dispatch::async(Dispatch::Priority::High, take);
+    // A pool thread grows its own heap ahead too, as the reading thread does
+    // before long reads: what its share makes lands on pages marked for huge pages.
+    for (int helper = 1; helper < shares; ++helper)
+        Dispatch::async(Dispatch::Priority::High, [take] {
+            KXCatalogueHeapReserve::reserveBlock();
+            take();
+        });
     take();
     std::unique_lock lock(progress->mutex);
     progress->ended.wait(lock, [&] { return progress->done == shares; });
@@ -433,35 +469,6 @@ QHash<int, int> ranksOf(const QString& list) {
     return ranks;
 }
 
-// Heap for the records of a long result. A process touching fresh memory pays
-// a page fault per 4 KiB page, and on a virtual machine each one is slow
-// (tens of microseconds: the first home list of a process touched 10,000
-// pages and spent most of its time there). Before each stretch of records is
-// made, this grows the thread's heap by a block, marks the block for huge
-// pages (one fault per 2 MiB) and gives it back to the heap, whose next
-// allocations then fill it. For the block to stay in the heap, blocks below
-// 32 MiB come from the heap and only a free top over 64 MiB goes back to the
-// system: the limits glibc's own adaptive thresholds end at.
-class KXCatalogueHeapReserve {
-  public:
-    static constexpr size_t kHugePage = size_t(2) << 20;
-    static constexpr size_t kBlock = size_t(8) << 20;  // about 10,000 records
-    static constexpr int kRecordsPerBlock = 8192;
-
-    static void reserveBlock() {
-        static std::once_flag settings;
-        std::call_once(settings, [] {
-            mallopt(M_MMAP_THRESHOLD, int(size_t(32) << 20));
-            mallopt(M_TRIM_THRESHOLD, int(size_t(64) << 20));
-        });
-        void* block = malloc(kBlock + kHugePage);
-        if (!block) return;
-        const uintptr_t from = (uintptr_t(block) + kHugePage - 1) & ~(kHugePage - 1);
-        const uintptr_t to = (uintptr_t(block) + kBlock + kHugePage) & ~(kHugePage - 1);
-        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-        free(block);
-    }
-};
 
 // Steps a statement of catalogue rows: confirms the session at the first row,
 // grows the heap ahead of each stretch of records, and hands each row to take,
