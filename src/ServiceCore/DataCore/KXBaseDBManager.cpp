@@ -4,6 +4,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
+#include "Platform/Memory/HugePageVector.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
@@ -289,7 +290,7 @@ int sharesFor(size_t fonts) {
 // entry of each font (see entriesOf). One folder per share of the entries.
 class FamilyFolder {
   public:
-    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, std::vector<int>& firstIds)
+    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, HugePageVector<int>& firstIds)
         : m_out(out), m_marks(marks), m_firstIds(firstIds) {}
 
     // The font as the next of its entry; the entry's first font with the
@@ -356,14 +357,14 @@ class FamilyFolder {
 
     KXFontEntryList& m_out;
     const MarkSets& m_marks;
-    std::vector<int>& m_firstIds;  // by entry: the font first in it
+    HugePageVector<int>& m_firstIds;                                     // by entry: the font first in it
     std::unordered_map<size_t, std::deque<KXFontSlots::Slot>> m_opened;  // by entry
 };
 
 // The entries of the fonts in the given order, families folded (by the
 // fonts' family numbers) or not.
-KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32_t>& order,
-                          const std::vector<uint32_t>* families, uint32_t familyCount,
+KXFontEntryList entriesOf(HugePageVector<ReadFont>& fonts, const HugePageVector<uint32_t>& order,
+                          const HugePageVector<uint32_t>* families, uint32_t familyCount,
                           const MarkSets& marks) {
     KXFontEntryList entries;
     if (!families) {
@@ -376,9 +377,9 @@ KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32
     // apart from each other.
     constexpr uint32_t kNone = ~uint32_t(0);
     constexpr uint32_t kFirst = uint32_t(1) << 31;
-    std::vector<uint32_t> entryOfFamily(familyCount, kNone);
-    std::vector<uint32_t> entryAt(order.size());
-    std::vector<uint32_t> sizes;
+    HugePageVector<uint32_t> entryOfFamily(familyCount, kNone);
+    HugePageVector<uint32_t> entryAt(order.size());
+    HugePageVector<uint32_t> sizes;
     sizes.reserve(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
         const uint32_t family = (*families)[order[k]];
@@ -394,7 +395,7 @@ KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32
         }
     }
     entries.resize(sizes.size());
-    std::vector<int> firstIds(sizes.size());
+    HugePageVector<int> firstIds(sizes.size());
     // Shares of the entries in blocks, each folded by a thread of its own.
     constexpr uint32_t kBlockShift = 8;
     const int shares = sharesFor(order.size());
@@ -413,7 +414,7 @@ KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32
 // The places of the keys in ascending order, equal keys in the order of their
 // places (as a stable sort gives). Long lists are sorted in shares on the
 // calling thread and pool threads, then merged in pairs of runs.
-std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>& keys) {
+HugePageVector<uint32_t> sortedPlaces(const HugePageVector<std::pair<qint64, qint64>>& keys) {
     struct Item {
         qint64 primary;
         qint64 secondary;
@@ -423,7 +424,7 @@ std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>&
                    std::tie(other.primary, other.secondary, other.place);
         }
     };
-    std::vector<Item> items(keys.size());
+    HugePageVector<Item> items(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) items[i] = {keys[i].first, keys[i].second, uint32_t(i)};
     const int shares = sharesFor(items.size());
     std::vector<size_t> bounds(size_t(shares) + 1);
@@ -434,7 +435,7 @@ std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>&
                   items.begin() + std::ptrdiff_t(bounds[size_t(share) + 1]));
     });
     if (shares > 1) {
-        std::vector<Item> merged(items.size());
+        HugePageVector<Item> merged(items.size());
         for (int width = 1; width < shares; width *= 2) {
             const int merges = (shares + 2 * width - 1) / (2 * width);
             runShares(merges, [&](int merge) {
@@ -449,7 +450,7 @@ std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>&
             items.swap(merged);
         }
     }
-    std::vector<uint32_t> order(items.size());
+    HugePageVector<uint32_t> order(items.size());
     for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].place;
     return order;
 }
@@ -469,6 +470,100 @@ QHash<int, int> ranksOf(const QString& list) {
     return ranks;
 }
 
+// What a read collects from the rows of its statement, in the order read.
+struct ReadRows {
+    HugePageVector<ReadFont> fonts;
+    // (primary, secondary) per font, when sorted after reading
+    HugePageVector<std::pair<qint64, qint64>> keys;
+    // A read of every font: its rows kept for the whole reads after it; none
+    // when a value does not fit the kept form.
+    std::shared_ptr<KXCatalogueRowStore::KeptCatalogue> whole;
+    SqliteStatement::Step step = SqliteStatement::Step::Done;
+
+    // The rows of the parts of a table, one after the other; each part is
+    // moved into its place on a thread of its own.
+    static ReadRows joined(std::vector<ReadRows>& parts) {
+        ReadRows all;
+        const size_t count = parts.size();
+        std::vector<size_t> fontsAt(count + 1), keysAt(count + 1), rowsAt(count + 1), tagsAt(count + 1);
+        bool whole = true;
+        for (size_t p = 0; p < count; ++p) {
+            const ReadRows& part = parts[p];
+            fontsAt[p + 1] = fontsAt[p] + part.fonts.size();
+            keysAt[p + 1] = keysAt[p] + part.keys.size();
+            if (part.step == SqliteStatement::Step::Error) all.step = part.step;
+            whole = whole && part.whole;
+            rowsAt[p + 1] = rowsAt[p] + (whole ? part.whole->rows.size() : 0);
+            tagsAt[p + 1] = tagsAt[p] + (whole ? size_t(part.whole->tags.size()) : 0);
+        }
+        all.fonts.resize(fontsAt[count]);
+        all.keys.resize(keysAt[count]);
+        char* tags = nullptr;
+        if (whole && tagsAt[count] <= std::numeric_limits<uint32_t>::max()) {
+            all.whole = std::make_shared<KXCatalogueRowStore::KeptCatalogue>();
+            KXCatalogueRowStore::KeptCatalogue& to = *all.whole;
+            to.condition = parts.front().whole->condition;
+            to.rows.resize(rowsAt[count]);
+            to.defaultSort.resize(rowsAt[count]);
+            to.tagsEnd.resize(rowsAt[count]);
+            to.tags.resize(qsizetype(tagsAt[count]));
+            tags = to.tags.data();  // detached here, before the parts write to it
+            to.shown.reserve(rowsAt[count]);
+            for (const ReadRows& part : parts)
+                to.shown.insert(to.shown.end(), part.whole->shown.begin(), part.whole->shown.end());
+        }
+        runShares(int(count), [&](int share) {
+            const size_t p = size_t(share);
+            ReadRows& part = parts[p];
+            std::move(part.fonts.begin(), part.fonts.end(), all.fonts.begin() + std::ptrdiff_t(fontsAt[p]));
+            std::copy(part.keys.begin(), part.keys.end(), all.keys.begin() + std::ptrdiff_t(keysAt[p]));
+            if (!all.whole) return;
+            KXCatalogueRowStore::KeptCatalogue& to = *all.whole;
+            KXCatalogueRowStore::KeptCatalogue& from = *part.whole;
+            const auto at = std::ptrdiff_t(rowsAt[p]);
+            std::move(from.rows.begin(), from.rows.end(), to.rows.begin() + at);
+            std::copy(from.defaultSort.begin(), from.defaultSort.end(), to.defaultSort.begin() + at);
+            if (!from.tags.isEmpty())
+                std::memcpy(tags + tagsAt[p], from.tags.constData(), size_t(from.tags.size()));
+            for (size_t i = 0; i < from.tagsEnd.size(); ++i)
+                to.tagsEnd[rowsAt[p] + i] = uint32_t(tagsAt[p]) + from.tagsEnd[i];
+        });
+        return all;
+    }
+};
+
+// What the parts of a read leave behind: the rows their sessions took, handed
+// to the store once the answer is on its way (the store lives as long as they do).
+struct PartsLeft {
+    std::shared_ptr<KXCatalogueRowStore> store;  // destroyed after the sessions
+    std::vector<std::unique_ptr<KXCatalogueRowStore::Session>> sessions;
+    std::vector<ReadRows> rows;
+};
+
+// Where a whole read of a long table is cut into parts read beside each
+// other, each on a connection of its own: the first and last rowid of each
+// part. None when the table is read in one: a short table, or a statement
+// that is not the plain whole read.
+std::vector<std::pair<qint64, qint64>> partsOfWholeRead(SqliteDatabase& db, const KXSqlQuery& query,
+                                                        const QString& wholeSql) {
+    if (query.whole.condition.isEmpty() || !query.whole.tagGroups.empty() || !query.values.isEmpty() ||
+        query.sql != wholeSql)
+        return {};
+    SqliteStatement span = db.prepare(
+        QStringLiteral("SELECT (SELECT min(rowid) FROM fp_fonts), (SELECT max(rowid) FROM fp_fonts)"));
+    if (!span.isValid() || span.step() != SqliteStatement::Step::Row || span.isNull(0) || span.isNull(1))
+        return {};
+    const __int128 low = span.int64Value(0);
+    const __int128 length = __int128(span.int64Value(1)) - low + 1;
+    // The rowids span at least as many rows as the table holds.
+    const int parts = sharesFor(size_t(std::min<__int128>(length, std::numeric_limits<uint32_t>::max())));
+    if (parts < 2) return {};
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (int part = 0; part < parts; ++part)
+        ranges.emplace_back(qint64(low + length * part / parts),
+                            qint64(low + length * (part + 1) / parts - 1));
+    return ranges;
+}
 
 // Steps a statement of catalogue rows: confirms the session at the first row,
 // grows the heap ahead of each stretch of records, and hands each row to take,
@@ -724,14 +819,20 @@ void KXBaseDBManager::interruptReads(const QString& channel) {
 KXSqlQuery KXBaseDBManager::wholeCatalogueQuery(bool shownOnly) {
     KXSqlQuery query;
     query.whole = {codeidCondition(), shownOnly};
+    query.sql = wholeCatalogueSql(query.whole);
+    return query;
+}
+
+QString KXBaseDBManager::wholeCatalogueSql(const KXSqlQuery::Whole& whole, bool inRowRange) {
     // A read of every font also takes what the shown-only read and the tag
     // choices filter on, so that its rows can answer those too.
-    query.sql =
-        shownOnly
+    QString sql =
+        whole.shownOnly
             ? QStringLiteral("SELECT %1 FROM fp_fonts WHERE %2 AND is_show = 1")
             : QStringLiteral("SELECT %1, is_show = 1 AS kx_shown, tags AS kx_tags FROM fp_fonts WHERE %2");
-    query.sql = query.sql.arg(KXCatalogueSql::recordColumns(), query.whole.condition);
-    return query;
+    sql = sql.arg(KXCatalogueSql::recordColumns(), whole.condition);
+    if (inRowRange) sql += QStringLiteral(" AND rowid BETWEEN ? AND ?");
+    return sql;
 }
 
 bool KXBaseDBManager::channelMovedOn(const QString& channel, quint64 ticket, quint64 generation) {
@@ -757,16 +858,17 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     if (query.keep)
         if (const auto kept = m_rows->answer(); kept && kept->key == keptKey)
             return withOwnRecords(kept->entries);
-    std::vector<ReadFont> fonts;
-    std::vector<std::pair<qint64, qint64>> keys;  // (primary, secondary) per font
-    std::vector<uint32_t> families;  // by font, when folded: its family number
+    ReadRows read;
+    HugePageVector<ReadFont>& fonts = read.fonts;
+    HugePageVector<std::pair<qint64, qint64>>& keys = read.keys;
+    HugePageVector<uint32_t> families;  // by font, when folded: its family number
     uint32_t familyCount = 0;
     const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
     const bool tableOrder = query.order == KXSqlQuery::Order::TableOrder;
     const QHash<int, int> ranks =
         query.order == KXSqlQuery::Order::ListedFirst ? ranksOf(query.orderList) : QHash<int, int>();
     // Each font of the answer in the order read, with the keys it is sorted on.
-    auto add = [&](KXCatalogueRowRef row, qint64 defaultSort, qint64 tablePlace) {
+    auto add = [&](ReadRows& into, KXCatalogueRowRef row, qint64 defaultSort, qint64 tablePlace) {
         ReadFont font = ReadFont::of(std::move(row), marks);
         if (sortAfter) {
             const qint64 primary =
@@ -774,9 +876,9 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                 : query.order == KXSqlQuery::Order::ListedFirst
                     ? ranks.value(font.values().fontid, std::numeric_limits<int>::max())
                     : font.values().heat;
-            keys.emplace_back(primary, -defaultSort);
+            into.keys.emplace_back(primary, -defaultSort);
         }
-        fonts.push_back(std::move(font));
+        into.fonts.push_back(std::move(font));
     };
     // Before the connection opens, so that its page cache is there too; once
     // a thread's heap holds the block, this costs a call and no new pages.
@@ -791,7 +893,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                             [rows = m_rows](KXCatalogueRowStore::Session* session) { delete session; });
         answerSession->lookupsDone();
     }
-    std::optional<std::vector<uint32_t>> keptPlaces;  // by font: its place in the kept rows
+    std::optional<HugePageVector<uint32_t>> keptPlaces;  // by font: its place in the kept rows
     // A whole read sorted after reading, under the condition of the whole rows
     // kept (taken after the session began: rows of a later version keep nothing).
     const auto kept = !query.whole.condition.isEmpty() && sortAfter && !tableOrder ? m_rows->catalogue()
@@ -818,7 +920,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         for (size_t i = 0; i < kept->rows.size(); ++i) {
             if (query.whole.shownOnly && !kept->shown[i]) continue;
             if (byTags && !kept->holdsTags(i, query.whole.tagGroups)) continue;
-            add(kept->rows[i], kept->defaultSort[i], 0);
+            add(read, kept->rows[i], kept->defaultSort[i], 0);
             if (foldFamilies) families.push_back(kept->families[i]);
             if (keptPlaces) keptPlaces->push_back(uint32_t(i));
         }
@@ -839,54 +941,98 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         auto endedByNewerRead = [&] {
             return reader.superseded() || sqlite3_errcode(db.handle()) == SQLITE_INTERRUPT;
         };
-        SqliteStatement stmt = db.prepare(query.sql);
-        if (!prepared(stmt, db, query)) {
+        // The rows of a statement, into the given rows; false when it cannot run.
+        auto readStatement = [&](SqliteDatabase& connection, const KXSqlQuery& statement,
+                                 KXCatalogueRowStore::Session& session, ReadRows& into) {
+            SqliteStatement stmt = connection.prepare(statement.sql);
+            if (!prepared(stmt, connection, statement)) return false;
+            RowMapper mapper(stmt);
+            const int defaultSort = tableOrder ? -1 : stmt.columnIndex(QStringLiteral("default_sort"));
+            const int tablePlace = tableOrder ? stmt.columnIndex(QStringLiteral("kx_row")) : -1;
+            Q_ASSERT(!tableOrder || tablePlace >= 0);
+            // A whole read of every font keeps its rows for the whole reads after it.
+            const int shown = query.whole.condition.isEmpty() || query.whole.shownOnly
+                                  ? -1
+                                  : stmt.columnIndex(QStringLiteral("kx_shown"));
+            const int tags = shown >= 0 ? stmt.columnIndex(QStringLiteral("kx_tags")) : -1;
+            std::shared_ptr<KXCatalogueRowStore::KeptCatalogue>& whole = into.whole;
+            if (shown >= 0 && tags >= 0 && defaultSort >= 0) {
+                whole = std::make_shared<KXCatalogueRowStore::KeptCatalogue>();
+                whole->condition = query.whole.condition;
+            }
+            int sinceCheck = 0;
+            into.step = stepRows(stmt, mapper, session, [&](KXCatalogueRowRef row) {
+                const qint64 byDefault = defaultSort >= 0 ? stmt.int64Value(defaultSort) : 0;
+                if (whole) {
+                    // Kept only when every value fits the kept form, so that it answers exactly.
+                    int size = 0;
+                    const char* text = stmt.rawText(tags, &size);
+                    if (byDefault == qint32(byDefault) &&
+                        qint64(whole->tags.size()) + size <= std::numeric_limits<uint32_t>::max()) {
+                        whole->rows.push_back(row);
+                        whole->defaultSort.push_back(qint32(byDefault));
+                        whole->shown.push_back(stmt.int64Value(shown) != 0);
+                        whole->tags.append(text, size);
+                        whole->tagsEnd.push_back(uint32_t(whole->tags.size()));
+                    } else {
+                        whole.reset();
+                    }
+                }
+                add(into, std::move(row), byDefault, tablePlace >= 0 ? stmt.int64Value(tablePlace) : 0);
+                if (++sinceCheck < 512) return true;
+                sinceCheck = 0;
+                return !reader.superseded();
+            });
+            if (into.step == SqliteStatement::Step::Error &&
+                sqlite3_errcode(connection.handle()) != SQLITE_INTERRUPT && !reader.superseded())
+                KXLogError(QStringLiteral("catalogue read failed: %1").arg(connection.lastError()));
+            return true;
+        };
+        // A long table's whole read in parts, each on a connection and a thread
+        // of its own, put together in the table's order. They read the same
+        // view of the file only if no change began meanwhile: else (or when a
+        // part cannot run) the table is read again in one statement.
+        bool ran = false;
+        const std::vector<std::pair<qint64, qint64>> parts =
+            partsOfWholeRead(db, query, wholeCatalogueSql(query.whole));
+        const std::optional<quint64> before = m_rows->version();
+        if (!parts.empty() && before) {
+            auto left = std::make_shared<PartsLeft>();
+            left->store = m_rows;
+            left->rows.resize(parts.size());
+            for (size_t part = 0; part < parts.size(); ++part)
+                left->sessions.push_back(std::make_unique<KXCatalogueRowStore::Session>(*m_rows));
+            std::vector<char> partRan(parts.size(), 0);
+            runShares(int(parts.size()), [&](int part) {
+                const size_t at = size_t(part);
+                SqliteDatabase own;
+                if (part > 0 && !openConnection(own)) return;
+                KXSqlQuery statement = query;
+                statement.sql = wholeCatalogueSql(query.whole, true);
+                statement.values = {parts[at].first, parts[at].second};
+                partRan[at] =
+                    readStatement(part == 0 ? db : own, statement, *left->sessions[at], left->rows[at]);
+                left->sessions[at]->lookupsDone();
+            });
+            ran = m_rows->version() == before &&
+                  std::all_of(partRan.begin(), partRan.end(), [](char r) { return r != 0; });
+            if (ran) read = ReadRows::joined(left->rows);
+            Dispatch::async(Dispatch::Priority::Low, [left] {
+                left->sessions.clear();
+                left->rows.clear();
+            });
+        }
+        if (!ran && !reader.superseded()) ran = readStatement(db, query, store, read);
+        if (!ran) {
             if (interrupted) *interrupted = endedByNewerRead();
             return {};
         }
-        RowMapper mapper(stmt);
-        const int defaultSort = tableOrder ? -1 : stmt.columnIndex(QStringLiteral("default_sort"));
-        const int tablePlace = tableOrder ? stmt.columnIndex(QStringLiteral("kx_row")) : -1;
-        Q_ASSERT(!tableOrder || tablePlace >= 0);
-        // A whole read of every font keeps its rows for the whole reads after it.
-        const int shown = query.whole.condition.isEmpty() || query.whole.shownOnly
-                              ? -1
-                              : stmt.columnIndex(QStringLiteral("kx_shown"));
-        const int tags = shown >= 0 ? stmt.columnIndex(QStringLiteral("kx_tags")) : -1;
-        std::shared_ptr<KXCatalogueRowStore::KeptCatalogue> whole;
-        if (shown >= 0 && tags >= 0 && defaultSort >= 0) {
-            whole = std::make_shared<KXCatalogueRowStore::KeptCatalogue>();
-            whole->condition = query.whole.condition;
-        }
-        int sinceCheck = 0;
-        const SqliteStatement::Step step = stepRows(stmt, mapper, store, [&](KXCatalogueRowRef row) {
-            const qint64 byDefault = defaultSort >= 0 ? stmt.int64Value(defaultSort) : 0;
-            if (whole) {
-                // Kept only when every value fits the kept form, so that it answers exactly.
-                int size = 0;
-                const char* text = stmt.rawText(tags, &size);
-                if (byDefault == qint32(byDefault) &&
-                    qint64(whole->tags.size()) + size <= std::numeric_limits<uint32_t>::max()) {
-                    whole->rows.push_back(row);
-                    whole->defaultSort.push_back(qint32(byDefault));
-                    whole->shown.push_back(stmt.int64Value(shown) != 0);
-                    whole->tags.append(text, size);
-                    whole->tagsEnd.push_back(uint32_t(whole->tags.size()));
-                } else {
-                    whole.reset();
-                }
-            }
-            add(std::move(row), byDefault, tablePlace >= 0 ? stmt.int64Value(tablePlace) : 0);
-            if (++sinceCheck < 512) return true;
-            sinceCheck = 0;
-            return !reader.superseded();
-        });
+        std::shared_ptr<KXCatalogueRowStore::KeptCatalogue>& whole = read.whole;
         if (endedByNewerRead()) {
             if (interrupted) *interrupted = true;
             return {};
         }
-        if (step == SqliteStatement::Step::Error) {
-            KXLogError(QStringLiteral("catalogue read failed: %1").arg(db.lastError()));
+        if (read.step == SqliteStatement::Step::Error) {
             keepable = false;  // a part of the answer
             whole.reset();
             if (stamped) stamped->stamp.clear();
@@ -912,7 +1058,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     }
 
     // Integer keys only: the rows themselves never move while sorting.
-    std::vector<uint32_t> order;
+    HugePageVector<uint32_t> order;
     if (sortAfter) {
         order = sortedPlaces(keys);
     } else {
@@ -926,11 +1072,12 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         // the same order (records of its own: nothing made yet is shared). Its
         // session began with this read's, so a change since keeps nothing.
         Dispatch::async(
-            Dispatch::Priority::Low, [session = std::move(answerSession), kept,
-                                      places = std::move(*keptPlaces), order = std::move(order),
-                                      families = foldFamilies ? std::move(families) : std::vector<uint32_t>(),
-                                      familyCount, foldFamilies, marks, keptKey]() mutable {
-                std::vector<ReadFont> again;
+            Dispatch::Priority::Low,
+            [session = std::move(answerSession), kept, places = std::move(*keptPlaces),
+             order = std::move(order),
+             families = foldFamilies ? std::move(families) : HugePageVector<uint32_t>(), familyCount,
+             foldFamilies, marks, keptKey]() mutable {
+                HugePageVector<ReadFont> again;
                 again.reserve(places.size());
                 for (uint32_t place : places) again.push_back(ReadFont::of(kept->rows[place], marks));
                 KXFontEntryList own =
@@ -959,8 +1106,8 @@ namespace {
 // The entries of the fonts found in the names index, in its order.
 KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vector<uint32_t>& found,
                                const MarkSets& marks, bool foldFamilies) {
-    std::vector<ReadFont> fonts(found.size());
-    std::vector<uint32_t> families(found.size());
+    HugePageVector<ReadFont> fonts(found.size());
+    HugePageVector<uint32_t> families(found.size());
     const int shares = sharesFor(found.size());
     runShares(shares, [&](int share) {
         constexpr size_t kRowsAhead = 16;
@@ -974,7 +1121,7 @@ KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vec
             families[k] = index.family(i);
         }
     });
-    std::vector<uint32_t> order(fonts.size());
+    HugePageVector<uint32_t> order(fonts.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     if (!foldFamilies) return entriesOf(fonts, order, nullptr, 0, marks);
     return entriesOf(fonts, order, &families, index.familyCount(), marks);

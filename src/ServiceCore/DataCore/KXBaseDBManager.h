@@ -152,6 +152,9 @@ class KXBaseDBManager {
     friend class Reader;
     KXFontEntryList readEntries(const KXSqlQuery& query, bool foldFamilies, bool* interrupted,
                                 StampedEntries* stamped = nullptr, const QString& since = {});
+    // The statement of a whole read (see wholeCatalogueQuery); for one part of
+    // the table, its rows whose rowid lies between the two values bound.
+    static QString wholeCatalogueSql(const KXSqlQuery::Whole& whole, bool inRowRange = false);
     std::shared_ptr<const KXCatalogueNameIndex> nameIndex();
     // A newer read on the channel has been asked for or has started since the
     // read of this ticket took the channel's generation.

@@ -4,6 +4,7 @@
 #include "Home/HomeData/KXSortingData.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Sqlite/SqliteDatabase.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
@@ -378,4 +379,67 @@ TEST_F(FilterTest, TagChoicesFromTheRowsReadAtStartAnswerExactlyAsTheFileWould) 
     const QStringList changed = fromFile(KXFilterData::tagsQuery(forFile, {}, {}));
     EXPECT_TRUE(changed.join(' ').contains("901/"));
     EXPECT_EQ(described(KXFilterData().dataByTagsDictionaryWithWebOrder(one, {})), changed);
+}
+
+TEST_F(FilterTest, ALongTableReadInPartsAnswersAsTheFileReadInOneWould) {
+    // Enough rowids between the first and the last that the home list's read
+    // of every font is cut into parts read beside each other; the rowids run
+    // in an order of their own, and families, ties, hidden fonts and other
+    // character sets lie in every part.
+    QVariantList fonts = testing_support::standardCatalogueFonts() + tiedFonts() + taggedFonts();
+    for (int i = 0; i < 3000; ++i) {
+        const int id = 20000 + i;
+        fonts << QVariantMap{
+            {"fontid", id},
+            {"fontname", QStringLiteral("长%1").arg(id)},
+            {"sort_name", i % 50 == 0 ? QVariant() : QVariant(QStringLiteral("f%1").arg(i % 997))},
+            {"default_sort", (i * 37) % 100},
+            {"is_sort_default", i % 7 == 0 ? 1 : 0},
+            {"heat", i % 13},
+            {"codeid", i % 17 == 0 ? 2 : 1},
+            {"is_show", i % 5 == 0 ? 0 : 1},
+            {"tags", QStringLiteral(",%1,%2,").arg(i % 3).arg(i % 11 + 20)}};
+    }
+    const QString file = KXPaths::catalogueFile();
+    ASSERT_TRUE(testing_support::writeCatalogue(file, fonts));
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(file));
+        const qint64 rows = fonts.size();
+        ASSERT_TRUE(db.exec("UPDATE fp_fonts SET rowid = -rowid"));
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE fp_fonts SET rowid = ((-rowid) * 7919 % %1) * 97 + 5")
+                                .arg(rows * 2 + 1)));  // an odd modulus above the count: no two alike
+    }
+    context->setWebFontLists({"20007", "905"}, {"20007", "705", "905", "20300"});
+    context->setRecommendInfo({{"recommend", "20400,708,20011"}});
+    context->setRecommendation("20400,708,20011", "20400,708,20011", "1");
+    // The same statement read in one, by a manager that holds no rows read before.
+    auto inOne = [&](KXSqlQuery query, bool home) {
+        query.whole = {};
+        KXBaseDBManager fresh(file);
+        return described(home ? fresh.homeBaseDataArrayBySqlStr(query) : fresh.soringDataBySqlString(query));
+    };
+    const QString webOrder = "20300,702,20007,";
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+    const QStringList home = inOne(KXSortingData::homeQuery("20400,708,20011", "1", webOrder), true);
+    ASSERT_GT(home.size(), 1000);
+
+    EXPECT_EQ(described(KXSortingData().homeDataWithWebOrder(webOrder)), home);
+    FileOpenings openings(file);
+    ASSERT_TRUE(openings.watching());
+
+    // The rows the parts read answer the lists after it as the file would.
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(false);
+    const QVariantMap choices[] = {{},
+                                   {{"字体标签", QVariantList{"1"}}},
+                                   {{"字体标签", QVariantList{"2"}}, {"风格", QVariantList{"25", "31"}}}};
+    for (size_t c = 0; c < std::size(choices); ++c) {
+        QVariantMap forFile = choices[c];
+        const QStringList file = inOne(KXFilterData::tagsQuery(forFile, "20400,708,20011", webOrder), false);
+        ASSERT_FALSE(file.isEmpty()) << c;
+        openings.take();
+        QVariantMap tags = choices[c];
+        EXPECT_EQ(described(KXFilterData().dataByTagsDictionaryWithWebOrder(tags, webOrder)), file) << c;
+        EXPECT_EQ(openings.take(), 0) << c << ": answered from the rows read in parts";
+    }
 }
