@@ -4,7 +4,6 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
-#include "Platform/Memory/HugePageVector.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
@@ -290,7 +289,7 @@ int sharesFor(size_t fonts) {
 // entry of each font (see entriesOf). One folder per share of the entries.
 class FamilyFolder {
   public:
-    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, HugePageVector<int>& firstIds)
+    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, std::vector<int>& firstIds)
         : m_out(out), m_marks(marks), m_firstIds(firstIds) {}
 
     // The font as the next of its entry; the entry's first font with the
@@ -357,14 +356,14 @@ class FamilyFolder {
 
     KXFontEntryList& m_out;
     const MarkSets& m_marks;
-    HugePageVector<int>& m_firstIds;                                     // by entry: the font first in it
+    std::vector<int>& m_firstIds;  // by entry: the font first in it
     std::unordered_map<size_t, std::deque<KXFontSlots::Slot>> m_opened;  // by entry
 };
 
 // The entries of the fonts in the given order, families folded (by the
 // fonts' family numbers) or not.
-KXFontEntryList entriesOf(HugePageVector<ReadFont>& fonts, const HugePageVector<uint32_t>& order,
-                          const HugePageVector<uint32_t>* families, uint32_t familyCount,
+KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32_t>& order,
+                          const std::vector<uint32_t>* families, uint32_t familyCount,
                           const MarkSets& marks) {
     KXFontEntryList entries;
     if (!families) {
@@ -377,9 +376,9 @@ KXFontEntryList entriesOf(HugePageVector<ReadFont>& fonts, const HugePageVector<
     // apart from each other.
     constexpr uint32_t kNone = ~uint32_t(0);
     constexpr uint32_t kFirst = uint32_t(1) << 31;
-    HugePageVector<uint32_t> entryOfFamily(familyCount, kNone);
-    HugePageVector<uint32_t> entryAt(order.size());
-    HugePageVector<uint32_t> sizes;
+    std::vector<uint32_t> entryOfFamily(familyCount, kNone);
+    std::vector<uint32_t> entryAt(order.size());
+    std::vector<uint32_t> sizes;
     sizes.reserve(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
         const uint32_t family = (*families)[order[k]];
@@ -395,7 +394,7 @@ KXFontEntryList entriesOf(HugePageVector<ReadFont>& fonts, const HugePageVector<
         }
     }
     entries.resize(sizes.size());
-    HugePageVector<int> firstIds(sizes.size());
+    std::vector<int> firstIds(sizes.size());
     // Shares of the entries in blocks, each folded by a thread of its own.
     constexpr uint32_t kBlockShift = 8;
     const int shares = sharesFor(order.size());
@@ -414,7 +413,7 @@ KXFontEntryList entriesOf(HugePageVector<ReadFont>& fonts, const HugePageVector<
 // The places of the keys in ascending order, equal keys in the order of their
 // places (as a stable sort gives). Long lists are sorted in shares on the
 // calling thread and pool threads, then merged in pairs of runs.
-HugePageVector<uint32_t> sortedPlaces(const HugePageVector<std::pair<qint64, qint64>>& keys) {
+std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>& keys) {
     struct Item {
         qint64 primary;
         qint64 secondary;
@@ -424,7 +423,7 @@ HugePageVector<uint32_t> sortedPlaces(const HugePageVector<std::pair<qint64, qin
                    std::tie(other.primary, other.secondary, other.place);
         }
     };
-    HugePageVector<Item> items(keys.size());
+    std::vector<Item> items(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) items[i] = {keys[i].first, keys[i].second, uint32_t(i)};
     const int shares = sharesFor(items.size());
     std::vector<size_t> bounds(size_t(shares) + 1);
@@ -435,7 +434,7 @@ HugePageVector<uint32_t> sortedPlaces(const HugePageVector<std::pair<qint64, qin
                   items.begin() + std::ptrdiff_t(bounds[size_t(share) + 1]));
     });
     if (shares > 1) {
-        HugePageVector<Item> merged(items.size());
+        std::vector<Item> merged(items.size());
         for (int width = 1; width < shares; width *= 2) {
             const int merges = (shares + 2 * width - 1) / (2 * width);
             runShares(merges, [&](int merge) {
@@ -450,7 +449,7 @@ HugePageVector<uint32_t> sortedPlaces(const HugePageVector<std::pair<qint64, qin
             items.swap(merged);
         }
     }
-    HugePageVector<uint32_t> order(items.size());
+    std::vector<uint32_t> order(items.size());
     for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].place;
     return order;
 }
@@ -472,9 +471,9 @@ QHash<int, int> ranksOf(const QString& list) {
 
 // What a read collects from the rows of its statement, in the order read.
 struct ReadRows {
-    HugePageVector<ReadFont> fonts;
+    std::vector<ReadFont> fonts;
     // (primary, secondary) per font, when sorted after reading
-    HugePageVector<std::pair<qint64, qint64>> keys;
+    std::vector<std::pair<qint64, qint64>> keys;
     // A read of every font: its rows kept for the whole reads after it; none
     // when a value does not fit the kept form.
     std::shared_ptr<KXCatalogueRowStore::KeptCatalogue> whole;
@@ -859,9 +858,9 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         if (const auto kept = m_rows->answer(); kept && kept->key == keptKey)
             return withOwnRecords(kept->entries);
     ReadRows read;
-    HugePageVector<ReadFont>& fonts = read.fonts;
-    HugePageVector<std::pair<qint64, qint64>>& keys = read.keys;
-    HugePageVector<uint32_t> families;  // by font, when folded: its family number
+    std::vector<ReadFont>& fonts = read.fonts;
+    std::vector<std::pair<qint64, qint64>>& keys = read.keys;
+    std::vector<uint32_t> families;  // by font, when folded: its family number
     uint32_t familyCount = 0;
     const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
     const bool tableOrder = query.order == KXSqlQuery::Order::TableOrder;
@@ -893,7 +892,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                             [rows = m_rows](KXCatalogueRowStore::Session* session) { delete session; });
         answerSession->lookupsDone();
     }
-    std::optional<HugePageVector<uint32_t>> keptPlaces;  // by font: its place in the kept rows
+    std::optional<std::vector<uint32_t>> keptPlaces;  // by font: its place in the kept rows
     // A whole read sorted after reading, under the condition of the whole rows
     // kept (taken after the session began: rows of a later version keep nothing).
     const auto kept = !query.whole.condition.isEmpty() && sortAfter && !tableOrder ? m_rows->catalogue()
@@ -1058,7 +1057,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     }
 
     // Integer keys only: the rows themselves never move while sorting.
-    HugePageVector<uint32_t> order;
+    std::vector<uint32_t> order;
     if (sortAfter) {
         order = sortedPlaces(keys);
     } else {
@@ -1072,12 +1071,11 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         // the same order (records of its own: nothing made yet is shared). Its
         // session began with this read's, so a change since keeps nothing.
         Dispatch::async(
-            Dispatch::Priority::Low,
-            [session = std::move(answerSession), kept, places = std::move(*keptPlaces),
-             order = std::move(order),
-             families = foldFamilies ? std::move(families) : HugePageVector<uint32_t>(), familyCount,
-             foldFamilies, marks, keptKey]() mutable {
-                HugePageVector<ReadFont> again;
+            Dispatch::Priority::Low, [session = std::move(answerSession), kept,
+                                      places = std::move(*keptPlaces), order = std::move(order),
+                                      families = foldFamilies ? std::move(families) : std::vector<uint32_t>(),
+                                      familyCount, foldFamilies, marks, keptKey]() mutable {
+                std::vector<ReadFont> again;
                 again.reserve(places.size());
                 for (uint32_t place : places) again.push_back(ReadFont::of(kept->rows[place], marks));
                 KXFontEntryList own =
@@ -1106,8 +1104,8 @@ namespace {
 // The entries of the fonts found in the names index, in its order.
 KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vector<uint32_t>& found,
                                const MarkSets& marks, bool foldFamilies) {
-    HugePageVector<ReadFont> fonts(found.size());
-    HugePageVector<uint32_t> families(found.size());
+    std::vector<ReadFont> fonts(found.size());
+    std::vector<uint32_t> families(found.size());
     const int shares = sharesFor(found.size());
     runShares(shares, [&](int share) {
         constexpr size_t kRowsAhead = 16;
@@ -1121,7 +1119,7 @@ KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vec
             families[k] = index.family(i);
         }
     });
-    HugePageVector<uint32_t> order(fonts.size());
+    std::vector<uint32_t> order(fonts.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     if (!foldFamilies) return entriesOf(fonts, order, nullptr, 0, marks);
     return entriesOf(fonts, order, &families, index.familyCount(), marks);

@@ -18,7 +18,6 @@
 
 #include "Home/HomeData/KXCatalogueRow.h"
 #include "Home/HomeData/KXFontEntry.h"
-#include "Platform/Memory/HugePageVector.h"
 #include "ServiceCore/DataCore/KXCatalogueNameIndex.h"
 
 #include <QHash>
@@ -43,14 +42,14 @@ class KXCatalogueRowStore {
     // sort on that the rows do not hold.
     struct KeptCatalogue {
         QString condition;
-        HugePageVector<KXCatalogueRowRef> rows;
-        HugePageVector<qint32> defaultSort;  // by place: default_sort
-        std::vector<bool> shown;             // by place: is_show = 1
-        HugePageVector<uint32_t> families;   // by place: family number (see KXFamilyNumbers)
+        std::vector<KXCatalogueRowRef> rows;
+        std::vector<qint32> defaultSort;  // by place: default_sort
+        std::vector<bool> shown;          // by place: is_show = 1
+        std::vector<uint32_t> families;   // by place: family number (see KXFamilyNumbers)
         uint32_t familyCount = 0;
         // The tags texts end to end (a NULL one empty); by place: where each ends.
         QByteArray tags;
-        HugePageVector<uint32_t> tagsEnd;
+        std::vector<uint32_t> tagsEnd;
 
         // The row's tags text holds, for each group, one of its texts (see KXSqlQuery::Whole).
         bool holdsTags(size_t place, const std::vector<std::vector<QByteArray>>& groups) const;
