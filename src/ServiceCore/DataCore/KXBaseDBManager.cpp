@@ -231,16 +231,20 @@ class KXCatalogueHeapReserve {
     static constexpr size_t kBlock = size_t(8) << 20;  // about 10,000 records
     static constexpr int kRecordsPerBlock = 8192;
 
-    static void reserveBlock() {
+    static void reserveBlock() { reserve(kBlock); }
+    // The same for what a step about to be taken allocates at once (at most
+    // a few blocks: larger ones would come straight from the system).
+    static void reserve(size_t bytes) {
         static std::once_flag settings;
         std::call_once(settings, [] {
             mallopt(M_MMAP_THRESHOLD, int(size_t(32) << 20));
             mallopt(M_TRIM_THRESHOLD, int(size_t(64) << 20));
         });
-        void* block = malloc(kBlock + kHugePage);
+        bytes = std::min(bytes, size_t(24) << 20);
+        void* block = malloc(bytes + kHugePage);
         if (!block) return;
         const uintptr_t from = (uintptr_t(block) + kHugePage - 1) & ~(kHugePage - 1);
-        const uintptr_t to = (uintptr_t(block) + kBlock + kHugePage) & ~(kHugePage - 1);
+        const uintptr_t to = (uintptr_t(block) + bytes + kHugePage) & ~(kHugePage - 1);
         if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
         free(block);
     }
@@ -423,6 +427,8 @@ std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>&
                    std::tie(other.primary, other.secondary, other.place);
         }
     };
+    // The items, the merged runs and the order, on memory grown ahead for them.
+    KXCatalogueHeapReserve::reserve(keys.size() * (2 * sizeof(Item) + sizeof(uint32_t)));
     std::vector<Item> items(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) items[i] = {keys[i].first, keys[i].second, uint32_t(i)};
     const int shares = sharesFor(items.size());

@@ -774,3 +774,30 @@ TEST(CatalogueRowStore, ReadsEndingTheirSessionsSeparatelyAllKeepTheirRows) {
     EXPECT_FALSE(later.find(4));
     EXPECT_FALSE(later.find(-1));
 }
+
+TEST(CatalogueRowStore, AFontKeptAmongTheFarIdsStaysOneFontWhenTheTableGrows) {
+    KXCatalogueRowStore store;
+    const KXCatalogueRowRef far = storeRow(9000);  // far beyond the flat table of two rows
+    {
+        KXCatalogueRowStore::Session s(store);
+        s.confirm();
+        s.keep(9000, far);
+        s.keep(-5, storeRow(-5));
+    }
+    {
+        // Enough rows that 9000 would lie in the flat table now; a second row
+        // of it, and an id twice in one read.
+        KXCatalogueRowStore::Session s(store);
+        s.confirm();
+        for (int id = 1; id <= 3000; ++id) s.keep(id, storeRow(id));
+        s.keep(9000, storeRow(9000));
+        s.keep(17, storeRow(17));
+    }
+    EXPECT_EQ(store.size(), 3002);
+    KXCatalogueRowStore::Session later(store);
+    EXPECT_EQ(later.find(9000).get(), far.get()) << "the first row of a font stays";
+    EXPECT_TRUE(later.find(-5));
+    EXPECT_TRUE(later.find(1));
+    EXPECT_TRUE(later.find(3000));
+    EXPECT_FALSE(later.find(3001));
+}
