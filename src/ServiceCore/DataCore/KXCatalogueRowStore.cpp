@@ -18,28 +18,15 @@ KXCatalogueRowRef KXCatalogueRowStore::Rows::find(int fontid) const {
     return farIds.isEmpty() ? KXCatalogueRowRef() : farIds.value(fontid);
 }
 
-void KXCatalogueRowStore::Rows::add(const std::vector<std::pair<int, KXCatalogueRowRef>>& kept) {
-    // Ids below the limit of the count once these are in get a place in the
-    // flat table, which grows once; the other ids' table has room for them.
-    const qsizetype limit = kDenseFactor * (count + qsizetype(kept.size())) + kDenseMargin;
-    int highest = -1;
-    qsizetype far = 0;
-    for (const auto& [fontid, row] : kept) {
-        if (fontid >= 0 && fontid < limit)
-            highest = std::max(highest, fontid);
-        else
-            ++far;
+void KXCatalogueRowStore::Rows::add(int fontid, const KXCatalogueRowRef& row) {
+    if (find(fontid)) return;  // the first row of a font stays: lists already share it
+    ++count;
+    if (fontid >= 0 && qsizetype(fontid) < kDenseFactor * count + kDenseMargin) {
+        if (size_t(fontid) >= byId.size()) byId.resize(std::max(size_t(fontid) + 1, byId.size() * 3 / 2));
+        byId[size_t(fontid)] = row;
+        return;
     }
-    if (highest >= 0 && size_t(highest) >= byId.size()) byId.resize(size_t(highest) + 1);
-    if (far > 0) farIds.reserve(farIds.size() + far);
-    for (const auto& [fontid, row] : kept) {
-        if (find(fontid)) continue;  // the first row of a font stays: lists already share it
-        ++count;
-        if (fontid >= 0 && fontid < limit)
-            byId[size_t(fontid)] = row;
-        else
-            farIds.insert(fontid, row);
-    }
+    farIds.insert(fontid, row);
 }
 
 bool KXCatalogueRowStore::KeptCatalogue::holdsTags(size_t place,
@@ -140,7 +127,7 @@ void KXCatalogueRowStore::add(std::vector<std::pair<int, KXCatalogueRowRef>>& ke
         m_rows = std::make_shared<Rows>();
     else if (m_rows.use_count() > 1)
         m_rows = std::make_shared<Rows>(*m_rows);
-    m_rows->add(kept);
+    for (const auto& [fontid, row] : kept) m_rows->add(fontid, row);
 }
 
 void KXCatalogueRowStore::clearLocked(Forgotten& old) {

@@ -127,7 +127,7 @@ class KXCatalogueRowStore {
         qsizetype count = 0;
 
         KXCatalogueRowRef find(int fontid) const;
-        void add(const std::vector<std::pair<int, KXCatalogueRowRef>>& kept);
+        void add(int fontid, const KXCatalogueRowRef& row);
     };
     void add(std::vector<std::pair<int, KXCatalogueRowRef>>& kept);
     struct Forgotten {
