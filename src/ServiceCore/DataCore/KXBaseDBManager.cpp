@@ -427,8 +427,10 @@ std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>&
                    std::tie(other.primary, other.secondary, other.place);
         }
     };
-    // The items, the merged runs and the order, on memory grown ahead for them.
-    KXCatalogueHeapReserve::reserve(keys.size() * (2 * sizeof(Item) + sizeof(uint32_t)));
+    // The items, the merged runs and the order of a long list, on memory grown
+    // ahead for them (a short list's fit in what the heap holds).
+    const size_t arrays = keys.size() * (2 * sizeof(Item) + sizeof(uint32_t));
+    if (arrays >= KXCatalogueHeapReserve::kHugePage) KXCatalogueHeapReserve::reserve(arrays);
     std::vector<Item> items(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) items[i] = {keys[i].first, keys[i].second, uint32_t(i)};
     const int shares = sharesFor(items.size());
