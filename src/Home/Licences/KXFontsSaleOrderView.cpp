@@ -488,8 +488,8 @@ void KXFontsSaleOrderView::buyFontsBussiness(const QVariantMap& answer) {
     m_waitBg->show();
     m_waitBg->raise();
     m_backBtn->hide();
-    // The chain never hands over font ids, so the count is 0; any value marks an order.
-    UserDefaults::standard().setValue(QStringLiteral("my_orderClick"), QStringLiteral("0"));
+    // The number of fonts handed over; any value marks an order.
+    UserDefaults::standard().setValue(QStringLiteral("my_orderClick"), QString::number(m_fids.size()));
     UserDefaults::standard().synchronize();
 
     const QUrl pay(

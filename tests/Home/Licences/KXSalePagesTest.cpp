@@ -555,11 +555,13 @@ TEST_F(SalePagesTest, SubmittedOrderGoesToTheBrowserAndCountsDown) {
     EXPECT_EQ(sent.value("brand_id"), "");
     EXPECT_TRUE(sent.contains("brand_id"));
 
+    // The order mark is the number of fonts the page was handed.
+    page->setFids({"31", "32"});
     page->buyBtn()->click();
     ASSERT_TRUE(waitUntil([&] { return !page->waitBgView()->isHidden(); }));
     ASSERT_EQ(browser.urls.size(), 1);
     EXPECT_TRUE(browser.urls.first().toString().endsWith("web/pay?order=88001"));
-    EXPECT_EQ(UserDefaults::standard().string("my_orderClick"), "0");
+    EXPECT_EQ(UserDefaults::standard().string("my_orderClick"), "2");
     EXPECT_EQ(objects, QStringList{"scac"});
     EXPECT_TRUE(page->backBtn()->isHidden());
     auto* title = page->seeOrderBtn()->findChild<QLabel*>("styledTitle");
