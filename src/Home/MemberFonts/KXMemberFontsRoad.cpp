@@ -135,7 +135,7 @@ void KXMemberFontsRoad::click(const KXFontBaseModelPtr& m) {
         m->ttfPath = memberFontPath(fontid);
     } else if (!listed.isEmpty() && (m_policy.dropPlistEntryWhenStoreLacks || !fileExists)) {
         // A stale or (for the member list) an ordinary installed copy: fetch the font again.
-        plist.setValue(m->fontname, QString());
+        plist.removeValue(m->fontname);
         m->ttfPath.clear();
     }
 

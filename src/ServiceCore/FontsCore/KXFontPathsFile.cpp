@@ -53,6 +53,17 @@ bool KXFontPathsFile::setValue(const QString& key, const QString& value) {
     return written;
 }
 
+bool KXFontPathsFile::removeValue(const QString& key) {
+    bool written = true;
+    owner().sync([&] {
+        QVariantMap entries = readFile(m_path);
+        if (entries.remove(key) == 0) return;
+        written = PropertyList::write(m_path, entries);
+    });
+    if (!written) KXLogError(QStringLiteral("%1 not written").arg(m_path));
+    return written;
+}
+
 bool KXFontPathsFile::setValues(const QVariantMap& entries) {
     bool written = false;
     owner().sync([&] {

@@ -25,6 +25,9 @@ class KXFontPathsFile {
     // Adds or replaces one entry and waits until the file is written; false
     // when it could not be. A missing or unreadable file starts a new dictionary.
     bool setValue(const QString& key, const QString& value);
+    // Removes one entry and waits until the file is written; false when it could
+    // not be. A missing entry leaves the file as it is.
+    bool removeValue(const QString& key);
     // Adds or replaces several entries in one write (the file is written also
     // when entries is empty); false when it could not be.
     bool setValues(const QVariantMap& entries);

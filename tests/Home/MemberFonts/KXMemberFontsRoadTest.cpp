@@ -307,7 +307,7 @@ TEST_F(MemberFontsRoadTest, AStaleEntryIsDroppedAndTheFontFetchedAgain) {
     KXFontPathsFile::fontsPlist().setValue("Stale", testHome() + "/nowhere/Stale.ttf");
     KXMemberFontsRoad road(KXMemberFontsRoadPolicy::myFonts(), &owner);
     road.click(font);
-    EXPECT_TRUE(KXFontPathsFile::fontsPlist().value("Stale").isEmpty());
+    EXPECT_FALSE(KXFontPathsFile::fontsPlist().dictionary().contains("Stale")) << "removed, not blanked";
     EXPECT_TRUE(font->isLoading);
     EXPECT_TRUE(global().activationRecord("102.zip").contains("startTime"));
     ASSERT_TRUE(waitUntil([&] { return font->progress == 1.0 && !font->isLoading; }));
@@ -454,7 +454,7 @@ TEST_F(MemberFontsRoadTest, TheTwoListsDifferWhereTheirPolicySays) {
         EXPECT_EQ(KXMemberFontsCore().memoryMemberFontsList(), r.storeList);
     }
     // The member list fetched the font into the store and dropped the installed entry.
-    EXPECT_TRUE(KXFontPathsFile::fontsPlist().value("Differ").isEmpty());
+    EXPECT_FALSE(KXFontPathsFile::fontsPlist().dictionary().contains("Differ"));
     EXPECT_TRUE(QFileInfo(KXMemberFontsCore().memberFontpathWithFontid(102)).isFile());
 }
 
