@@ -110,8 +110,8 @@ const DefaultAnswer kDefaultAnswers[] = {
                       {"tagname": "宋体", "tagid": "3"}, {"tagname": "手写", "tagid": "5"}]}})"},
     {"getTag", nullptr, R"({"errcode": 0, "message": "ok", "quorvel_data": {"tags": [
         {"tagname": "宋体", "tagid": "3"}, {"tagname": "黑体", "tagid": "4"}]}})"},
-    {"getUseFonts", nullptr, R"({"errcode": 0, "message": "ok", "quorvel_data": {"active_info": [
-        {"fontid": {id1}, "fontname": "{name1}", "is_install": 1}, {"fontid": {id3}, "fontname": "{name3}", "is_install": 0}]}})"},
+    {"getUseFonts", nullptr,
+     R"({"errcode": 0, "message": "ok", "quorvel_data": {"active_info": [{font1}, {font3}]}})"},
     {"sendLocalFonts", nullptr, R"({"errcode": 0, "message": "ok", "quorvel_data": {"fonts": [
         {"font_md5": "9e107d9d372bb6826bd81d3542a419d6", "font_id": 2584812}]}})"},
     {"myFonts", nullptr, R"({"errcode": 0, "message": "ok", "quorvel_data": {"version": "1", "fonts": []}})"},

@@ -439,17 +439,15 @@ void installActivations(StandinServer& server, const std::shared_ptr<Demo>& demo
         account->save();
         return StandinServer::envelope(QVariantMap{{QStringLiteral("active_num"), active.size()}});
     });
-    server.setDefaultAnswer(QStringLiteral("getUseFonts"), [demo](const StandinRequest& request) {
-        QMutexLocker lock(&demo->mutex);
-        Account* account = demo->of(request);
-        if (!account) return refusal(request);
-        QVariantList list;
-        for (const int id : idsOf(account->data.value(kActive)))
-            list << QVariantMap{{QStringLiteral("fontid"), id},
-                                {QStringLiteral("fontname"), demo->font(id).name},
-                                {QStringLiteral("is_install"), 1}};
-        return StandinServer::envelope(QVariantMap{{QStringLiteral("active_info"), list}});
-    });
+    // Each activated font with its whole record, as the font lists carry it.
+    server.setDefaultAnswer(
+        QStringLiteral("getUseFonts"), [s = &server, demo](const StandinRequest& request) {
+            QMutexLocker lock(&demo->mutex);
+            Account* account = demo->of(request);
+            if (!account) return refusal(request);
+            const QVariantList list = fontRecords(*s, *demo, idsOf(account->data.value(kActive)));
+            return StandinServer::envelope(QVariantMap{{QStringLiteral("active_info"), list}});
+        });
 }
 
 // Likes: each account's own, and a font's count of them, the same from one run

@@ -61,10 +61,8 @@ std::vector<KXFontBaseModelPtr> KXRecentFonts::recentFontsFromAnswer(const QVari
     std::vector<KXFontBaseModelPtr> fonts =
         KXFontBaseModel::modelsWithList(data.value("active_info").toList());
 
-    // One catalogue lookup for all ids, for shown fonts only. The answer names a
-    // font by id and name; the catalogue gives the rest of its record (pictures,
-    // address, install kind), so a font booked without being fetched (My fonts'
-    // switch, the member page) still shows as the catalogue font it is.
+    // One catalogue lookup for all ids, for shown fonts only. The service's record
+    // stays; the catalogue tells only how the font installs.
     QStringList ids;
     for (const auto& font : fonts) {
         if (font->fontid < kFirstNonCatalogueId) ids << QString::number(font->fontid);
@@ -85,8 +83,8 @@ std::vector<KXFontBaseModelPtr> KXRecentFonts::recentFontsFromAnswer(const QVari
         }
         const auto found = catalogue.constFind(font->fontid);
         if (found == catalogue.cend()) continue;  // not in the catalogue, or not shown
-        // A copy: the recent section marks its records as its own.
-        kept.push_back(std::make_shared<KXFontBaseModel>(**found));
+        font->is_install = (*found)->is_install;
+        kept.push_back(std::move(font));
     }
     return kept;
 }

@@ -58,11 +58,12 @@ TEST_F(RecentTest, ServiceRecentsKeepListedCatalogueFontsWithTheCatalogueInstall
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     StandinReply listed;
-    listed.data =
-        QVariantMap{{"active_info", QVariantList{QVariantMap{{"fontid", "103"}, {"is_install", 1}},
-                                                 QVariantMap{{"fontid", 2584812}, {"fontname", "本机字体"}},
-                                                 QVariantMap{{"fontid", 999}}, QVariantMap{{"fontid", 501}},
-                                                 QVariantMap{{"fontid", 101}, {"is_install", 0}}}}};
+    listed.data = QVariantMap{
+        {"active_info",
+         QVariantList{QVariantMap{{"fontid", "103"}, {"fontname", "服务端名称"}, {"is_install", 1}},
+                      QVariantMap{{"fontid", 2584812}, {"fontname", "本机字体"}},
+                      QVariantMap{{"fontid", 999}}, QVariantMap{{"fontid", 501}},
+                      QVariantMap{{"fontid", 101}, {"is_install", 0}}}}};
     const struct {
         StandinReply reply;
         QList<int> ids;
@@ -87,6 +88,7 @@ TEST_F(RecentTest, ServiceRecentsKeepListedCatalogueFontsWithTheCatalogueInstall
         EXPECT_EQ(ids, c.ids);
         if (ids.size() == 3) {
             EXPECT_EQ(fonts[0]->is_install, 0) << "the catalogue's install kind replaces the service's";
+            EXPECT_EQ(fonts[0]->fontname, "服务端名称") << "the rest is the service's record";
             EXPECT_EQ(fonts[1]->is_install, 1) << "fonts outside the catalogue install";
             EXPECT_EQ(fonts[1]->fontname, "本机字体");
             EXPECT_EQ(fonts[2]->is_install, 1);

@@ -763,7 +763,7 @@ class MyFontsRecents : public MyFontsInProgram {
 
 }  // namespace
 
-// The service names recent fonts by id and name only. A catalogue font booked
+// The service lists recent fonts with their whole records. A catalogue font booked
 // without being fetched (My fonts' switch, the member page) shows in "最近常用"
 // as the catalogue font it is, with its picture, not as another computer's name.
 TEST_F(MyFontsRecents, FontsBookedWithoutTheirFileShowAsCatalogueFontsInTheRecentSection) {

@@ -40,9 +40,7 @@ QVariantMap tag(const QString& id, const QString& name, const QVariantList& font
 
 QVariantMap recentAnswer(const QList<int>& ids) {
     QVariantList fonts;
-    for (int id : ids)
-        fonts << QVariantMap{
-            {"fontid", id}, {"fontname", QStringLiteral("字体%1").arg(id)}, {"is_install", 1}};
+    for (int id : ids) fonts << fontDict(id);
     return StandinServer::envelope(QVariantMap{{"active_info", fonts}});
 }
 
