@@ -340,22 +340,27 @@ void KXAIFontRecognitionViewController::setDidRecognitionUI() {
 void KXAIFontRecognitionViewController::startAnimationTask() {
     if (m_recognitionState == 4 || m_recognitionState == 5) return;
     if (m_arrowImg) m_arrowImg->deleteLater();
-    // A child of the button, so the button clips the passes.
-    const int h = m_recognitionBtn->height(), w = 77 * h / 50;
-    auto* arrow = new QLabel(m_recognitionBtn);
+    // Laid on the view over the button: it starts 50 points left of the button,
+    // stands on the button's bottom edge and crosses until its left edge passes
+    // the button's right edge.
+    const QRect button = Layout::fromBottomLeft(m_recognitionBtn->geometry(), height());
+    const QRect from = Layout::fromBottomLeft(QRect(button.x() - 50, button.y(), 77, 50), height());
+    const QRect to = from.translated(50 + button.width(), 0);
+    auto* arrow = new QLabel(this);
     arrow->setObjectName(QStringLiteral("arrowImg"));
     arrow->setScaledContents(true);
-    arrow->setPixmap(KXImages::pixmap(QStringLiteral("AIOCRLoading"), QSize(w, h)));
+    arrow->setPixmap(KXImages::pixmap(QStringLiteral("AIOCRLoading"), from.size()));
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrow->setGeometry(-w, 0, w, h);
+    arrow->setGeometry(from);
     arrow->show();
+    arrow->raise();
     m_arrowImg = arrow;
-    // Each pass slides across the button while fading in.
+    // Each pass slides the arrow across while fading it in.
     auto* pass = new QParallelAnimationGroup(arrow);
-    auto* slide = new QPropertyAnimation(arrow, "pos", pass);
+    auto* slide = new QPropertyAnimation(arrow, "geometry", pass);
     slide->setDuration(2000);
-    slide->setStartValue(QPoint(-w, 0));
-    slide->setEndValue(QPoint(m_recognitionBtn->width(), 0));
+    slide->setStartValue(from);
+    slide->setEndValue(to);
     pass->addAnimation(opacityFade(arrow, 0, 1, 2000));
     KXLogDebug(QStringLiteral("*************循环动画*************"));
     connect(pass, &QAbstractAnimation::finished, this, [this, arrow] {

@@ -49,7 +49,9 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QParallelAnimationGroup>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QStandardPaths>
 #include <QTest>
 #include <numbers>
@@ -497,7 +499,7 @@ TEST_F(RecognitionPagesTest, AResultPageReplacingAnotherKeepsTheDayLookUntilTheT
 
 // The window as the tab opens it, untouched: its crop frame is centred in the
 // picture area and drawn, a drag moves it, and the recognise button cuts what
-// it frames; the running animation stays within the button.
+// it frames; the running arrow crosses the button on the view.
 TEST_F(RecognitionPagesTest, TheFirstWindowOfAProcessCropsWhatItFrames) {
     KXAIFontRecognitionView* page = nullptr;
     KXAIFontWindowController* opened = dropPictureOnTab(page, "first.png");
@@ -523,10 +525,24 @@ TEST_F(RecognitionPagesTest, TheFirstWindowOfAProcessCropsWhatItFrames) {
     vc->recognitionBtnClick();
     EXPECT_EQ(vc->recognitionState(), 2u) << toastText().toStdString();
     EXPECT_FALSE(vc->uploadImage().isNull());
-    auto* arrow = vc->findChild<QLabel*>("arrowImg");
+    QPointer<QLabel> arrow = vc->findChild<QLabel*>("arrowImg");
     ASSERT_TRUE(arrow);
-    EXPECT_EQ(arrow->parentWidget(), vc->recognitionBtn()) << "clipped by the button";
-    EXPECT_EQ(arrow->height(), vc->recognitionBtn()->height());
+    // The arrow lies on the view, 77 x 50 on the button's bottom edge, from 50
+    // left of the button until its left edge reaches the button's right edge.
+    const QRect button = vc->recognitionBtn()->geometry();
+    EXPECT_EQ(arrow->parentWidget(), vc);
+    const QRect from(button.x() - 50, button.bottom() + 1 - 50, 77, 50);
+    EXPECT_EQ(arrow->size(), from.size());
+    EXPECT_EQ(arrow->y(), from.y());
+    auto* pass = arrow->findChild<QParallelAnimationGroup*>();
+    ASSERT_TRUE(pass);
+    QPropertyAnimation* slide = nullptr;
+    for (auto* a : arrow->findChildren<QPropertyAnimation*>())
+        if (a->propertyName() == "geometry") slide = a;
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(slide->duration(), 2000);
+    EXPECT_EQ(slide->startValue().toRect(), from);
+    EXPECT_EQ(slide->endValue().toRect(), from.translated(50 + button.width(), 0));
     // Each pass fades the arrow in as it crosses.
     QPointer<QGraphicsOpacityEffect> fade = qobject_cast<QGraphicsOpacityEffect*>(arrow->graphicsEffect());
     ASSERT_TRUE(fade);
@@ -535,6 +551,13 @@ TEST_F(RecognitionPagesTest, TheFirstWindowOfAProcessCropsWhatItFrames) {
     spin(600);
     ASSERT_TRUE(fade) << "the pass lasts two seconds";
     EXPECT_GT(fade->opacity(), start);
+    // Near the pass's end the arrow's shaft runs past the button, drawn on the view.
+    pass->pause();
+    pass->setCurrentTime(1900);
+    shot = screenshot(vc, "recognition-window-arrow");
+    const QPoint pastButton(button.right() + 8, arrow->y() + 25);
+    EXPECT_TRUE(pixelIs(shot, pastButton, QColor(255, 208, 51), 40)) << "the arrow beside the button";
+    pass->resume();
 }
 
 // The tab's upload button, in the main window as the user opens it, asks for a
