@@ -1,6 +1,7 @@
 #include "Home/PersonalCenter/KXPersonalCenterView.h"
 
 #include "Home/HomeGuide/KXHomeOverlay.h"
+#include "Home/HomeGuide/KXRoundedImageView.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/Membership/KXMembershipOpeners.h"
 #include "Home/Membership/KXVipAlertView.h"
@@ -24,8 +25,6 @@
 #include <QResizeEvent>
 
 namespace {
-
-
 
 int errcodeOf(const QVariantMap& answer) {
     return Json::toInt(answer.value(QStringLiteral("errcode")), -1);
@@ -62,8 +61,8 @@ void KXPersonalCenterView::setUPUI() {
     m_backBtn->setParent(this);
     m_backBtn->setTitleColor(QColor(102, 102, 102), 13);
 
-    m_avatarImg = new QLabel(this);
-    m_avatarImg->setScaledContents(true);
+    m_avatarImg = new KXRoundedImageView(this);
+    m_avatarImg->setCornerRadius(30);
     m_avatarImg->setPixmap(KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60}));
     m_avatarImg->setCursor(Qt::PointingHandCursor);
     m_avatarImg->installEventFilter(this);
@@ -89,6 +88,12 @@ void KXPersonalCenterView::setUPUI() {
     m_collectedNum = counter(this, "collectedNum");
 
     m_collections = new KXPublishedCollectionsView(this, this);
+
+    m_tagsBg = new KXBaseView(this);
+    m_tagsBg->setObjectName(QStringLiteral("tagsBg"));
+    m_tagsBg->setLayerBackgroundColor(QColor(230, 230, 230));
+    m_tagsBg->setLayerBorder(QColor(230, 230, 230), 1);
+    m_tagsBg->setLayerCornerRadius(4);
 
     const QList<QPair<QString, std::function<void()>>> links = {
         {QStringLiteral("我的订单"), [this] { myOriderClick(); }},
@@ -135,10 +140,12 @@ void KXPersonalCenterView::relayout() {
     m_groupsNum->setGeometry(20 + third, 116, third, 24);
     m_collectedNum->setGeometry(20 + 2 * third, 116, third, 24);
     m_collections->setGeometry(20, 160, w - 40, 250);
-    const int quarter = (w - 40 - 3 * 8) / 4;
+    // The links lie on the grey panel, 8 points in from its edges.
+    m_tagsBg->setGeometry(20, 422, w - 40, 56);
+    const int quarter = (w - 40 - 2 * 8 - 3 * 8) / 4;
     for (int i = 0; i < m_links.size(); ++i)
-        m_links.at(i)->setGeometry(20 + i * (quarter + 8), 430, quarter, 40);
-    m_orderNumLabel->setGeometry(20 + quarter - 20, 424, 24, 14);
+        m_links.at(i)->setGeometry(28 + i * (quarter + 8), 430, quarter, 40);
+    m_orderNumLabel->setGeometry(28 + quarter - 20, 424, 24, 14);
     m_orderNumLabel->raise();
     m_logoutBtn->setGeometry(20, 500, w - 40, 40);
     m_versionLabel->setGeometry(20, 550, w - 40, 16);

@@ -13,6 +13,7 @@
 class KXCompanyBadge;
 class KXHTTPBUSINESS;
 class KXPublishedCollectionsView;
+class KXRoundedImageView;
 class QLabel;
 
 class KXPersonalCenterView : public KXBaseView {
@@ -42,7 +43,9 @@ class KXPersonalCenterView : public KXBaseView {
     KXBaseButton* vipButton() const { return m_vipButton; }
     KXCompanyBadge* companyBgView() const { return m_companyBgView; }
     KXBaseButton* companyManarBtn() const { return m_companyManarBtn; }
-    QLabel* avatarImg() const { return m_avatarImg; }
+    KXRoundedImageView* avatarImg() const { return m_avatarImg; }
+    // The grey panel under the row of links.
+    KXBaseView* tagsBg() const { return m_tagsBg; }
     int companyBgWidth() const;
     QLabel* useDNum() const { return m_useDNum; }
     QLabel* groupsNum() const { return m_groupsNum; }
@@ -60,7 +63,7 @@ class KXPersonalCenterView : public KXBaseView {
 
     QVariantMap m_dic;
     std::unique_ptr<KXHTTPBUSINESS> m_business;
-    QLabel* m_avatarImg = nullptr;
+    KXRoundedImageView* m_avatarImg = nullptr;
     QLabel* m_nickName = nullptr;
     KXBaseButton* m_vipButton = nullptr;
     KXCompanyBadge* m_companyBgView = nullptr;
@@ -70,6 +73,7 @@ class KXPersonalCenterView : public KXBaseView {
     QLabel* m_collectedNum = nullptr;
     QLabel* m_orderNumLabel = nullptr;
     KXPublishedCollectionsView* m_collections = nullptr;
+    KXBaseView* m_tagsBg = nullptr;
     QList<KXBaseButton*> m_links;
     KXBaseButton* m_logoutBtn = nullptr;
     KXBaseButton* m_backBtn = nullptr;

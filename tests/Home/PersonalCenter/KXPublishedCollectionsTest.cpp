@@ -3,6 +3,7 @@
 // (the invitation, the preview row and the full list).
 
 #include "Home/Collections/KXHomeRecomDetailView.h"
+#include "Home/HomeGuide/KXRoundedImageView.h"
 #include "Home/PersonalCenter/KXPersonalCenterCollectionCell.h"
 #include "Home/PersonalCenter/KXPersonalCenterView.h"
 #include "Home/PersonalCenter/KXPersonalPublicCell.h"
@@ -150,6 +151,10 @@ TEST_F(PersonalCenterTest, TheOldestPageShowsThePublishedCollectionsOfTheService
     testing_support::screenshot(page, "oldest-personal-centre-evip");
     UserDefaults::standard().setValue(KXDefaultsKey::vip_type, "vip");
     page->setUPDataWithDic(page->dic());
+    // The service's avatar (a square picture) is shown round; the links lie on a grey panel.
+    ASSERT_TRUE(waitUntil([&] { return page->avatarImg()->pixmap().width() > 60; }));
+    const QRect avatar = page->avatarImg()->geometry();
+    const QRect tags = page->tagsBg()->geometry();
     for (bool day : {true, false}) {
         KXThemeManager::themeManager().setIsNight(day);  // true: the day look
         const QImage shot = testing_support::screenshot(
@@ -157,6 +162,15 @@ TEST_F(PersonalCenterTest, TheOldestPageShowsThePublishedCollectionsOfTheService
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(pixelIs(shot, {4, 850}, Qt::white));
         EXPECT_TRUE(pixelIs(shot, {30, 510}, QColor(238, 84, 84)));  // the logout button
+        EXPECT_FALSE(pixelIs(shot, avatar.center(), Qt::white, 20)) << "the picture";
+        for (const QPoint& corner :
+             {avatar.topLeft(), avatar.topRight(), avatar.bottomLeft(), avatar.bottomRight()})
+            EXPECT_TRUE(pixelIs(shot, corner, Qt::white, 6)) << "cut round at the corner";
+        EXPECT_TRUE(pixelIs(shot, avatar.topLeft() + QPoint(30, 1), shot.pixelColor(avatar.center()), 60))
+            << "the picture reaches the top edge";
+        EXPECT_TRUE(pixelIs(shot, tags.topLeft() + QPoint(4, 28), QColor(230, 230, 230)));
+        EXPECT_TRUE(pixelIs(shot, tags.topLeft() + QPoint(tags.width() / 2, 1), QColor(230, 230, 230)));
+        EXPECT_TRUE(pixelIs(shot, tags.topLeft(), Qt::white, 30)) << "the panel's rounded corner";
     }
     KXThemeManager::themeManager().setIsNight(true);
 }
