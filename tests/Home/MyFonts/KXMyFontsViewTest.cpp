@@ -210,7 +210,8 @@ TEST_F(MyFontsPage, CustomTextPreviewsPairWithTheirRows) {
     // One request with the fonts that have service previews, in row order; the others take the text as their
     // title.
     EXPECT_EQ(standin->requests("getFontsImg").size(), 1);
-    EXPECT_EQ(standin->lastRequest("getFontsImg")->form.value("fids").toString(), "1102,1103,1101");
+    // The recent font 1001 comes with the service's picture, so it has a preview too.
+    EXPECT_EQ(standin->lastRequest("getFontsImg")->form.value("fids").toString(), "1001,1102,1103,1101");
     for (const auto& f : page->tagFonts("402")) {
         EXPECT_EQ(f->image, QStringLiteral("http://127.0.0.1:9/img/%1-你好.png").arg(f->fontid));
         EXPECT_EQ(f->status, 2);
