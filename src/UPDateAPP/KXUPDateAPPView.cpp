@@ -99,8 +99,8 @@ void KXUPDateAPPView::setContent(const QString& content) {
 void KXUPDateAPPView::updateClick() {
     const UserDefaults& defaults = UserDefaults::standard();
     const bool zip = KXGlobalDataBase::sharedKXGlobalDataBase().switch_type() != 0;
-    const QString ready = defaults.string(zip ? KXDefaultsKey::downLoadunzipPackageString
-                                              : KXDefaultsKey::downLoadPackageString);
+    const QString ready = zip ? defaults.string(KXDefaultsKey::downLoadunzipPackageString)
+                              : KXUpdateVersionCheck::keptPackage();
     if (zip && !ready.isEmpty() && QFileInfo::exists(ready)) {
         // A failed install says nothing here; the next check tries again.
         KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().loadNewApplicationInBackground(
@@ -108,7 +108,7 @@ void KXUPDateAPPView::updateClick() {
             [](bool installed) {
                 if (installed) KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().reopenApplication();
             });
-    } else if (!zip && !ready.isEmpty() && QFileInfo(ready).isFile()) {
+    } else if (!zip && !ready.isEmpty()) {
         if (!KXUpdateVersionCheck::openDownloadedPackage())
             KXLogError(QStringLiteral("the downloaded package could not be opened"));
         // The prompt lies over the main window: it goes below, its host stays.

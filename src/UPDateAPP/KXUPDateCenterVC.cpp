@@ -19,13 +19,10 @@
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Toast/KXToast.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -147,7 +144,7 @@ void KXUPDateCenterVC::setUPDownload() {
         KXGlobalDataBase::sharedKXGlobalDataBase().setError_tag(QStringLiteral("下载更新"));
         download(setting(KXDefaultsKey::downLoadUrl), true, 0.9, false);
     } else {
-        if (QFileInfo(setting(KXDefaultsKey::downLoadPackageString)).isFile()) {
+        if (!KXUpdateVersionCheck::keptPackage().isEmpty()) {
             startSimulatedProgress();
             return;
         }
@@ -166,12 +163,11 @@ void KXUPDateCenterVC::download(const QString& url, bool showProgress, qreal bar
     auto success = [this, zip](const QVariantMap& answer) {
         store(KXDefaultsKey::downLoadPackageString, Json::toText(answer.value(QStringLiteral("path"))));
         if (zip) return unzipPackage();
-        // The package the user installs stays once fetched: the download
-        // folder is emptied at every start.
-        const QString fetched = setting(KXDefaultsKey::downLoadPackageString);
-        const QString kept = keptPackage();
-        if (kept != QFileInfo(fetched).absoluteFilePath()) QFile::remove(fetched);
+        // The package the user installs stays once fetched (the download
+        // folder is emptied at every start), in the program's own folder.
+        const QString kept = KXUpdateVersionCheck::keepPackage(setting(KXDefaultsKey::downLoadPackageString));
         store(KXDefaultsKey::downLoadPackageString, kept);
+        if (kept.isEmpty()) return failAndOrderOut();
         showOpenButton();
     };
     auto fail = [this](const QVariantMap& error) {
@@ -260,6 +256,7 @@ void KXUPDateCenterVC::downloadDMGPackage() {
     QString url = Json::toText(
         KXGlobalDataBase::sharedKXGlobalDataBase().versionInfoDic().value(QStringLiteral("download")));
     if (url.isEmpty()) url = Json::toText(m_info.value(QStringLiteral("download")));
+    KXUpdateVersionCheck::rememberFallback();
     store(KXDefaultsKey::downLoadUrl, url);
     download(url, false, 1.0, true);
 }
@@ -299,25 +296,8 @@ void KXUPDateCenterVC::openPackage() {
         KXLogError(QStringLiteral("the downloaded package could not be opened"));
 }
 
-// The downloaded package copied where the user keeps downloads, under a name
-// that says what it is: the program's download folder is emptied at every
-// start. The cached file when the copy cannot be made.
-QString KXUPDateCenterVC::keptPackage() {
-    const QFileInfo cached(setting(KXDefaultsKey::downLoadPackageString));
-    const QString version = KXUpdateVersionCheck::offeredVersion();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!cached.isFile() || folder.isEmpty() || !KXUpdateVersionCheck::isSafeVersionText(version))
-        return cached.absoluteFilePath();
-    const QString kept = QDir(folder).filePath(
-        QStringLiteral("velvo-%1%2").arg(version, cached.suffix().isEmpty() ? QString() : "." + cached.suffix()));
-    if (cached.absoluteFilePath() == kept) return kept;
-    QDir().mkpath(folder);
-    QFile::remove(kept);
-    return QFile::copy(cached.absoluteFilePath(), kept) ? kept : cached.absoluteFilePath();
-}
-
 void KXUPDateCenterVC::showPackageNotice(const QString& why) {
-    const QString package = keptPackage();
+    const QString package = KXUpdateVersionCheck::keptPackage();
     m_packageNotice = new KXBaseAlertCheckView(why, QStringLiteral("安装包已下载到：") + package,
                                                QStringLiteral("确定"), true, this);
     // The path is for the user to copy into a file manager or a terminal.

@@ -9,9 +9,11 @@
 // A failed install turns a zip course into a download of the record's
 // "download" package. A program that is not installed (run from its build
 // folder) never replaces itself: its open button says so and where the
-// downloaded package lies (copied to the user's download folder). On Linux that package is one the user installs by hand
-// (a distribution package or archive); it is handed to the desktop's own
-// handler for its type and never run by this program.
+// downloaded package lies (kept in the program's cache folder). On Linux that
+// package is one the user installs by hand (a distribution package or
+// archive); only a package of a known type, kept under the program's own
+// name, is handed to the desktop's handler for its type, and it is never run
+// by this program.
 //
 // When the update cannot go on, the window is ordered out and
 // "downloadUpgradePackageFailed" is posted. Main thread only; every late
@@ -92,7 +94,6 @@ class KXUPDateCenterVC : public QWidget {
     // Says why the package is not installed (a line) and where it lies;
     // acknowledging it ends the update as a failure does.
     void showPackageNotice(const QString& why);
-    static QString keptPackage();
     void orderOut();
     void failAndOrderOut();
     void relaunch();

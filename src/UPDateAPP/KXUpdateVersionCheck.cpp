@@ -7,6 +7,7 @@
 #include "Platform/Zip/ZipArchive.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
@@ -23,6 +24,14 @@ const QString kDownLoadUrl = QStringLiteral("downLoadUrl");
 const QString kPackage = QStringLiteral("downLoadPackageString");
 const QString kUnzipped = QStringLiteral("downLoadunzipPackageString");
 const QString kAppVersion = QStringLiteral("appVersion");
+// The offer whose archive fell back to its package: {"version", "upgrade_url"}.
+const QString kFellBack = QStringLiteral("downLoadFallbackOffer");
+const QString kKeptName = QStringLiteral("velvo-update");
+
+QVariantMap offerOf(const QVariantMap& record) {
+    return {{QStringLiteral("version"), Json::toText(record.value(QStringLiteral("version")))},
+            {QStringLiteral("upgrade_url"), Json::toText(record.value(QStringLiteral("upgrade_url")))}};
+}
 
 bool fail(QString* why, const QString& text) {
     if (why) *why = text;
@@ -89,15 +98,33 @@ void KXUpdateVersionCheck::takeOffer(const QVariantMap& record) {
     bool zipRoute = Json::toInt(record.value(QStringLiteral("switch_type"))) != 0;
     // This very offer fell back to its package before (its program was not
     // installed): the package fetched then serves, and the archive is neither
-    // fetched nor unpacked again until the offer changes.
-    if (zipRoute && !package.isEmpty() && before == package && package != upgrade) zipRoute = false;
+    // fetched nor unpacked again until the offer changes. Any other offer
+    // (a new version, a new archive) takes its own route.
+    const QVariant fellBack = defaults.value(kFellBack);
+    if (fellBack.isValid()) {
+        if (fellBack.toMap() != offerOf(record))
+            defaults.remove(kFellBack);
+        else if (!package.isEmpty())
+            zipRoute = false;
+    }
     global.setSwitch_type(zipRoute ? 1 : 0);
     const QString url = zipRoute ? upgrade : package;
     if (before != url) {
+        if (!zipRoute) {
+            // The program's copy of the previous package goes with it.
+            const QString stale = keptPackage();
+            if (!stale.isEmpty()) QFile::remove(stale);
+        }
         defaults.remove(zipRoute ? kUnzipped : kPackage);
         defaults.setValue(kDownLoadUrl, url);
         defaults.synchronize();
     }
+}
+
+void KXUpdateVersionCheck::rememberFallback() {
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setValue(kFellBack, offerOf(KXGlobalDataBase::sharedKXGlobalDataBase().versionInfoDic()));
+    defaults.synchronize();
 }
 
 void KXUpdateVersionCheck::check(std::function<void(Outcome)> done) {
@@ -179,8 +206,45 @@ void KXUpdateVersionCheck::openNewApp(const QObject* context, std::function<void
         });
 }
 
+QString KXUpdateVersionCheck::keptPackagePath(const QString& suffix) {
+    const QString type = suffix.toLower();
+    if (!KXDownloadFolder::packageSuffixes().contains(type)) return {};
+    return KXPaths::fontsDownloadDir() + "/" + kKeptName + "." + type;
+}
+
+QString KXUpdateVersionCheck::keepPackage(const QString& downloaded) {
+    const QFileInfo file(downloaded);
+    const QString kept = keptPackagePath(file.suffix());
+    if (kept.isEmpty() || !file.isFile()) {
+        KXLogError(QStringLiteral("update package of no known type: not kept"));
+        QFile::remove(downloaded);
+        return {};
+    }
+    if (file.absoluteFilePath() == kept) return kept;
+    // Nothing of the program's name is replaced in a folder that is not the program's.
+    if (KXDownloadFolder::isLinkedElsewhere(KXPaths::fontsDownloadDir())) {
+        QFile::remove(downloaded);
+        return {};
+    }
+    KXPaths::ensureDir(KXPaths::fontsDownloadDir());
+    QFile::remove(kept);
+    if (!QFile::rename(downloaded, kept)) {
+        KXLogError(QStringLiteral("update package not kept at %1").arg(kept));
+        QFile::remove(downloaded);
+        return {};
+    }
+    return kept;
+}
+
+QString KXUpdateVersionCheck::keptPackage() {
+    const QFileInfo file(UserDefaults::standard().string(kPackage));
+    if (file.filePath().isEmpty() || file.absoluteFilePath() != keptPackagePath(file.suffix())) return {};
+    if (!file.isFile() || file.isSymLink()) return {};
+    return file.absoluteFilePath();
+}
+
 bool KXUpdateVersionCheck::openDownloadedPackage() {
-    const QString file = UserDefaults::standard().string(kPackage);
-    if (file.isEmpty() || !QFileInfo(file).isFile()) return false;
+    const QString file = keptPackage();
+    if (file.isEmpty()) return false;
     return Workspace::openLocalPath(file);
 }

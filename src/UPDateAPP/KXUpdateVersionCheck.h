@@ -23,8 +23,12 @@ class KXUpdateVersionCheck {
     // The reading of an answer, as check() does it.
     static Outcome readAnswer(const QVariantMap& answer);
     // The shared state of a newer version's record: the route, its address and
-    // the package of an earlier offer forgotten (kept for the same offer).
+    // the package of an earlier offer forgotten (kept for the same offer). An
+    // offer whose archive fell back to its package before (the same version and
+    // archive address) goes on with that package.
     static void takeOffer(const QVariantMap& record);
+    // Remembers that the offered record's archive fell back to its package.
+    static void rememberFallback();
 
     // True when server (without "_beta") is strictly newer than current, digit
     // runs compared as numbers: 2.10.0 > 2.9.3.
@@ -53,6 +57,18 @@ class KXUpdateVersionCheck {
     // context lives; on Installed the caller relaunches
     // (KXInstallAndLaunchTask::reopenApplication).
     static void openNewApp(const QObject* context, std::function<void(Install)> done);
-    // The disk-image route: hands the downloaded file to the desktop.
+    // The package the user installs by hand, kept in the program's cache
+    // folder under a name of the program's own whose type is the downloaded
+    // file's when that is one of a package (KXDownloadFolder::packageSuffixes);
+    // empty for any other type.
+    static QString keptPackagePath(const QString& suffix);
+    // Moves a downloaded package to its kept place (replacing the program's
+    // earlier one) and answers that place; empty, with the download removed,
+    // when it is of no package type or cannot be moved.
+    static QString keepPackage(const QString& downloaded);
+    // "downLoadPackageString" when it names a kept package that is there;
+    // empty otherwise (a path an earlier version stored included).
+    static QString keptPackage();
+    // The package route: hands the kept package to the desktop, and nothing else.
     static bool openDownloadedPackage();
 };

@@ -97,7 +97,7 @@ class AppShellTest : public ::testing::Test {
 
 TEST_F(AppShellTest, TheStartUpUpdateWindowThatHandsThePackageOnGoesOnToTheMainWindow) {
     // The package is on disk already: the window opens it and orders itself out.
-    const QString package = KXPaths::fontsDownloadDir() + "/velvo_2.0.0_amd64.deb";
+    const QString package = KXPaths::fontsDownloadDir() + "/velvo-update.deb";
     QDir().mkpath(KXPaths::fontsDownloadDir());
     QFile file(package);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -198,6 +199,80 @@ TEST_F(UpdateJourneyTest, TheInstalledProgramUpdatesFromItsPreferencesAndComesBa
 
     quitFromTheMenu();
     EXPECT_TRUE(waitUntil([&] { return runningFrom(relaunched).isEmpty(); }, 15000)) << "the menu's quit";
+}
+
+// An offer the installed program does not install (signed with another key),
+// with one address for archive and package and a version text that carries a
+// type: the package is kept in the program's own folder under its own name,
+// the user's file of the name an offer could give stays, and the next start
+// hands the desktop's opener (a stand-in first on the path) that package and
+// nothing else, without fetching it again.
+TEST_F(UpdateJourneyTest, AnOfferThatFallsBackKeepsItsPackageApartAndTheNextStartOpensOnlyIt) {
+    QTemporaryDir place;
+    prefix = QFileInfo(place.path()).canonicalFilePath() + "/prefix";
+    install(prefix, VELVO_VERSION);
+    const QString release = place.path() + "/release";
+    layOutVersion(release, VELVO_OFFERED_FOR_TESTS);
+    const QString otherKey = place.path() + "/other.pem";
+    int rc = 0;
+    runTool("openssl", {"genpkey", "-algorithm", "ed25519", "-out", otherKey}, &rc);
+    ASSERT_EQ(rc, 0);
+    const QString version = "99.0.0.desktop";
+    auto standin = std::make_unique<StandinProcess>();
+    ASSERT_TRUE(standin->start(
+        port, demo, {"--update-tree", release, "--update-key", otherKey, "--update-version", version}));
+
+    const QString usersFile = testHome() + "/Downloads/velvo-" + version + ".zip";
+    QDir().mkpath(QFileInfo(usersFile).absolutePath());
+    {
+        QFile file(usersFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own");
+    }
+    // The desktop's opener: records what it is handed.
+    const QString bin = place.path() + "/bin";
+    const QString handed = place.path() + "/handed.txt";
+    QDir().mkpath(bin);
+    {
+        QFile opener(bin + "/xdg-open");
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write(QString("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(handed).toUtf8());
+    }
+    QFile::setPermissions(bin + "/xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = programEnvironment();
+    env.remove("VELVO_RESOURCES_DIR");
+    env.insert("PATH", bin + ":" + qEnvironmentVariable("PATH"));
+    const QString kept = testHome() + "/.cache/velvo/KXFonts/velvo-update.zip";
+
+    QString keptFile;
+    {
+        RunningVelvo velvo(serviceUrl(), env);
+        velvo.program = prefix + "/bin/velvo";
+        velvo.start();
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(kept).isFile(); }, 60000))
+            << velvo.process.readAllStandardError().toStdString();
+        testing_support::spin(2000);
+        shot("package-kept");
+        keptFile = runTool("stat", {"-c", "%i %Y", kept});
+        EXPECT_FALSE(QFileInfo::exists(handed)) << "nothing opened before the user asks";
+        velvo.process.terminate();
+        ASSERT_TRUE(velvo.waitForExit());
+    }
+    {
+        RunningVelvo velvo(serviceUrl(), env);
+        velvo.program = prefix + "/bin/velvo";
+        velvo.start();
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(handed).size() > 0; }, 60000));
+        testing_support::spin(2000);
+        EXPECT_EQ(readAll(handed).trimmed(), QUrl::fromLocalFile(kept).toEncoded());
+        EXPECT_EQ(runTool("stat", {"-c", "%i %Y", kept}), keptFile) << "not fetched again";
+        velvo.process.terminate();
+        velvo.waitForExit();
+    }
+    EXPECT_EQ(readAll(usersFile), "the user's own");
+    EXPECT_EQ(QFileInfo(prefix + "/lib/velvo/current").symLinkTarget(),
+              prefix + "/lib/velvo/" + VELVO_VERSION)
+        << "nothing installed";
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST_F(UpdateWindowTest, PackageFreshShowsTheOpenButtonWhichHandsThePackageToThe
 }
 
 TEST_F(UpdateWindowTest, PackageOnDiskOpensAfterTheSimulatedProgressWhichBelongsToTheProcess) {
-    const QString package = KXPaths::fontsDownloadDir() + "/velvo_2.0.0_amd64.deb";
+    const QString package = KXPaths::fontsDownloadDir() + "/velvo-update.deb";
     writeFile(package, "deb");
     UserDefaults::standard().setValue(kPackage, package);
     offer(false, QString(), debUrl());
@@ -300,6 +300,165 @@ TEST_F(UpdateWindowTest, AnOfferThatFellBackIsFetchedAgainOnlyOnceItChanges) {
     EXPECT_EQ(server().downloadCount("velvo_2.0.1_amd64.deb"), 1);
 }
 
+// A start as the program makes it up to its update window: the clean-ups of
+// a new process, the version check of the service's record and the update
+// window from the program's window factory (none when nothing is newer).
+std::unique_ptr<QWidget> startWith(const QVariantMap& record) {
+    KXDownloadFolder::removeLeftovers();
+    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().removeLeftovers();
+    KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(false);
+    KXUPDateCenterVC::resetSimulatedProgressForTesting();
+    if (KXAppVersionCheck::applyVersionAnswer(StandinServer::envelope(record), "1.0.0") !=
+        KXAppVersionCheck::FirstWindow::Update)
+        return nullptr;
+    std::unique_ptr<QWidget> window(KXPlaceholderWindowFactory().createUpdateWindow());
+    window->show();
+    return window;
+}
+
+KXUPDateCenterVC* contentOf(const std::unique_ptr<QWidget>& window) {
+    auto* update = qobject_cast<KXUpdateCenterWindows*>(window.get());
+    return update ? update->contentViewController() : nullptr;
+}
+
+QVariantMap record(const QString& version, int switchType, const QString& upgrade, const QString& download) {
+    return {{"version", version},
+            {"content", "notes"},
+            {"switch_type", switchType},
+            {"upgrade_url", upgrade},
+            {"download", download}};
+}
+
+// The package the service offers is kept in the program's own folder under the
+// program's name and type: a file of the user's under any name an offer could
+// make (the version text may carry a type of its own) stays as it is, and the
+// desktop is handed the kept package of a known type and nothing else, at
+// this start or the next.
+TEST_F(UpdateWindowTest, ThePackageIsKeptUnderTheProgramsNameAndNothingElseIsEverOpened) {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QStringList usersFiles = {downloads + "/velvo-2.0.2.desktop",
+                                    downloads + "/velvo-2.0.2.desktop.zip", downloads + "/velvo-2.0.2.deb"};
+    for (const QString& file : usersFiles) writeFile(file, "the user's own");
+    const QString unsignedZip = serve(server(), "velvo-2.0.2.zip", zipBytes(programTree()));
+    const QString desktopEntry =
+        serve(server(), "velvo-2.0.2.desktop", "[Desktop Entry]\nType=Application\nExec=touch /tmp/owned\n");
+    const QString deb = debUrl(3000);
+    const QString keptZip = KXPaths::fontsDownloadDir() + "/velvo-update.zip";
+    const QString keptDeb = KXPaths::fontsDownloadDir() + "/velvo-update.deb";
+
+    const struct {
+        const char* what;
+        QVariantMap offer;
+        QString storedPath;  // left by an earlier version of the program
+        QString kept;        // "": the offer cannot go on
+        QString fetched;
+        int fetchesAtFirstStart;
+    } cases[] = {
+        {.what = "one address for archive and package, the archive refused, a version with a type",
+         .offer = record("2.0.2.desktop", 1, unsignedZip, unsignedZip),
+         .kept = keptZip,
+         .fetched = "velvo-2.0.2.zip",
+         .fetchesAtFirstStart = 2},
+        {.what = "a package of a desktop entry's type, a version with that type",
+         .offer = record("2.0.2.desktop", 0, QString(), desktopEntry),
+         .fetched = "velvo-2.0.2.desktop",
+         .fetchesAtFirstStart = 1},
+        {.what = "a path among the user's files stored by an earlier version",
+         .offer = record("2.0.2", 0, QString(), deb),
+         .storedPath = downloads + "/velvo-2.0.2.deb",
+         .kept = keptDeb,
+         .fetched = "velvo_2.0.0_amd64.deb",
+         .fetchesAtFirstStart = 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDefaults& defaults = UserDefaults::standard();
+        for (const QString& key : {KXDefaultsKey::downLoadUrl, kPackage, kUnzipped}) defaults.remove(key);
+        QFile::remove(keptZip);
+        QFile::remove(keptDeb);
+        if (!c.storedPath.isEmpty()) {
+            defaults.setValue(KXDefaultsKey::downLoadUrl, c.offer.value("download"));
+            defaults.setValue(kPackage, c.storedPath);
+        }
+        const int fetchedBefore = server().downloadCount(c.fetched);
+        failed.count = 0;
+        opened.urls.clear();
+
+        {
+            const auto window = startWith(c.offer);
+            KXUPDateCenterVC* vc = contentOf(window);
+            ASSERT_TRUE(vc);
+            ASSERT_TRUE(waitUntil([&] { return vc->openBtn()->isVisible() || failed.count > 0; }, 30000));
+            testing_support::spin(100);
+            EXPECT_EQ(vc->openBtn()->isVisible(), !c.kept.isEmpty());
+            EXPECT_EQ(failed.count, c.kept.isEmpty() ? 1 : 0);
+            EXPECT_EQ(UserDefaults::standard().string(kPackage), c.kept);
+            EXPECT_EQ(server().downloadCount(c.fetched) - fetchedBefore, c.fetchesAtFirstStart);
+            EXPECT_TRUE(opened.urls.isEmpty()) << "nothing opened before the user asks";
+        }
+        // The next start: the kept package is opened, and it alone.
+        {
+            const auto window = startWith(c.offer);
+            ASSERT_TRUE(contentOf(window));
+            if (c.kept.isEmpty()) {
+                ASSERT_TRUE(waitUntil([&] { return failed.count == 2; }, 30000));
+                testing_support::spin(500);
+                EXPECT_TRUE(opened.urls.isEmpty());
+            } else {
+                ASSERT_TRUE(waitUntil([&] { return !opened.urls.isEmpty(); }, 30000));
+                testing_support::spin(100);
+                EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(c.kept)});
+                EXPECT_EQ(server().downloadCount(c.fetched) - fetchedBefore, c.fetchesAtFirstStart)
+                    << "the kept package serves";
+            }
+        }
+        for (const QString& file : usersFiles)
+            EXPECT_EQ(readFile(file), "the user's own") << file.toStdString();
+        EXPECT_EQ(QDir(downloads).entryList(QDir::Files | QDir::Hidden).size(), usersFiles.size());
+        EXPECT_FALSE(program.isNew());
+    }
+}
+
+// An offer that is not the one that fell back takes its own route, though its
+// package address is the old one: a newer signed archive after a refused one,
+// or an archive after an offer of the package alone, is fetched and installed.
+TEST_F(UpdateWindowTest, AnotherOfferWithTheSamePackageAddressTakesItsOwnRoute) {
+    const QString deb = debUrl(3000);
+    const QString refused = serve(server(), "velvo-2.0.0.zip", zipBytes(programTree()));
+    const QString signedZip =
+        serve(server(), "velvo-2.0.1.zip", zipBytes(signedTree(programTree(), kTestSeed, "velvo-2.0.1")));
+    const struct {
+        const char* what;
+        QVariantMap first, then;
+    } cases[] = {
+        {.what = "a newer signed archive after a refused one",
+         .first = record("2.0.0", 1, refused, deb),
+         .then = record("2.0.1", 1, signedZip, deb)},
+        {.what = "an archive after the package alone",
+         .first = record("2.0.0", 0, QString(), deb),
+         .then = record("2.0.0", 1, signedZip, deb)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunningProgram running;  // a new installed program for each case
+        KXGlobalDataBase::sharedKXGlobalDataBase().setIsReopen(false);
+        opened.urls.clear();
+        {
+            const auto window = startWith(c.first);
+            ASSERT_TRUE(contentOf(window));
+            ASSERT_TRUE(waitUntil([&] { return contentOf(window)->openBtn()->isVisible(); }, 30000));
+        }
+        const int fetched = server().downloadCount("velvo-2.0.1.zip");
+        const auto window = startWith(c.then);
+        ASSERT_TRUE(contentOf(window));
+        ASSERT_TRUE(waitUntil(isReopen, 30000)) << "installed and relaunched";
+        EXPECT_TRUE(running.isNew());
+        EXPECT_EQ(server().downloadCount("velvo-2.0.1.zip"), fetched + 1);
+        EXPECT_TRUE(opened.urls.isEmpty()) << "the earlier package is not opened";
+        EXPECT_EQ(failed.count, 0);
+    }
+}
+
 // Run from its build folder, the program does not replace itself: the open
 // button says why and where the downloaded package lies, by day and by night
 // (the window keeps its light look); acknowledging it ends the update.
@@ -328,14 +487,13 @@ TEST_F(UpdateWindowTest, AProgramRunFromItsBuildFolderSaysWhereThePackageLies) {
         ASSERT_NE(notice, nullptr) << "nothing said";
         ASSERT_TRUE(notice->isVisible());
         EXPECT_EQ(notice->contentLabel()->text(), QStringLiteral("当前程序不是安装版，无法自动更新"));
-        // Kept where the user keeps downloads: the program's own download folder is emptied at its next start.
-        const QString kept =
-            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + "/velvo-2.0.0.zip";
+        // Kept in the program's own folder (its download folder is emptied at its next start).
+        const QString kept = KXPaths::fontsDownloadDir() + "/velvo-update.zip";
         EXPECT_EQ(notice->contentLabel2()->text(), QStringLiteral("安装包已下载到：") + kept);
-        EXPECT_EQ(readFile(kept), readFile(package));
+        EXPECT_EQ(package, kept);
         EXPECT_EQ(notice->geometry(), vc->rect()) << "over the whole window";
-        const QImage shot =
-            testing_support::screenshot(&window, day ? "update-not-installed-day" : "update-not-installed-night");
+        const QImage shot = testing_support::screenshot(
+            &window, day ? "update-not-installed-day" : "update-not-installed-night");
         EXPECT_TRUE(pixelIs(shot, notice->bgView()->mapTo(&window, QPoint(20, 20)), Qt::white));
         EXPECT_TRUE(pixelIs(shot, notice->checkBtn()->mapTo(&window, QPoint(8, 18)),
                             KXBaseAlertSheet::confirmNormalColor()));
@@ -431,9 +589,9 @@ TEST(KXUPDateAPPView, ShowsTheVersionAndHandsTheOfferOnOrUsesAPackageOnDisk) {
     ASSERT_TRUE(isRemoved(prompt));
     EXPECT_EQ(asked.count, 1);
 
-    // A package on disk is handed to the desktop and the prompt closes; the
-    // window it lies over (the main window) stays.
-    const QString package = KXPaths::fontsDownloadDir() + "/velvo.deb";
+    // A package kept on disk is handed to the desktop and the prompt closes;
+    // the window it lies over (the main window) stays.
+    const QString package = KXPaths::fontsDownloadDir() + "/velvo-update.deb";
     writeFile(package, "deb");
     UserDefaults::standard().setValue(kPackage, package);
     offer(false, {}, "http://127.0.0.1:9/x.deb");

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -94,9 +93,16 @@ void KXHourlyUpdateCheck::startDownloadPackage() {
         return;
     }
     UserDefaults& defaults = UserDefaults::standard();
-    const QString unpacked = defaults.string(kUnzipped);
-    if (!unpacked.isEmpty() && QFileInfo::exists(unpacked)) {
-        openNewApp();
+    // A package prepared earlier (the same offer) is used again, not fetched again.
+    const bool zipRoute = global().switch_type() != 0;
+    if (zipRoute) {
+        const QString unpacked = defaults.string(kUnzipped);
+        if (!unpacked.isEmpty() && QFileInfo::exists(unpacked)) {
+            openNewApp();
+            return;
+        }
+    } else if (!KXUpdateVersionCheck::keptPackage().isEmpty()) {
+        showUpdateAlertView();
         return;
     }
     KXLogDebug(QStringLiteral("Download--startDownloadPackage"));
@@ -105,13 +111,16 @@ void KXHourlyUpdateCheck::startDownloadPackage() {
     QPointer<KXHourlyUpdateCheck> self(this);
     KXHTTPREQUEST().downloadWithUrl(
         url, {},
-        [self, url](const QVariantMap& result) {
+        [self, zipRoute](const QVariantMap& result) {
             KXLogDebug(QStringLiteral("Download--endDownloadPackage"));
+            const QString path = result.value(QStringLiteral("path")).toString();
             UserDefaults& defaults = UserDefaults::standard();
-            defaults.setValue(kPackage, result.value(QStringLiteral("path")).toString());
+            // The package the user installs is kept under the program's name;
+            // one of no known type is not kept, and nothing announces it.
+            defaults.setValue(kPackage, zipRoute ? path : KXUpdateVersionCheck::keepPackage(path));
             defaults.synchronize();
             if (!self) return;
-            if (QFileInfo(QUrl(url).path()).suffix().toLower() == QLatin1String("zip"))
+            if (zipRoute)
                 self->unzipPackage();
             else
                 self->showUpdateAlertView();
@@ -152,7 +161,8 @@ void KXHourlyUpdateCheck::openNewApp() {
 
 void KXHourlyUpdateCheck::showUpdateAlertView() {
     UserDefaults& defaults = UserDefaults::standard();
-    const QString package = defaults.string(global().switch_type() ? kUnzipped : kPackage);
+    const QString package =
+        global().switch_type() ? defaults.string(kUnzipped) : KXUpdateVersionCheck::keptPackage();
     if (package.isEmpty() || !QFileInfo::exists(package)) return;
     if (global().isShowUpdateAlertView()) {
         KXLogDebug(QStringLiteral("isShowUpdateAlertView"));

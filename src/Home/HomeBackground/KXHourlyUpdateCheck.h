@@ -1,13 +1,14 @@
 #pragma once
 // The main window's unattended self-update: once an hour it asks the service
 // for a newer version, but only between 02:30 and 04:30 of the service's
-// clock and only while the main window is out of sight. A zip package is
-// downloaded, unpacked into the folder of its version and installed over the
-// running program through the update engine (KXUpdateVersionCheck,
+// clock and only while the main window is out of sight. On the zip route the
+// archive is downloaded, unpacked into the folder of its version and installed
+// over the running program through the update engine (KXUpdateVersionCheck,
 // KXInstallAndLaunchTask), which refuses any tree whose signature does not
-// verify; the program then relaunches. Any other package, or a prepared one
-// found when the window is shown again, is offered by a notice that leads to
-// the update window.
+// verify; the program then relaunches. The package of the other route is
+// kept under the program's name (one of no known type is not) and, like a
+// prepared one found when the window is shown again, offered by a notice that
+// leads to the update window. Whatever is prepared already is not fetched again.
 //
 // The timer fires on a background queue; each step runs on the main thread,
 // bound to this object. Unpacking runs on a pool thread.

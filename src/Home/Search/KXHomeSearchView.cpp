@@ -30,6 +30,10 @@
 
 namespace {
 
+// What the search field takes: a font's name, with room to spare. A field
+// without a bound lays out every character of a long paste on each key.
+constexpr int kMaxSearchLength = 100;
+
 KXSearchCollectionSideFactory& sideFactory() {
     static KXSearchCollectionSideFactory factory;  // main thread only
     return factory;
@@ -144,6 +148,7 @@ void KXHomeSearchView::setUpUI() {
     m_customStrTF = new THSearchField(this);
     m_customStrTF->setFrame(false);
     m_customStrTF->setPlaceholderText(QStringLiteral("请输入字体名称"));
+    m_customStrTF->setMaxLength(kMaxSearchLength);
     QFont fieldFont = m_customStrTF->font();
     fieldFont.setPointSizeF(12);
     m_customStrTF->setFont(fieldFont);

@@ -17,14 +17,17 @@ QString KXDownloadFolder::path() {
     return KXPaths::ensureDir(KXPaths::downloadsDir());
 }
 
+const QStringList& KXDownloadFolder::packageSuffixes() {
+    static const QStringList suffixes = {QStringLiteral("zip"), QStringLiteral("deb"), QStringLiteral("rpm")};
+    return suffixes;
+}
+
 QString KXDownloadFolder::fileForUrl(const QString& url) {
-    static const QStringList kPackageSuffixes = {QStringLiteral("zip"), QStringLiteral("deb"),
-                                                 QStringLiteral("rpm")};
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
     const QString suffix = QFileInfo(QUrl(url).path()).suffix().toLower();
     return KXPaths::downloadsDir() + '/' + digest +
-           (kPackageSuffixes.contains(suffix) ? '.' + suffix : QString());
+           (packageSuffixes().contains(suffix) ? '.' + suffix : QString());
 }
 
 bool KXDownloadFolder::isLinkedElsewhere(const QString& folder) {

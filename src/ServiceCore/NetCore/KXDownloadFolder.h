@@ -6,6 +6,7 @@
 // outlives the run: it is cleared at start.
 
 #include <QString>
+#include <QStringList>
 
 class KXDownloadFolder {
   public:
@@ -15,6 +16,8 @@ class KXDownloadFolder {
     // the address's suffix when it is one of a package ("zip", "deb", "rpm"),
     // so that the desktop still knows a package it is handed.
     static QString fileForUrl(const QString& url);
+    // The suffixes of the packages the program keeps and hands to the desktop.
+    static const QStringList& packageSuffixes();
     // Removes what downloads and unpacking left behind (a run that was killed):
     // the folder's files of the program's names, the places older versions used
     // for the same (hidden ".unzip-*" and ".velvo-download-*" in the font-list

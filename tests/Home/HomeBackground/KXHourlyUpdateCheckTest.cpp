@@ -5,6 +5,7 @@
 #include "HomeBackgroundTestSupport.h"
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
@@ -237,17 +238,43 @@ TEST(KXHourlyUpdateCheck, PreparedPackagesAreOfferedOnceByTheNotice) {
     EXPECT_EQ(host.calls, QStringList{"showAppUpdateWindow"});
 }
 
-TEST(KXHourlyUpdateCheck, PackageThatIsNoZipOnlyBringsTheNotice) {
+// The package of the other route is kept under the program's name and brings
+// the notice; the next hours use it and fetch nothing. A file of no package
+// type is neither kept nor announced.
+TEST(KXHourlyUpdateCheck, APackageIsFetchedOnceAndOnlyOfAPackageTypeBringsTheNotice) {
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     TestHost host;
     KXHourlyUpdateCheck check(host);
-    const QString url = publish(standin.server(), "update/velvo-2.0.0.tar.gz", "not a zip");
-    standin->scriptAnswer("version", StandinReply{.data = versionAnswer("2.0.0", 0, url)});
     defaults().setValue("appVersion", "1.0.0");
     global().setIsMinimize(true);
+    const auto notices = [&] { return host.content.findChildren<KXBaseAlertCheckView*>().size(); };
+
+    const QString entry = publish(standin.server(), "update/velvo-2.0.0.desktop", "[Desktop Entry]\n");
+    standin->scriptAnswer("version", StandinReply{.data = versionAnswer("2.0.0", 0, entry)});
     check.checkUpdateVersionRequest();
-    ASSERT_TRUE(waitUntil([&] { return !host.content.findChildren<KXBaseAlertCheckView*>().isEmpty(); }));
-    EXPECT_EQ(readFile(defaults().string("downLoadPackageString")), "not a zip");
+    ASSERT_TRUE(waitUntil([&] { return standin->downloadCount("update/velvo-2.0.0.desktop") == 1; }));
+    testing_support::spin(300);
+    EXPECT_EQ(notices(), 0);
+    EXPECT_TRUE(defaults().string("downLoadPackageString").isEmpty());
+
+    const QString deb = publish(standin.server(), "update/velvo_2.0.0_amd64.deb", "a package");
+    standin->scriptAnswer("version", StandinReply{.data = versionAnswer("2.0.0", 0, deb)},
+                          StandinServer::Times::Always);
+    check.checkUpdateVersionRequest();
+    ASSERT_TRUE(waitUntil([&] { return notices() == 1; }));
+    const QString kept = KXPaths::fontsDownloadDir() + "/velvo-update.deb";
+    EXPECT_EQ(defaults().string("downLoadPackageString"), kept);
+    EXPECT_EQ(readFile(kept), "a package");
     EXPECT_TRUE(defaults().string("downLoadunzipPackageString").isEmpty());
+
+    // The next hours: nothing is fetched again.
+    for (int hour = 0; hour < 2; ++hour) {
+        const int before = versionRequests(standin.server());
+        check.checkUpdateVersionRequest();
+        ASSERT_TRUE(waitUntil([&] { return versionRequests(standin.server()) == before + 1; }));
+        testing_support::spin(300);
+    }
+    EXPECT_EQ(standin->downloadCount("update/velvo_2.0.0_amd64.deb"), 1);
+    EXPECT_EQ(notices(), 1);
 }

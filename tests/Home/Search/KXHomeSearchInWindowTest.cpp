@@ -15,6 +15,8 @@
 #include "Widgets/HomeList/THSearchField.h"
 #include "support/TestScreenshot.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 namespace {
@@ -144,6 +146,22 @@ TEST_F(SearchInWindowTest, TheSearchFieldsWordsFollowTheLookSwitchedOnThePage) {
     const auto [nightLightest, nightDarkest] = typedInk(home, page->customStrTF());
     EXPECT_GT(nightLightest, 0xd0) << "light words by night (darkest " << nightDarkest << ")";
     testing_support::grabToPng(home, "search-field-words-night");
+}
+
+// The search field takes a font's name with room to spare, not a page of
+// text: a long paste is cut at the bound and typing stops there.
+TEST_F(SearchInWindowTest, TheSearchFieldTakesAHundredCharactersAtMost) {
+    makeHome();
+    KXHomeListView* list = home->rightListview();
+    ASSERT_TRUE(waitUntil([list] { return !list->filterDataDic().isEmpty() && !list->dataArray().empty(); }));
+    KXHomeSearchView* page = openSearch();
+    ASSERT_TRUE(page);
+    THSearchField* field = page->customStrTF();
+    QApplication::clipboard()->setText(QString(5000, QChar(u'字')));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QString(100, QChar(u'字')));
+    QTest::keyClicks(field, "ab");
+    EXPECT_EQ(field->text(), QString(100, QChar(u'字')));
 }
 
 TEST_F(SearchInWindowTest, ATagRowArrivingLateStaysUnderTheOpenSearchPage) {
