@@ -12,6 +12,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "support/CatalogueFixture.h"
 #include "support/FileOpenings.h"
+#include "support/SqliteStatementRuns.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -424,7 +425,13 @@ TEST_F(FilterTest, ALongTableReadInPartsAnswersAsTheFileReadInOneWould) {
     const QStringList home = inOne(KXSortingData::homeQuery("20400,708,20011", "1", webOrder), true);
     ASSERT_GT(home.size(), 1000);
 
-    EXPECT_EQ(described(KXSortingData().homeDataWithWebOrder(webOrder)), home);
+    {
+        // Read in parts: each part its own statement over a range of rowids, on
+        // a connection of its own (the first on the reading one).
+        testing_support::SqliteStatementRuns parts("rowid BETWEEN");
+        EXPECT_EQ(described(KXSortingData().homeDataWithWebOrder(webOrder)), home);
+        EXPECT_GE(parts.take(), 2) << "the home list was not read in parts";
+    }
     FileOpenings openings(file);
     ASSERT_TRUE(openings.watching());
 
