@@ -704,6 +704,17 @@ qint64 KXBaseDBManager::countBySqlStr(const KXSqlQuery& query) {
     return count;
 }
 
+std::optional<qint64> KXBaseDBManager::keptShownCountHolding(const QString& condition,
+                                                             const QByteArray& text) const {
+    const std::shared_ptr<const KXCatalogueRowStore::KeptCatalogue> kept = m_rows->catalogue();
+    if (!kept || kept->condition != condition) return std::nullopt;
+    const std::vector<std::vector<QByteArray>> groups{{text}};
+    qint64 count = 0;
+    for (size_t i = 0; i < kept->rows.size(); ++i)
+        if (kept->shown[i] && kept->holdsTags(i, groups)) ++count;
+    return count;
+}
+
 QVariant KXBaseDBManager::fontInfoByFontid(int fontid) {
     QString info = QStringLiteral("");
     read([&](SqliteDatabase* m_db) {

@@ -249,6 +249,28 @@ TEST_F(FilterTest, LicenceTagCountsArePublishedWhenComplete) {
     EXPECT_EQ(counts.value("77").toMap().value("count").toInt(), 0);
 }
 
+TEST_F(FilterTest, LicenceTagCountsAfterTheHomeListComeFromItsRows) {
+    // A tag text that looks like a pattern counts only where it is held, as instr finds it.
+    const QVariantMap info{{"data", QVariantList{QVariantMap{{"tagid", "11"}, {"tagname", "商用"}},
+                                                 QVariantMap{{"tagid", 12}, {"tagname", "个人"}},
+                                                 QVariantMap{{"tagid", "1%"}, {"tagname", "无"}},
+                                                 QVariantMap{{"tagid", "77"}, {"tagname", "无"}}}}};
+    const QVariantMap fromFile = KXFilterData::copyrightCounts(info);
+    KXSortingData().homeDataWithWebOrder(QString());
+    FileOpenings openings(KXPaths::catalogueFile());
+    ASSERT_TRUE(openings.watching());
+    EXPECT_EQ(KXFilterData::copyrightCounts(info), fromFile);
+    EXPECT_EQ(openings.take(), 0) << "counted from the file again";
+    EXPECT_EQ(fromFile.value("11").toMap().value("count").toInt(), 2);
+    EXPECT_EQ(fromFile.value("12").toMap().value("count").toInt(), 2);
+
+    // Under another character-set setting the kept rows do not answer.
+    UserDefaults::standard().setValue(KXDefaultsKey::bigFontsSet, 1);
+    KXFilterData::copyrightCounts(info);
+    EXPECT_GT(openings.take(), 0);
+    UserDefaults::standard().remove(KXDefaultsKey::bigFontsSet);
+}
+
 TEST_F(FilterTest, FilterResultArrivesOnTheMainThread) {
     QVariantMap tags{{"字体标签", QVariantList{"1", "11"}}};
     std::optional<KXFontEntryList> list;
