@@ -5,11 +5,15 @@
 // it, the floor program every catalogue figure is paired with, the machine's
 // load, and the closing lines that judge each figure against its goal.
 
+#include "Home/HomeData/KXFontEntry.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
 
+#include <sys/resource.h>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,7 +23,6 @@
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QStringList>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -252,6 +255,32 @@ inline void prepareCatalogue(const QString& dest) {
 }
 
 // One number from the catalogue by plain SQL; fails the run on an error.
+// A list as it shows its fonts: each entry's font ids in order, entries in
+// order; a digest of it, so that a child process can report it in a line.
+inline QString orderDigest(const KXFontEntryList& list) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const KXFontEntry& entry : list) {
+        for (size_t i = 0; i < entry.fonts.size(); ++i) {
+            const int id = entry.fonts.fontid(i);
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(&id), sizeof id));
+        }
+        hash.addData(QByteArrayView("|", 1));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The same statement read from the file in one, by a manager of its own that
+// holds no rows read before (no kept rows, no parts, no names index): what
+// the list must show, ids and order.
+inline KXFontEntryList readInOne(const QString& catalogue, KXSqlQuery query) {
+    query.whole = {};
+    query.keep = false;
+    query.channel.clear();
+    query.ticket = 0;
+    KXBaseDBManager fresh(catalogue);
+    return fresh.soringDataBySqlString(query);
+}
+
 inline qint64 countIn(const QString& catalogue, const QString& sql, const QVariantList& values = {}) {
     SqliteDatabase db;
     if (!db.open(catalogue, SqliteDatabase::Mode::ReadOnly)) fail(db.lastError());
@@ -384,7 +413,8 @@ inline CatalogueChoices readChoices(const QString& catalogue) {
     QString allKeywords;
     // In the table's own order: a catalogue need not have an id column.
     SqliteStatement keywords = db.prepare(QStringLiteral("SELECT keyword FROM fp_keyword ORDER BY rowid"));
-    if (!keywords.isValid()) fail(QStringLiteral("%1: cannot read the keywords (%2)").arg(catalogue, db.lastError()));
+    if (!keywords.isValid())
+        fail(QStringLiteral("%1: cannot read the keywords (%2)").arg(catalogue, db.lastError()));
     for (;;) {
         const SqliteStatement::Step step = keywords.step();
         if (step == SqliteStatement::Step::Error)

@@ -76,6 +76,26 @@ qint64 expectedRecords(int choice, const QString& catalogue) {
         {',' + bench::choices().narrowTag + ','});
 }
 
+// The user's lists the list is shown under: the recommendation of the
+// catalogue's choices, families folded.
+void useListContext() {
+    auto context = std::make_shared<KXCatalogueMemoryContext>();
+    const QStringList recommend = bench::choices().recommendation.split(',', Qt::SkipEmptyParts);
+    context->setRecommendation(recommend.join(','), recommend.mid(0, 20).join(','), "40");
+    context->setRecommendInfo({{"recommend", recommend.join(',')}});
+    KXCatalogueContext::setCurrent(context);
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+}
+
+// The fonts of a choice, ids and order, as the file gives them to the same
+// statement read in one (see useListContext; no web-activated lists).
+QString expectedOrder(int choice, const QString& catalogue) {
+    QVariantMap tags = tagChoice(choice);
+    const QString recommend = bench::choices().recommendation.split(',', Qt::SkipEmptyParts).join(',');
+    return bench::orderDigest(
+        bench::readInOne(catalogue, KXFilterData::tagsQuery(tags, recommend, QString())));
+}
+
 // Clicks a choice and waits for its rows; false when none arrived in 10 s.
 bool tagClickAndWait(int choice) {
     const void* before = g_view->dataArray().data();
@@ -249,12 +269,7 @@ struct ListAtStart {
     QImage canvas;
 
     ListAtStart() {
-        auto context = std::make_shared<KXCatalogueMemoryContext>();
-        const QStringList recommend = bench::choices().recommendation.split(',', Qt::SkipEmptyParts);
-        context->setRecommendation(recommend.join(','), recommend.mid(0, 20).join(','), "40");
-        context->setRecommendInfo({{"recommend", recommend.join(',')}});
-        KXCatalogueContext::setCurrent(context);
-        KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+        useListContext();
         view.resize(1000, 700);
         view.show();
         view.setTabTypeNum(1);
@@ -282,7 +297,8 @@ int runFirstClear() {
     const double ms = clock.nsecsElapsed() / 1e6;
     qint64 records = 0;
     for (const auto& entry : g_view->dataArray()) records += qint64(entry.count());
-    bench::printChildResult({{"ms", ms}, {"records", records}});
+    bench::printChildResult(
+        {{"ms", ms}, {"records", records}, {"order", bench::orderDigest(g_view->dataArray())}});
     return 0;
 }
 
@@ -292,12 +308,17 @@ void firstClearInFreshProcesses(const QString& catalogue) {
     constexpr int kProcesses = 7;
     std::vector<double> times;
     const qint64 expected = expectedRecords(1, catalogue);
+    useListContext();
+    const QString order = expectedOrder(1, catalogue);
     for (int i = 0; i < kProcesses; ++i) {
         const QVariantMap out = bench::runChild({"--first-clear"}).result;
         if (out.value("records").toLongLong() != expected)
             bench::fail(QStringLiteral("the first clear showed %1 records, the catalogue holds %2")
                             .arg(out.value("records").toLongLong())
                             .arg(expected));
+        if (out.value("order").toString() != order)
+            bench::fail(
+                QStringLiteral("the first clear showed the fonts in another order than the file gives"));
         times.push_back(out.value("ms").toDouble());
     }
     bench::Report& report = bench::Report::instance();
@@ -343,6 +364,12 @@ int main(int argc, char** argv) {
                             .arg(choice)
                             .arg(records)
                             .arg(expected));
+        // And what the list shows after a click on it: the file's fonts in the file's order.
+        if (!tagClickAndWait(1 - choice) || !tagClickAndWait(choice))
+            bench::fail(QStringLiteral("no rows arrived for tag choice %1").arg(choice));
+        if (bench::orderDigest(g_view->dataArray()) != expectedOrder(choice, catalogue))
+            bench::fail(QStringLiteral("tag choice %1 shows its fonts in another order than the file gives")
+                            .arg(choice));
     };
     checkChoice(0);
 

@@ -16,6 +16,7 @@
 // fonts (50,000 unless told).
 
 #include "BenchSupport.h"
+#include "Home/HomeData/KXCatalogueSql.h"
 #include "Home/HomeData/KXSearchQueries.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Platform/Paths/KXPaths.h"
@@ -74,10 +75,30 @@ qint64 expectedSuggestions(const QString& text) {
                           {pattern});
 }
 
+// The suggestions for text, ids and order, as the same statements read from
+// the file in one give them: the keywords holding it, or when none does, the
+// fonts whose name holds it in table order.
+QString expectedOrder(const QString& text) {
+    const QString pattern = '%' + text + '%';
+    KXSqlQuery keywords{QStringLiteral("SELECT * FROM fp_keyword WHERE keyword LIKE ?"), {pattern}};
+    KXFontEntryList found = bench::readInOne(g_catalogue, keywords);
+    if (found.empty()) {
+        KXSqlQuery names{QStringLiteral("SELECT %1, rowid AS kx_row FROM fp_fonts WHERE fontname LIKE ?")
+                             .arg(KXCatalogueSql::recordColumns()),
+                         {pattern}};
+        names.order = KXSqlQuery::Order::TableOrder;
+        found = bench::readInOne(g_catalogue, names);
+    }
+    return bench::orderDigest(found);
+}
+
 void checkSuggestions(const QString& text) {
     const qint64 expected = expectedSuggestions(text);
     qint64 answered = 0;
-    for (const auto& entry : KXSearchQueries::suggestions(text)) answered += qint64(entry.count());
+    const KXFontEntryList suggested = KXSearchQueries::suggestions(text);
+    for (const auto& entry : suggested) answered += qint64(entry.count());
+    if (bench::orderDigest(suggested) != expectedOrder(text))
+        bench::fail(QStringLiteral("suggestions for \"%1\": another order than the file gives").arg(text));
     if (answered == 0 || answered != expected)
         bench::fail(QStringLiteral("suggestions for \"%1\": %2 rows, the catalogue holds %3")
                         .arg(text)
@@ -100,6 +121,7 @@ std::vector<double> g_keystrokeMedians;
 void keystrokeToRowsPainted(benchmark::State& state, const QString& text) {
     std::vector<double> stalls, times;
     double rows = 0;
+    QString shownOrder;
     for (auto _ : state) {
         QElapsedTimer reset;
         reset.start();
@@ -124,11 +146,15 @@ void keystrokeToRowsPainted(benchmark::State& state, const QString& text) {
         ticker.stop();
         if (g_page->groupArray().empty())
             bench::fail(QStringLiteral("the page shows no rows for \"%1\"").arg(text));
+        if (shownOrder.isEmpty()) shownOrder = bench::orderDigest(g_page->groupArray());
         state.SetIterationTime(ms / 1e3);
         times.push_back(ms);
         stalls.push_back(stall);
         rows += double(g_page->groupArray().size());
     }
+    if (shownOrder != expectedOrder(text))
+        bench::fail(QStringLiteral("the page shows the rows for \"%1\" in another order than the file gives")
+                        .arg(text));
     state.counters["median_stall_ms"] = bench::median(stalls);
     state.counters["worst_stall_ms"] = bench::maxOf(stalls);
     state.counters["rows"] = rows / double(std::max<int64_t>(1, state.iterations()));
@@ -175,6 +201,7 @@ int runFirstKey(const QString& text) {
     const qint64 faults = bench::pageFaults() - faultsBefore;
     qint64 records = 0;
     for (const auto& entry : page.groupArray()) records += qint64(entry.count());
+    const QString order = bench::orderDigest(page.groupArray());
     // The same key again after another, as a later press of this process.
     QElapsedTimer again;
     again.start();
@@ -188,6 +215,7 @@ int runFirstKey(const QString& text) {
                              {"arrived_ms", arrivedMs},
                              {"later_ms", laterMs},
                              {"records", records},
+                             {"order", order},
                              {"page_faults", faults},
                              {"later_page_faults", bench::pageFaults() - laterFaultsBefore}});
     return 0;
@@ -212,6 +240,11 @@ void firstKeysInFreshProcesses() {
                                 .arg(text)
                                 .arg(out.value("records").toLongLong())
                                 .arg(expected));
+            if (out.value("order").toString() != expectedOrder(text))
+                bench::fail(
+                    QStringLiteral("the first \"%1\" after start showed its rows in another order than "
+                                   "the file gives")
+                        .arg(text));
             times.push_back(out.value("ms").toDouble());
             arrived.push_back(out.value("arrived_ms").toDouble());
             later.push_back(out.value("later_ms").toDouble());

@@ -180,13 +180,18 @@ KXFontEntryList KXFilterData::dataByLanguage(bool language) {
 
 QVariantMap KXFilterData::copyrightCounts(const QVariantMap& info) {
     QVariantMap counts;
+    KXBaseDBManager& catalogue = KXBaseDBManager::shareDBManager();
+    const QString condition = KXBaseDBManager::codeidCondition();
     const QString sql = QStringLiteral("SELECT fontid FROM fp_fonts WHERE %1 AND %2 AND is_show = 1")
-                            .arg(KXBaseDBManager::codeidCondition(), KXCatalogueSql::hasTag());
+                            .arg(condition, KXCatalogueSql::hasTag());
     for (const QVariant& item : info.value(QStringLiteral("data")).toList()) {
         const QVariantMap tag = item.toMap();
         const QString tagid = Json::toText(tag.value(QStringLiteral("tagid")));
-        const qint64 count =
-            KXBaseDBManager::shareDBManager().countBySqlStr({sql, {KXCatalogueSql::enclosed(tagid)}});
+        const QString text = KXCatalogueSql::enclosed(tagid);
+        // Once the home list has read every font, its rows answer: the filter
+        // index is not read again from the file for a count.
+        const std::optional<qint64> kept = catalogue.keptShownCountHolding(condition, text.toUtf8());
+        const qint64 count = kept ? *kept : catalogue.countBySqlStr({sql, {text}});
         counts.insert(tagid, QVariantMap{{QStringLiteral("count"), qMax<qint64>(count, 0)},
                                          {QStringLiteral("name"), tag.value(QStringLiteral("tagname"))}});
     }

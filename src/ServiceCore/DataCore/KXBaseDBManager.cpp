@@ -8,6 +8,11 @@
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
 #include "Platform/Sqlite/SqliteTransaction.h"
+#include "ServiceCore/DataCore/CatalogueRead/KXCatalogueFolding.h"
+#include "ServiceCore/DataCore/CatalogueRead/KXCatalogueNameAnswers.h"
+#include "ServiceCore/DataCore/CatalogueRead/KXCatalogueReadParts.h"
+#include "ServiceCore/DataCore/CatalogueRead/KXCatalogueShares.h"
+#include "ServiceCore/DataCore/CatalogueRead/KXCatalogueSort.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueNameIndex.h"
 #include "ServiceCore/DataCore/KXCatalogueRowStore.h"
@@ -43,6 +48,8 @@
 #include <tuple>
 #include <unordered_map>
 
+using namespace KXCatalogueRead;
+
 namespace {
 
 // Columns an update writes, in order; fontid last so the UPDATE can bind it in WHERE.
@@ -54,554 +61,6 @@ const QStringList& updateColumns() {
         "new_image", "is_sell",      "is_install",  "marketing",     "is_show",     "is_sort_default",
         "sort_name", "has_info",     "fontid"};
     return columns;
-}
-
-// A comma list of font ids as a set of ids; only items that are exactly an
-// id's decimal text count, as when the text is compared with the id's text.
-QSet<int> idSet(const QStringList& items) {
-    QSet<int> ids;
-    ids.reserve(items.size());
-    for (const QString& item : items) {
-        bool ok = false;
-        const int id = item.toInt(&ok);
-        if (ok && QString::number(id) == item) ids.insert(id);
-    }
-    return ids;
-}
-
-// What a reader needs from outside the database, taken before its statement runs.
-struct MarkSets {
-    QSet<int> recommended;
-    QSet<int> webFamily;
-    QSet<int> webActive;
-    QString lists;  // the lists they were read from, for a kept answer's key
-
-    static MarkSets take() {
-        const KXCatalogueContext& context = KXCatalogueContext::current();
-        MarkSets sets;
-        const QString recommendFont = context.recommend_font();
-        if (!recommendFont.isEmpty()) sets.recommended = idSet(recommendFont.split(','));
-        const QStringList webFamily = context.webFamilyFontList();
-        sets.webFamily = idSet(webFamily);
-        sets.lists = recommendFont + u'|' + webFamily.join(u',');
-        if (!sets.webFamily.isEmpty()) {
-            const QStringList webActive = context.webActiveFontList();
-            sets.webActive = idSet(webActive);
-            sets.lists += u'|' + webActive.join(u',');
-        }
-        return sets;
-    }
-};
-
-// What names a read's answer for KXSqlQuery::keep: everything it depends on.
-QString keptAnswerKey(const KXSqlQuery& query, bool foldFamilies, const MarkSets& marks) {
-    QString key = query.sql;
-    for (const QVariant& value : query.values)
-        key += u'\x1f' + QString::number(value.typeId()) + u':' + value.toString();
-    key += u'\x1e' + QString::number(int(query.order)) + u'|' + query.orderList + u'|' +
-           QString::number(int(foldFamilies)) + u'|' + marks.lists;
-    return key;
-}
-
-// Column positions of one result set, looked up once per statement, and the
-// catalogue row of each result row.
-class RowMapper {
-  public:
-    explicit RowMapper(const SqliteStatement& stmt) {
-        QHash<QString, int> byName;
-        for (int i = stmt.columnCount() - 1; i >= 0; --i) byName.insert(stmt.columnName(i).toLower(), i);
-        // A result column counts only when it is the catalogue's own column of
-        // that name (not an expression named after it): rows of a result that
-        // has every one of them are the same whichever query read them.
-        m_complete = true;
-        auto at = [&](const char* name) {
-            const int column = byName.value(QLatin1String(name), -1);
-            if (column < 0 || stmt.columnOrigin(column) != QLatin1String("fp_fonts.") + QLatin1String(name))
-                m_complete = false;
-            return column;
-        };
-        m_download_url = at("download_url");
-        m_fontname = at("fontname");
-        m_night_image = at("night_image");
-        m_ps_name = at("ps_name");
-        m_language = at("language");
-        m_image = at("image");
-        m_marketing = at("marketing");
-        m_sort_name = at("sort_name");
-        m_new_image = at("new_image");
-        m_fontid = at("fontid");
-        m_time = at("time");
-        m_is_sort_default = at("is_sort_default");
-        m_heat = at("heat");
-        m_has_info = at("has_info");
-        m_font_weight = at("font_weight");
-        m_is_sell = at("is_sell");
-        m_is_install = at("is_install");
-        m_codeid = at("codeid");
-        m_type = at("type");
-        m_is_3d = at("is_3d");
-        m_keyword = byName.value(QStringLiteral("keyword"), -1);
-    }
-
-    // The row of the current result row: the stored one when the store has it,
-    // else made now (and kept when the result has every catalogue column).
-    KXCatalogueRowRef row(const SqliteStatement& s, KXCatalogueRowStore::Session& store) {
-        const int fontid = integer(s, m_fontid);
-        const bool keepable = m_complete && fontid > 0;
-        if (keepable) {
-            if (KXCatalogueRowRef stored = store.find(fontid)) return stored;
-        }
-        KXCatalogueRow::Values v;
-        v.fontid = fontid;
-        v.time = integer(s, m_time);
-        v.is_sort_default = integer(s, m_is_sort_default);
-        v.heat = integer(s, m_heat);
-        v.has_info = integer(s, m_has_info);
-        v.font_weight = integer(s, m_font_weight);
-        v.is_sell = m_is_sell >= 0 ? s.int64Value(m_is_sell) : 0;
-        v.is_install = integer(s, m_is_install);
-        v.codeid = integer(s, m_codeid);
-        v.type = integer(s, m_type);
-        v.is_3d = integer(s, m_is_3d) != 0;
-        std::array<QByteArrayView, KXCatalogueRow::TextCount> texts = {
-            raw(s, m_fontname),  raw(s, m_ps_name),     raw(s, m_download_url),
-            raw(s, m_image),     raw(s, m_night_image), raw(s, m_language),
-            raw(s, m_marketing), raw(s, m_sort_name),   raw(s, m_new_image)};
-        // A keyword row has no name or id of its own: it shows its keyword.
-        if (texts[KXCatalogueRow::FontName].isEmpty() && fontid < 1 && m_keyword >= 0)
-            texts[KXCatalogueRow::FontName] = raw(s, m_keyword);
-        KXCatalogueRowRef made = KXCatalogueRowRef::adopt(KXCatalogueRow::create(std::move(v), texts));
-        if (keepable) store.keep(fontid, made);
-        return made;
-    }
-
-  private:
-    static QByteArrayView raw(const SqliteStatement& s, int column) {
-        if (column < 0) return {};
-        int size = 0;
-        const char* text = s.rawText(column, &size);
-        return text ? QByteArrayView(text, size) : QByteArrayView();
-    }
-    static int integer(const SqliteStatement& s, int column) { return column >= 0 ? s.intValue(column) : 0; }
-
-    bool m_complete = false;
-    int m_download_url, m_fontname, m_night_image, m_ps_name, m_language, m_image, m_marketing, m_sort_name,
-        m_new_image, m_fontid, m_time, m_is_sort_default, m_heat, m_has_info, m_font_weight, m_is_sell,
-        m_is_install, m_codeid, m_type, m_is_3d, m_keyword;
-};
-
-// One font of a result: its row and the marks the read gives it, with the
-// values folding looks at beside it (a long list's rows lie far apart in
-// memory: folding reads none of them).
-struct ReadFont {
-    KXCatalogueRowRef row;
-    int fontid = 0;
-    uint8_t marks = 0;
-    bool sortDefault = false;  // is_sort_default
-
-    // The row with the marks the user's lists give its font.
-    static ReadFont of(KXCatalogueRowRef row, const MarkSets& sets) {
-        const KXCatalogueRow::Values& values = row->values();
-        return of(std::move(row), values.fontid, values.is_sort_default != 0, sets);
-    }
-    static ReadFont of(KXCatalogueRowRef row, int fontid, bool sortDefault, const MarkSets& sets) {
-        uint8_t marks = 0;
-        if (sets.recommended.contains(fontid)) marks |= KXFontSlots::Recommended;
-        if (sets.webFamily.contains(fontid) && sets.webActive.contains(fontid)) marks |= KXFontSlots::Activated;
-        return {std::move(row), fontid, marks, sortDefault};
-    }
-
-    const KXCatalogueRow::Values& values() const { return row->values(); }
-    bool recommended() const { return marks & KXFontSlots::Recommended; }
-    KXFontSlots::Slot slot() && { return KXFontSlots::Slot(std::move(row), marks); }
-};
-
-// Heap for the records of a long result. A process touching fresh memory pays
-// a page fault per 4 KiB page, and on a virtual machine each one is slow
-// (tens of microseconds: the first home list of a process touched 10,000
-// pages and spent most of its time there). Before each stretch of records is
-// made, this grows the thread's heap by a block, marks the block for huge
-// pages (one fault per 2 MiB) and gives it back to the heap, whose next
-// allocations then fill it. For the block to stay in the heap, blocks below
-// 32 MiB come from the heap and only a free top over 64 MiB goes back to the
-// system: the limits glibc's own adaptive thresholds end at.
-class KXCatalogueHeapReserve {
-  public:
-    static constexpr size_t kHugePage = size_t(2) << 20;
-    static constexpr size_t kBlock = size_t(8) << 20;  // about 10,000 records
-    static constexpr int kRecordsPerBlock = 8192;
-
-    static void reserveBlock() { reserve(kBlock); }
-    // The same for what a step about to be taken allocates at once (at most
-    // a few blocks: larger ones would come straight from the system).
-    static void reserve(size_t bytes) {
-        static std::once_flag settings;
-        std::call_once(settings, [] {
-            mallopt(M_MMAP_THRESHOLD, int(size_t(32) << 20));
-            mallopt(M_TRIM_THRESHOLD, int(size_t(64) << 20));
-        });
-        bytes = std::min(bytes, size_t(24) << 20);
-        void* block = malloc(bytes + kHugePage);
-        if (!block) return;
-        const uintptr_t from = (uintptr_t(block) + kHugePage - 1) & ~(kHugePage - 1);
-        const uintptr_t to = (uintptr_t(block) + bytes + kHugePage) & ~(kHugePage - 1);
-        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-        free(block);
-    }
-};
-
-// Runs work(0), ..., work(shares - 1) on the calling thread and on pool
-// threads beside it, and returns when every share has run. A share is taken
-// by whoever comes first: with the pool busy the caller runs them all, and a
-// pool thread that comes late finds none and touches nothing of the caller's.
-template <typename Work>
-void runShares(int shares, const Work& work) {
-    struct Progress {
-        std::atomic<int> next{0};
-        std::mutex mutex;
-        std::condition_variable ended;
-        int done = 0;
-    };
-    auto progress = std::make_shared<Progress>();
-    auto take = [progress, shares, work = &work] {
-        for (int share; (share = progress->next.fetch_add(1)) < shares;) {
-            (*work)(share);
-            std::lock_guard lock(progress->mutex);
-            if (++progress->done == shares) progress->ended.notify_all();
-        }
-    };
-    // A pool thread grows its own heap ahead too, as the reading thread does
-    // before long reads: what its share makes lands on pages marked for huge pages.
-    for (int helper = 1; helper < shares; ++helper)
-        Dispatch::async(Dispatch::Priority::High, [take] {
-            KXCatalogueHeapReserve::reserveBlock();
-            take();
-        });
-    take();
-    std::unique_lock lock(progress->mutex);
-    progress->ended.wait(lock, [&] { return progress->done == shares; });
-}
-
-// How many shares a list of this many fonts is made in: short lists in one.
-int sharesFor(size_t fonts) {
-    constexpr size_t kFontsPerShare = 32768;
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
-    return int(std::clamp<size_t>(fonts / kFontsPerShare, 1, size_t(threads)));
-}
-
-// Folds records of one family into the entry of its first record, given the
-// entry of each font (see entriesOf). One folder per share of the entries.
-class FamilyFolder {
-  public:
-    FamilyFolder(KXFontEntryList& out, const MarkSets& marks, std::vector<int>& firstIds)
-        : m_out(out), m_marks(marks), m_firstIds(firstIds) {}
-
-    // The font as the next of its entry; the entry's first font with the
-    // number of fonts the entry gets, which it is made for at once.
-    void add(ReadFont font, size_t entry, bool first, uint32_t size) {
-        KXFontSlots& slots = m_out[entry].fonts;
-        int& firstId = m_firstIds[entry];
-        if (first) {
-            firstId = font.fontid;
-            slots.push_back(std::move(font).slot());
-            slots.reserve(size);
-            return;
-        }
-        const bool recommended = font.recommended();
-        const bool atEnd = m_marks.webFamily.contains(font.fontid) || (!recommended && !font.sortDefault);
-        auto open = m_opened.find(entry);
-        if (atEnd) {
-            if (open == m_opened.end())
-                slots.push_back(std::move(font).slot());
-            else
-                open->second.push_back(std::move(font).slot());
-            return;
-        }
-        if (open == m_opened.end() && slots.size() < kShiftedInPlace) {
-            const bool afterRecommended =
-                !recommended && (slots.slot(0).marks() & KXFontSlots::Recommended) != 0;
-            if (!afterRecommended) {
-                // A record that loses first place keeps the family size it carried.
-                if (slots.size() > 1) slots.keepFamilyNum(firstId, slots.size());
-                firstId = font.fontid;
-            }
-            slots.insert(slots.begin() + (afterRecommended ? 1 : 0), std::move(font).slot());
-            return;
-        }
-        // A font going before the others of a large family: its fonts wait in
-        // a deque until the read ends, so that they are not all shifted each time.
-        if (open == m_opened.end()) open = m_opened.emplace(entry, slots.takeSlots()).first;
-        std::deque<KXFontSlots::Slot>& fonts = open->second;
-        const bool afterRecommended = !recommended && (fonts.front().marks() & KXFontSlots::Recommended) != 0;
-        if (!afterRecommended && fonts.size() > 1) slots.keepFamilyNum(firstId, fonts.size());
-        if (afterRecommended) {
-            KXFontSlots::Slot recommendedFirst = std::move(fonts.front());
-            fonts.pop_front();
-            fonts.push_front(std::move(font).slot());
-            fonts.push_front(std::move(recommendedFirst));
-        } else {
-            firstId = font.fontid;
-            fonts.push_front(std::move(font).slot());
-        }
-    }
-
-    // Puts the fonts of the families waiting in deques into their entries.
-    void finish() {
-        for (auto& [entry, fonts] : m_opened) {
-            KXFontSlots& slots = m_out[entry].fonts;
-            slots.reserve(fonts.size());
-            for (KXFontSlots::Slot& slot : fonts) slots.push_back(std::move(slot));
-        }
-        m_opened.clear();
-    }
-
-  private:
-    static constexpr size_t kShiftedInPlace = 64;  // fonts of a family shifted in place
-
-    KXFontEntryList& m_out;
-    const MarkSets& m_marks;
-    std::vector<int>& m_firstIds;  // by entry: the font first in it
-    std::unordered_map<size_t, std::deque<KXFontSlots::Slot>> m_opened;  // by entry
-};
-
-// The entries of the fonts in the given order, families folded (by the
-// fonts' family numbers) or not.
-KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32_t>& order,
-                          const std::vector<uint32_t>* families, uint32_t familyCount,
-                          const MarkSets& marks) {
-    KXFontEntryList entries;
-    if (!families) {
-        entries.reserve(order.size());
-        for (uint32_t i : order) entries.emplace_back(std::move(fonts[i]).slot());
-        return entries;
-    }
-    // Each font's entry, the first of each entry marked, and each entry's
-    // size: the entries are made at their sizes, never grown or shrunk, and
-    // apart from each other.
-    constexpr uint32_t kNone = ~uint32_t(0);
-    constexpr uint32_t kFirst = uint32_t(1) << 31;
-    std::vector<uint32_t> entryOfFamily(familyCount, kNone);
-    std::vector<uint32_t> entryAt(order.size());
-    std::vector<uint32_t> sizes;
-    sizes.reserve(order.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        const uint32_t family = (*families)[order[k]];
-        uint32_t entry = family == KXFamilyNumbers::kNoFamily ? kNone : entryOfFamily[family];
-        if (entry == kNone) {
-            entry = uint32_t(sizes.size());
-            if (family != KXFamilyNumbers::kNoFamily) entryOfFamily[family] = entry;
-            sizes.push_back(1);
-            entryAt[k] = entry | kFirst;
-        } else {
-            ++sizes[entry];
-            entryAt[k] = entry;
-        }
-    }
-    entries.resize(sizes.size());
-    std::vector<int> firstIds(sizes.size());
-    // Shares of the entries in blocks, each folded by a thread of its own.
-    constexpr uint32_t kBlockShift = 8;
-    const int shares = sharesFor(order.size());
-    runShares(shares, [&](int share) {
-        FamilyFolder folder(entries, marks, firstIds);
-        for (size_t k = 0; k < order.size(); ++k) {
-            const uint32_t entry = entryAt[k] & ~kFirst;
-            if (int((entry >> kBlockShift) % uint32_t(shares)) != share) continue;
-            folder.add(std::move(fonts[order[k]]), entry, (entryAt[k] & kFirst) != 0, sizes[entry]);
-        }
-        folder.finish();
-    });
-    return entries;
-}
-
-// The places of the keys in ascending order, equal keys in the order of their
-// places (as a stable sort gives). Long lists are sorted in shares on the
-// calling thread and pool threads, then merged in pairs of runs.
-std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>& keys) {
-    struct Item {
-        qint64 primary;
-        qint64 secondary;
-        uint32_t place;
-        bool operator<(const Item& other) const {
-            return std::tie(primary, secondary, place) <
-                   std::tie(other.primary, other.secondary, other.place);
-        }
-    };
-    // The items, the merged runs and the order of a long list, on memory grown
-    // ahead for them (a short list's fit in what the heap holds).
-    const size_t arrays = keys.size() * (2 * sizeof(Item) + sizeof(uint32_t));
-    if (arrays >= KXCatalogueHeapReserve::kHugePage) KXCatalogueHeapReserve::reserve(arrays);
-    std::vector<Item> items(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) items[i] = {keys[i].first, keys[i].second, uint32_t(i)};
-    const int shares = sharesFor(items.size());
-    std::vector<size_t> bounds(size_t(shares) + 1);
-    for (int share = 0; share <= shares; ++share)
-        bounds[size_t(share)] = items.size() * size_t(share) / size_t(shares);
-    runShares(shares, [&](int share) {
-        std::sort(items.begin() + std::ptrdiff_t(bounds[size_t(share)]),
-                  items.begin() + std::ptrdiff_t(bounds[size_t(share) + 1]));
-    });
-    if (shares > 1) {
-        std::vector<Item> merged(items.size());
-        for (int width = 1; width < shares; width *= 2) {
-            const int merges = (shares + 2 * width - 1) / (2 * width);
-            runShares(merges, [&](int merge) {
-                const auto at = [&](int run) {
-                    return std::ptrdiff_t(bounds[size_t(std::min(run, shares))]);
-                };
-                const int left = 2 * width * merge;
-                std::merge(items.begin() + at(left), items.begin() + at(left + width),
-                           items.begin() + at(left + width), items.begin() + at(left + 2 * width),
-                           merged.begin() + at(left));
-            });
-            items.swap(merged);
-        }
-    }
-    std::vector<uint32_t> order(items.size());
-    for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].place;
-    return order;
-}
-
-// Rank of each id of a comma list: the place of its first occurrence. Only
-// items that are exactly an id's decimal text count, as with a text match of
-// ",id," inside ",list,".
-QHash<int, int> ranksOf(const QString& list) {
-    QHash<int, int> ranks;
-    int place = 0;
-    for (const QStringView item : QStringView(list).split(u',')) {
-        bool ok = false;
-        const int id = item.toInt(&ok);
-        if (ok && QString::number(id) == item && !ranks.contains(id)) ranks.insert(id, place);
-        ++place;
-    }
-    return ranks;
-}
-
-// What a read collects from the rows of its statement, in the order read.
-struct ReadRows {
-    std::vector<ReadFont> fonts;
-    // (primary, secondary) per font, when sorted after reading
-    std::vector<std::pair<qint64, qint64>> keys;
-    // A read of every font: its rows kept for the whole reads after it; none
-    // when a value does not fit the kept form.
-    std::shared_ptr<KXCatalogueRowStore::KeptCatalogue> whole;
-    SqliteStatement::Step step = SqliteStatement::Step::Done;
-
-    // The rows of the parts of a table, one after the other; each part is
-    // moved into its place on a thread of its own.
-    static ReadRows joined(std::vector<ReadRows>& parts) {
-        ReadRows all;
-        const size_t count = parts.size();
-        std::vector<size_t> fontsAt(count + 1), keysAt(count + 1), rowsAt(count + 1), tagsAt(count + 1);
-        bool whole = true;
-        for (size_t p = 0; p < count; ++p) {
-            const ReadRows& part = parts[p];
-            fontsAt[p + 1] = fontsAt[p] + part.fonts.size();
-            keysAt[p + 1] = keysAt[p] + part.keys.size();
-            if (part.step == SqliteStatement::Step::Error) all.step = part.step;
-            whole = whole && part.whole;
-            rowsAt[p + 1] = rowsAt[p] + (whole ? part.whole->rows.size() : 0);
-            tagsAt[p + 1] = tagsAt[p] + (whole ? size_t(part.whole->tags.size()) : 0);
-        }
-        all.fonts.resize(fontsAt[count]);
-        all.keys.resize(keysAt[count]);
-        char* tags = nullptr;
-        if (whole && tagsAt[count] <= std::numeric_limits<uint32_t>::max()) {
-            all.whole = std::make_shared<KXCatalogueRowStore::KeptCatalogue>();
-            KXCatalogueRowStore::KeptCatalogue& to = *all.whole;
-            to.condition = parts.front().whole->condition;
-            to.rows.resize(rowsAt[count]);
-            to.defaultSort.resize(rowsAt[count]);
-            to.tagsEnd.resize(rowsAt[count]);
-            to.tags.resize(qsizetype(tagsAt[count]));
-            tags = to.tags.data();  // detached here, before the parts write to it
-            to.shown.reserve(rowsAt[count]);
-            for (const ReadRows& part : parts)
-                to.shown.insert(to.shown.end(), part.whole->shown.begin(), part.whole->shown.end());
-        }
-        runShares(int(count), [&](int share) {
-            const size_t p = size_t(share);
-            ReadRows& part = parts[p];
-            std::move(part.fonts.begin(), part.fonts.end(), all.fonts.begin() + std::ptrdiff_t(fontsAt[p]));
-            std::copy(part.keys.begin(), part.keys.end(), all.keys.begin() + std::ptrdiff_t(keysAt[p]));
-            if (!all.whole) return;
-            KXCatalogueRowStore::KeptCatalogue& to = *all.whole;
-            KXCatalogueRowStore::KeptCatalogue& from = *part.whole;
-            const auto at = std::ptrdiff_t(rowsAt[p]);
-            std::move(from.rows.begin(), from.rows.end(), to.rows.begin() + at);
-            std::copy(from.defaultSort.begin(), from.defaultSort.end(), to.defaultSort.begin() + at);
-            if (!from.tags.isEmpty())
-                std::memcpy(tags + tagsAt[p], from.tags.constData(), size_t(from.tags.size()));
-            for (size_t i = 0; i < from.tagsEnd.size(); ++i)
-                to.tagsEnd[rowsAt[p] + i] = uint32_t(tagsAt[p]) + from.tagsEnd[i];
-        });
-        return all;
-    }
-};
-
-// What the parts of a read leave behind: the rows their sessions took, handed
-// to the store once the answer is on its way (the store lives as long as they do).
-struct PartsLeft {
-    std::shared_ptr<KXCatalogueRowStore> store;  // destroyed after the sessions
-    std::vector<std::unique_ptr<KXCatalogueRowStore::Session>> sessions;
-    std::vector<ReadRows> rows;
-};
-
-// Where a whole read of a long table is cut into parts read beside each
-// other, each on a connection of its own: the first and last rowid of each
-// part. None when the table is read in one: a short table, or a statement
-// that is not the plain whole read.
-std::vector<std::pair<qint64, qint64>> partsOfWholeRead(SqliteDatabase& db, const KXSqlQuery& query,
-                                                        const QString& wholeSql) {
-    if (query.whole.condition.isEmpty() || !query.whole.tagGroups.empty() || !query.values.isEmpty() ||
-        query.sql != wholeSql)
-        return {};
-    SqliteStatement span = db.prepare(
-        QStringLiteral("SELECT (SELECT min(rowid) FROM fp_fonts), (SELECT max(rowid) FROM fp_fonts)"));
-    if (!span.isValid() || span.step() != SqliteStatement::Step::Row || span.isNull(0) || span.isNull(1))
-        return {};
-    const __int128 low = span.int64Value(0);
-    const __int128 length = __int128(span.int64Value(1)) - low + 1;
-    // The rowids span at least as many rows as the table holds.
-    const int parts = sharesFor(size_t(std::min<__int128>(length, std::numeric_limits<uint32_t>::max())));
-    if (parts < 2) return {};
-    std::vector<std::pair<qint64, qint64>> ranges;
-    for (int part = 0; part < parts; ++part)
-        ranges.emplace_back(qint64(low + length * part / parts),
-                            qint64(low + length * (part + 1) / parts - 1));
-    return ranges;
-}
-
-// Steps a statement of catalogue rows: confirms the session at the first row,
-// grows the heap ahead of each stretch of records, and hands each row to take,
-// which returns false to stop. Returns the last step's result.
-template <typename Take>
-SqliteStatement::Step stepRows(SqliteStatement& stmt, RowMapper& mapper, KXCatalogueRowStore::Session& store,
-                               Take&& take) {
-    SqliteStatement::Step step;
-    bool first = true;
-    int sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
-    while ((step = stmt.step()) == SqliteStatement::Step::Row) {
-        if (first) {
-            store.confirm();
-            first = false;
-        }
-        if (sinceReserve-- == 0) {
-            KXCatalogueHeapReserve::reserveBlock();
-            sinceReserve = KXCatalogueHeapReserve::kRecordsPerBlock;
-        }
-        if (!take(mapper.row(stmt, store))) break;
-    }
-    return step;
-}
-
-// False when the statement cannot run; logged unless a newer read on the same
-// channel interrupted it, which is no failure.
-bool prepared(SqliteStatement& stmt, SqliteDatabase& db, const KXSqlQuery& query) {
-    if (stmt.isValid() && stmt.bindAll(query.values)) return true;
-    if (sqlite3_errcode(db.handle()) != SQLITE_INTERRUPT)
-        KXLogError(QStringLiteral("catalogue statement failed: %1").arg(db.lastError()));
-    return false;
 }
 
 // Columns of each table of a database, names in lower case (SQLite ignores their case).
@@ -701,9 +160,7 @@ class KXBaseDBManager::Reader {
     // A newer read on the channel was asked for before this one started.
     bool stale() const { return m_stale; }
     // A newer read on the channel has started or been asked for (checked between steps).
-    bool superseded() {
-        return m_stale || m_manager.channelMovedOn(m_channel, m_ticket, m_generation);
-    }
+    bool superseded() { return m_stale || m_manager.channelMovedOn(m_channel, m_ticket, m_generation); }
 
   private:
     KXBaseDBManager& m_manager;
@@ -854,8 +311,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     // Taken before the marks and the read: a change from here on moves the version.
     const std::optional<quint64> version = stamped ? m_rows->version() : std::nullopt;
     const MarkSets marks = MarkSets::take();
-    const QString keptKey =
-        query.keep || stamped ? keptAnswerKey(query, foldFamilies, marks) : QString();
+    const QString keptKey = query.keep || stamped ? keptAnswerKey(query, foldFamilies, marks) : QString();
     if (stamped) {
         stamped->version = version;
         stamped->stamp = version ? QString::number(*version) + u'\x1d' + keptKey : QString();
@@ -878,11 +334,10 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     auto add = [&](ReadRows& into, KXCatalogueRowRef row, qint64 defaultSort, qint64 tablePlace) {
         ReadFont font = ReadFont::of(std::move(row), marks);
         if (sortAfter) {
-            const qint64 primary =
-                tableOrder ? tablePlace
-                : query.order == KXSqlQuery::Order::ListedFirst
-                    ? ranks.value(font.values().fontid, std::numeric_limits<int>::max())
-                    : font.values().heat;
+            const qint64 primary = tableOrder ? tablePlace
+                                   : query.order == KXSqlQuery::Order::ListedFirst
+                                       ? ranks.value(font.values().fontid, std::numeric_limits<int>::max())
+                                       : font.values().heat;
             into.keys.emplace_back(primary, -defaultSort);
         }
         into.fonts.push_back(std::move(font));
@@ -903,8 +358,8 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     std::optional<std::vector<uint32_t>> keptPlaces;  // by font: its place in the kept rows
     // A whole read sorted after reading, under the condition of the whole rows
     // kept (taken after the session began: rows of a later version keep nothing).
-    const auto kept = !query.whole.condition.isEmpty() && sortAfter && !tableOrder ? m_rows->catalogue()
-                                                                                     : nullptr;
+    const auto kept =
+        !query.whole.condition.isEmpty() && sortAfter && !tableOrder ? m_rows->catalogue() : nullptr;
     if (kept && kept->condition == query.whole.condition) {
         // On its channel, as a read of the file: a newer read asked for ends
         // it, and it ends the one running.
@@ -1107,74 +562,6 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
     return entries;
 }
 
-namespace {
-
-// The entries of the fonts found in the names index, in its order.
-KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vector<uint32_t>& found,
-                               const MarkSets& marks, bool foldFamilies) {
-    std::vector<ReadFont> fonts(found.size());
-    std::vector<uint32_t> families(found.size());
-    const int shares = sharesFor(found.size());
-    runShares(shares, [&](int share) {
-        constexpr size_t kRowsAhead = 16;
-        const size_t end = found.size() * size_t(share + 1) / size_t(shares);
-        for (size_t k = found.size() * size_t(share) / size_t(shares); k < end; ++k) {
-            // The reference a font takes writes to its row: the rows ahead
-            // are fetched meanwhile.
-            if (k + kRowsAhead < end) __builtin_prefetch(index.row(found[k + kRowsAhead]).get(), 1);
-            const uint32_t i = found[k];
-            fonts[k] = ReadFont::of(index.row(i), index.fontid(i), index.sortDefault(i), marks);
-            families[k] = index.family(i);
-        }
-    });
-    std::vector<uint32_t> order(fonts.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (!foldFamilies) return entriesOf(fonts, order, nullptr, 0, marks);
-    return entriesOf(fonts, order, &families, index.familyCount(), marks);
-}
-
-// The index's fonts whose name holds the text, the names looked through in
-// shares on the calling thread and pool threads.
-std::vector<uint32_t> containingInShares(const KXCatalogueNameIndex& index, QStringView text) {
-    const int shares = sharesFor(index.size());
-    if (shares == 1) return index.containing(text);
-    std::vector<std::vector<uint32_t>> found(static_cast<size_t>(shares));
-    runShares(shares, [&](int share) {
-        found[size_t(share)] = index.containing(text, uint32_t(index.size() * size_t(share) / size_t(shares)),
-                                                uint32_t(index.size() * size_t(share + 1) / size_t(shares)));
-    });
-    size_t total = 0;
-    for (const auto& part : found) total += part.size();
-    std::vector<uint32_t> all;
-    all.reserve(total);
-    for (const auto& part : found) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// What the answer of every name depends on besides the file.
-QString everyNameKey(bool foldFamilies, const MarkSets& marks) {
-    return QString::number(int(foldFamilies)) + u'|' + marks.lists;
-}
-
-// Makes the answer of every name in the names index kept in the store, and
-// keeps it there for the next read that asks for it (unless the file changed
-// meanwhile).
-void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
-    // Begun before the index is taken: an index of a later file keeps nothing.
-    KXCatalogueRowStore::Session session(rows);
-    session.lookupsDone();
-    const std::shared_ptr<const KXCatalogueNameIndex> index = rows.names();
-    if (!index) return;
-    const MarkSets marks = MarkSets::take();
-    const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
-    std::vector<uint32_t> every(index->size());
-    std::iota(every.begin(), every.end(), 0u);
-    session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
-        KXCatalogueRowStore::KeptAnswer{everyNameKey(fold, marks), entriesOfNames(*index, every, marks, fold)}));
-}
-
-}  // namespace
-
 std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QString& text,
                                                                         const QString& channel,
                                                                         bool* interrupted) {
@@ -1227,7 +614,8 @@ bool KXBaseDBManager::prepareNameIndex() {
     // answers grow now and keep what it freed for the first answer of a key.
     std::vector<uint32_t> every(index->size());
     std::iota(every.begin(), every.end(), 0u);
-    entriesOfNames(*index, every, MarkSets::take(), KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState());
+    entriesOfNames(*index, every, MarkSets::take(),
+                   KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState());
     return true;
 }
 
@@ -1313,6 +701,17 @@ qint64 KXBaseDBManager::countBySqlStr(const KXSqlQuery& query) {
     SqliteStatement stmt = reader.db().prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(query.sql));
     if (prepared(stmt, reader.db(), query) && stmt.step() == SqliteStatement::Step::Row)
         count = stmt.int64Value(0);
+    return count;
+}
+
+std::optional<qint64> KXBaseDBManager::keptShownCountHolding(const QString& condition,
+                                                             const QByteArray& text) const {
+    const std::shared_ptr<const KXCatalogueRowStore::KeptCatalogue> kept = m_rows->catalogue();
+    if (!kept || kept->condition != condition) return std::nullopt;
+    const std::vector<std::vector<QByteArray>> groups{{text}};
+    qint64 count = 0;
+    for (size_t i = 0; i < kept->rows.size(); ++i)
+        if (kept->shown[i] && kept->holdsTags(i, groups)) ++count;
     return count;
 }
 

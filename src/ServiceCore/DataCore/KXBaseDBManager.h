@@ -102,6 +102,11 @@ class KXBaseDBManager {
     quint64 takeChannelTicket(const QString& channel);
     // Number of rows of a SELECT; -1 when it fails.
     qint64 countBySqlStr(const KXSqlQuery& query);
+    // The number of shown fonts under the character-set condition (see
+    // codeidCondition) whose tags text holds the text, as `instr(tags, text)`
+    // finds them, counted in the rows of the whole read kept since the last
+    // change; none when no such rows are kept (then only the file can tell).
+    std::optional<qint64> keptShownCountHolding(const QString& condition, const QByteArray& text) const;
 
     // The font_info JSON object of the font, or an invalid value.
     QVariant fontInfoByFontid(int fontid);

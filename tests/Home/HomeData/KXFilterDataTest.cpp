@@ -12,6 +12,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "support/CatalogueFixture.h"
 #include "support/FileOpenings.h"
+#include "support/SqliteStatementRuns.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,28 @@ TEST_F(FilterTest, LicenceTagCountsArePublishedWhenComplete) {
     EXPECT_EQ(counts.value("77").toMap().value("count").toInt(), 0);
 }
 
+TEST_F(FilterTest, LicenceTagCountsAfterTheHomeListComeFromItsRows) {
+    // A tag text that looks like a pattern counts only where it is held, as instr finds it.
+    const QVariantMap info{{"data", QVariantList{QVariantMap{{"tagid", "11"}, {"tagname", "商用"}},
+                                                 QVariantMap{{"tagid", 12}, {"tagname", "个人"}},
+                                                 QVariantMap{{"tagid", "1%"}, {"tagname", "无"}},
+                                                 QVariantMap{{"tagid", "77"}, {"tagname", "无"}}}}};
+    const QVariantMap fromFile = KXFilterData::copyrightCounts(info);
+    KXSortingData().homeDataWithWebOrder(QString());
+    FileOpenings openings(KXPaths::catalogueFile());
+    ASSERT_TRUE(openings.watching());
+    EXPECT_EQ(KXFilterData::copyrightCounts(info), fromFile);
+    EXPECT_EQ(openings.take(), 0) << "counted from the file again";
+    EXPECT_EQ(fromFile.value("11").toMap().value("count").toInt(), 2);
+    EXPECT_EQ(fromFile.value("12").toMap().value("count").toInt(), 2);
+
+    // Under another character-set setting the kept rows do not answer.
+    UserDefaults::standard().setValue(KXDefaultsKey::bigFontsSet, 1);
+    KXFilterData::copyrightCounts(info);
+    EXPECT_GT(openings.take(), 0);
+    UserDefaults::standard().remove(KXDefaultsKey::bigFontsSet);
+}
+
 TEST_F(FilterTest, FilterResultArrivesOnTheMainThread) {
     QVariantMap tags{{"字体标签", QVariantList{"1", "11"}}};
     std::optional<KXFontEntryList> list;
@@ -424,7 +447,13 @@ TEST_F(FilterTest, ALongTableReadInPartsAnswersAsTheFileReadInOneWould) {
     const QStringList home = inOne(KXSortingData::homeQuery("20400,708,20011", "1", webOrder), true);
     ASSERT_GT(home.size(), 1000);
 
-    EXPECT_EQ(described(KXSortingData().homeDataWithWebOrder(webOrder)), home);
+    {
+        // Read in parts: each part its own statement over a range of rowids, on
+        // a connection of its own (the first on the reading one).
+        testing_support::SqliteStatementRuns parts("rowid BETWEEN");
+        EXPECT_EQ(described(KXSortingData().homeDataWithWebOrder(webOrder)), home);
+        EXPECT_GE(parts.take(), 2) << "the home list was not read in parts";
+    }
     FileOpenings openings(file);
     ASSERT_TRUE(openings.watching());
 
