@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -134,6 +135,48 @@ TEST(DemoCatalogue, AFamilyCountsTheSameFontsInTheCatalogueListAndInSearch) {
         EXPECT_EQ(found[0].first()->familyNum, listed.first()->familyNum) << family.toStdString();
     }
     EXPECT_GT(families, 10);
+}
+
+// A face whose tables give no look (no PANOSE family, no IBM class) and whose
+// name says none is in no style tag, and its description names none: only the
+// fonts' own classification puts a face under "黑体" or "宋体".
+TEST(DemoCatalogue, AFaceThatSaysNothingOfItsLookIsInNoStyleTag) {
+    QTemporaryDir demo;
+    QTemporaryDir fonts;
+    for (const QString& file : {"en-zh.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"})
+        ASSERT_TRUE(QFile::link(file.startsWith('/') ? file : testing_support::fixture("fonts/" + file),
+                                fonts.filePath(QFileInfo(file).fileName())));
+    QProcess generator;
+    generator.start(QDir(QCoreApplication::applicationDirPath()).filePath("../tools/velvo-catalogue-gen"),
+                    {"--out", demo.filePath("fonts.sqlite"), "--fonts", fonts.path(), "--count", "2",
+                     "--manifest", demo.filePath("archives.json")});
+    ASSERT_TRUE(generator.waitForFinished(60000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    QFile manifestFile(demo.filePath("archives.json"));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const QVariantMap manifest = Json::parse(manifestFile.readAll()).toMap().value("fonts").toMap();
+
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    SqliteStatement rows = db.prepare("SELECT fontid, tags, font_info FROM fp_fonts");
+    QStringList seen;
+    while (rows.step() == SqliteStatement::Step::Row) {
+        const QString face = manifest.value(rows.textValue(0)).toMap().value("path").toString();
+        const QStringList tags = rows.textValue(1).split(',', Qt::SkipEmptyParts);
+        const QString desc = Json::parse(rows.textValue(2).toUtf8()).toMap().value("desc").toString();
+        SCOPED_TRACE(face.toStdString());
+        if (face.endsWith("DejaVuSerif.ttf")) {
+            EXPECT_TRUE(tags.contains("3")) << "its PANOSE says serif";
+            EXPECT_FALSE(tags.contains("4"));
+        } else {
+            for (const char* look : {"3", "4", "5", "6"}) EXPECT_FALSE(tags.contains(look)) << look;
+            for (const char* words : {"黑体", "宋体", "无衬线", "衬线"})
+                EXPECT_FALSE(desc.contains(QString::fromUtf8(words))) << desc.toStdString();
+        }
+        seen << QFileInfo(face).fileName();
+    }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"DejaVuSerif.ttf", "en-zh.ttf"}));
 }
 
 TEST(DemoCatalogue, PreviewLeavesOutWhatTheFontLacks) {
