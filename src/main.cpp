@@ -11,6 +11,7 @@
 #include "App/KXURLHandover.h"
 #include "Home/HomeWindow/KXHomeServicesSetup.h"
 #include "Platform/Build/BuildIdentity.h"
+#include "Platform/Text/ToolkitTranslations.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "UPDateAPP/KXInstalledProgram.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Velvo"));
     QApplication::setApplicationVersion(BuildIdentity::version());
     QGuiApplication::setDesktopFileName(QStringLiteral("velvo"));
+    // The standard dialogs and menus speak the interface's language.
+    if (!ToolkitTranslations::install()) qWarning("velvo: the toolkit's translations are missing");
 
     QString link;
     const QStringList arguments = QCoreApplication::arguments();

@@ -33,8 +33,9 @@
 namespace {
 
 // The look of a face, as the service's style tags name it; a symbol face
-// (dingbats, pictures) has none of the text looks.
-enum class Look { Sans, Serif, Handwriting, Calligraphy, Symbol };
+// (dingbats, pictures) has none of the text looks, and a face whose tables and
+// name say nothing of its look is Unknown: it gets no style tag.
+enum class Look { Sans, Serif, Handwriting, Calligraphy, Symbol, Unknown };
 
 struct RealFace {
     QString path;
@@ -49,7 +50,7 @@ struct RealFace {
     // The share of GBK's ideographs (U+4E00..U+9FA5, all of which GBK encodes) the cmap maps.
     double gbkCoverage = 0;
     bool traditional = false;  // the OS/2 code pages name Big5
-    Look look = Look::Sans;
+    Look look = Look::Unknown;
 };
 
 // The look a face's own tables give: its PANOSE classification, else its IBM
@@ -88,8 +89,8 @@ std::optional<Look> tableLook(const TT_OS2* os2) {
     return std::nullopt;
 }
 
-// The look of a face from its tables, else from its family name; a face that
-// maps no letter at all is a symbol face whatever it is called.
+// The look of a face from its tables, else from its family name, else Unknown;
+// a face that maps no letter at all is a symbol face whatever it is called.
 Look lookOf(const QString& family, const TT_OS2* os2, FT_Face face) {
     const bool letters = FT_Get_Char_Index(face, 'a') != 0 || FT_Get_Char_Index(face, 0x4E2D) != 0;
     if (!letters) return Look::Symbol;
@@ -103,7 +104,7 @@ Look lookOf(const QString& family, const TT_OS2* os2, FT_Face face) {
     if (any({"serif", "song", "ming", "宋", "明"})) return Look::Serif;
     if (any({"kai", "li shu", "calligraph", "楷", "隶", "魏碑", "书法"})) return Look::Calligraphy;
     if (any({"script", "hand", "brush", "手写", "行书", "草书"})) return Look::Handwriting;
-    return Look::Sans;
+    return Look::Unknown;
 }
 
 double gbkCoverageOf(FT_Face face) {
@@ -185,12 +186,18 @@ const QStringList kMarks = {"new", "hot", "free", "sale"};
 // The words a generated family's name takes for a look, in Chinese and in Latin names.
 QStringList kindWords(Look look, bool chinese) {
     switch (look) {
-        case Look::Serif: return chinese ? QStringList{"宋体", "明朝", "仿宋"} : QStringList{"Serif"};
-        case Look::Calligraphy: return chinese ? QStringList{"楷书", "隶书", "魏碑"} : QStringList{"Script"};
-        case Look::Handwriting: return chinese ? QStringList{"行书", "草书"} : QStringList{"Script"};
+        case Look::Serif:
+            return chinese ? QStringList{"宋体", "明朝", "仿宋"} : QStringList{"Serif"};
+        case Look::Calligraphy:
+            return chinese ? QStringList{"楷书", "隶书", "魏碑"} : QStringList{"Script"};
+        case Look::Handwriting:
+            return chinese ? QStringList{"行书", "草书"} : QStringList{"Script"};
         case Look::Symbol:
             return chinese ? QStringList{"符号"} : QStringList{"Symbol"};
-        case Look::Sans: break;
+        case Look::Unknown:
+            return chinese ? QStringList{"字体", "标题"} : QStringList{"Text", "Display"};
+        case Look::Sans:
+            break;
     }
     return chinese ? QStringList{"黑体", "圆体"} : QStringList{"Sans", "Display", "Round"};
 }
@@ -202,12 +209,17 @@ QStringList kindWords(Look look, bool chinese) {
 // kinds no tag bar shows.
 QString lookTag(Look look) {
     switch (look) {
-        case Look::Serif: return "3";
-        case Look::Handwriting: return "5";
-        case Look::Calligraphy: return "6";
+        case Look::Serif:
+            return "3";
+        case Look::Handwriting:
+            return "5";
+        case Look::Calligraphy:
+            return "6";
         case Look::Symbol:
+        case Look::Unknown:
             return {};
-        case Look::Sans: break;
+        case Look::Sans:
+            break;
     }
     return "4";
 }
@@ -223,6 +235,8 @@ QString lookWords(Look look, bool chinese) {
             return "书法字体";
         case Look::Symbol:
             return "符号字体，不用于排文字";
+        case Look::Unknown:
+            return chinese ? "中文字体" : "西文字体";
         case Look::Sans:
             break;
     }
@@ -428,7 +442,8 @@ int main(int argc, char** argv) {
         const RealFace* best = nullptr;
         int bestDistance = 0;
         for (const RealFace* f : pool) {
-            if (strict && ((style == "Italic") != f->italic || (style == "Condensed") != f->condensed)) continue;
+            if (strict && ((style == "Italic") != f->italic || (style == "Condensed") != f->condensed))
+                continue;
             const int distance = std::abs(f->weight - weight);
             if (!best || distance < bestDistance) {
                 best = f;
@@ -451,9 +466,8 @@ int main(int argc, char** argv) {
         for (const RealFace* f : script)
             if (f->look == look) pool << f;
         const QString kind = dice.pick(kindWords(look, chinese));
-        const QString family = chinese
-                                   ? dice.pick(kPrefixes) + kind + QString::number(serial)
-                                   : dice.pick(kLatin) + " " + kind + " " + QString::number(serial);
+        const QString family = chinese ? dice.pick(kPrefixes) + kind + QString::number(serial)
+                                       : dice.pick(kLatin) + " " + kind + " " + QString::number(serial);
         const bool noFamily = dice.chance(0.05);
         // The styles the family's faces can show, each with the face that shows it.
         QList<QPair<int, const RealFace*>> styles;

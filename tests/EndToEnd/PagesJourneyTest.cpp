@@ -9,8 +9,10 @@
 #include "Platform/Sqlite/SqliteStatement.h"
 
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QThread>
+#include <QTranslator>
 
 namespace {
 
@@ -232,10 +234,11 @@ TEST_F(PagesJourneyTest, FollowingACollectionListsItAndMovesItsCount) {
     const auto follow = bus->waitFor(*app, "＋ 关注", "check box");
     ASSERT_TRUE(follow) << bus->dump(*app).toStdString();
     // Its fonts, bold ones, by name, as the service lists them.
-    const QStringList ids = QJsonDocument::fromJson(runTool("curl", {"-s", serviceUrl() + "getCollectInfo?id=501"}).toUtf8())
-                                ["quorvel_data"]["font_ids"]
-                                    .toString()
-                                    .split(',', Qt::SkipEmptyParts);
+    const QStringList ids =
+        QJsonDocument::fromJson(runTool("curl", {"-s", serviceUrl() + "getCollectInfo?id=501"})
+                                    .toUtf8())["quorvel_data"]["font_ids"]
+            .toString()
+            .split(',', Qt::SkipEmptyParts);
     ASSERT_FALSE(ids.isEmpty());
     EXPECT_TRUE(bus->waitFor(*app, QString("字体 %1 · 关注 56 · 浏览 1280").arg(ids.size()), "label"));
     QStringList names;
@@ -254,7 +257,8 @@ TEST_F(PagesJourneyTest, FollowingACollectionListsItAndMovesItsCount) {
     EXPECT_TRUE(waitUntil([&] {
         fonts = rowTitles(*topPage(*app));
         return !fonts.isEmpty() && fonts == names.mid(0, fonts.size());
-    })) << fonts.join(" / ").toStdString() << " of " << names.join(" / ").toStdString();
+    })) << fonts.join(" / ").toStdString()
+        << " of " << names.join(" / ").toStdString();
     shot("collection");
 
     input.clickCentre(bus->extents(*follow));
@@ -301,8 +305,8 @@ TEST_F(PagesJourneyTest, TheWheelScrollsEachLongListUnderThePointer) {
             const auto page = topPage(*app);
             bar = page ? bus->find(*page,
                                    [&](const Atspi::Node& n) {
-                                       return bus->roleName(n) == "scroll bar" && !bus->extents(n).isEmpty() &&
-                                              bus->maximumValue(n) > 0;
+                                       return bus->roleName(n) == "scroll bar" &&
+                                              !bus->extents(n).isEmpty() && bus->maximumValue(n) > 0;
                                    })
                        : std::nullopt;
             return bar.has_value();
@@ -350,8 +354,12 @@ TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
 
     ASSERT_TRUE(openEntry(*app, "智能识字"));
     ASSERT_TRUE(click(*app, "上传图片")) << bus->dump(*app).toStdString();
-    // The file dialog takes the typed path in its name field.
-    ASSERT_TRUE(bus->waitFor(*app, "Open", "push button")) << bus->dump(*app).toStdString();
+    // The file dialog, in the interface's language, takes the typed path in its name field.
+    QTranslator toolkit;
+    ASSERT_TRUE(toolkit.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    const QString open = toolkit.translate("QFileDialog", "&Open").remove(u'&');
+    ASSERT_FALSE(open.isEmpty());
+    ASSERT_TRUE(bus->waitFor(*app, open, "push button")) << bus->dump(*app).toStdString();
     shot("file-dialog");
     input.type(picture);
     input.key("Return");
@@ -527,7 +535,8 @@ TEST_F(PagesJourneyTest, EveryEntryOfThePersonalCentreLeadsToAPageOrAServedAddre
     for (const auto& [entry, offer, heading] : purchases) {
         SCOPED_TRACE(entry.toStdString());
         if (!shows(*app, "退出登录")) ASSERT_TRUE(openPersonalCentre(*app));
-        const auto node = lastShowing(*app, [&](const Atspi::Node& n) { return bus->name(n).startsWith(entry); });
+        const auto node =
+            lastShowing(*app, [&](const Atspi::Node& n) { return bus->name(n).startsWith(entry); });
         ASSERT_TRUE(node) << bus->dump(*app).toStdString();
         input.clickCentre(bus->extents(*node));
         if (!offer.isEmpty()) {
@@ -541,8 +550,9 @@ TEST_F(PagesJourneyTest, EveryEntryOfThePersonalCentreLeadsToAPageOrAServedAddre
         EXPECT_TRUE(showsStandinPage(heading)) << "shows " << heading.toStdString();
         shot(entry + "-purchase");
         input.clickCentre(bus->extents(*close));
-        EXPECT_TRUE(waitUntil([&] { return !bus->find(*app, [&](const Atspi::Node& n) { return bus->name(n) == "✕"; }); }))
-            << "the purchase window closed";
+        EXPECT_TRUE(waitUntil([&] {
+            return !bus->find(*app, [&](const Atspi::Node& n) { return bus->name(n) == "✕"; });
+        })) << "the purchase window closed";
     }
 }
 

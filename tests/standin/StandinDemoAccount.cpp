@@ -65,9 +65,12 @@ struct Demo {
     // The account of the request's token; null without one.
     Account* of(const StandinRequest& request) {
         switch (accountOf(request)) {
-            case 1: return &first;
-            case 2: return &second;
-            default: return nullptr;
+            case 1:
+                return &first;
+            case 2:
+                return &second;
+            default:
+                return nullptr;
         }
     }
     static std::optional<Collection> find(const QList<Collection>& all, int id) {
@@ -262,7 +265,7 @@ void installTags(StandinServer& server, const std::shared_ptr<Demo>& demo) {
         return [demo, message, edit](const StandinRequest& request) {
             QMutexLocker lock(&demo->mutex);
             Account* account = demo->of(request);
-        if (!account) return refusal(request);
+            if (!account) return refusal(request);
             QVariantList tags = account->data.value(kTags).toList();
             edit(tags, request);
             account->data.insert(kTags, tags);
@@ -386,7 +389,7 @@ void installUploads(StandinServer& server, const std::shared_ptr<Demo>& demo) {
         return [demo, from, to, field, message](const StandinRequest& request) {
             QMutexLocker lock(&demo->mutex);
             Account* account = demo->of(request);
-        if (!account) return refusal(request);
+            if (!account) return refusal(request);
             const QList<int> ids = idsOf(request.form.value(QLatin1String(field)));
             for (const QString& key : {from, to}) {
                 if (key.isEmpty()) continue;
@@ -409,7 +412,7 @@ void installUploads(StandinServer& server, const std::shared_ptr<Demo>& demo) {
         server.setDefaultAnswer(QLatin1String(path), [demo, listKey](const StandinRequest& request) {
             QMutexLocker lock(&demo->mutex);
             Account* account = demo->of(request);
-        if (!account) return refusal(request);
+            if (!account) return refusal(request);
             QVariantList fonts;
             for (const int id : idsOf(account->data.value(listKey))) {
                 const QVariantMap local = localFont(*demo, id);
@@ -470,6 +473,23 @@ void installLikes(StandinServer& server, const std::shared_ptr<Demo>& demo) {
         Account* account = demo->of(request);
         if (!account) return refusal(request);
         return StandinServer::envelope(QVariantMap{{QStringLiteral("fonts"), account->data.value(kLikes)}});
+    });
+    // The personal centre's counts, from what the account itself did: the demo
+    // has no other people whose likes and saves it could count.
+    server.setDefaultAnswer(QStringLiteral("getUserData"), [demo](const StandinRequest& request) {
+        QMutexLocker lock(&demo->mutex);
+        const Account* account = demo->of(request);
+        if (!account) return refusal(request);
+        QList<int> saved;
+        const QVariantList tags = account->data.value(kTags).toList();
+        for (const QVariant& t : tags)
+            for (const int id : idsOf(t.toMap().value(QStringLiteral("fonts"))))
+                if (!saved.contains(id)) saved << id;
+        return StandinServer::envelope(QVariantMap{
+            {QStringLiteral("collection_num"), saved.size()},
+            {QStringLiteral("praise_num"), QString::number(idsOf(account->data.value(kLikes)).size())},
+            {QStringLiteral("dowload_num"), idsOf(account->data.value(kActive)).size()},
+            {QStringLiteral("group_num"), tags.size()}});
     });
     // The counts are public; whether the asking account likes the font comes with a token.
     server.setDefaultAnswer(QStringLiteral("praiseInfo"), [demo](const StandinRequest& request) {

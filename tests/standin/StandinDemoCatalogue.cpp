@@ -12,6 +12,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <minizip/zip.h>
 
 #include <QCryptographicHash>
@@ -51,6 +52,8 @@ struct Row {
     bool chinese = false;
     QStringList tags;  // the service's tag ids it carries
     bool shown = true;
+    QVariantMap info;  // the catalogue's font_info: designer, glyphs, desc
+    QString madeTime;
 };
 
 struct Demo {
@@ -60,17 +63,19 @@ struct Demo {
     QHash<int, QString> psNames;
     StandinDemoCatalogue::Options options;
     QHash<int, int> archiveRequests;
-    QList<int> firstIds;  // the catalogue's first fonts in its default order
-    QList<int> order;     // every font, in that order
-    QList<Row> rows;      // every font, in that order
+    QList<int> firstIds;   // the catalogue's first fonts in its default order
+    QList<int> order;      // every font, in that order
+    QList<Row> rows;       // every font, in that order
     QStringList keywords;  // the catalogue's search suggestions
-    QMutex mutex;         // one build at a time: files appear whole
+    QMutex mutex;          // one build at a time: files appear whole
     // Each account's activated fonts, as the program reported them (kept with the account).
     StandinDemoAccount::ActiveLookup activeOf;
     // Recognition: the features of each font's drawing (made when first asked),
     // and the answers by ticket.
     QMutex recognitionMutex;
-    QHash<int, std::array<double, 3>> drawnFeatures;
+    // By script (0 Chinese, 1 Latin): the features of each font that draws that script's line.
+    std::array<QHash<int, std::array<double, 3>>, 2> drawnFeatures;
+    std::array<QSet<int>, 2> drawsNot;  // fonts found not to draw a script's line
     QHash<QString, QByteArray> recognitions;
     int nextTicket = 1;
 };
@@ -83,6 +88,24 @@ QString lookOf(const Row& row) {
     for (const QString& tag : row.tags)
         if (kLookTags.contains(tag)) return tag;
     return {};
+}
+
+// The look tag in words, as the tag bar names it; empty for a font without one.
+QString lookWords(const Row& row) {
+    const QString tag = lookOf(row);
+    if (tag == QLatin1String("3")) return QStringLiteral("宋体");
+    if (tag == QLatin1String("4")) return QStringLiteral("黑体");
+    if (tag == QLatin1String("5")) return QStringLiteral("手写");
+    if (tag == QLatin1String("6")) return QStringLiteral("书法");
+    return {};
+}
+
+QString weightWords(int weight) {
+    return weight < 350   ? QStringLiteral("细")
+           : weight < 450 ? QStringLiteral("常规")
+           : weight < 600 ? QStringLiteral("中等")
+           : weight < 800 ? QStringLiteral("粗")
+                          : QStringLiteral("特粗");
 }
 
 // A face's weight class: 0 light, 1 regular, 2 medium, 3 bold, 4 heavy.
@@ -315,40 +338,81 @@ QImage requestedPicture(const StandinServer& server, const QString& archiveName)
     return {};
 }
 
+// Whether a face draws every character of text as text: a symbol face (its
+// PANOSE family or IBM class says so) draws pictures in their place.
+bool drawsAsText(const Face& where, const QString& text) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)> libraryGuard(library, FT_Done_FreeType);
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, QFile::encodeName(where.path).constData(), where.index, &face) != 0)
+        return false;
+    std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> faceGuard(face, FT_Done_Face);
+    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->version != 0xFFFF && (os2->panose[0] == 5 || (os2->sFamilyClass >> 8) == 12))
+        return false;
+    for (const char32_t c : text.toUcs4())
+        if (c != U' ' && FT_Get_Char_Index(face, FT_ULong(c)) == 0) return false;
+    return true;
+}
+
+// The line each script's fonts are drawn with to compare with the picture's lines.
+const QString kScriptLines[] = {QStringLiteral("字由心生"), QStringLiteral("Velvo")};
+
 // The recognition of a picture: each line of ink recognised as the catalogue's
-// font whose drawing is nearest to it, with the next nearest as the likely others.
+// font whose drawing is nearest to it, with the next nearest as the likely
+// others. The fonts compared draw a line of one script (Chinese or Latin) with
+// their own characters; the script whose nearest drawing is nearer names the
+// part, and only fonts that draw its characters answer it.
 QByteArray recognise(const StandinServer& server, Demo& demo, const QImage& picture) {
-    QList<std::pair<int, std::array<double, 3>>> drawn;
+    std::array<QList<std::pair<int, std::array<double, 3>>>, 2> drawn;
     {
         QMutexLocker lock(&demo.recognitionMutex);
         for (const Row& row : demo.rows) {
             if (!row.shown || !demo.faces.contains(row.id)) continue;
-            if (!demo.drawnFeatures.contains(row.id)) {
-                const Face face = demo.faces.value(row.id);
-                const QImage drawing = StandinDemoCatalogue::renderPreview(face.path, face.index, row.name,
-                                                                           48, QColor(0x22, 0x22, 0x22));
-                QImage onPaper(drawing.size(), QImage::Format_ARGB32);
-                onPaper.fill(Qt::white);
-                QPainter(&onPaper).drawImage(0, 0, drawing);
-                if (const auto f = inkFeatures(onPaper)) demo.drawnFeatures.insert(row.id, *f);
+            const Face face = demo.faces.value(row.id);
+            for (size_t script = 0; script < drawn.size(); ++script) {
+                auto& known = demo.drawnFeatures[script];
+                if (!known.contains(row.id) && !demo.drawsNot[script].contains(row.id)) {
+                    std::optional<std::array<double, 3>> f;
+                    if (drawsAsText(face, kScriptLines[script])) {
+                        const QImage drawing = StandinDemoCatalogue::renderPreview(
+                            face.path, face.index, kScriptLines[script], 48, QColor(0x22, 0x22, 0x22));
+                        QImage onPaper(drawing.size(), QImage::Format_ARGB32);
+                        onPaper.fill(Qt::white);
+                        QPainter(&onPaper).drawImage(0, 0, drawing);
+                        f = inkFeatures(onPaper);
+                    }
+                    if (f)
+                        known.insert(row.id, *f);
+                    else
+                        demo.drawsNot[script].insert(row.id);
+                }
+                if (known.contains(row.id)) drawn[script].append({row.id, known.value(row.id)});
             }
-            if (demo.drawnFeatures.contains(row.id)) drawn.append({row.id, demo.drawnFeatures.value(row.id)});
         }
     }
     QVariantList parts;
     for (const QRect& line : inkLines(picture)) {
         // A margin of paper around the line: the features read the paper's colour at the corner.
         const auto seen = inkFeatures(picture.copy(line.adjusted(-2, -2, 2, 2) & picture.rect()));
-        if (!seen || drawn.isEmpty()) continue;
-        QList<std::pair<double, int>> nearest;
-        for (const auto& [id, features] : drawn) nearest.append({featureDistance(*seen, features), id});
-        std::sort(nearest.begin(), nearest.end());
-        const int match = nearest.first().second;
-        const bool chinese = std::any_of(demo.rows.begin(), demo.rows.end(),
-                                         [&](const Row& r) { return r.id == match && r.chinese; });
-        const QString text = chinese ? QStringLiteral("字由心生") : QStringLiteral("Velvo");
+        if (!seen) continue;
+        std::array<QList<std::pair<double, int>>, 2> nearest;
+        for (size_t script = 0; script < drawn.size(); ++script) {
+            for (const auto& [id, features] : drawn[script])
+                nearest[script].append({featureDistance(*seen, features), id});
+            std::sort(nearest[script].begin(), nearest[script].end());
+        }
+        if (nearest[0].isEmpty() && nearest[1].isEmpty()) continue;
+        const size_t script = nearest[0].isEmpty() ? 1
+                              : nearest[1].isEmpty()
+                                  ? 0
+                                  : (nearest[0].first().first <= nearest[1].first().first ? 0 : 1);
+        const QList<std::pair<double, int>>& found = nearest[script];
+        const int match = found.first().second;
+        const QString text = kScriptLines[script];
         QVariantList others;
-        for (qsizetype i = 1; i < nearest.size() && others.size() < 8; ++i) others << nearest[i].second;
+        for (qsizetype i = 1; i < found.size() && others.size() < 8; ++i) others << found[i].second;
         parts << QVariantMap{{QStringLiteral("chinesestr"), text},
                              {QStringLiteral("left"), line.left()},
                              {QStringLiteral("top"), line.top()},
@@ -392,19 +456,18 @@ QByteArray demoRecognitionResult(const StandinServer& server, const Demo& demo) 
                  8))
             others << r->id;
         const int top = 20 + 60 * int(parts.size());
-        parts << QVariantMap{
-            {QStringLiteral("chinesestr"), line.text},
-            {QStringLiteral("left"), 20},
-            {QStringLiteral("top"), top},
-            {QStringLiteral("right"), 220},
-            {QStringLiteral("bottom"), top + 40},
-            {QStringLiteral("fonts"),
-             QVariantList{QVariantMap{
-                 {QStringLiteral("fontid"), match.id},
-                 {QStringLiteral("fontname"), match.name},
-                 {QStringLiteral("ai_image"),
-                  server.downloadUrl(customStem(match.id, line.text) + QStringLiteral(".png"))}}}},
-            {QStringLiteral("recommend_data"), others}};
+        parts << QVariantMap{{QStringLiteral("chinesestr"), line.text},
+                             {QStringLiteral("left"), 20},
+                             {QStringLiteral("top"), top},
+                             {QStringLiteral("right"), 220},
+                             {QStringLiteral("bottom"), top + 40},
+                             {QStringLiteral("fonts"),
+                              QVariantList{QVariantMap{{QStringLiteral("fontid"), match.id},
+                                                       {QStringLiteral("fontname"), match.name},
+                                                       {QStringLiteral("ai_image"),
+                                                        server.downloadUrl(customStem(match.id, line.text) +
+                                                                           QStringLiteral(".png"))}}}},
+                             {QStringLiteral("recommend_data"), others}};
     }
     return Json::write(parts);
 }
@@ -428,8 +491,11 @@ QList<StandinDemoAccount::Collection> collectionsOf(const StandinServer& server,
          [](const Row& r) { return !r.chinese && lookOf(r) == QLatin1String("3"); }},
     };
     // The canned collection cards, for their pictures and makers.
-    const QVariantList canned =
-        defaultAnswerOf(server, QStringLiteral("getCollectList")).value("quorvel_data").toMap().value("collection").toList();
+    const QVariantList canned = defaultAnswerOf(server, QStringLiteral("getCollectList"))
+                                    .value("quorvel_data")
+                                    .toMap()
+                                    .value("collection")
+                                    .toList();
     QList<StandinDemoAccount::Collection> out;
     for (const auto& theme : themes) {
         StandinDemoAccount::Collection c;
@@ -528,6 +594,20 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
         QVariantMap answer = defaultAnswerOf(*target, QStringLiteral("getInfo"));
         QVariantMap data = answer.value(QStringLiteral("quorvel_data")).toMap();
         if (demo->names.contains(fontid)) data.insert(QStringLiteral("font_name"), demo->names.value(fontid));
+        // What the catalogue says of the font, not the canned font's words.
+        for (const Row& row : demo->rows) {
+            if (row.id != fontid) continue;
+            const QString look = lookWords(row);
+            data.insert(QStringLiteral("describe"), row.info.value(QStringLiteral("desc")).toString());
+            data.insert(QStringLiteral("designer"), row.info.value(QStringLiteral("designer")).toString());
+            data.insert(QStringLiteral("type_info"), look);
+            data.insert(QStringLiteral("tags"),
+                        QStringList{look, weightWords(row.weight)}.join(u' ').trimmed());
+            data.insert(QStringLiteral("language"),
+                        row.chinese ? QStringLiteral("简体中文") : QStringLiteral("英文"));
+            data.insert(QStringLiteral("made_time"), row.madeTime);
+            break;
+        }
         answer.insert(QStringLiteral("quorvel_data"), data);
         return answer;
     });
@@ -749,8 +829,8 @@ bool serve(StandinServer& server, const QString& folder, QString* error, const O
     SqliteDatabase db;
     if (db.open(QDir(folder).filePath(QStringLiteral("fonts.sqlite")), SqliteDatabase::Mode::ReadOnly)) {
         SqliteStatement rows = db.prepare(QStringLiteral(
-            "SELECT fontid, fontname, ps_name, sort_name, font_weight, language, tags, is_show "
-            "FROM fp_fonts ORDER BY default_sort DESC"));
+            "SELECT fontid, fontname, ps_name, sort_name, font_weight, language, tags, is_show, font_info, "
+            "m_made_time FROM fp_fonts ORDER BY default_sort DESC"));
         QList<StandinFont> samples;
         while (rows.step() == SqliteStatement::Step::Row) {
             demo->rows.append(Row{.id = rows.intValue(0),
@@ -759,7 +839,9 @@ bool serve(StandinServer& server, const QString& folder, QString* error, const O
                                   .weight = rows.intValue(4),
                                   .chinese = rows.textValue(5).contains(QLatin1String(",1,")),
                                   .tags = rows.textValue(6).split(u',', Qt::SkipEmptyParts),
-                                  .shown = rows.intValue(7) == 1});
+                                  .shown = rows.intValue(7) == 1,
+                                  .info = Json::parse(rows.textValue(8).toUtf8()).toMap(),
+                                  .madeTime = rows.textValue(9)});
             demo->names.insert(rows.intValue(0), rows.textValue(1));
             demo->psNames.insert(rows.intValue(0), rows.textValue(2));
             demo->order << rows.intValue(0);

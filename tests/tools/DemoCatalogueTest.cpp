@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -134,6 +135,72 @@ TEST(DemoCatalogue, AFamilyCountsTheSameFontsInTheCatalogueListAndInSearch) {
         EXPECT_EQ(found[0].first()->familyNum, listed.first()->familyNum) << family.toStdString();
     }
     EXPECT_GT(families, 10);
+}
+
+// A copy of a face whose tables no longer give its look (no PANOSE family, no
+// IBM class) and whose name says none ("DejaVu Text").
+QByteArray unclassified(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray font = file.readAll();
+    const auto u16 = [&](qsizetype at) { return (uchar(font[at]) << 8) | uchar(font[at + 1]); };
+    const auto u32 = [&](qsizetype at) { return (quint32(u16(at)) << 16) | quint32(u16(at + 2)); };
+    for (int i = 0, tables = u16(4); i < tables; ++i) {
+        const qsizetype entry = 12 + 16 * i;
+        if (font.mid(entry, 4) != "OS/2") continue;
+        const qsizetype os2 = qsizetype(u32(entry + 8));
+        for (qsizetype b = 30; b < 42; ++b) font[os2 + b] = 0;  // sFamilyClass and panose
+    }
+    font.replace(QByteArray("Sans"), QByteArray("Text"));
+    font.replace(QByteArray("\0S\0a\0n\0s", 8), QByteArray("\0T\0e\0x\0t", 8));
+    return font;
+}
+
+// A face whose tables and name say nothing of its look is in no style tag, and
+// its description names none; a face whose PANOSE says serif is under "宋体".
+TEST(DemoCatalogue, AFaceThatSaysNothingOfItsLookIsInNoStyleTag) {
+    QTemporaryDir demo;
+    QTemporaryDir fonts;
+    const QByteArray plain = unclassified("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(plain.isEmpty());
+    QFile out(fonts.filePath("plain.ttf"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(plain);
+    out.close();
+    ASSERT_TRUE(QFile::link("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", fonts.filePath("serif.ttf")));
+    QProcess generator;
+    generator.start(QDir(QCoreApplication::applicationDirPath()).filePath("../tools/velvo-catalogue-gen"),
+                    {"--out", demo.filePath("fonts.sqlite"), "--fonts", fonts.path(), "--count", "2",
+                     "--manifest", demo.filePath("archives.json")});
+    ASSERT_TRUE(generator.waitForFinished(60000));
+    ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    QFile manifestFile(demo.filePath("archives.json"));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const QVariantMap manifest = Json::parse(manifestFile.readAll()).toMap().value("fonts").toMap();
+
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    SqliteStatement rows = db.prepare("SELECT fontid, fontname, tags, font_info FROM fp_fonts");
+    QStringList seen;
+    while (rows.step() == SqliteStatement::Step::Row) {
+        const QString face =
+            QFileInfo(manifest.value(rows.textValue(0)).toMap().value("path").toString()).fileName();
+        const QStringList tags = rows.textValue(2).split(',', Qt::SkipEmptyParts);
+        const QString desc = Json::parse(rows.textValue(3).toUtf8()).toMap().value("desc").toString();
+        SCOPED_TRACE(face.toStdString() + " " + rows.textValue(1).toStdString());
+        if (face == "serif.ttf") {
+            EXPECT_TRUE(tags.contains("3")) << "its PANOSE says serif";
+            EXPECT_FALSE(tags.contains("4"));
+        } else {
+            EXPECT_EQ(rows.textValue(1), "DejaVu Text Book");
+            for (const char* look : {"3", "4", "5", "6"}) EXPECT_FALSE(tags.contains(look)) << look;
+            for (const char* words : {"黑体", "宋体", "衬线"})
+                EXPECT_FALSE(desc.contains(QString::fromUtf8(words))) << desc.toStdString();
+        }
+        seen << face;
+    }
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"plain.ttf", "serif.ttf"}));
 }
 
 TEST(DemoCatalogue, PreviewLeavesOutWhatTheFontLacks) {

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kInset = 10;  // the card's distance from the row's sides
+// The row spacing lies half above the card and half below it, so that the first
+// card of a list keeps clear of what stands right above the list.
+constexpr int kCardTop = KXHomeRecommendCell::kRowSpacing / 2;
 
 QString counterText(const QVariant& value, qint64 limit) {
     if (Json::toInt(value, 0) > limit) return QString::number(limit) + QLatin1Char('+');
@@ -40,30 +43,30 @@ KXHomeRecommendCell::KXHomeRecommendCell(QWidget* parent) : QWidget(parent) {
     m_topImgView = new KXRoundedImageView(this);
     m_topImgView->setPlaceholderColor(QColor(238, 240, 243));
     m_topImgView->setCornerRadius(2);
-    Layout::anchor(m_topImgView).left(kInset + 1).right(kInset + 1).top(1).height(176);
+    Layout::anchor(m_topImgView).left(kInset + 1).right(kInset + 1).top(kCardTop + 1).height(176);
 
     m_titleLabel = new QLabel(this);
     m_titleLabel->setFont(boldSystemFontOfSize(15));
     m_titleLabel->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
-    Layout::anchor(m_titleLabel).left(kInset + 14).right(kInset + 14).top(190).height(24);
+    Layout::anchor(m_titleLabel).left(kInset + 14).right(kInset + 14).top(kCardTop + 190).height(24);
 
     m_avatarImgView = new KXRoundedImageView(this);
     m_avatarImgView->setPlaceholderColor(QColor(238, 240, 243));
     m_avatarImgView->setCornerRadius(9);
-    Layout::anchor(m_avatarImgView).left(kInset + 14).top(236).size(18, 18);
+    Layout::anchor(m_avatarImgView).left(kInset + 14).top(kCardTop + 236).size(18, 18);
 
     m_authorNameLabel = new QLabel(this);
     m_authorNameLabel->setFont(systemFontOfSize(12));
     m_authorNameLabel->setStyleSheet(QStringLiteral("color: rgb(102, 102, 102);"));
-    Layout::anchor(m_authorNameLabel).left(kInset + 38).top(236).size(120, 18);
+    Layout::anchor(m_authorNameLabel).left(kInset + 38).top(kCardTop + 236).size(120, 18);
 
     m_wantedBtn = counter(this, QStringLiteral("recomVisitsIcon"));
     m_wantedBtn->setObjectName(QStringLiteral("wantedBtn"));
-    Layout::anchor(m_wantedBtn).right(kInset + 76).top(236).size(66, 18);
+    Layout::anchor(m_wantedBtn).right(kInset + 76).top(kCardTop + 236).size(66, 18);
     m_collectionBtn = counter(this, QStringLiteral("recomFollowIcon"));
     m_collectionBtn->setObjectName(QStringLiteral("collectionBtn"));
     connect(m_collectionBtn, &QAbstractButton::clicked, this, [this] { collectionBtnClick(); });
-    Layout::anchor(m_collectionBtn).right(kInset + 14).top(236).size(56, 18);
+    Layout::anchor(m_collectionBtn).right(kInset + 14).top(kCardTop + 236).size(56, 18);
 }
 
 QString KXHomeRecommendCell::visitsText(const QVariant& visits) {
@@ -90,7 +93,7 @@ void KXHomeRecommendCell::setDataDic(const QVariantMap& record) {
 }
 
 QRect KXHomeRecommendCell::cardRect() const {
-    return QRect(kInset, 0, width() - 2 * kInset, kCardHeight);
+    return QRect(kInset, kCardTop, width() - 2 * kInset, kCardHeight);
 }
 
 void KXHomeRecommendCell::paintEvent(QPaintEvent*) {

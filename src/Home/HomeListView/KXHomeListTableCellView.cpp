@@ -510,6 +510,12 @@ void KXHomeListTableCellView::setModel(const KXFontBaseModelPtr& model) {
         m_verbBtn->setChecked(inPraiseList(KXHomeListCellPresenter::idText(*model)));
         m_verbBtn->setTitle(QString::number(model->praise_num));
     }
+    // No pointer enters a row that is handed another record under a pointer at
+    // rest (the list read again): it shows that record's hover all the same.
+    if (otherFont && m_aboveBtn->underMouse())
+        Dispatch::onMain(this, [this] {
+            if (m_aboveBtn->underMouse()) rowMouseEntered();
+        });
     update();
 }
 

@@ -15,6 +15,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
+#include "Widgets/HomeList/THSearchField.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QEvent>
@@ -156,6 +157,9 @@ void KXHomeListView::setTabTypeNum(int kind) {
     m_list.setTabTypeNum(kind);
     aroundKindChanged(oldKind, kind);
     m_customStr = QString(QStringLiteral(""));
+    // The bar's field goes with the text: it never shows a text the rows do not draw.
+    m_bottomView->customStrTF()->clear();
+    m_bottomView->setCustomStr(QString());
     if (m_filterPointView) m_filterPointView->hide();
     if (m_noticeTitleView) m_noticeTitleView->hide();
     KXGlobalDataBase::sharedKXGlobalDataBase().setFilterD(QVariantMap());

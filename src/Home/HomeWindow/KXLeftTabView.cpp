@@ -4,10 +4,14 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "Widgets/Images/KXImages.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QToolTip>
 #include <utility>
 
 namespace {
@@ -173,6 +177,22 @@ void KXLeftTabView::changeEvent(QEvent* event) {
     if (!isEnabled() && !m_selected) m_background = QColor();
     showIcon(m_shownIcon);
     update();
+}
+
+bool KXLeftTabView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || !reportsHover(m_identifier) || toolTip().isEmpty())
+        return QWidget::event(event);
+    // The pop-up of a hover entry opens beside the column from the entry's top
+    // down: its tip goes above the entry, so that both can be read.
+    const QPoint pointer = static_cast<QHelpEvent*>(event)->globalPos();
+    QToolTip::showText(pointer, toolTip(), this, rect());
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QStringLiteral("qtooltip_label") || !w->isVisible()) continue;
+        const QPoint above(pointer.x() + 2, mapToGlobal(QPoint(0, 0)).y() - w->height() - 2);
+        const QScreen* screen = this->screen();
+        if (!screen || screen->geometry().top() <= above.y()) w->move(above);
+    }
+    return true;
 }
 
 void KXLeftTabView::paintEvent(QPaintEvent*) {

@@ -987,16 +987,25 @@ void KXMyFontsView::KXMyFontsListHeaderCellUnfoldClick(const QVariantMap& info) 
     if (fold && m_TagsInfoDic.contains(tagId)) {
         if (isFolded(tagId)) return;
         m_retractTagDictionary.insert(tagId, true);
-        const size_t n = std::min(tagFonts(tagId).size(), m_dataA.size() - size_t(h) - 1);
-        m_dataA.erase(m_dataA.begin() + h + 1, m_dataA.begin() + h + 1 + qsizetype(n));
-        reloadTable();
+        // The section's rows are those up to the next header: its list may hold more
+        // than it shows (a late answer of the recently used fonts changes the list only).
+        int end = h + 1;
+        while (end < int(m_dataA.size()) && !m_dataA[size_t(end)].isHeader()) ++end;
+        QList<int> gone;
+        for (int r = h + 1; r < end; ++r) gone << r;
+        m_dataA.erase(m_dataA.begin() + h + 1, m_dataA.begin() + end);
+        m_listView->removeRows(gone, TableView::RowAnimation::Fade);
     } else if (!fold) {
         if (!isFolded(tagId)) return;
         m_retractTagDictionary.remove(tagId);
         std::vector<KXMyFontsRow> rows;
-        for (const auto& f : tagFonts(tagId)) rows.push_back({{}, f});
+        QList<int> added;
+        for (const auto& f : tagFonts(tagId)) {
+            added << h + 1 + int(rows.size());
+            rows.push_back({{}, f});
+        }
         m_dataA.insert(m_dataA.begin() + h + 1, rows.begin(), rows.end());
-        reloadTable();
+        m_listView->insertRows(added, TableView::RowAnimation::Fade);
     }
 }
 
@@ -1388,7 +1397,7 @@ void KXMyFontsView::KXMyFontslistCellDeleteFontFromTag(const KXFontBaseModelPtr&
         }
     m_dataA.erase(m_dataA.begin() + i);
     if (h < 0) {
-        reloadTable();
+        m_listView->removeRows({i}, TableView::RowAnimation::Fade);
         return;
     }
     const QString tagId = m_dataA[size_t(h)].tagId();
@@ -1405,9 +1414,13 @@ void KXMyFontsView::KXMyFontslistCellDeleteFontFromTag(const KXFontBaseModelPtr&
         record.insert(QStringLiteral("fonts"), ids);
         chip = record;
     }
-    if (list.empty()) m_dataA.erase(m_dataA.begin() + h);
+    QList<int> gone{i};
+    if (list.empty()) {
+        m_dataA.erase(m_dataA.begin() + h);
+        gone.prepend(h);
+    }
     if (m_dataA.empty()) m_listView->hide();
-    reloadTable();
+    m_listView->removeRows(gone, TableView::RowAnimation::Fade);
     showLoading();
     KXHTTPBUSINESS(this).deleteTopicFontWithFontid(
         model->fontid, tagId,

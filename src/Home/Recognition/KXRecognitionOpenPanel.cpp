@@ -14,7 +14,7 @@ QString startFolder() {
 
 void open(QWidget* owner, std::function<void(const QString& path)> chosen) {
     auto* panel =
-        new QFileDialog(owner, QString(), startFolder(), QStringLiteral("Images (*.png *.jpg *.jpeg)"));
+        new QFileDialog(owner, QString(), startFolder(), QStringLiteral("图片 (*.png *.jpg *.jpeg)"));
     panel->setObjectName(QStringLiteral("openPanel"));
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setAttribute(Qt::WA_DeleteOnClose);

@@ -91,3 +91,41 @@ TEST_F(RowPreviewInProgram, APreviewIsCutOnlyWhereItsRowEnds) {
             pixelIs(shortShot, {preview.right() + 3, band}, KXThemeManager::themeManager().listcellBGC(), 8));
     }
 }
+
+// The row under a pointer at rest keeps showing what hovering shows when the
+// list reads its rows again beneath it, as at the start: the font's likes
+// from the service and its cases.
+class RowHoverInProgram : public MainWindowListTest {
+  protected:
+    void adjustCatalogue(QVariantList& fonts) override {
+        for (QVariant& f : fonts) {
+            QVariantMap m = f.toMap();
+            m["has_info"] = 1;
+            f = m;
+        }
+    }
+};
+
+TEST_F(RowHoverInProgram, TheRowUnderThePointerShowsItsLikesAndCasesAfterTheListIsReadAgain) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TableView* table = list->listTableView();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(1)); }));
+    const QPoint rest = table->viewAtRow(1)->mapTo(window, table->viewAtRow(1)->rect().center());
+    const auto under = [&] { return qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(1)); };
+    const auto showsHover = [&] {
+        KXHomeListTableCellView* row = under();
+        return row && row->model() && row->verbBtn()->isVisible() && row->verbBtn()->title() == "18" &&
+               row->seeFontDemoBtn()->isVisible();
+    };
+    QTest::mouseMove(window, rest);
+    ASSERT_TRUE(waitUntil(showsHover)) << "hovering a row shows the likes and the cases";
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const KXFontBaseModelPtr before = under()->model();
+        list->setDataNewWithoutDelay();
+        ASSERT_TRUE(waitUntil([&] { return under() && under()->model() && under()->model() != before; }));
+        EXPECT_TRUE(waitUntil(showsHover));
+    }
+}

@@ -29,6 +29,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
+#include "Widgets/HomeList/KXHomePreImageView.h"
 #include "Widgets/HomeList/THSearchField.h"
 #include "standin/StandinPackages.h"
 #include "support/TestFonts.h"
@@ -39,8 +40,8 @@
 #include <QLabel>
 #include <QSemaphore>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTest>
+#include <QThreadPool>
 #include <optional>
 
 using namespace testing_support;
@@ -217,6 +218,39 @@ TEST_F(HomeCatalogueListTest, ALateEnterpriseAnswerLeavesTheEntryTheUserWentTo) 
 
 namespace {
 
+TEST_F(HomeCatalogueListTest, BackOnTheCatalogueThePreviewFieldIsEmptyLikeTheRows) {
+    signIn(KXUserCenterConfig::NoMembership);
+    // The picker's presets, as the start-up reads them from the service.
+    KXGlobalDataBase::sharedKXGlobalDataBase().setCustomContentA({"默认", "永字八法"});
+    KXHomeListView* list = openWindow();
+    KXHomeListBottomView* bar = list->bottomView();
+    THSearchField* field = bar->customStrTF();
+    // A typed text, and a preset of the picker: both leave with the kind switch.
+    const std::function<void()> ways[] = {
+        [&] {
+            QTest::keyClicks(field, "Abc");
+            QTest::keyClick(field, Qt::Key_Return);
+        },
+        [&] {
+            QTest::mouseClick(bar->preImgBtn(), Qt::LeftButton);
+            auto* picker = list->findChild<KXHomePreImageView*>();
+            ASSERT_TRUE(picker);
+            ASSERT_GE(picker->entries().size(), 2);
+            QTest::mouseClick(picker->entries().at(1), Qt::LeftButton);
+        },
+    };
+    for (const auto& way : ways) {
+        way();
+        ASSERT_FALSE(field->text().isEmpty());
+        ASSERT_EQ(list->customStr(), field->text());
+        home->tabViewTouched(home->entry(Id::myFonts));
+        home->tabViewTouched(home->entry(Id::cloud));
+        EXPECT_TRUE(list->customStr().trimmed().isEmpty());
+        EXPECT_EQ(field->text(), QString());
+        EXPECT_EQ(bar->customStr(), QString());
+    }
+}
+
 TEST_F(HomeCatalogueListTest, BackOnTheCatalogueTheTagRowStartsOverWithoutDotOrNotice) {
     KXHomeListView* list = openWindow();
     ASSERT_TRUE(waitUntil([list] { return list->otherTagBtnA().size() >= 2; }));
@@ -246,10 +280,13 @@ TEST_F(HomeCatalogueListTest, ATagClearedAfterStartShowsWhatTheFileAnswers) {
     // Ties of heat and default order, hidden fonts and a family split by them.
     QVariantList fonts;
     for (int id = 801; id <= 806; ++id)
-        fonts << QVariantMap{{"fontid", id},       {"fontname", QStringLiteral("并列%1").arg(id)},
+        fonts << QVariantMap{{"fontid", id},
+                             {"fontname", QStringLiteral("并列%1").arg(id)},
                              {"sort_name", id % 2 ? QVariant("bing") : QVariant()},
-                             {"default_sort", 55}, {"heat", 45},
-                             {"codeid", 1},        {"is_show", id == 803 ? 0 : 1},
+                             {"default_sort", 55},
+                             {"heat", 45},
+                             {"codeid", 1},
+                             {"is_show", id == 803 ? 0 : 1},
                              {"tags", ",1,"}};
     addFonts(fonts);
     KXHomeListView* list = openWindow();

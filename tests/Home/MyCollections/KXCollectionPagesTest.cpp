@@ -3,6 +3,7 @@
 // toggle, against the stand-in; and how the page and the list look.
 
 #include "Home/Collections/KXHomeRecomDetailView.h"
+#include "Home/Collections/KXHomeRecommendCell.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/MyCollections/KXCollectionDialogs.h"
@@ -44,7 +45,6 @@ using namespace mycoll_test;
 namespace Rules = KXCollectionRules;
 
 namespace {
-
 
 QVariantMap followed(int id, const QString& name) {
     return {{"id", id},     {"collect_name", name}, {"tag_name", name},       {"user_name", "小楷"},
@@ -508,6 +508,12 @@ TEST_F(SearchSideTest, OneRequestPerTextAndTheKeptResultShowsAgain) {
     EXPECT_TRUE(page->topicLabel()->isVisible());
     EXPECT_TRUE(waitUntil([&] { return side(page)->recomview()->groupA().size() >= 1; }));  // getCollectList
     EXPECT_EQ(side(page)->recomview()->y(), 290);
+    // The first card keeps clear of the topic above it.
+    spin(50);
+    auto* first = side(page)->recomview()->findChild<KXHomeRecommendCell*>();
+    ASSERT_TRUE(first);
+    const int cardTop = first->mapTo(page, first->cardRect().topLeft()).y();
+    EXPECT_GT(cardTop, page->topicLabel()->geometry().bottom() + 1);
 }
 
 TEST_F(SearchSideTest, AFailureOffersRetryAndALateAnswerNeverLandsOnTheFontsSide) {

@@ -21,8 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -142,4 +145,50 @@ TEST(SidebarInProgram, TheFoldersEntryComesWithTheSignInAndOpensItsPopUpAndItsPa
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     mycoll_test::signIn(false);
     KXThemeManager::themeManager().setIsNight(true);
+}
+
+TEST(SidebarInProgram, TheTipOfAHoverEntryLeavesItsPopUpReadable) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
+    mycoll_test::signIn(true);
+    me().setFollowsArray(kFollowed);
+    QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    KXHomeViewController* home = window->contentViewController();
+
+    for (const QString& id : {QStringLiteral("收藏的字体"), KXHomePageIdentifier::myFocus}) {
+        SCOPED_TRACE(id.toStdString());
+        KXLeftTabView* entry = home->entry(id);
+        ASSERT_TRUE(entry);
+        // The pointer rests on the entry's right part: its pop-up opens, then its tip shows.
+        home->KXLeftTabViewMouseEntered(id);
+        KXGroupExtendView* popup = nullptr;
+        ASSERT_TRUE(
+            waitUntil([&] { return (popup = window->findChild<KXGroupExtendView*>()) != nullptr; }, 5000));
+        const QPoint at(entry->width() - 6, entry->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, entry->mapToGlobal(at));
+        QApplication::sendEvent(entry, &help);
+        QWidget* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "qtooltip_label" && w->isVisible()) tip = w;
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(qobject_cast<QLabel*>(tip)->text(), id);
+        const QRect shown(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+        EXPECT_FALSE(tip->geometry().intersects(shown))
+            << "tip " << tip->geometry().top() << "+" << tip->height() << ", pop-up from " << shown.top();
+        // Near the pointer still: right above the entry.
+        const int entryTop = entry->mapToGlobal(QPoint(0, 0)).y();
+        EXPECT_LE(tip->geometry().bottom() + 1, entryTop);
+        EXPECT_GE(tip->geometry().bottom() + 1, entryTop - 6);
+        home->KXLeftTabViewMouseExited(id);
+        QToolTip::hideText();
+        delete popup;
+    }
+
+    delete window;
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    mycoll_test::signIn(false);
 }

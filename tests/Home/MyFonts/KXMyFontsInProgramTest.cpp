@@ -13,6 +13,7 @@
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/MemberFonts/KXMemberFontsRoad.h"
 #include "Home/MyCollections/KXFontGroupAddView.h"
+#include "Home/MyFonts/KXMyFontsListHeaderCell.h"
 #include "Home/MyFonts/KXMyFontsTag.h"
 #include "Home/MyFonts/KXMyFontsView.h"
 #include "Home/Search/KXHomeSearchView.h"
@@ -46,11 +47,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTest>
 
 using namespace myfonts_test;
@@ -355,6 +358,106 @@ TEST_F(MyFontsInProgram, TheEndOfAnActivationIsHandledOnceByTheRoad) {
     center.post(KXEndCellLoadingNotification, {{"ttfPath", font->ttfPath}});
     ASSERT_TRUE(waitUntil([&] { return !font->isLoading; }));
     ASSERT_TRUE(waitUntil([&] { return page->tagFonts("最近常用").front()->fontid == 1101; }));
+}
+
+TEST_F(MyFontsInProgram, FoldingTheRecentSectionAfterItsLateAnswerTakesOnlyItsOwnRows) {
+    // The recently used fonts are held back until the test lets them go.
+    auto gate = std::make_shared<QSemaphore>();
+    const struct Open {
+        std::shared_ptr<QSemaphore> gate;
+        ~Open() { gate->release(1000); }
+    } openAtEnd{gate};
+    const QVariantMap recent = recentAnswer({1004, 1102});
+    standin->setDefaultAnswer("getUseFonts", [gate, recent](const StandinRequest&) {
+        gate->tryAcquire(1, 30000);
+        return recent;
+    });
+    home()->tabViewTouched(home()->entry(KXHomePageIdentifier::myFonts));
+    page = qobject_cast<KXMyFontsView*>(home()->topmostView());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return headerIds(*page) == QStringList{"402", "401", "本地字体"}; }, 8000));
+
+    // An activation ends first: the section starts with that one font.
+    const auto font = record("401", 1101);
+    ASSERT_TRUE(font);
+    font->download_url.clear();
+    KXGlobalDataBase::sharedKXGlobalDataBase().setLastActivationTime(QString());
+    KXMyFontsView::rowClickHandler()->myFontsRowClicked(page, font);
+    KXNotificationCenter::defaultCenter().post(KXEndCellLoadingNotification, {{"ttfPath", font->ttfPath}});
+    ASSERT_TRUE(waitUntil([&] { return headerIds(*page).value(0) == "最近常用"; }));
+    gate->release();
+    ASSERT_TRUE(waitUntil([&] { return page->tagFonts("最近常用").size() == 2; }));
+    auto sectionRows = [&](const QString& tagId) {
+        QList<int> ids;
+        bool in = false;
+        for (const KXMyFontsRow& row : page->dataA()) {
+            if (row.isHeader())
+                in = row.tagId() == tagId;
+            else if (in)
+                ids << row.font->fontid;
+        }
+        return ids;
+    };
+    ASSERT_EQ(sectionRows("最近常用"), QList<int>{1101});
+    const QList<int> tagA = sectionRows("401"), tagB = sectionRows("402"), local = sectionRows("本地字体");
+
+    // Folded from its header: its one row fades out, the sections below keep theirs.
+    auto header = [&] { return qobject_cast<KXMyFontsListHeaderCell*>(page->listView()->viewAtRow(0)); };
+    ASSERT_TRUE(header());
+    header()->arrowBtnClick();
+    EXPECT_TRUE(page->isFolded("最近常用"));
+    EXPECT_EQ(headerIds(*page), (QStringList{"最近常用", "402", "401", "本地字体"}));
+    EXPECT_TRUE(sectionRows("最近常用").isEmpty());
+    EXPECT_EQ(sectionRows("402"), tagB);
+    EXPECT_EQ(sectionRows("401"), tagA);
+    EXPECT_EQ(sectionRows("本地字体"), local);
+    EXPECT_EQ(page->listView()->findChildren<QLabel*>("fadingRow").size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return page->listView()->findChildren<QLabel*>("fadingRow").isEmpty(); }));
+
+    // Unfolded: the section's fonts come back under its header, fading in.
+    ASSERT_TRUE(header());
+    header()->arrowBtnClick();
+    QList<int> listed;
+    for (const auto& f : page->tagFonts("最近常用")) listed << f->fontid;
+    EXPECT_EQ(sectionRows("最近常用"), listed);
+    EXPECT_EQ(sectionRows("402"), tagB);
+    for (int row = 1; row <= int(listed.size()); ++row) {
+        auto* effect =
+            qobject_cast<QGraphicsOpacityEffect*>(page->listView()->viewAtRow(row)->graphicsEffect());
+        ASSERT_TRUE(effect) << "row " << row;
+        EXPECT_LT(effect->opacity(), 1.0);
+    }
+    EXPECT_FALSE(page->listView()->viewAtRow(int(listed.size()) + 1)->graphicsEffect());
+}
+
+TEST_F(MyFontsInProgram, TakingAFontOutOfItsTagFadesItsRowAndTheEmptiedHeaderOut) {
+    openMyFonts();
+    const auto font = record("402", 1102);  // the tag's only font
+    ASSERT_TRUE(font);
+    const int row = rowOf(font);
+    KXMyFontslistCell* cell = cellAt(row);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(page->listView()->viewAtRow(row - 1));
+    const QList<int> shownAt{page->listView()->viewAtRow(row - 1)->y(), cell->y()};
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 10), cell->mapToGlobal(QPointF(20, 10)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(cell, &click);
+    KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
+    ASSERT_TRUE(menu->isShown());
+    ASSERT_TRUE(menu->delegate());
+    menu->delegate()->KXRightMenuAlertViewCancleCurrentFontTag();
+    menu->removeAlertView();
+    EXPECT_FALSE(headerIds(*page).contains("402"));
+    // Pictures of the row and of its header fade where they stood.
+    const auto fading = page->listView()->findChildren<QLabel*>("fadingRow");
+    ASSERT_EQ(fading.size(), 2);
+    QList<int> tops;
+    for (QLabel* picture : fading) tops << picture->y();
+    std::sort(tops.begin(), tops.end());
+    EXPECT_EQ(tops, shownAt);
+    EXPECT_TRUE(waitUntil([&] { return page->listView()->findChildren<QLabel*>("fadingRow").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("deleteLike").has_value(); }));
+    EXPECT_EQ(standin->lastRequest("deleteLike")->form.value("collect_id").toString(), "402");
 }
 
 TEST_F(MyFontsInProgram, ARowClickOnAFontOfThisMachineLeavesNoRowTurning) {

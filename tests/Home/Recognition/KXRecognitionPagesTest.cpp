@@ -20,6 +20,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Text/ToolkitTranslations.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "RecognitionTestSupport.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
@@ -40,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -47,11 +50,14 @@
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <numbers>
@@ -583,6 +589,44 @@ TEST_F(RecognitionPagesTest, TheUploadDialogOpensInThePicturesFolderElseAtHome) 
         ASSERT_TRUE(
             waitUntil([page] { return !page->findChild<QFileDialog*>(QStringLiteral("openPanel")); }));
     }
+    delete home;
+}
+
+// With the toolkit's translations the program's start installs, the upload
+// dialog speaks the interface's language: its own labels and buttons, the
+// context menu of its name field, and the program's filter.
+TEST_F(RecognitionPagesTest, TheUploadDialogSpeaksTheInterfacesLanguage) {
+    ASSERT_TRUE(ToolkitTranslations::install());
+    QPointer<KXHomeWindow> home = KXHomeWindow::openMainWindow();
+    KXAIFontRecognitionView* page = openTab(home);
+    ASSERT_TRUE(page);
+    page->uploadBtn()->click();
+    auto* panel = page->findChild<QFileDialog*>(QStringLiteral("openPanel"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->nameFilters(), QStringList{"图片 (*.png *.jpg *.jpeg)"});
+    auto chinese = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4e00; });
+    };
+    auto* buttons = panel->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    ASSERT_FALSE(buttons->buttons().isEmpty());
+    for (QAbstractButton* b : buttons->buttons()) EXPECT_TRUE(chinese(b->text())) << b->text().toStdString();
+    auto* lookIn = panel->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    ASSERT_TRUE(lookIn);
+    EXPECT_TRUE(chinese(lookIn->text())) << lookIn->text().toStdString();
+    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    std::unique_ptr<QMenu> menu(name->createStandardContextMenu());
+    int items = 0;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        ++items;
+        EXPECT_TRUE(chinese(a->text())) << a->text().toStdString();
+    }
+    EXPECT_GT(items, 3);
+    menu.reset();  // a child of the field: gone before the dialog
+    panel->reject();
+    ASSERT_TRUE(waitUntil([page] { return !page->findChild<QFileDialog*>(QStringLiteral("openPanel")); }));
     delete home;
 }
 

@@ -77,9 +77,9 @@ void collectAddresses(const QVariant& value, QStringList& out) {
 // Faces of the machine as scripts/run finds them: sans and serif of three
 // weights and, where installed, a Chinese face.
 QString machineFaces(const QTemporaryDir& dir) {
-    for (const QString& file : {"dejavu/DejaVuSans.ttf", "dejavu/DejaVuSans-Bold.ttf",
-                                "dejavu/DejaVuSans-ExtraLight.ttf", "dejavu/DejaVuSerif.ttf",
-                                "dejavu/DejaVuSerif-Bold.ttf", "wqy/wqy-microhei.ttc"})
+    for (const QString& file :
+         {"dejavu/DejaVuSans.ttf", "dejavu/DejaVuSans-Bold.ttf", "dejavu/DejaVuSans-ExtraLight.ttf",
+          "dejavu/DejaVuSerif.ttf", "dejavu/DejaVuSerif-Bold.ttf", "wqy/wqy-microhei.ttc"})
         QFile::link("/usr/share/fonts/truetype/" + file, dir.filePath(QFileInfo(file).fileName()));
     return dir.path();
 }
@@ -413,8 +413,8 @@ TEST_F(StandinDemo, AnAccountsOwnRequestsWithoutItsTokenAreRefused) {
     auto published = [&](const QString& uid) {
         const QString name = StandinDocuments::userDocumentName(uid, secret.value("key").toString(),
                                                                 secret.value("iv").toString());
-        const testing_support::HttpGot got = httpGet(start.value("activate_url").toString() +
-                                                     QUrl::toPercentEncoding(name) + "?tag=123");
+        const testing_support::HttpGot got =
+            httpGet(start.value("activate_url").toString() + QUrl::toPercentEncoding(name) + "?tag=123");
         EXPECT_EQ(got.status, 200) << uid.toStdString();
         return Json::parse(got.body).toMap().value("orbfontnest").toList();
     };
@@ -543,6 +543,60 @@ TEST_F(StandinDemo, EachAccountsActivationsAndLikesOutliveTheStandinWithStableCo
     EXPECT_EQ(praised({}).value(other).first, countsBefore.value(other).first - (likedBefore ? 1 : 0));
 }
 
+// The personal centre's counts are each account's own and follow what it does;
+// a font's detail says what the catalogue says of that font.
+TEST_F(StandinDemo, EachAccountsCountsAndEachFontsDetailAreTheirOwn) {
+    auto counts = [&](const QString& token) {
+        const QVariantMap data = ask("getUserData", {}, token).value("quorvel_data").toMap();
+        return QList<int>{data.value("praise_num").toInt(), data.value("collection_num").toInt(),
+                          data.value("group_num").toInt()};
+    };
+    auto likes = [&](const QString& token) {
+        return ask("myPraise", {}, token).value("quorvel_data").toMap().value("fonts").toList().size();
+    };
+    const QList<int> first = counts(StandinSignIn::kFirstToken), second = counts(StandinSignIn::kSecondToken);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.value(0), likes(StandinSignIn::kFirstToken));
+    EXPECT_EQ(second.value(0), likes(StandinSignIn::kSecondToken));
+    EXPECT_EQ(second.value(2), 1) << "the second account's default folder";
+    int unliked = 0;
+    for (const int id : catalogue) {
+        QUrlQuery q;
+        q.addQueryItem("font_ids", QString::number(id));
+        if (ask("praiseInfo", q, StandinSignIn::kSecondToken)
+                .value("quorvel_data")
+                .toMap()
+                .value("praise")
+                .toList()
+                .value(0)
+                .toMap()
+                .value("is_praise")
+                .toInt() == 0) {
+            unliked = id;
+            break;
+        }
+    }
+    ASSERT_NE(unliked, 0);
+    ask("praise", QUrlQuery(QStringLiteral("praise_ids=%1").arg(unliked)), StandinSignIn::kSecondToken);
+    EXPECT_EQ(counts(StandinSignIn::kSecondToken).value(0), second.value(0) + 1);
+    EXPECT_EQ(counts(StandinSignIn::kFirstToken), first);
+
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    SqliteStatement rows = db.prepare("SELECT fontid, font_info FROM fp_fonts");
+    QSet<QString> described;
+    while (rows.step() == SqliteStatement::Step::Row) {
+        const QString desc = Json::parse(rows.textValue(1).toUtf8()).toMap().value("desc").toString();
+        const QVariantMap detail =
+            ask("getInfo", QUrlQuery(QStringLiteral("fontid=%1").arg(rows.intValue(0))))
+                .value("quorvel_data")
+                .toMap();
+        EXPECT_EQ(detail.value("describe").toString(), desc) << rows.intValue(0);
+        described << desc;
+    }
+    EXPECT_GT(described.size(), 2) << "the fonts are not all described alike";
+}
+
 // A new catalogue in the demo folder starts the accounts afresh (no tag, follow,
 // upload or reported font of the old one is left) and builds its archives anew.
 TEST_F(StandinDemo, ANewCatalogueStartsTheAccountsAndTheBuiltFilesAfresh) {
@@ -558,8 +612,15 @@ TEST_F(StandinDemo, ANewCatalogueStartsTheAccountsAndTheBuiltFilesAfresh) {
     auto report = [&](const QString& md5) {
         QUrlQuery q;
         q.addQueryItem("font_info", QStringLiteral(R"([{"font_name":"本机字体","font_md5":"%1"}])").arg(md5));
-        return ask("sendLocalFonts", q).value("quorvel_data").toMap().value("fonts").toList().value(0).toMap().value(
-            "font_id").toInt();
+        return ask("sendLocalFonts", q)
+            .value("quorvel_data")
+            .toMap()
+            .value("fonts")
+            .toList()
+            .value(0)
+            .toMap()
+            .value("font_id")
+            .toInt();
     };
     const QString firstMd5(32, 'a'), secondMd5(32, 'b');
     report(firstMd5);
@@ -649,7 +710,8 @@ QString lacking(const QString& path, const QString& text) {
 // it, each collection holds fonts of its property, and recognition finds a
 // line as a font of its script with the likes of it as the other candidates.
 TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
-    ASSERT_TRUE(QFileInfo::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")) << "needs a Chinese face";
+    ASSERT_TRUE(QFileInfo::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"))
+        << "needs a Chinese face";
     struct Font {
         QString name;
         int weight = 0;
@@ -666,11 +728,13 @@ TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
     SqliteStatement rows =
         db.prepare("SELECT fontid, fontname, font_weight, language, tags, codeid, font_info FROM fp_fonts");
     const QSet<QString> weightTags{"20", "21", "22", "23", "24"}, lookTags{"3", "4", "5", "6"};
-    auto weightTagOf = [](int w) { return w < 350 ? "20" : w < 450 ? "21" : w < 600 ? "22" : w < 800 ? "23" : "24"; };
+    auto weightTagOf = [](int w) {
+        return w < 350 ? "20" : w < 450 ? "21" : w < 600 ? "22" : w < 800 ? "23" : "24";
+    };
     int chineseNames = 0;
     while (rows.step() == SqliteStatement::Step::Row) {
-        Font f{rows.textValue(1), rows.intValue(2), rows.textValue(3) == ",1,",
-               QSet<QString>(), manifest.value(QString::number(rows.intValue(0))).toMap().value("path").toString()};
+        Font f{rows.textValue(1), rows.intValue(2), rows.textValue(3) == ",1,", QSet<QString>(),
+               manifest.value(QString::number(rows.intValue(0))).toMap().value("path").toString()};
         const QStringList tags = rows.textValue(4).split(',', Qt::SkipEmptyParts);
         f.tags = QSet<QString>(tags.begin(), tags.end());
         SCOPED_TRACE(f.name.toStdString());
@@ -678,7 +742,8 @@ TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
         EXPECT_EQ(f.tags & weightTags, QSet<QString>{weightTagOf(f.weight)});
         const bool serif = f.face.contains("Serif");
         EXPECT_EQ(f.tags & lookTags, QSet<QString>{serif ? "3" : "4"}) << f.face.toStdString();
-        EXPECT_LE(qAbs(faceWeight(f.face) - f.weight), 100) << "drawn near its weight by " << f.face.toStdString();
+        EXPECT_LE(qAbs(faceWeight(f.face) - f.weight), 100)
+            << "drawn near its weight by " << f.face.toStdString();
         EXPECT_EQ(lacking(f.face, f.name), QString()) << "the face draws the whole name";
         EXPECT_EQ(f.chinese, lacking(f.face, "中").isEmpty());
         if (f.name.contains(QRegularExpression("\\p{Han}"))) ++chineseNames;
@@ -722,11 +787,14 @@ TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
     const QVariantMap bar = ask("getTagV2").value("quorvel_data").toMap();
     QSet<QString> offered;
     for (const QVariant& group : bar.value("tags").toList())
-        for (const QVariant& t : group.toMap().value("data").toList()) offered << t.toMap().value("tagid").toString();
-    for (const QVariant& t : bar.value("show_list").toList().mid(1)) offered << t.toMap().value("tagid").toString();
+        for (const QVariant& t : group.toMap().value("data").toList())
+            offered << t.toMap().value("tagid").toString();
+    for (const QVariant& t : bar.value("show_list").toList().mid(1))
+        offered << t.toMap().value("tagid").toString();
     EXPECT_TRUE(offered.contains("23"));
     for (const QString& tag : offered)
-        EXPECT_TRUE(std::any_of(fontsById.begin(), fontsById.end(), [&](const Font& f) { return f.tags.contains(tag); }))
+        EXPECT_TRUE(std::any_of(fontsById.begin(), fontsById.end(),
+                                [&](const Font& f) { return f.tags.contains(tag); }))
             << "tag " << tag.toStdString() << " finds nothing";
     for (const Font& f : fontsById)
         if (f.tags.contains("23")) EXPECT_GE(f.weight, 600) << f.name.toStdString();
@@ -749,25 +817,40 @@ TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(cards.contains(id));
         const QStringList ids = ask("getCollectInfo", QUrlQuery(QStringLiteral("id=%1").arg(id)))
-                                    .value("quorvel_data").toMap().value("font_ids").toString().split(',', Qt::SkipEmptyParts);
+                                    .value("quorvel_data")
+                                    .toMap()
+                                    .value("font_ids")
+                                    .toString()
+                                    .split(',', Qt::SkipEmptyParts);
         ASSERT_FALSE(ids.isEmpty());
         EXPECT_EQ(cards[id].value("font_num").toInt(), ids.size());
-        for (const QString& font : ids) EXPECT_TRUE(holds(fontsById.value(font.toInt()))) << fontsById.value(font.toInt()).name.toStdString();
+        for (const QString& font : ids)
+            EXPECT_TRUE(holds(fontsById.value(font.toInt())))
+                << fontsById.value(font.toInt()).name.toStdString();
         lists << ids.join(',');
     }
     EXPECT_EQ(lists.size(), int(std::size(collections))) << "no two collections alike";
-    EXPECT_EQ(ask("searchCollection", QUrlQuery("str=衬线")).value("quorvel_data").toMap().value("collection").toList().size(), 1);
+    EXPECT_EQ(ask("searchCollection", QUrlQuery("str=衬线"))
+                  .value("quorvel_data")
+                  .toMap()
+                  .value("collection")
+                  .toList()
+                  .size(),
+              1);
     // The followed collection lists its own fonts.
     for (const QVariant& c : ask("getMyCollect").value("quorvel_data").toMap().value("follow").toList()) {
         QStringList ids;
-        for (const QVariant& f : c.toMap().value("fonts").toList()) ids << f.toMap().value("fontid").toString();
+        for (const QVariant& f : c.toMap().value("fonts").toList())
+            ids << f.toMap().value("fontid").toString();
         EXPECT_EQ(ids.join(','), ask("getCollectInfo", QUrlQuery("id=" + c.toMap().value("id").toString()))
-                                     .value("quorvel_data").toMap().value("font_ids").toString());
+                                     .value("quorvel_data")
+                                     .toMap()
+                                     .value("font_ids")
+                                     .toString());
     }
 
     // Recognition: each line a font of its script; the other candidates alike in script, look and weight.
-    const QString resultUrl =
-        ask("aIFontImg").value("quorvel_data").toMap().value("result_url").toString();
+    const QString resultUrl = ask("aIFontImg").value("quorvel_data").toMap().value("result_url").toString();
     const QVariantList parts = Json::parse(httpGet(resultUrl).body).toList();
     ASSERT_EQ(parts.size(), 3);
     QSet<int> matched;
@@ -855,6 +938,65 @@ TEST_F(StandinDemo, RecognitionAnswersEachLineOfThePictureWithAFontAlikeWhereItI
         else
             EXPECT_LT(weights.value(font), 350);
         EXPECT_FALSE(part.value("recommend_data").toList().isEmpty());
+    }
+}
+
+// A line of Chinese is answered with fonts that draw its characters, and named
+// with Chinese; a line of Latin letters with fonts that draw those.
+TEST_F(StandinDemo, RecognitionAnswersEachLineWithFontsOfItsScript) {
+    ASSERT_TRUE(QFileInfo::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"))
+        << "needs a Chinese face";
+    const QImage chinese = StandinDemoCatalogue::renderPreview(
+        "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0, "永和九年岁在癸丑", 64, Qt::black);
+    const QImage latin =
+        StandinDemoCatalogue::renderPreview(fonts + "/DejaVuSerif.ttf", 0, "Quiet type", 64, Qt::black);
+    ASSERT_FALSE(chinese.isNull());
+    ASSERT_FALSE(latin.isNull());
+    QImage picture(std::max(chinese.width(), latin.width()) + 80, chinese.height() + latin.height() + 120,
+                   QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(40, 30, chinese);
+        painter.drawImage(40, 90 + chinese.height(), latin);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    stop();
+    const QString stored = demo.filePath("storage/velvo-user-files/ai-font/10086/1700000001.zip");
+    QDir().mkpath(QFileInfo(stored).absolutePath());
+    QFile zip(stored);
+    ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+    zip.write(StandinPackages::zipBytes({{"1700000001.png", png}}));
+    zip.close();
+    start();
+
+    QMap<int, bool> chineseRow;
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    SqliteStatement rows = db.prepare("SELECT fontid, language FROM fp_fonts");
+    while (rows.step() == SqliteStatement::Step::Row)
+        chineseRow.insert(rows.intValue(0), rows.textValue(1).contains(",1,"));
+
+    const QString resultUrl = ask("aIFontImg", QUrlQuery("img_url=1700000001.zip"))
+                                  .value("quorvel_data")
+                                  .toMap()
+                                  .value("result_url")
+                                  .toString();
+    const QVariantList parts = Json::parse(httpGet(resultUrl).body).toList();
+    ASSERT_EQ(parts.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the Chinese line" : "the Latin line");
+        const QVariantMap part = parts.at(i).toMap();
+        EXPECT_EQ(part.value("chinesestr").toString(), i == 0 ? "字由心生" : "Velvo");
+        QList<int> answered{part.value("fonts").toList().value(0).toMap().value("fontid").toInt()};
+        for (const QVariant& id : part.value("recommend_data").toList()) answered << id.toInt();
+        for (const int id : answered) {
+            ASSERT_TRUE(chineseRow.contains(id)) << id;
+            if (i == 0) EXPECT_TRUE(chineseRow.value(id)) << "font " << id << " draws no Chinese";
+        }
     }
 }
 
