@@ -313,7 +313,14 @@ TEST_F(UnboundHandlersTest, TheSignInPromptHeaderOpensTheLoginWindowAndItsCloseB
         EXPECT_EQ(login->title(), QStringLiteral("点击登录"));
         EXPECT_TRUE(login->titleFont().underline());
         EXPECT_TRUE(header->rect().contains(login->geometry()));
-        grabToPng(list, QStringLiteral("list-sign-in-header-%1").arg(day ? "day" : "night"));
+        // Named for the look it shows: a light list by day, a dark one by night.
+        const QImage shot(
+            grabToPng(list, QStringLiteral("list-sign-in-header-%1").arg(day ? "day" : "night")));
+        ASSERT_FALSE(shot.isNull());
+        const QPoint rowGap = list->listTableView()->mapTo(list, QPoint(150, header->height() + 40));
+        const int grey = qGray(shot.pixel(rowGap * shot.devicePixelRatio()));
+        EXPECT_EQ(grey > 160, day) << "grey " << grey;
+        EXPECT_EQ(grey < 100, !day) << "grey " << grey;
         grabToPng(header, QStringLiteral("sign-in-header-%1").arg(day ? "day" : "night"));
         if (day) {
             click(login);
