@@ -255,7 +255,8 @@ void KXFontManagerDetailView::changeFontImage() {
 }
 
 void KXFontManagerDetailView::refreshowCell(int row) {
-    if (row >= 0 && row < m_list.count()) m_list.reloadRow(row);
+    // The whole table: the folder's other rows may have changed with the add.
+    m_list.refreshowCell(row);
 }
 
 void KXFontManagerDetailView::addRecentUsed(const QString& fontid) {

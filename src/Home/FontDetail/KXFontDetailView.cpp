@@ -150,9 +150,8 @@ QScrollArea* KXFontDetailView::scrollView() {
         m_scrollView = new QScrollArea(this);
         m_scrollView->setFrameShape(QFrame::NoFrame);
         m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // Scrolled by wheel and touchpad: a bar beside the column would narrow
-        // the page's fixed 310-point layout.
-        m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The column follows the viewport's width, which the vertical bar narrows.
+        m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_scrollView->setWidgetResizable(false);
         paintBackground(m_scrollView->viewport(), QColor(230, 230, 230));
         m_scrollView->viewport()->installEventFilter(this);

@@ -551,10 +551,12 @@ void KXFontListController::changeFontImage(const QString& customStr) {
     if (count() == 0 || customStr.isEmpty()) return;
     // The user's own fonts found by a search draw the text themselves (a
     // record nobody has asked for is a catalogue font's).
-    for (const KXFontEntry& entry : m_rows) {
-        if (entry.isFamily() || entry.fonts.empty()) continue;
-        if (const KXFontBaseModelPtr own = entry.fonts.made(0); own && own->isMyfontsSearch)
-            own->localTitle = customStr;
+    if (m_policy.ownFontsDrawText) {
+        for (const KXFontEntry& entry : m_rows) {
+            if (entry.isFamily() || entry.fonts.empty()) continue;
+            if (const KXFontBaseModelPtr own = entry.fonts.made(0); own && own->isMyfontsSearch)
+                own->localTitle = customStr;
+        }
     }
     int firstVisible = 0;
     if (m_table) {

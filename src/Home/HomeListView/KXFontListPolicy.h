@@ -16,6 +16,7 @@
 //   single-row refresh        row           row      table     row
 //   family button             owner's list  inline** inline    none
 //   preview ids of a family   -             all      first     -
+//   own fonts draw the text   -             yes      no        -
 //   download time recorded in seconds       ms       ms        ms
 //
 //   ** a result of one family toggles inline; other families open the owner's list
@@ -42,6 +43,8 @@ struct KXFontListPolicy {
     Refresh refresh = Refresh::Row;
     FamilyButton familyButton = FamilyButton::Owner;
     bool previewIdsOfWholeFamily = true;
+    // The user's own fonts found by a search draw the preview text themselves.
+    bool ownFontsDrawText = true;
     bool downloadTimeInMilliseconds = false;
     // The catalogue's kinds decide the kind drawn by its rows.
     bool followsKind = false;
@@ -73,6 +76,7 @@ struct KXFontListPolicy {
         p.refresh = Refresh::Table;
         p.familyButton = FamilyButton::Inline;
         p.previewIdsOfWholeFamily = false;
+        p.ownFontsDrawText = false;
         p.downloadTimeInMilliseconds = true;
         return p;
     }

@@ -8,6 +8,7 @@
 #include "Platform/Dispatch/ViewDelay.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Scrolling/ScrollAnimator.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
@@ -76,6 +77,13 @@ KXHomeListView::KXHomeListView(QWidget* parent) : QWidget(parent), m_list(this) 
     auto readAgain = Dispatch::bound(this, [this] { catalogueChanged(); });
     center.addObserver(KXCatalogueDataUpdate::kCatalogueChanged, this,
                        [readAgain](const KXNotification&) { readAgain(); });
+    // Every live scroll of the program, whichever scroll view it moves.
+    auto scrollStart = Dispatch::bound(this, [this] { scrollViewbeginScroll(); });
+    center.addObserver(ScrollViewWillStartLiveScrollNotification, this,
+                       [scrollStart](const KXNotification&) { scrollStart(); });
+    auto scrollEnd = Dispatch::bound(this, [this] { scrollViewEndScroll(); });
+    center.addObserver(ScrollViewDidEndLiveScrollNotification, this,
+                       [scrollEnd](const KXNotification&) { scrollEnd(); });
     auto otherTheme = Dispatch::bound(this, [this] { applyTheme(); });
     center.addObserver(QStringLiteral("KXHomeSearchViewThemeBtnClick"), this,
                        [otherTheme](const KXNotification&) { otherTheme(); });
@@ -385,16 +393,19 @@ void KXHomeListView::backButtonClick() {
     if (m_backButton) m_backButton->hide();
 }
 
-void KXHomeListView::willStartLiveScroll(TableView*) {
+void KXHomeListView::scrollViewbeginScroll() {
     KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(true);
 }
 
-void KXHomeListView::didEndLiveScroll(TableView*) {
+void KXHomeListView::scrollViewEndScroll() {
     KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(false);
-    // The rows now in view get their custom previews.
-    if (!m_customStr.trimmed().isEmpty()) changeFontImage();
+    // The catalogue's and the company's rows now in view get their custom previews.
+    const int kind = tabTypeNum();
+    if ((kind == 1 || kind == 10) && !m_customStr.trimmed().isEmpty()) changeFontImage();
     if (m_selectedTagTitle.contains(QString::fromUtf8(kNewFontsTitle)))
         applyNewWordBanner(KXUserCenterConfig::sharedKXUserCenterConfig().userType());
+    else if (m_NewWordActivtyView)
+        m_NewWordActivtyView->hide();
 }
 
 void KXHomeListView::homeListBottomViewSliderValueChange(float value) {

@@ -96,9 +96,9 @@ class KXHomeListView : public QWidget,
     void backButtonClick();
     KXHomeListBottomView* bottomView() const { return m_bottomView; }
 
-    // TableViewDelegate (the rows and their buttons are the list controller's)
-    void willStartLiveScroll(TableView* tableView) override;
-    void didEndLiveScroll(TableView* tableView) override;
+    // The start and the end of a live scroll of any scroll view of the program.
+    void scrollViewbeginScroll();
+    void scrollViewEndScroll();
 
     // A row's family button: the family list opens over this list.
     void familyExpandBtnClick(KXBaseButton* button);

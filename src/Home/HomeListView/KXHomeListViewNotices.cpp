@@ -251,7 +251,7 @@ void KXHomeListView::refreshHomeListData() {
 
 void KXHomeListView::refreshLatestWordView() {
     if (m_selectedTagTitle.contains(kNewFontsWord))
-        didEndLiveScroll(m_table);
+        scrollViewEndScroll();
     else if (m_NewWordActivtyView)
         m_NewWordActivtyView->hide();
 }

@@ -5,6 +5,7 @@
 #include "Home/HomeGuide/KXHomeOverlay.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
@@ -30,11 +31,20 @@ KXSearchRecomView::KXSearchRecomView(QWidget* parent) : KXBaseView(parent) {
     m_table->setRowHeight(kSearchCardRow);
     Layout::anchor(m_table).top(0).bottom(0).left(10).right(10);
     applyTheme();
+    m_isShowFamily = global().familyFontState();
+    global().setFamilyFontState(true);
 }
 
 KXSearchRecomView::~KXSearchRecomView() {
     m_table->setDataSource(nullptr);
     m_table->setDelegate(nullptr);
+    removeFromSuperviewWithoutNeedingDisplay();
+}
+
+void KXSearchRecomView::removeFromSuperviewWithoutNeedingDisplay() {
+    if (m_restored) return;
+    m_restored = true;
+    global().setFamilyFontState(m_isShowFamily);
 }
 
 void KXSearchRecomView::applyTheme() {
@@ -101,6 +111,8 @@ KXSearchCollections::KXSearchCollections(KXHomeSearchView* page) : m_page(page) 
 
 KXSearchCollections::~KXSearchCollections() {
     KXScreenLoadingView::dissmissLoading();
+    // The list goes with its side, before the page puts its own family display back.
+    delete m_view.data();
 }
 
 std::unique_ptr<KXSearchCollectionSide> KXSearchCollections::make(KXHomeSearchView* page) {

@@ -31,6 +31,10 @@ class KXSearchRecomView : public KXBaseView, public TableViewDataSource, public 
     TableView* listTableView() const { return m_table; }
     void applyTheme();
     void tablecellClick(int row);
+    // The family display as it was when the list was made.
+    bool isShowFamily() const { return m_isShowFamily; }
+    // The list goes: the family display it found comes back.
+    void removeFromSuperviewWithoutNeedingDisplay();
 
     int numberOfRowsInTableView(TableView* tableView) override;
     double heightOfRow(TableView* tableView, int row) override;
@@ -42,6 +46,8 @@ class KXSearchRecomView : public KXBaseView, public TableViewDataSource, public 
     QVariantList m_groupA;
     int m_request = 0;  // the latest setDataA; a recommendation answer for an older one is dropped
     TableView* m_table = nullptr;
+    bool m_isShowFamily = false;
+    bool m_restored = false;
 };
 
 class KXSearchCollections : public KXSearchCollectionSide, public KXNetErrorViewDelegate {

@@ -110,14 +110,6 @@ KXHomeSearchView::KXHomeSearchView(QWidget* parent) : KXBaseView(parent), m_list
     m_list.setRowHeightSource([] { return shared().searchRowHeight; });
     m_list.setOwner({.loginClick = [this] { loginClick(); }});
 
-    if (sideFactory()) m_collectionSide = sideFactory()(this);
-    if (m_collectionSide && m_collectionSide->view()) {
-        QWidget* recomview = m_collectionSide->view();
-        recomview->setParent(this);
-        recomview->hide();
-        Layout::anchor(recomview).top(110).left(0).right(0).bottom(0);
-    }
-
     m_historyArray = KXSearchHistory::read();
     if (!m_historyArray.isEmpty())
         if (auto h = KXSearchWordLayout::measuredHeight(m_historyArray, &KXHomeSearchHistoryCell::textWidth))
@@ -127,11 +119,22 @@ KXHomeSearchView::KXHomeSearchView(QWidget* parent) : KXBaseView(parent), m_list
 
     m_isShowFamily = global().familyFontState();
     global().setFamilyFontState(true);
+
+    // Made after the page took the family display: the list keeps the page's.
+    if (sideFactory()) m_collectionSide = sideFactory()(this);
+    if (m_collectionSide && m_collectionSide->view()) {
+        QWidget* recomview = m_collectionSide->view();
+        recomview->setParent(this);
+        recomview->hide();
+        Layout::anchor(recomview).top(110).left(0).right(0).bottom(0);
+    }
 }
 
 KXHomeSearchView::~KXHomeSearchView() {
     KXNotificationCenter::defaultCenter().removeObserver(this);
-    // The family display the list had before the page opened.
+    // The collection list goes first and puts back what it found; then the
+    // page puts back the family display the list had before the page opened.
+    m_collectionSide.reset();
     global().setFamilyFontState(m_isShowFamily);
 }
 

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -428,8 +429,8 @@ TEST_F(RecommendTest, ScreenshotsOfTheListAndADetailPage) {
             pixelIs(shot, card->mapTo(&window, QPoint(40, 268)), Qt::white, 4));  // under the counters
         // The stand-in's cover picture replaces the grey placeholder once it has arrived.
         const QPoint cover = card->mapTo(&window, QPoint(40, 60));
-        EXPECT_TRUE(waitUntil(
-            [&] { return !pixelIs(window.grab().toImage(), cover, QColor(238, 240, 243), 4); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return !pixelIs(window.grab().toImage(), cover, QColor(238, 240, 243), 4); }));
     }
 
     page->tableview()->selectRow(0);
@@ -466,9 +467,18 @@ TEST_F(RecommendTest, ThePlainFontRowShowsTheNameAndThePictureOnWhite) {
     cell->setDataDic({{"fontname", "墨韵宋体"}, {"image", root + "img/collect/502.png"}});
     EXPECT_EQ(cell->titleBtn()->title(), "墨韵宋体");
     ASSERT_TRUE(waitUntil([&] { return !cell->fontImg()->pixmap().isNull(); }));
-    // The title is no link: a click changes nothing.
+    // The title is no link: a click opens nothing, asks nothing and leaves the row as it was.
+    const QImage picture = cell->fontImg()->pixmap().toImage();
+    const qsizetype asked = standin->requests().size();
+    const QList<QWidget*> views = window.findChildren<QWidget*>();
+    const qsizetype windows = QApplication::topLevelWidgets().size();
     QTest::mouseClick(cell->titleBtn(), Qt::LeftButton);
-    EXPECT_EQ(cell->dataDic().value("fontname"), "墨韵宋体");
+    spin(200);
+    EXPECT_EQ(standin->requests().size(), asked);
+    EXPECT_EQ(window.findChildren<QWidget*>(), views);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    EXPECT_EQ(cell->titleBtn()->title(), "墨韵宋体");
+    EXPECT_EQ(cell->fontImg()->pixmap().toImage(), picture);
     const QImage shot = screenshot(cell, "KXHomeRecomDetailCell");
     EXPECT_TRUE(pixelIs(shot, QPoint(5, 95), Qt::white, 2));
     delete cell;

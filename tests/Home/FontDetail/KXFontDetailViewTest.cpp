@@ -165,10 +165,19 @@ TEST_F(FontDetailViewTest, TheFullFixtureLaysItsItemsAtTheirGapsWithPictureHeigh
             if (page->item(name)->height() != height) return false;
         return true;
     }));
+    // A column taller than the page: the vertical scroller shows beside it,
+    // and the column takes the width it leaves.
+    QScrollBar* scroller = page->scrollView()->verticalScrollBar();
+    EXPECT_TRUE(scroller->isVisible());
+    EXPECT_GT(scroller->width(), 0);
+    const int w = page->scrollView()->viewport()->width();
+    EXPECT_EQ(w, KXFontDetailView::kPageWidth - scroller->width());
+    EXPECT_EQ(page->contentView()->width(), w);
     EXPECT_EQ(frame("overlay"), frame("cover"));
+    EXPECT_EQ(frame("cover"), QRect(5, 33, w - 10, 209));
     // Name, then three introduction pictures overlapping by one point.
     EXPECT_EQ(gapAbove("picture:intro_img:0"), 50);
-    EXPECT_EQ(frame("picture:intro_img:0"), QRect(10, frame("picture:intro_img:0").top(), 290, 140));
+    EXPECT_EQ(frame("picture:intro_img:0"), QRect(10, frame("picture:intro_img:0").top(), w - 20, 140));
     EXPECT_EQ(gapAbove("picture:intro_img:1"), -1);
     EXPECT_EQ(frame("picture:intro_img:1").height(), 280);
     EXPECT_EQ(gapAbove("picture:intro_img:2"), -1);
@@ -212,8 +221,8 @@ TEST_F(FontDetailViewTest, TheFullFixtureLaysItsItemsAtTheirGapsWithPictureHeigh
         if (i > 0) EXPECT_EQ(gapAbove(QString("weight:%1").arg(i)), 20);
     }
     EXPECT_EQ(frame("tags").width(), 250);
-    EXPECT_EQ(frame("tags").left(), 30);
-    EXPECT_EQ(frame("describe"), QRect(10, frame("describe").top(), 290, frame("describe").height()));
+    EXPECT_EQ(frame("tags").left(), (w - 250) / 2);
+    EXPECT_EQ(frame("describe"), QRect(10, frame("describe").top(), w - 20, frame("describe").height()));
     EXPECT_EQ(page->contentView()->height(), frame("info:5").bottom() + 1 + 30);
     EXPECT_FALSE(page->itemNames().contains("picture:apply_img"));
     EXPECT_EQ(page->infoDic().value("unknown_key").toString(), "ignored");  // kept, not shown
@@ -227,6 +236,8 @@ TEST_F(FontDetailViewTest, TheFullFixtureLaysItsItemsAtTheirGapsWithPictureHeigh
         const qreal s = image.devicePixelRatio();
         EXPECT_EQ(image.pixelColor(QPoint(150, 15) * s).rgb(), QColor(Qt::white).rgb()) << png.toStdString();
         EXPECT_EQ(image.pixelColor(QPoint(150, 120) * s).rgb(), kCover.rgb()) << png.toStdString();
+        const QPoint onScroller(KXFontDetailView::kPageWidth - scroller->width() / 2, 400);
+        EXPECT_NE(image.pixelColor(onScroller * s).rgb(), QColor(Qt::white).rgb()) << "the scroller is drawn";
     }
     // Further down: a section title's ornament in its gold.
     page->scrollView()->verticalScrollBar()->setValue(frame("ornament:字体应用").top() - 100);

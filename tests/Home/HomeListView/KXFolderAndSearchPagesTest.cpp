@@ -10,11 +10,17 @@
 #include "Home/Collections/KXFontManagerDetailView.h"
 #include "Home/HomeListView/KXFamilyFontListView.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
+#include "Home/MyCollections/KXFontGroupAddView.h"
 #include "Home/MyCollections/KXGroupExtendView.h"
+#include "Home/MyCollections/KXSearchRecomView.h"
 #include "Home/MyCollections/KXSidebarCollections.h"
 #include "Home/Search/KXHomeSearchView.h"
+#include "Home/Search/KXSearchResultTopView.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/HomeList/THSearchField.h"
+
+#include <optional>
 
 using namespace testing_support;
 
@@ -150,6 +156,118 @@ TEST_F(FolderAndSearchPagesTest, TheSearchPageKeepsASingleFoundFamilyOpenAndOpen
     for (size_t i = 0; i < family.count(); ++i) members << family.fonts[i]->fontid;
     EXPECT_EQ(shown, members);
     EXPECT_EQ(rowIds(page->groupArray()), rowIds(rows));
+}
+
+TEST_F(FolderAndSearchPagesTest, TheCollectionResultsKeepTheFamilyDisplayTheyFoundAndPutItBackWhenTheyGo) {
+    KXGlobalDataBase& shared = KXGlobalDataBase::sharedKXGlobalDataBase();
+    shared.setFamilyFontState(false);  // as a list of single fonts leaves it
+    KXHomeSearchView* page = search("301,401");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(shared.familyFontState()) << "on while the search page is open";
+    ASSERT_TRUE(
+        waitUntil([&] { return page->searchResultTopView() && page->searchResultTopView()->isVisible(); }));
+    auto* side = dynamic_cast<KXSearchCollections*>(page->collectionSide());
+    ASSERT_TRUE(side && side->recomview());
+    QPointer<KXSearchRecomView> collections = side->recomview();
+    EXPECT_TRUE(collections->isShowFamily()) << "the search page's, when the list was made";
+
+    KXSearchResultTopView* top = page->searchResultTopView();
+    const struct {
+        KXBaseButton* button;
+        bool family;
+    } switches[] = {{top->colleBtn(), false}, {top->fontsBtn(), true}, {top->colleBtn(), false}};
+    for (const auto& c : switches) {
+        top->topicBtnClick(c.button);
+        EXPECT_EQ(shared.familyFontState(), c.family) << c.button->objectName().toStdString();
+    }
+
+    // Closed on the collections side: the list goes first and puts back what
+    // it found, then the page what the catalogue list had.
+    std::optional<bool> whenTheListWent;
+    QObject::connect(collections, &QObject::destroyed, [&] { whenTheListWent = shared.familyFontState(); });
+    click(page->cancelBtn());  // empties the field
+    click(page->cancelBtn());  // closes the page
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !searchPage && !collections;
+    }));
+    ASSERT_TRUE(whenTheListWent.has_value());
+    EXPECT_TRUE(*whenTheListWent);
+    EXPECT_FALSE(shared.familyFontState());
+}
+
+TEST_F(FolderAndSearchPagesTest, OnTheFolderPageTheOwnFontsOfASearchKeepTheirNameForACustomText) {
+    KXFontManagerDetailView* page = openFolder({"301", "401"}, 2);
+    ASSERT_TRUE(page);
+    // A font of the user's own, as the search finds it, among the folder's rows.
+    auto own = std::make_shared<KXFontBaseModel>();
+    own->fontid = 9001;
+    own->fontname = QStringLiteral("本机黑");
+    own->localTitle = own->fontname;
+    own->isMyfontsSearch = true;
+    KXFontEntryList rows = page->dataArray();
+    rows.emplace_back(own);
+    page->setDataArray(rows);
+
+    page->customStrTF()->setText(QStringLiteral("永字八法"));
+    QTest::keyClick(page->customStrTF(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("getFontsImg").has_value(); }));
+    EXPECT_EQ(own->localTitle, QStringLiteral("本机黑"));
+}
+
+TEST_F(FolderAndSearchPagesTest, TheCollectPopoverOfTheFolderPageTicksAtOnceAndItsAddRedrawsEveryRow) {
+    // Every reading of the folders fails until the add: what the pages show is the kept list.
+    standin->scriptAnswer("getMyTag", StandinReply::status(500), StandinServer::Times::Always);
+    KXFontManagerDetailView* page = openFolder({"301", "401"}, 2);
+    ASSERT_TRUE(page);
+    auto folder = [](const char* id, const char* name, const QVariantList& fonts) {
+        return QVariant(QVariantMap{{"id", QString::fromLatin1(id)},
+                                    {"name", QString::fromUtf8(name)},
+                                    {"tag_name", QString::fromUtf8(name)},
+                                    {"fonts", fonts}});
+    };
+    user().setGroupsInfo({folder("g1", "家族收藏", {"301", "401"}), folder("g2", "标题", {})});
+    KXHomeListTableCellView* row = rowShowing(page->listTableView(), 401);
+    ASSERT_TRUE(row);
+    click(row->collectionBtn());
+    auto* popover = page->findChild<KXFontGroupAddView*>();
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("getMyTag").isEmpty(); }));
+    spin(200);
+    auto ticked = [popover](int r) {
+        auto* cell = qobject_cast<KXFontGroupAddCell*>(popover->grouoList()->viewAtRow(r));
+        return cell && cell->itemButton()->isChecked();
+    };
+    EXPECT_TRUE(ticked(0)) << "the folder that holds the font";
+    EXPECT_FALSE(ticked(1));
+
+    // Added to the second folder; meanwhile the first lost 301 elsewhere, as
+    // the folders read after the add say: every row is drawn again.
+    StandinReply after;
+    after.data =
+        QVariantMap{{"tag", QVariantList{folder("g1", "家族收藏", {"401"}), folder("g2", "标题", {"401"})}}};
+    standin->clearScripts();
+    standin->scriptAnswer("getMyTag", after, StandinServer::Times::Always);
+    standin->clearRequests();
+    auto* second = qobject_cast<KXFontGroupAddCell*>(popover->grouoList()->viewAtRow(1));
+    ASSERT_TRUE(second);
+    click(second->itemButton());
+    click(popover->sureBtn());
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("getMyTag").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        KXHomeListTableCellView* other = rowShowing(page->listTableView(), 301);
+        return other && !other->model()->isCollected;
+    }));
+    KXHomeListTableCellView* added = rowShowing(page->listTableView(), 401);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(added->model()->isCollected);
+
+    // A number at the list's count still redraws the table.
+    user().setGroupsInfo({folder("g1", "家族收藏", {"301", "401"})});
+    page->refreshowCell(int(page->dataArray().size()));
+    KXHomeListTableCellView* back = rowShowing(page->listTableView(), 301);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->model()->isCollected);
 }
 
 TEST_F(FolderAndSearchPagesTest, AnEmptiedTextOnTheFolderPageKeepsTheCataloguesPictures) {

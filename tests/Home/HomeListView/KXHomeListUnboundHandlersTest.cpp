@@ -8,6 +8,7 @@
 
 #include "Home/Filter/KXFilterView.h"
 #include "Home/Filter/KXHomeFilterView.h"
+#include "Home/HomeListView/KXCloudFonts.h"
 #include "Home/HomeListView/progressView.h"
 #include "Platform/Notifications/DesktopNotifier.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -170,11 +171,15 @@ TEST_F(UnboundHandlersTest, TheStyleWeightAndTypeButtonsOpenTheirPageOfTheFilter
 }
 
 TEST_F(UnboundHandlersTest, AllTagsClearsTheTagTheLanguageAndTheFilterAndShowsTheCatalogue) {
+    const KXCloudFonts::Shared kept = KXCloudFonts::get();
+    ASSERT_TRUE(kept && kept->size() > 10);
+    const QList<int> catalogue = firstIds(*kept);
     list->fontStyleBtnClick();
     ASSERT_TRUE(openPanel());
     global().setTagfFilterStr(QStringLiteral("11"));
     global().setEnLanguage(true);
     global().setFilterD({{"字体标签", QVariantList{"11"}}});
+    UserDefaults::standard().setValue(KXDefaultsKey::sortingSelected, QStringLiteral("热度排序"));
     list->setDataArray({});
 
     list->allTagsBtnClick();
@@ -182,7 +187,12 @@ TEST_F(UnboundHandlersTest, AllTagsClearsTheTagTheLanguageAndTheFilterAndShowsTh
     EXPECT_TRUE(global().TagfFilterStr().isEmpty());
     EXPECT_FALSE(global().isEnLanguage());
     EXPECT_TRUE(global().filterD().isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return list->dataArray().size() > 10; }));
+    // The default order, with the kept catalogue shown at once; the fresh read
+    // that follows leaves the same rows.
+    EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::sortingSelected), QStringLiteral("默认排序"));
+    EXPECT_EQ(firstIds(list->dataArray()), catalogue);
+    spin(500);
+    EXPECT_EQ(firstIds(list->dataArray()), catalogue);
 }
 
 TEST_F(UnboundHandlersTest, TheFontFinderPageOpensOnceOverTheCatalogueWithTheListAsItsOwner) {
@@ -303,7 +313,14 @@ TEST_F(UnboundHandlersTest, TheSignInPromptHeaderOpensTheLoginWindowAndItsCloseB
         EXPECT_EQ(login->title(), QStringLiteral("点击登录"));
         EXPECT_TRUE(login->titleFont().underline());
         EXPECT_TRUE(header->rect().contains(login->geometry()));
-        grabToPng(list, QStringLiteral("list-sign-in-header-%1").arg(day ? "day" : "night"));
+        // Named for the look it shows: a light list by day, a dark one by night.
+        const QImage shot(
+            grabToPng(list, QStringLiteral("list-sign-in-header-%1").arg(day ? "day" : "night")));
+        ASSERT_FALSE(shot.isNull());
+        const QPoint rowGap = list->listTableView()->mapTo(list, QPoint(150, header->height() + 40));
+        const int grey = qGray(shot.pixel(rowGap * shot.devicePixelRatio()));
+        EXPECT_EQ(grey > 160, day) << "grey " << grey;
+        EXPECT_EQ(grey < 100, !day) << "grey " << grey;
         grabToPng(header, QStringLiteral("sign-in-header-%1").arg(day ? "day" : "night"));
         if (day) {
             click(login);

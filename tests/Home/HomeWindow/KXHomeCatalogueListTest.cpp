@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -695,6 +696,75 @@ TEST_F(HomeCatalogueListTest, TheWindowsRefreshRunsTheNamedTagsQueryAgain) {
             EXPECT_TRUE(global().filterD().isEmpty());
         else
             EXPECT_EQ(global().filterD(), (QVariantMap{{KXFilterData::kFontTagsGroup, QVariantList{c.id}}}));
+    }
+}
+
+// A live scroll of a scroll view that is not the list's own: the user drags its bar.
+void dragTheBarOf(QAbstractScrollArea* area) {
+    ASSERT_TRUE(area);
+    area->verticalScrollBar()->setSliderDown(true);
+    EXPECT_TRUE(global().scrollSate()) << "the list hears the start";
+    area->verticalScrollBar()->setSliderDown(false);
+    ASSERT_TRUE(waitUntil([] { return !global().scrollSate(); }));
+}
+
+TEST_F(HomeCatalogueListTest, AnyLiveScrollEndsWithTheListsPreviewsAndBannerRule) {
+    standin->setDefaultAnswer("getTagV2", namedTagList());
+    signIn(KXUserCenterConfig::NoMembership);
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(waitUntil([list] { return list->otherTagBtnA().size() == 5; }));
+    QTest::mouseClick(tagButton(list, "新字推荐"), Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([list] { return list->NewWordActivtyView() && list->NewWordActivtyView()->isVisible(); }));
+    QPointer<QWidget> banner = list->NewWordActivtyView();
+    // The search page over the list: its results are another scroll view.
+    list->searchingClick();
+    auto* search = list->findChild<KXHomeSearchView*>();
+    ASSERT_TRUE(search);
+
+    // The banner rule at the end: shown on the new-fonts tag, hidden on any other.
+    const struct {
+        const char* tag;
+        bool bannerBefore;
+        bool bannerAfter;
+    } banners[] = {{.tag = "新字推荐", .bannerBefore = false, .bannerAfter = true},
+                   {.tag = "宋体", .bannerBefore = true, .bannerAfter = false}};
+    for (const auto& c : banners) {
+        SCOPED_TRACE(c.tag);
+        QTest::mouseClick(tagButton(list, c.tag), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !list->dataArray().empty(); }));
+        banner->setVisible(c.bannerBefore);
+        dragTheBarOf(search->listTableView());
+        EXPECT_TRUE(waitUntil([&] { return banner->isVisible() == c.bannerAfter; }));
+    }
+    delete search;
+
+    // Custom previews of the rows in view at the end: on the catalogue, not
+    // under the recommended collections (kind 0), whose own list is scrolled.
+    const struct {
+        const char* where;
+        bool asked;
+    } previews[] = {{.where = "catalogue", .asked = true}, {.where = "recommended", .asked = false}};
+    for (const auto& c : previews) {
+        SCOPED_TRACE(c.where);
+        QAbstractScrollArea* other = list->listTableView();
+        if (!c.asked) {
+            home->tabViewTouched(home->entry(Id::recommend));
+            ASSERT_EQ(list->tabTypeNum(), 0);
+            auto* page = qobject_cast<KXHomeRecommendView*>(home->topmostView());
+            ASSERT_TRUE(page);
+            other = page->tableview();
+        }
+        standin->clearRequests();
+        THSearchField* field = list->bottomView()->customStrTF();
+        field->setText(QStringLiteral("永字八法"));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !standin->requests("getFontsImg").isEmpty(); }));
+        spin(100);
+        standin->clearRequests();
+        dragTheBarOf(other);
+        spin(300);
+        EXPECT_EQ(!standin->requests("getFontsImg").isEmpty(), c.asked);
     }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QMutex>
 
 #include "ServiceCore/DataCore/VNAnalytics.h"
+#include "standin/StandinServer.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -15,14 +17,48 @@ QStringList filesUnderHome() {
     return files;
 }
 
+// Every message of any level printed while it lives.
+class Messages {
+  public:
+    Messages() { m_previous = qInstallMessageHandler(&Messages::record); }
+    ~Messages() { qInstallMessageHandler(m_previous); }
+    static QStringList take() {
+        QMutexLocker lock(&mutex());
+        return std::exchange(lines(), {});
+    }
+
+  private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& text) {
+        QMutexLocker lock(&mutex());
+        lines() << text;
+    }
+    static QMutex& mutex() {
+        static QMutex m;
+        return m;
+    }
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
 }  // namespace
 
-TEST(VNAnalytics, CallsAreAcceptedAndLeaveNothingBehind) {
+// Nothing is collected: with logging asked for and the service at hand, the
+// calls send nothing, print nothing and write nothing, now or later.
+TEST(VNAnalytics, CallsSendPrintAndWriteNothing) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
     const QStringList before = filesUnderHome();
-    VNAnalytics::startWithConfigure(QVariantMap{{"appKey", "k"}});
+    Messages messages;
+    VNAnalytics::startWithConfigure(QVariantMap{{"appKey", "k"}, {"server", standin.baseUrl()}});
     VNAnalytics::setLogEnabled(true);
-    VNAnalytics::event(QStringLiteral("click"));
+    VNAnalytics::event(QVariantMap{{"name", "click"}, {"page", "home"}});
     VNAnalytics::beginLogPageView(QStringLiteral("home"));
     VNAnalytics::endLogPageView(QStringLiteral("home"));
+    testing_support::spin(300);
+    EXPECT_TRUE(standin->requests().isEmpty());
+    EXPECT_EQ(Messages::take(), QStringList());
     EXPECT_EQ(filesUnderHome(), before);
 }
