@@ -279,7 +279,7 @@ void KXFontListController::tableViewAction(const KXFontBaseModelPtr& m) {
     } else if (!fileExists) {
         // The recorded file is gone: forget it and fetch the font again.
         if (!installed.value(m->fontname).toString().isEmpty()) {
-            KXFontPathsFile::fontsPlist().setValue(m->fontname, QString());
+            KXFontPathsFile::fontsPlist().removeValue(m->fontname);
             fileCache().forget(KXFontPathsFile::fontsPlist().path());
             installed.remove(m->fontname);
             m->ttfPath.clear();

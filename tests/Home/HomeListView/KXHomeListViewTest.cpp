@@ -440,7 +440,7 @@ TEST_F(HomeListViewTest, AStaleInstalledEntryIsDroppedAndTheFontFetchedAgain) {
     setRows(3, {KXFontEntry(m)});
     view->list().cellMouseDown(m);
     // The dictionary forgets the missing file at the click, before the download ends.
-    EXPECT_EQ(KXFontPathsFile::fontsPlist().value("VelvoTestHei"), "");
+    EXPECT_FALSE(KXFontPathsFile::fontsPlist().dictionary().contains("VelvoTestHei"));
     const QString installed = KXPaths::userFontsDir() + "/VelvoTestHei.ttf";
     ASSERT_TRUE(waitUntil(
         [&] { return m->ttfPath == installed && !KXFontTransfers::shared().isRunning(103); }, 20000));
