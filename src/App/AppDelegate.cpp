@@ -508,6 +508,10 @@ void AppDelegate::testMQtt(VoidBlock done) {
     });
 }
 
+void AppDelegate::handleCrashReport() {
+    KXErrorReports::handleCrashReport();
+}
+
 // ---------------------------------------------------------------- quit
 
 void AppDelegate::applicationWillTerminate() {

@@ -133,6 +133,9 @@ class AppDelegate : public QObject {
     // Makes the push client and connects it on a background queue; it is
     // kept in MQTTManager once made (done, on the main thread, follows).
     void testMQtt(VoidBlock done = {});
+    // Sends the crash report the collector kept, if any (no step starts a
+    // collector).
+    void handleCrashReport();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,16 +1,29 @@
 #include "App/KXErrorReports.h"
 
+#include "Platform/CrashGuard/CrashReportStore.h"
 #include "Platform/Json/Json.h"
+#include "Platform/Paths/KXUserDirs.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace {
 
 const QString kPlatform = QStringLiteral("mac");
+// A crash inside the layout helpers names their constraint record in its frames;
+// such reports are not sent.
+const QString kLayoutConstraintClass = QStringLiteral("Layout::Anchors");
+
+bool writeReplacing(const QString& path, const QByteArray& data) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
 
 void send(const QString& errorInfo, DictBlock answered, KXHTTPFailBlock failed) {
     KXHTTPBUSINESS business;
@@ -63,6 +76,42 @@ void KXErrorReports::uploadhttpError() {
             KXLogWarn(
                 QStringLiteral("error record kept for the next start: %1").arg(error.localizedDescription));
         });
+}
+
+void KXErrorReports::handleCrashReport() {
+    const std::optional<QByteArray> raw = CrashReportStore::loadPendingReport();
+    if (!raw) {
+        CrashReportStore::purgePendingReport();
+        return;
+    }
+    const QDir documents(KXUserDirs::documentsDir());
+    QDir().mkpath(documents.path());
+    if (!writeReplacing(documents.filePath(kCrashFileName), *raw))
+        KXLogWarn(QStringLiteral("crash report not copied to %1").arg(documents.filePath(kCrashFileName)));
+    const std::optional<QVariantMap> report = CrashReportStore::parse(*raw);
+    if (!report) {
+        CrashReportStore::purgePendingReport();
+        return;
+    }
+    const QString text = CrashReportStore::format(*report);
+    if (text.isEmpty()) return;
+    if (text.contains(kLayoutConstraintClass)) {
+        CrashReportStore::purgePendingReport();
+        return;
+    }
+    const QString textFile = documents.filePath(kCrashTextFileName);
+    QFile::remove(textFile);
+    QFile out(textFile);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0)
+        KXLogWarn(QStringLiteral("crash report text not written to %1").arg(textFile));
+    out.close();
+    send(
+        text, [](const QVariantMap&) { CrashReportStore::purgePendingReport(); },
+        [](const KXHTTPError& error) {
+            KXLogWarn(
+                QStringLiteral("crash report kept for the next start: %1").arg(error.localizedDescription));
+        });
+    KXLogError(QStringLiteral("Report: %1").arg(text));
 }
 
 QString KXErrorReports::scrubSecrets(const QString& text) {

@@ -1,8 +1,9 @@
 #pragma once
 // Error reports to the service's error endpoint: misuse the crash guard
 // intercepted, and at start the last HTTP or service error the transport
-// recorded during the previous run ("httpServerError"). Nothing that looks
-// like a secret (token, password, code, secret) leaves in a report.
+// recorded during the previous run ("httpServerError"), and a crash report
+// the crash-report collector kept. Nothing that looks like a secret (token,
+// password, code, secret) leaves in the first two.
 
 #include <QString>
 #include <QVariantMap>
@@ -23,6 +24,14 @@ class KXErrorReports {
     // record; one holding kUnreadableDataText is deleted; any other is sent
     // (scrubbed) and deleted once the service answered.
     static void uploadhttpError();
+
+    // The collector's pending crash report: copied raw to kCrashFileName and as
+    // text to kCrashTextFileName in the Documents folder, then sent; it is
+    // purged once the service answered (kept after a failed send), or at once
+    // when it cannot be read or is a crash inside the layout helpers.
+    static inline const QString kCrashFileName = QStringLiteral("crashdata.crash");
+    static inline const QString kCrashTextFileName = QStringLiteral("kxcrashdata.txt");
+    static void handleCrashReport();
 
     // The text with the values of keys named token, password, code or secret
     // blanked, at any depth of JSON nested in text and in form-encoded pairs.

@@ -9,20 +9,29 @@
 #include "App/KXErrorReports.h"
 #include "App/KXStartupData.h"
 #include "AppTestSupport.h"
+#include "JsDesign/KXJsDesignTask.h"
 #include "Platform/Config/AppConfig.h"
 #include "Platform/CrashGuard/CrashGuard.h"
+#include "Platform/CrashGuard/CrashReportStore.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/MachineInfo/MachineInfo.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/Paths/KXPaths.h"
+#include "Platform/PropertyList/PropertyList.h"
+#include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/DataCore/KXMLogManager.h"
+#include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "ServiceCore/NetCore/KXMQTTManager.h"
+#include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
+#include "support/CatalogueFixture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMutex>
 #include <QTemporaryDir>
 
 namespace {
@@ -415,6 +425,191 @@ TEST_F(ErrorRecordTest, CrashGuardReportsAMisuse) {
     EXPECT_FALSE(record());
     testing_support::spin(300);
     EXPECT_EQ(standin->requests("clientError").size(), 1);
+}
+
+// ------------------------------------------------------------ the collector's crash report
+
+// A report as the collector keeps it: a crash of this program, its frames named.
+QByteArray crashReport(const QString& frame = QStringLiteral("KXHomeListView::rowAt(int) + 52")) {
+    return Json::write(QVariantMap{
+        {"report", QVariantMap{{"id", "6F1C2E0A-1B2C-4D5E-8F90-A1B2C3D4E5F6"},
+                               {"timestamp", "2026-12-15T09:30:00.250Z"},
+                               {"process_name", "velvo"},
+                               {"pid", 4242},
+                               {"identifier", "com.quillonet.Velvo"},
+                               {"version", "3.2.1"}}},
+        {"system", QVariantMap{{"os_version", "Debian GNU/Linux 12"}}},
+        {"crash", QVariantMap{{"signal", "SIGSEGV"}, {"code", "SEGV_MAPERR"}, {"address", "0x0"}}},
+        {"threads", QVariantList{QVariantMap{{"index", 0},
+                                             {"crashed", true},
+                                             {"name", "main"},
+                                             {"backtrace", QVariantList{"velvo 0x55d1c0 " + frame,
+                                                                        "velvo 0x55d100 main + 20"}}}}}});
+}
+
+class CrashReportTest : public ErrorRecordTest {
+  protected:
+    struct LogSink : KXMLogger {
+        QMutex mutex;
+        QStringList lines;
+        void logMessage(const KXMLogMessage& m) override {
+            QMutexLocker lock(&mutex);
+            lines << m.message;
+        }
+        QStringList taken() {
+            QMutexLocker lock(&mutex);
+            return lines;
+        }
+    };
+    void SetUp() override {
+        ErrorRecordTest::SetUp();
+        // The desktop names its own Documents folder.
+        writeFile(KXPaths::configHome() + "/user-dirs.dirs",
+                  "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+        documents = QDir(KXPaths::home() + "/Dokumente");
+        KXMLogManager::sharedInstance().addLogger(log);
+    }
+    void TearDown() override { KXMLogManager::sharedInstance().removeLogger(log); }
+    static bool pending() { return CrashReportStore::loadPendingReport().has_value(); }
+    QByteArray documentFile(const QString& name) const {
+        QFile file(documents.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
+    QDir documents;
+    std::shared_ptr<LogSink> log = std::make_shared<LogSink>();
+    AppDelegate delegate;
+};
+
+TEST_F(CrashReportTest, APendingReportIsKeptInDocumentsSentLoggedAndPurgedOnTheAnswer) {
+    writeFile(documents.filePath("crashdata.crash"), "an older report");
+    writeFile(documents.filePath("kxcrashdata.txt"),
+              "an older text that was longer than the new one " + QByteArray(4096, 'x'));
+    const QByteArray raw = crashReport();
+    ASSERT_TRUE(CrashReportStore::savePendingReport(raw));
+    KXGlobalDataBase::sharedKXGlobalDataBase().setError_tag("拦截到的异常");
+    standin->scriptAnswer("clientError", StandinReply::delayed(500));
+
+    delegate.handleCrashReport();
+    EXPECT_EQ(documentFile("crashdata.crash"), raw);
+    const QString text = QString::fromUtf8(documentFile("kxcrashdata.txt"));
+    EXPECT_TRUE(text.contains("Identifier:      com.quillonet.Velvo\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Exception Type:  SIGSEGV (SEGV_MAPERR)\n")) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains("Thread 0 Crashed:: main\n0   velvo 0x55d1c0 KXHomeListView::rowAt(int) + 52\n"))
+        << text.toStdString();
+    EXPECT_TRUE(log->taken().contains("Report: " + text));
+    EXPECT_TRUE(pending()) << "purged only when the answer arrives";
+
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("clientError").isEmpty(); }));
+    const QVariantMap form = standin->requests("clientError").at(0).form;
+    EXPECT_EQ(form.value("error_info").toString(), text);
+    EXPECT_EQ(form.value("error_tag").toString(), "程序崩溃");
+    EXPECT_EQ(form.value("client_name").toString(), "");
+    EXPECT_EQ(form.value("client_version").toString(), "");
+    EXPECT_TRUE(waitUntil([&] { return !pending(); }));
+}
+
+TEST_F(CrashReportTest, NothingIsSentWithoutAReadableReportOrForACrashInTheLayoutHelpers) {
+    const struct {
+        const char* what;
+        std::optional<QByteArray> raw;  // the pending report; none: nothing pending
+        bool copied;                    // crashdata.crash holds it afterwards
+        bool keptPending;
+    } cases[] = {
+        {.what = "none pending", .raw = std::nullopt, .copied = false, .keptPending = false},
+        {.what = "not a report",
+         .raw = QByteArray("\x7f"
+                           "ELF garbage {"),
+         .copied = true,
+         .keptPending = false},
+        {.what = "a report with nothing to tell",
+         .raw = QByteArray(R"({"threads": []})"),
+         .copied = true,
+         .keptPending = true},
+        {.what = "a crash in the layout helpers",
+         .raw = crashReport("Layout::frameFor(Layout::Anchors const&, QSize const&, QSize const&) + 16"),
+         .copied = true,
+         .keptPending = false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        documents.removeRecursively();
+        CrashReportStore::purgePendingReport();
+        if (c.raw) ASSERT_TRUE(CrashReportStore::savePendingReport(*c.raw));
+        delegate.handleCrashReport();
+        EXPECT_EQ(documentFile("crashdata.crash"), c.copied ? *c.raw : QByteArray("<none>"));
+        EXPECT_EQ(documentFile("kxcrashdata.txt"), QByteArray("<none>"));
+        EXPECT_EQ(pending(), c.keptPending);
+    }
+    testing_support::spin(300);
+    EXPECT_TRUE(standin->requests("clientError").isEmpty());
+    for (const QString& line : log->taken()) EXPECT_FALSE(line.startsWith("Report: ")) << line.toStdString();
+}
+
+TEST_F(CrashReportTest, AFailedSendKeepsTheReportAndAnErrorAnswerPurgesIt) {
+    ASSERT_TRUE(CrashReportStore::savePendingReport(crashReport()));
+    standin->scriptAnswer("clientError", StandinReply::reset());
+    delegate.handleCrashReport();
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("clientError").size() == 1; }));
+    testing_support::spin(300);
+    EXPECT_TRUE(pending()) << "sent again at a later call";
+
+    standin->scriptAnswer("clientError", StandinReply::error(500, "busy"));
+    delegate.handleCrashReport();
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("clientError").size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return !pending(); })) << "any answer purges it";
+}
+
+// ------------------------------------------------------------ the design-tool rebuild
+
+// The shell's kept rebuild of the design-tool list: the installed fonts' entries
+// come back from their sources, the member fonts' entries go; the file is left
+// as it was.
+TEST(AppDesignToolRebuild, ListsTheInstalledFontsWithoutTheMemberFonts) {
+    class MemberContext : public KXCatalogueMemoryContext {
+      public:
+        QString memberFontPath(int fontid) const override {
+            return KXMemberFontsCore().memberFontpathWithFontid(fontid);
+        }
+    };
+    testing_support::installStandardCatalogue();
+    auto context = std::make_shared<MemberContext>();
+    context->setUser("u1", 4, true);
+    context->setWebFontLists({"601", "7"}, {});
+    KXCatalogueContext::setCurrent(context);
+    KXUserCenterConfig::sharedKXUserCenterConfig().setWebActiveFontList({"601", "7"});
+    KXJsDesignTask& task = KXJsDesignTask::sharedKXJsDesignTask();
+    auto ids = [&] {
+        QStringList out;
+        for (const QVariant& e : task.allUsedFonts()) out << e.toMap().value("id").toString();
+        return out;
+    };
+    auto fileText = [] {
+        QFile file(KXJsDesignTask::jsonFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    const QString installed = KXPaths::ensureDir(KXPaths::userFontsDir()) + "/VelvoTestHei.ttf";
+    ASSERT_TRUE(QFile::copy(testing_support::fixture("fonts/zh-en.ttf"), installed));
+    ASSERT_TRUE(PropertyList::write(KXPaths::ensureDir(KXPaths::fontsDownloadDir()) + "/fontsPlist.plist",
+                                    QVariantMap{{"VelvoTestHei", installed}}));
+    KXLocalFontsAnalyzer analyzer;
+    analyzer.initLocalDB();
+    analyzer.insertdateDataWithdDatas({QVariantMap{
+        {"fontid", 7}, {"fontname", "测试黑体"}, {"pName", "VelvoTestHei"}, {"ttfPath", installed}}});
+    KXMemberFontsCore().addMemberFontid(601);
+    ASSERT_TRUE(waitUntil([&] { return ids() == QStringList{"601"} && !fileText().isEmpty(); }));
+    const QByteArray file = fileText();
+
+    AppDelegate delegate;
+    delegate.testJsDesign();
+    ASSERT_EQ(ids(), QStringList{"7"});
+    const QVariantMap entry = task.allUsedFonts().first().toMap();
+    EXPECT_EQ(entry.value("font_name"), "测试黑体");
+    EXPECT_EQ(entry.value("path"), KXJsDesignTask::designToolFontPath("VelvoTestHei.ttf"));
+    EXPECT_EQ(fileText(), file);
+    task.removeJsDesignJsonfile();
+    KXCatalogueContext::setCurrent(nullptr);
 }
 
 // ------------------------------------------------------------ the placeholder first window

@@ -493,6 +493,7 @@ void installLikes(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     });
     // The counts are public; whether the asking account likes the font comes with a token.
     server.setDefaultAnswer(QStringLiteral("praiseInfo"), [demo](const StandinRequest& request) {
+        if (hasForeignToken(request)) return refusal(request);
         QMutexLocker lock(&demo->mutex);
         const Account* asking = demo->of(request);
         QVariantList praise;
@@ -512,6 +513,7 @@ void installLikes(StandinServer& server, const std::shared_ptr<Demo>& demo) {
 // The service gives each font a computer reports an id, the same for the same font_md5.
 void installLocalFonts(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     server.setDefaultAnswer(QStringLiteral("sendLocalFonts"), [demo](const StandinRequest& request) {
+        if (hasForeignToken(request)) return refusal(request);
         QMutexLocker lock(&demo->mutex);
         QVariantList answered;
         bool added = false;
@@ -545,6 +547,10 @@ int accountOf(const StandinRequest& request) {
     if (token == StandinSignIn::kFirstToken) return 1;
     if (token == StandinSignIn::kSecondToken) return 2;
     return 0;
+}
+
+bool hasForeignToken(const StandinRequest& request) {
+    return !request.form.value(QStringLiteral("token")).toString().isEmpty() && accountOf(request) == 0;
 }
 
 QVariantMap refusal(const StandinRequest&) {
@@ -590,6 +596,8 @@ ActiveLookup install(StandinServer& server, const QString& folder, FontLookup fo
     installLocalFonts(server, demo);
     installActivations(server, demo);
     installLikes(server, demo);
+    // Sign-ins and requests of anyone but the two accounts are refused.
+    StandinSignIn::setAccountsOnly(server, true);
     return [demo](int account) {
         QMutexLocker lock(&demo->mutex);
         const Account* a = account == 1 ? &demo->first : account == 2 ? &demo->second : nullptr;

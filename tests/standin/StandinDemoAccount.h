@@ -9,7 +9,10 @@
 // like of its own. A font's like count is the same from one run to the next.
 // The fonts computers report get their ids here ("local-fonts.json"), so a tag
 // or the cloud list names them. A request of an account's own carries the
-// token of one of the two accounts, or is refused.
+// token of one of the two accounts, or is refused; so are sign-ins of other
+// names. Requests the program makes signed out too (like counts, font details
+// and reports, storage settings) are answered without a token, but refused
+// with a token of no account, as an expired sign-in is.
 
 #include "standin/StandinServer.h"
 
@@ -46,6 +49,9 @@ void forget(const QString& folder);
 
 // The account a request's token names: 1 the demo account, 2 the second, 0 none.
 int accountOf(const StandinRequest& request);
+// Whether the request carries a token that names no account (an expired or
+// made-up sign-in).
+bool hasForeignToken(const StandinRequest& request);
 // The service's answer to a request of an account's own without the token of
 // one (none, an empty one, a user id alone, or a token of no account): refused
 // with 122, as an expired sign-in is; nothing is booked.

@@ -3,6 +3,7 @@
 #include "standin/StandinDemoAccount.h"
 #include "standin/StandinDocuments.h"
 #include "standin/StandinObjectStorage.h"
+#include "standin/StandinSignIn.h"
 
 #include "Platform/Zip/ZipArchive.h"
 
@@ -590,6 +591,8 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
     // detail's picture addresses name its port.
     StandinServer* target = &server;
     server.setDefaultAnswer(QStringLiteral("getInfo"), [demo, target](const StandinRequest& request) {
+        if (StandinSignIn::accountsOnly(*target) && StandinDemoAccount::hasForeignToken(request))
+            return StandinDemoAccount::refusal(request);
         const int fontid = request.form.value(QStringLiteral("fontid")).toInt();
         QVariantMap answer = defaultAnswerOf(*target, QStringLiteral("getInfo"));
         QVariantMap data = answer.value(QStringLiteral("quorvel_data")).toMap();

@@ -1,5 +1,8 @@
 #include "standin/StandinObjectStorage.h"
 
+#include "standin/StandinDemoAccount.h"
+#include "standin/StandinSignIn.h"
+
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
@@ -211,8 +214,12 @@ void install(StandinServer& server) {
     }
     server.setStorageHandler([state](const StandinHttpRequest& req) { return handle(state, req); });
     StandinServer* s = &server;
-    server.setDefaultAnswer(QStringLiteral("ossPassword"),
-                            [s](const StandinRequest&) { return tokenAnswer(*s); });
+    // The program asks at start, signed in or not; a token of no account is refused.
+    server.setDefaultAnswer(QStringLiteral("ossPassword"), [s](const StandinRequest& request) {
+        if (StandinSignIn::accountsOnly(*s) && StandinDemoAccount::hasForeignToken(request))
+            return StandinDemoAccount::refusal(request);
+        return tokenAnswer(*s);
+    });
 }
 
 Credentials credentials(const StandinServer& server) {

@@ -17,6 +17,7 @@ struct State {
     QMutex mutex;
     int confirmAfter = 1;
     int issued = 0;
+    bool accountsOnly = false;
     QHash<QString, int> polls;
 };
 
@@ -149,6 +150,18 @@ void setConfirmAfterPolls(StandinServer& server, int polls) {
     state->polls.clear();
 }
 
+void setAccountsOnly(StandinServer& server, bool only) {
+    std::shared_ptr<State> state = stateOf(server);
+    QMutexLocker lock(&state->mutex);
+    state->accountsOnly = only;
+}
+
+bool accountsOnly(const StandinServer& server) {
+    std::shared_ptr<State> state = stateOf(server);
+    QMutexLocker lock(&state->mutex);
+    return state->accountsOnly;
+}
+
 int ticketsIssued(const StandinServer& server) {
     std::shared_ptr<State> state = stateOf(server);
     QMutexLocker lock(&state->mutex);
@@ -186,11 +199,13 @@ void install(StandinServer& server) {
         const QString name = request.form.value(QStringLiteral("name")).toString();
         const QString password = request.form.value(QStringLiteral("password")).toString();
         const QString token = request.form.value(QStringLiteral("token")).toString();
+        const bool known = name == kDemoAccount || name == kSecondAccount;
         if (name.isEmpty()) {
-            if (token.isEmpty() || token == kExpiredToken)
+            const bool accountToken = token == kFirstToken || token == kSecondToken;
+            if (token.isEmpty() || token == kExpiredToken || (!accountToken && accountsOnly(*s)))
                 return StandinServer::envelope(QVariantMap(), 122, QStringLiteral("登录已过期，请重新登录"));
         } else if ((name == kDemoAccount && password != kDemoPassword) ||
-                   (name == kSecondAccount && password != kSecondPassword)) {
+                   (name == kSecondAccount && password != kSecondPassword) || (!known && accountsOnly(*s))) {
             return StandinServer::envelope(QVariantMap(), kWrongPassword, QStringLiteral("账号或密码错误"));
         }
         if (name == kSecondAccount || (name.isEmpty() && token == kSecondToken)) {

@@ -6,8 +6,10 @@
 //
 // Login rules: an empty name signs in with the stored token (the common
 // `token` parameter); kExpiredToken is refused with code 122. The demo accounts
-// need their passwords; other names are accepted as before. The second demo
-// account is a user of its own (uid 10087, its own token and data).
+// need their passwords; other names are accepted, unless the server knows only
+// its accounts (setAccountsOnly, as the demo's does): then any other name is
+// refused like a wrong password, and so is a token of no account. The second
+// demo account is a user of its own (uid 10087, its own token and data).
 
 #include "standin/StandinServer.h"
 
@@ -44,6 +46,10 @@ QVariantMap secondUser(const StandinServer& server);
 // Replaces the default answers of login, getWxQrCode and checkWxLogin and
 // publishes the QQ pages (registerDefaultAnswers calls it).
 void install(StandinServer& server);
+// The server knows only the two demo accounts: sign-ins of other names, and
+// tokens of no account, are refused.
+void setAccountsOnly(StandinServer& server, bool only);
+bool accountsOnly(const StandinServer& server);
 // A ticket is confirmed at its polls-th status poll (1 by default: at once).
 void setConfirmAfterPolls(StandinServer& server, int polls);
 // Tickets handed out so far ("wx-ticket-0001", ...).

@@ -18,6 +18,7 @@
 #include "Home/HomeListView/KXHomeListPanels.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeListView/KXRefreshCountDown.h"
+#include "Platform/Blocks.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Base/KXWeakDelegate.h"
 #include "Widgets/HomeList/KXHomeEditStrView.h"
@@ -224,8 +225,9 @@ class KXHomeListView : public QWidget,
     KXCustomSliderPopoverController* sliderPopover() const { return m_sliderPopover; }
     // The font-finder page over the list.
     void filterClick();
-    // A desktop notification with the application icon of appLabelImg.
-    bool sendMessage();
+    // A desktop notification with the application icon of appLabelImg;
+    // delivered tells whether the desktop showed it.
+    void sendMessage(BoolBlock delivered = {});
     // The icon of the application that fonts are set in.
     void changeAppLabel();
     static QString appLabelImageName(int chooseApp);

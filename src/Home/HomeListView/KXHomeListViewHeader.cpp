@@ -429,10 +429,10 @@ void KXHomeListView::applyFilterResult(const Generation& g, const QVariantMap& t
         const QString t = licences.last().toString();
         const QVariantMap e = global().copyrightCountDic().value(t).toMap();
         KXBaseView* notice = noticeTitleView();
-        m_noticeTitleLabel->setText(
-            QStringLiteral("所选筛选选项中包含%1字体%2个，满足筛选条件字体%3个")
-                .arg(e.value(QStringLiteral("name")).toString(), e.value(QStringLiteral("count")).toString())
-                .arg(total));
+        m_noticeTitleLabel->setText(QStringLiteral("所选筛选选项中包含%1字体%2个，满足筛选条件字体%3个")
+                                        .arg(e.value(QStringLiteral("name")).toString(),
+                                             e.value(QStringLiteral("count")).toString(),
+                                             QString::number(total)));
         m_noticeImage->setPixmap(KXImages::pixmap(QStringLiteral("noticeTitleFiltericon"), QSize(14, 11)));
         Layout::anchor(notice).left(0).right(0).top(87).height(55);
         notice->show();

@@ -175,13 +175,13 @@ void KXHomeListView::changeAppLabel() {
     appLabelImg()->setPixmap(KXImages::pixmap(m_appLabelImgName));
 }
 
-bool KXHomeListView::sendMessage() {
+void KXHomeListView::sendMessage(BoolBlock delivered) {
     DesktopNotifier::Message message;
     message.title = QStringLiteral("test");
     message.subtitle = QStringLiteral("testTitle");
     message.informativeText = QStringLiteral("informativeText");
     if (m_appLabelImg) message.image = m_appLabelImg->pixmap().toImage();
-    return DesktopNotifier::deliver(message);
+    DesktopNotifier::deliver(message, this, std::move(delivered));
 }
 
 // ---- sign-in prompt header and container --------------------------------------------------------

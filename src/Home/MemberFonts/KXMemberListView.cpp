@@ -818,10 +818,10 @@ void KXMemberListView::applyFilterResult(const QVariantMap& choice, KXFontEntryL
         entry.contains(QStringLiteral("count")) ? entry.value(QStringLiteral("count")).toString() : QString();
     m_tagFilterNoticeView->show();
     m_tagFilterNoticeView->raise();
-    m_tagNoticeTitleLabel->setText(QStringLiteral("<div style='line-height: 120%'>%1</div>")
-                                       .arg(QString::fromUtf8(kCountFormat)
-                                                .arg(name.toHtmlEscaped(), count.toHtmlEscaped())
-                                                .arg(counted)));
+    m_tagNoticeTitleLabel->setText(
+        QStringLiteral("<div style='line-height: 120%'>%1</div>")
+            .arg(QString::fromUtf8(kCountFormat)
+                     .arg(name.toHtmlEscaped(), count.toHtmlEscaped(), QString::number(counted))));
     placeBannersAndList();
 }
 

@@ -71,9 +71,7 @@ void KXRecognitionRequest::answered(const QVariantMap& answer) {
     const QString ticket = data.value(QStringLiteral("ticket")).toString();
     const QString resultUrl = data.value(QStringLiteral("result_url")).toString();
     KXLogDebug(QStringLiteral("recognition %1 asked at %2, result at %3")
-                   .arg(ticket)
-                   .arg(Clock::current().msecsSinceEpoch())
-                   .arg(resultUrl));
+                   .arg(ticket, QString::number(Clock::current().msecsSinceEpoch()), resultUrl));
     m_poller->start(resultUrl, data.value(QStringLiteral("expire")).toInt(),
                     data.value(QStringLiteral("rate")).toInt(),
                     [this](KXRecognitionPoller::End e, const QVariantList& parts) {

@@ -40,6 +40,11 @@ struct Table {
     quint32 tag, checksum, offset, length;
 };
 
+std::optional<QByteArray> refuse(QString* error, const QString& why) {
+    if (error) *error = why;
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool FontCollectionFace::isCollection(const QString& path) {
@@ -47,29 +52,48 @@ bool FontCollectionFace::isCollection(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray(kCollectionTag);
 }
 
-std::optional<QByteArray> FontCollectionFace::extract(const QString& path, int index) {
-    if (!isCollection(path)) return std::nullopt;
+std::optional<QByteArray> FontCollectionFace::extract(const QString& path, int index, QString* error) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return extractFrom(file.readAll(), index);
+    if (!file.open(QIODevice::ReadOnly)) return refuse(error, QStringLiteral("cannot be read"));
+    if (file.peek(4) != QByteArray(kCollectionTag))
+        return refuse(error, QStringLiteral("not a font collection"));
+    return extractFrom(file.readAll(), index, error);
 }
 
-std::optional<QByteArray> FontCollectionFace::extractFrom(const QByteArray& collection, int index) {
+std::optional<QByteArray> FontCollectionFace::extractFrom(const QByteArray& collection, int index,
+                                                          QString* error) {
     const qint64 size = collection.size();
-    if (size < kOffsetTableSize || !collection.startsWith(kCollectionTag) || index < 0) return std::nullopt;
+    if (size < kOffsetTableSize || !collection.startsWith(kCollectionTag))
+        return refuse(error, QStringLiteral("not a font collection"));
     const quint32 faces = read32(collection, 8);
-    if (quint32(index) >= faces || kOffsetTableSize + 4 * qint64(faces) > size) return std::nullopt;
+    if (index < 0 || quint32(index) >= faces)
+        return refuse(error, QStringLiteral("the collection has no face %1").arg(index));
+    if (kOffsetTableSize + 4 * qint64(faces) > size)
+        return refuse(error, QStringLiteral("the collection's face list runs past its end"));
     const qint64 face = read32(collection, kOffsetTableSize + 4 * qsizetype(index));
-    if (face + kOffsetTableSize > size) return std::nullopt;
+    if (face + kOffsetTableSize > size)
+        return refuse(error, QStringLiteral("face %1 lies past the end").arg(index));
     const quint16 count = read16(collection, face + 4);
-    if (count == 0 || face + kOffsetTableSize + kTableRecordSize * qint64(count) > size) return std::nullopt;
+    if (count == 0 || face + kOffsetTableSize + kTableRecordSize * qint64(count) > size)
+        return refuse(error, QStringLiteral("face %1 has no complete table directory").arg(index));
 
+    // A face's tables are parts of the file: together they cannot be larger
+    // than it. Records that repeat or overlap would copy the file over and over.
+    const qint64 directory = kOffsetTableSize + kTableRecordSize * qint64(count);
+    const qint64 bound = size + directory;
+    qint64 total = directory;
     std::vector<Table> tables;
     for (quint16 i = 0; i < count; ++i) {
         const qsizetype at = face + kOffsetTableSize + kTableRecordSize * i;
         const Table t{read32(collection, at), read32(collection, at + 4), read32(collection, at + 8),
                       read32(collection, at + 12)};
-        if (qint64(t.offset) + qint64(t.length) > size) return std::nullopt;
+        if (qint64(t.offset) + qint64(t.length) > size)
+            return refuse(error, QStringLiteral("face %1 names a table outside the file").arg(index));
+        total += (qint64(t.length) + 3) / 4 * 4;
+        if (total > bound)
+            return refuse(error, QStringLiteral("face %1 names more table data than the file holds "
+                                                "(repeated or overlapping tables)")
+                                     .arg(index));
         tables.push_back(t);
     }
 

@@ -11,10 +11,12 @@ namespace FontCollectionFace {
 
 // Whether the file begins with the collection tag "ttcf".
 bool isCollection(const QString& path);
-// The face at index of the collection file as a single font; none when the
-// file is not a collection, has no such face, or names tables outside itself.
-std::optional<QByteArray> extract(const QString& path, int index);
+// The face at index of the collection file as a single font; none (with the
+// reason in *error) when the file is not a collection, has no such face, names
+// tables outside itself, or names its tables so often or so overlapping that
+// the font would be larger than the whole collection and its new directory.
+std::optional<QByteArray> extract(const QString& path, int index, QString* error = nullptr);
 // The same from the collection's bytes.
-std::optional<QByteArray> extractFrom(const QByteArray& collection, int index);
+std::optional<QByteArray> extractFrom(const QByteArray& collection, int index, QString* error = nullptr);
 
 }  // namespace FontCollectionFace

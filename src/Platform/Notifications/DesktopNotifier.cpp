@@ -5,6 +5,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -41,10 +44,18 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, ImageData& image) {
 
 Q_DECLARE_METATYPE(DesktopNotifierDetail::ImageData)
 
-bool DesktopNotifier::deliver(const Message& message) {
+void DesktopNotifier::deliver(const Message& message, QObject* context, std::function<void(bool)> delivered) {
     using DesktopNotifierDetail::ImageData;
+    Q_ASSERT(context);
+    auto answer = [delivered = std::move(delivered)](bool shown) {
+        if (delivered) delivered(shown);
+    };
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
+    if (!bus.isConnected()) {
+        QMetaObject::invokeMethod(
+            context, [answer] { answer(false); }, Qt::QueuedConnection);
+        return;
+    }
     static const QMetaType registered = qDBusRegisterMetaType<ImageData>();
     Q_UNUSED(registered);
 
@@ -68,5 +79,13 @@ bool DesktopNotifier::deliver(const Message& message) {
                                        QString::fromLatin1(kService), QStringLiteral("Notify"));
     call << QCoreApplication::applicationName() << uint(0) << QString() << message.title
          << body.join(QLatin1Char('\n')) << QStringList() << hints << int(-1);
-    return bus.send(call);
+    // The service answers Notify with the notification's id; an error (no
+    // service on the bus, a refusal, no answer in time) means nothing was shown.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [answer](QDBusPendingCallWatcher* finished) {
+                         const QDBusPendingReply<uint> reply = *finished;
+                         finished->deleteLater();
+                         answer(!reply.isError());
+                     });
 }

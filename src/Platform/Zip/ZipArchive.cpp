@@ -269,18 +269,14 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
     const qint64 limit = m_entryMaxBytes > 0 ? m_entryMaxBytes : entryMaxBytes();
     if (entry.size > limit) {
         setError(error, QStringLiteral("%1: refused, it declares %2 bytes, more than the limit of %3 bytes")
-                            .arg(entry.name)
-                            .arg(entry.size)
-                            .arg(limit));
+                            .arg(entry.name, QString::number(entry.size), QString::number(limit)));
         return false;
     }
     // The sink holds the entry to its declared size, so the budget holds as bytes are written.
     if (entry.size > m_budgetLeft) {
         setError(error, QStringLiteral("%1: refused, its %2 bytes exceed what is left of the archive's "
                                        "unpack limit (%3 bytes)")
-                            .arg(entry.name)
-                            .arg(entry.size)
-                            .arg(m_budgetLeft));
+                            .arg(entry.name, QString::number(entry.size), QString::number(m_budgetLeft)));
         return false;
     }
     unzFile zip = zipOf(m_zip);

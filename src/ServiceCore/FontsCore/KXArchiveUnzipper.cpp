@@ -17,7 +17,7 @@ QString refusal(const ZipArchive& zip, qint64 archiveBytes) {
             return QStringLiteral("refused entry %1").arg(e.name);
         if (e.isDirectory) continue;
         if (e.size > ZipArchive::entryMaxBytes())
-            return QStringLiteral("%1: refused, it declares %2 bytes").arg(e.name).arg(e.size);
+            return QStringLiteral("%1: refused, it declares %2 bytes").arg(e.name, QString::number(e.size));
         declared += e.size;
     }
     if (declared > ZipArchive::unpackBudget(archiveBytes))

@@ -55,8 +55,7 @@ void KXFontBatchDownload::next() {
         const KXFontBaseModelPtr& task = m_tasks.front();
         if (core.hasInstallFontModel(task)) {
             KXLogDebug(QStringLiteral("当前字体存在内存或者本地，marking%1，id，%2")
-                           .arg(task->marketing)
-                           .arg(task->fontid));
+                           .arg(task->marketing, QString::number(task->fontid)));
             dropFront();
             continue;
         }

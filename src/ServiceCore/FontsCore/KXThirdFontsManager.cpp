@@ -10,7 +10,7 @@
 void KXThirdFontsManager::registerFontByPath(const QString& path) {
     FontServices::Error error;
     if (!FontServices::shared().registerFontsForURL(path, FontServices::Scope::Session, &error))
-        KXLogWarn(QStringLiteral("%1: %2 (%3)").arg(path, error.message).arg(error.code));
+        KXLogWarn(QStringLiteral("%1: %2 (%3)").arg(path, error.message, QString::number(error.code)));
 }
 
 void KXThirdFontsManager::unRegisterFontByPath(const QString& path) {

@@ -17,6 +17,6 @@ QVariantMap VNFontLoader::fontNamesByPath(const QString&) {
     if (const auto read = FontFile::open(file))
         if (const auto face = services.fontWithPostScriptName(read->postScriptName()))
             if (const auto font = FontFile::open(face->path, face->index)) displayName = font->displayName();
-    KXLogDebug(QStringLiteral("------%1---length%2").arg(displayName).arg(displayName.size()));
+    KXLogDebug(QStringLiteral("------%1---length%2").arg(displayName, QString::number(displayName.size())));
     return {};
 }

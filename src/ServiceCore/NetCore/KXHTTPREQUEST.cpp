@@ -259,8 +259,8 @@ class DownloadJob : public QObject {
         m_tooLarge = true;
         m_localError = tooLargeError(m_url, m_maxBytes, httpStatus(m_reply)).localizedDescription;
         KXLogWarn(QStringLiteral("download of %1 refused: larger than %2 bytes")
-                      .arg(m_reply->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))
-                      .arg(m_maxBytes));
+                      .arg(m_reply->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo),
+                           QString::number(m_maxBytes)));
         m_reply->abort();
     }
 

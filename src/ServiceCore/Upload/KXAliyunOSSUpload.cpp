@@ -353,7 +353,8 @@ struct KXAliyunOSSUpload::Private {
                 Reply result;
                 result.status = status;
                 result.etag = reply->rawHeader("ETag");
-                log(QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(r.verb), r.objectKey).arg(status));
+                const QString code = QString::number(status);
+                log(QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(r.verb), r.objectKey, code));
                 if (transport) {
                     if (out) out->cancelWriting();
                     done(clientError(*timedOut ? KXOssError::TimedOut : KXOssError::NetworkError,

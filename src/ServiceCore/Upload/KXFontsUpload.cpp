@@ -410,8 +410,13 @@ std::optional<QString> KXFontsUpload::zipUploadFontWithpath(const QString& key) 
     ZipWriter::Entry font{.name = md5 + QStringLiteral(".ttf"), .sourcePath = file.path};
     if (face) {
         // The face alone: the whole collection would bring the service its first face under this digest.
-        std::optional<QByteArray> bytes = FontCollectionFace::extract(file.path, file.faceIndex);
-        if (!bytes) return std::nullopt;
+        QString why;
+        std::optional<QByteArray> bytes = FontCollectionFace::extract(file.path, file.faceIndex, &why);
+        if (!bytes) {
+            KXLogError(QStringLiteral("face %1 of %2 not copied out: %3")
+                           .arg(QString::number(file.faceIndex), file.path, why));
+            return std::nullopt;
+        }
         font.sourcePath.clear();
         font.data = std::move(*bytes);
     }

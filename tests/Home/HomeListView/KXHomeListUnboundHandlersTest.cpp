@@ -19,6 +19,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QPainter>
 
 using namespace testing_support;
@@ -285,14 +286,28 @@ TEST_F(UnboundHandlersTest, TheTestMessageReachesTheDesktopsNotificationServiceW
     ASSERT_TRUE(bus.registerService(QString::fromLatin1(DesktopNotifier::kService)));
 
     list->changeAppLabel();
-    ASSERT_TRUE(list->sendMessage());
-    ASSERT_TRUE(waitUntil([&] { return !service.calls.isEmpty(); }, 5000));
+    std::optional<bool> shown;
+    list->sendMessage([&](bool delivered) { shown = delivered; });
+    ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }, 5000));
+    EXPECT_TRUE(*shown);
+    ASSERT_EQ(service.calls.size(), 1);
     EXPECT_EQ(service.calls.first().summary, QStringLiteral("test"));
     EXPECT_EQ(service.calls.first().body, QStringLiteral("testTitle\ninformativeText"));
     EXPECT_EQ(service.calls.first().image, list->appLabelImg()->pixmap().toImage().size());
 
     bus.unregisterService(QString::fromLatin1(DesktopNotifier::kService));
     QDBusConnection::disconnectFromBus(QStringLiteral("notices"));
+}
+
+// No notification service on the bus: nothing was shown, and the list is told so.
+TEST_F(UnboundHandlersTest, WithoutANotificationServiceTheTestMessageIsReportedNotShown) {
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QString::fromLatin1(DesktopNotifier::kService)));
+    std::optional<bool> shown;
+    list->sendMessage([&](bool delivered) { shown = delivered; });
+    ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }));
+    EXPECT_FALSE(*shown);
 }
 
 TEST_F(UnboundHandlersTest, TheSignInPromptHeaderOpensTheLoginWindowAndItsCloseButtonRemovesIt) {

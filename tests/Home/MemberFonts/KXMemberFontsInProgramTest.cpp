@@ -16,6 +16,7 @@
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -275,6 +276,53 @@ TEST_F(MemberFontsInProgram, NoBannerLiesUnderTheListWhateverTheFilterShows) {
     testing_support::spin(100);
     testing_support::grabToPng(window, QStringLiteral("member-banners-night"));
     page->bottomView()->themeBtnClick();
+}
+
+// The count line names the licence class as the service's tag list names it:
+// placeholders in that name are shown as they are, never filled with the counts.
+TEST_F(MemberFontsInProgram, TheCountLineShowsTheLicenceClassNameAsTheServiceGaveIt) {
+    const QString name = QStringLiteral("商用%2授权%1");
+    QVariantMap answer = defaultAnswerOf(standin.server(), "getTagV2");
+    QVariantMap data = answer.value("quorvel_data").toMap();
+    QVariantList groups = data.value("tags").toList();
+    QVariantMap licences = groups.last().toMap();
+    licences["data"] = QVariantList{QVariantMap{{"tagname", name}, {"tagid", "12"}}};
+    groups.last() = licences;
+    data["tags"] = groups;
+    answer["quorvel_data"] = data;
+    // The main window asks for the tag list when it loads: it opens again once
+    // the service names the class so.
+    ASSERT_TRUE(waitUntil(
+        [&] { return KXGlobalDataBase::sharedKXGlobalDataBase().copyrightCountDic().contains("12"); }));
+    delete window;
+    standin->setDefaultAnswer("getTagV2", answer);
+    window = KXHomeWindow::openMainWindow();
+    ASSERT_TRUE(window);
+    window->show();
+
+    KXMemberListView* page = openMemberPage();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] {
+        return KXGlobalDataBase::sharedKXGlobalDataBase().copyrightCountDic().value("12").toMap().value(
+                   "name") == name;
+    }));
+    const QString count = KXGlobalDataBase::sharedKXGlobalDataBase()
+                              .copyrightCountDic()
+                              .value("12")
+                              .toMap()
+                              .value("count")
+                              .toString();
+    bool done = false;
+    auto c = QObject::connect(page, &KXMemberListView::filtered, [&] { done = true; });
+    page->filterViewTagsClick({{"授权范围", QVariantList{"12"}}});
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    QObject::disconnect(c);
+    ASSERT_TRUE(page->tagFilterNoticeView()->isVisible());
+    const QString line = page->tagNoticeTitleLabel()->text();
+    EXPECT_TRUE(
+        line.contains(QStringLiteral("所选筛选选项中包含%1字体%2个，满足筛选条件字体").arg(name, count)))
+        << line.toStdString();
+    EXPECT_FALSE(line.contains("%3")) << line.toStdString();
 }
 
 // After a filter the keyboard goes where it is asked for: a read-only field

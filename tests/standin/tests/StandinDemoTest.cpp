@@ -384,6 +384,26 @@ TEST_F(StandinDemo, AnAccountsOwnRequestsWithoutItsTokenAreRefused) {
         }
     }
     EXPECT_EQ(ask("getCollectList", {}, {}).value("errcode").toInt(), 0) << "the public lists need none";
+    // What the program asks signed out too is answered without a token, and
+    // refused with a token of no account.
+    const QList<std::pair<QString, QUrlQuery>> open{
+        {"praiseInfo", QUrlQuery(QStringLiteral("font_ids=%1").arg(font))},
+        {"getInfo", QUrlQuery(QStringLiteral("fontid=%1").arg(font))},
+        {"ossPassword", {}},
+        {"sendLocalFonts", QUrlQuery(R"(font_info=[{"font_name":"无主","font_ps_name":"NoOne",)"
+                                     R"("font_md5":"fedcba9876543210fedcba9876543210"}])")}};
+    for (const auto& [path, fields] : open) {
+        EXPECT_EQ(ask(path, fields, {}).value("errcode").toInt(), 0) << path.toStdString();
+        EXPECT_EQ(ask(path, fields, StandinSignIn::kExpiredToken).value("errcode").toInt(), 122)
+            << path.toStdString();
+    }
+    // A sign-in of a name the service does not know, or with a token of no account.
+    for (const char* who : {"name=stranger&password=anything", "name=stranger&password="}) {
+        const QVariantMap answer = ask("login", QUrlQuery(who), {});
+        EXPECT_EQ(answer.value("errcode").toInt(), StandinSignIn::kWrongPassword) << who;
+        EXPECT_TRUE(answer.value("quorvel_data").toMap().isEmpty()) << who;
+    }
+    EXPECT_EQ(ask("login", {}, "token-of-no-account").value("errcode").toInt(), 122);
 
     // Nothing was booked on the demo account.
     for (qsizetype i = 0; i < lists.size(); ++i)
