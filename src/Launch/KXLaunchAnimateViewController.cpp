@@ -137,7 +137,9 @@ void KXLaunchAnimateViewController::leaveOnceShown(QWidget* home) {
 void KXLaunchAnimateViewController::leave() {
     if (m_left) return;
     m_left = true;
-    window()->hide();
+    // Closed, not only hidden: when the user closed the main window while this
+    // one still lay over it, the program then has no window left and ends.
+    window()->close();
     if (m_pending == 0) window()->deleteLater();
 }
 
