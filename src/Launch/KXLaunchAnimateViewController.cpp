@@ -11,6 +11,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -94,6 +95,16 @@ void KXLaunchAnimateViewController::changeKeyWindow() {
     QWidget* home = KXLaunchWindowController::openMainWindow();
     Q_EMIT handedOver(home);
     leaveOnceShown(home);
+}
+
+void KXLaunchAnimateViewController::closedByUser() {
+    if (m_changed) return;
+    m_changed = true;
+    m_left = true;
+    // Asked for at once, not left to the last window's close: a window shown
+    // meanwhile would call that off.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
 namespace {
