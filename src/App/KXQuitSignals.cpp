@@ -43,16 +43,8 @@ void KXQuitSignals::install() {
         nextSignal();
         // Before the application object exists there is nothing to wind down.
         if (!QCoreApplication::instance()) std::_Exit(0);
-        // Delivered once the event loop runs. The windows are asked to close as
-        // at any quit, but one that refuses does not keep the program: the
-        // desktop that sent the signal expects it to end.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [] {
-                QCoreApplication::quit();
-                QCoreApplication::exit(0);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
         // The quit has not finished when another comes (a step or the work it
         // waits for hangs, or the event loop is busy): that one ends the process.
         KXProcessEnd::endNow(128 + nextSignal());

@@ -6,7 +6,6 @@
 
 #include "App/AppDelegate.h"
 #include "App/KXProcessEnd.h"
-#include "App/KXQuitSignals.h"
 #include "JsDesign/KXJsDesignTask.h"
 #include "Launch/KXLaunchWindowController.h"
 #include "Platform/Defaults/UserDefaults.h"
@@ -25,12 +24,8 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -215,24 +210,6 @@ TEST(AppQuitBound, TheWholeQuitKeepsOneBoundAndWritesWhatIsKeptFirst) {
     EXPECT_TRUE(file.readAll().contains("/f/kept.ttf"));
 }
 
-// Run alone by the next test, in a program of its own: a window that only hides
-// when asked to close (as the upload window does) is open when SIGTERM comes.
-TEST(AppQuitSignals, DISABLED_ASignalEndsTheEventLoopThoughAWindowRefusesToClose) {
-    class HidingWindow : public QWidget {
-      protected:
-        void closeEvent(QCloseEvent* event) override {
-            event->ignore();
-            hide();
-        }
-    } window;
-    window.show();
-    KXQuitSignals::install();
-    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
-    QTimer::singleShot(testing_support::scaledMs(5000), qApp, [] { QCoreApplication::exit(3); });
-    std::printf("event loop ended with %d\n", QApplication::exec());
-    std::fflush(stdout);
-}
-
 // Run alone by the next test: the user closes the main window before it is on
 // screen, while the launch window still lies over it; the launch window leaves then.
 TEST(AppQuitWindows, DISABLED_TheProgramEndsWhenTheLaunchLeavesAfterTheMainWindowClosed) {
@@ -249,18 +226,14 @@ TEST(AppQuitWindows, DISABLED_TheProgramEndsWhenTheLaunchLeavesAfterTheMainWindo
     std::fflush(stdout);
 }
 
-TEST(AppQuitSignals, TheEventLoopEnds) {
-    for (const char* test :
-         {"AppQuitSignals.DISABLED_ASignalEndsTheEventLoopThoughAWindowRefusesToClose",
-          "AppQuitWindows.DISABLED_TheProgramEndsWhenTheLaunchLeavesAfterTheMainWindowClosed"}) {
-        SCOPED_TRACE(test);
-        QProcess child;
-        testing_support::startAlone(child, test);
-        ASSERT_TRUE(child.waitForStarted());
-        ASSERT_TRUE(testing_support::endsWithin(child, 30000));
-        const QByteArray output = child.readAll();
-        EXPECT_TRUE(output.contains("event loop ended with 0")) << output.toStdString();
-    }
+TEST(AppQuitWindows, AMainWindowClosedUnderTheLaunchWindowEndsTheProgram) {
+    QProcess child;
+    testing_support::startAlone(
+        child, "AppQuitWindows.DISABLED_TheProgramEndsWhenTheLaunchLeavesAfterTheMainWindowClosed");
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(testing_support::endsWithin(child, 30000));
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(output.contains("event loop ended with 0")) << output.toStdString();
 }
 
 }  // namespace
