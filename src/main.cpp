@@ -10,6 +10,7 @@
 #include "App/KXSingleInstance.h"
 #include "App/KXURLHandover.h"
 #include "Home/HomeWindow/KXHomeServicesSetup.h"
+#include "Launch/KXLaunchSignIn.h"
 #include "Platform/Build/BuildIdentity.h"
 #include "Platform/Text/ToolkitTranslations.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
                                    [] { KXCatalogueDataUpdate::shared().updateAppData(); });
     delegate.setLaunchLink(link);
     delegate.applicationWillFinishLaunching();
+    // A quit from here on finds the stored sign-in kept for the next start.
+    KXLaunchSignIn::keepStoredSignIn();
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     KXProcessEnd::running();
     const int rc = QApplication::exec();

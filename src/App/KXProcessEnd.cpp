@@ -1,13 +1,13 @@
 #include "App/KXProcessEnd.h"
 
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Dispatch/DispatchEnd.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXMLogManager.h"
 #include "ServiceCore/FontsCore/KXFontNamesCache.h"
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThreadPool>
 #include <algorithm>
 #include <cstdlib>
 
@@ -35,7 +35,8 @@ void KXProcessEnd::writeKeptState() {
 int KXProcessEnd::finish(int rc, const QDeadlineTimer& bound) {
     writeKeptState();
     const int left = int(std::clamp<qint64>(bound.remainingTime(), 0, kQuitBoundMs));
-    if (!QThreadPool::globalInstance()->waitForDone(left)) {
+    // The queues' work runs to its end here, while everything it uses lives.
+    if (!Dispatch::finishAll(QDeadlineTimer(left))) {
         // The application object would wait for the pool without a bound.
         KXLogWarn(QStringLiteral("background work still running at quit: leaving without it"));
         KXMLogManager::sharedInstance().flush();

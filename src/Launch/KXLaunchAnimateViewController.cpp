@@ -11,6 +11,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -96,6 +97,16 @@ void KXLaunchAnimateViewController::changeKeyWindow() {
     leaveOnceShown(home);
 }
 
+void KXLaunchAnimateViewController::closedByUser() {
+    if (m_changed) return;
+    m_changed = true;
+    m_left = true;
+    // Asked for at once, not left to the last window's close: a window shown
+    // meanwhile would call that off.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
 namespace {
 
 // Runs its block once the watched window is on screen.
@@ -137,7 +148,9 @@ void KXLaunchAnimateViewController::leaveOnceShown(QWidget* home) {
 void KXLaunchAnimateViewController::leave() {
     if (m_left) return;
     m_left = true;
-    window()->hide();
+    // Closed, not only hidden: when the user closed the main window while this
+    // one still lay over it, the program then has no window left and ends.
+    window()->close();
     if (m_pending == 0) window()->deleteLater();
 }
 

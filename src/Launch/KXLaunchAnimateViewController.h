@@ -35,6 +35,9 @@ class KXLaunchAnimateViewController : public QWidget {
 
     void viewDidLoad();
     void changeKeyWindow();
+    // The user closed the launch window before the main window took over: the
+    // program ends with it instead of opening the main window later.
+    void closedByUser();
     // Requests answered or failed so far, of those the page sent.
     int requestsPending() const { return m_pending; }
     bool hasChangedWindow() const { return m_changed; }

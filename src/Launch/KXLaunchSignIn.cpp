@@ -18,6 +18,11 @@ void KXLaunchSignIn::observeSignOut(const QObject* context) {
         });
 }
 
+void KXLaunchSignIn::keepStoredSignIn() {
+    KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();
+    if (user.islogin()) user.setIsAutologin(true);
+}
+
 bool KXLaunchSignIn::loginWithStoredToken(const QObject* context, KXHTTPBUSINESS& business,
                                           std::function<void(bool)> ended) {
     KXUserCenterConfig& user = KXUserCenterConfig::sharedKXUserCenterConfig();

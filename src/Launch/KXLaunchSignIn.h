@@ -18,4 +18,8 @@ class KXLaunchSignIn {
     // calls ended(succeeded) on the main thread while context lives.
     static bool loginWithStoredToken(const QObject* context, KXHTTPBUSINESS& business,
                                      std::function<void(bool succeeded)> ended);
+    // At start, before anything can quit: a stored token is one that signs in
+    // automatically (the launch page's login above says so later), so a quit
+    // that comes before that login keeps the sign-in instead of removing it.
+    static void keepStoredSignIn();
 };

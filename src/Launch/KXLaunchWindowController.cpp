@@ -4,6 +4,7 @@
 #include "Launch/KXLaunchAnimateViewController.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -22,6 +23,12 @@ KXLaunchWindow::KXLaunchWindow() : QWidget(nullptr) {
     setFixedSize(kSize, kSize);
     m_page = new KXLaunchAnimateViewController(this);
     m_page->setGeometry(rect());
+}
+
+void KXLaunchWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // From the desktop (the user), not the page's own leaving.
+    if (event->spontaneous()) m_page->closedByUser();
 }
 
 KXLaunchWindow* KXLaunchWindowController::showWindow() {

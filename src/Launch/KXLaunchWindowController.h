@@ -21,6 +21,9 @@ class KXLaunchWindow : public QWidget {
     KXLaunchWindow();
     KXLaunchAnimateViewController* page() const { return m_page; }
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     KXLaunchAnimateViewController* m_page = nullptr;
 };

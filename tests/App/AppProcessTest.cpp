@@ -3,7 +3,9 @@
 // menu, running the quit sequence; a second signal ends a quit that hangs; a
 // second start hands its link to the first over the private socket and exits.
 
+#include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "standin/StandinServer.h"
 #include "support/Atspi.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <xcb/xcb.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -20,11 +23,58 @@
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
 using testing_support::RunningVelvo;
 using testing_support::Xvfb;
+
+// Asks every mapped top-level window on the display to close, as a window
+// manager does when the user clicks its close button; the number asked.
+int closeMappedWindows(const QString& display) {
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        return 0;
+    }
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return a;
+    };
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS"), deleteWindow = atom("WM_DELETE_WINDOW");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    int asked = 0;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
+            if (!mapped) continue;
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = children[i];
+            event.type = protocols;
+            event.data.data32[0] = deleteWindow;
+            event.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(c, 0, children[i], XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+            ++asked;
+        }
+        free(tree);
+    }
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return asked;
+}
 
 // The program against this test's stand-in.
 class Velvo : public RunningVelvo {
@@ -193,6 +243,94 @@ TEST_F(AppProcessTest, ASecondSignalEndsAQuitThatHasNotFinished) {
     EXPECT_EQ(velvo.process.exitCode(), 128 + SIGTERM) << "ended by the second signal";
     UserDefaults::standard().reload();
     EXPECT_FALSE(UserDefaults::standard().contains(KXDefaultsKey::uid)) << "the sign-out was written";
+}
+
+// A quit that comes before the launch page has sent the stored token's login
+// (here the service holds back the version answer the first window waits for)
+// keeps the sign-in: the next start is still signed in.
+TEST_F(AppProcessTest, AQuitBeforeTheLaunchSignsInKeepsTheStoredSignIn) {
+    auto held = std::make_shared<QSemaphore>();
+    standin->setDefaultAnswer("version", [held](const StandinRequest&) {
+        held->tryAcquire(1, 30000);
+        return StandinServer::envelope();
+    });
+    struct Release {
+        std::shared_ptr<QSemaphore> held;
+        ~Release() { held->release(100); }
+    } release{held};
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ASSERT_TRUE(Keychain::shared().setValue(KXKeychainItem::token, "kept-token"));
+        UserDefaults::standard().setValue(KXDefaultsKey::uid, "10086");
+        ASSERT_TRUE(UserDefaults::standard().synchronize());
+        const qsizetype versions = standin->requests("version").size();
+        Velvo velvo(standin.server(), env);
+        velvo.start();
+        // The start-up runs its event loop: the first window waits for the version answer.
+        ASSERT_TRUE(waitUntil([&] { return standin->requests("version").size() > versions; }));
+        ::kill(pid_t(velvo.process.processId()), signal);
+        const bool ended = velvo.waitForExit();
+        held->release();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(velvo.process.exitCode(), 0);
+
+        // Read afresh, as the next start reads them.
+        Keychain stored(AppConfig::string("keychain_service", "velvo"));
+        EXPECT_EQ(stored.string(KXKeychainItem::token), "kept-token");
+        UserDefaults::standard().reload();
+        EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::uid), "10086");
+    }
+    Keychain::shared().remove(KXKeychainItem::token);
+}
+
+// Closing the program's windows early, each time a little later: the launch
+// window, the main window as it takes over, the main window. A close ends the
+// program, or (the launch window closed as it hands over) the main window
+// stays on screen and its own close ends it: the program never runs on with
+// no window.
+TEST_F(AppProcessTest, UnderXvfbClosingItsWindowsSoonAfterTheStartEndsIt) {
+    Xvfb x;
+    if (x.display.isEmpty()) GTEST_SKIP() << "no Xvfb";
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.display);
+    for (const int afterFirstWindowMs : {-1, 0, 1400, 1500, 1600, 1700, 2000, 3000}) {
+        SCOPED_TRACE(afterFirstWindowMs);
+        Velvo velvo(standin.server(), env);
+        velvo.start();
+        if (afterFirstWindowMs < 0) {
+            // As soon as a window is on screen.
+            ASSERT_TRUE(waitUntil([&] { return closeMappedWindows(x.display) > 0; }, 30000));
+        } else {
+            ASSERT_TRUE(velvo.waitForFirstWindow());
+            testing_support::spin(afterFirstWindowMs);
+            closeMappedWindows(x.display);
+        }
+        if (!velvo.waitForExit(5000))
+            EXPECT_GT(closeMappedWindows(x.display), 0) << "running with no window on screen";
+        EXPECT_TRUE(velvo.waitForExit()) << "the program outlived the close of its windows\n"
+                                         << velvo.process.readAllStandardError().right(3000).toStdString();
+        EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
+    }
+}
+
+// A signal while the program starts ends it, whenever it comes.
+TEST_F(AppProcessTest, ASignalWhileStartingEndsTheProgram) {
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const int signal : {SIGTERM, SIGINT})
+        for (const int afterMs : {0, 5, 20, 50, 100, 200, 400, 800}) {
+            SCOPED_TRACE(QString("signal %1 after %2 ms").arg(signal).arg(afterMs).toStdString());
+            Velvo velvo(standin.server(), env);
+            velvo.start();
+            ASSERT_TRUE(velvo.process.waitForStarted());
+            if (afterMs) QThread::msleep(afterMs);
+            ::kill(pid_t(velvo.process.processId()), signal);
+            EXPECT_TRUE(velvo.waitForExit()) << "the program outlived the signal";
+        }
 }
 
 TEST_F(AppProcessTest, ASecondStartHandsItsLinkToTheFirst) {

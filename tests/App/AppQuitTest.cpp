@@ -7,6 +7,7 @@
 #include "App/AppDelegate.h"
 #include "App/KXProcessEnd.h"
 #include "JsDesign/KXJsDesignTask.h"
+#include "Launch/KXLaunchWindowController.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Keychain/Keychain.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -206,6 +208,32 @@ TEST(AppQuitBound, TheWholeQuitKeepsOneBoundAndWritesWhatIsKeptFirst) {
     QFile file(names.next());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("/f/kept.ttf"));
+}
+
+// Run alone by the next test: the user closes the main window before it is on
+// screen, while the launch window still lies over it; the launch window leaves then.
+TEST(AppQuitWindows, DISABLED_TheProgramEndsWhenTheLaunchLeavesAfterTheMainWindowClosed) {
+    QPointer<QWidget> home;
+    KXLaunchWindowController::setMainWindowOpener([&home]() -> QWidget* {
+        home = new QWidget;
+        home->show();
+        home->close();
+        return home;
+    });
+    KXLaunchWindowController::showWindow();
+    QTimer::singleShot(testing_support::scaledMs(8000), qApp, [] { QCoreApplication::exit(3); });
+    std::printf("event loop ended with %d\n", QApplication::exec());
+    std::fflush(stdout);
+}
+
+TEST(AppQuitWindows, AMainWindowClosedUnderTheLaunchWindowEndsTheProgram) {
+    QProcess child;
+    testing_support::startAlone(
+        child, "AppQuitWindows.DISABLED_TheProgramEndsWhenTheLaunchLeavesAfterTheMainWindowClosed");
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(testing_support::endsWithin(child, 30000));
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(output.contains("event loop ended with 0")) << output.toStdString();
 }
 
 }  // namespace

@@ -108,13 +108,15 @@ TEST(KXSingleInstance, ALinkGoesOnlyToAProgramOfTheSameUser) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Another user listens where the program's socket would be, answering "ok".
+        ::close(ready[0]);
+        ::close(received[0]);
         if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(1);
         const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
         if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-            ::listen(server, 1) != 0)
+            ::listen(server, 2) != 0)
             ::_exit(2);
         ::chmod(path.constData(), 0777);
         [[maybe_unused]] ssize_t n = ::write(ready[1], "r", 1);
@@ -126,9 +128,20 @@ TEST(KXSingleInstance, ALinkGoesOnlyToAProgramOfTheSameUser) {
         n = ::write(received[1], &count, 1);
         ::_exit(0);
     }
+    // Only the child writes: a child that ends early is seen as the end of its pipes.
+    ::close(ready[1]);
+    ::close(received[1]);
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other user's listener did not start";
     EXPECT_FALSE(KXSingleInstance::handOver(QString::fromLocal8Bit(path), "darodivivur://secret", 2000));
+    // The hand-over may refuse before it connects: a connection of this test's
+    // own, closed at once, ends the listener's wait then; it sends nothing.
+    const int wake = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+    ::connect(wake, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::close(wake);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_EQ(::read(received[0], &byte, 1), 1);

@@ -17,16 +17,21 @@
 #include "ServiceCore/DataCore/KXMLogManager.h"
 #include "ServiceCore/DataCore/KXMLogger.h"
 #include "support/CatalogueFixture.h"
+#include "support/ChildTest.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
+#include <QSemaphore>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <tuple>
 
@@ -149,8 +154,7 @@ TEST_F(CatalogueTest, ALongListFoldsInPiecesAsInOne) {
     expected << big;
     const QList<QList<int>> got = entryIds(entries);
     ASSERT_EQ(got.size(), expected.size());
-    for (qsizetype i = 0; i < got.size(); ++i)
-        ASSERT_EQ(got[i], expected[i]) << "entry " << i;
+    for (qsizetype i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "entry " << i;
     for (int f : {0, 1, 8191, 8192, kFamilies - 1}) {
         const int o = f + 1;
         EXPECT_EQ(font(entries, f % 3 == 0 ? 300000 + o : 100000 + o)->familyNum, 4u) << f;
@@ -800,4 +804,50 @@ TEST(CatalogueRowStore, AFontKeptAmongTheFarIdsStaysOneFontWhenTheTableGrows) {
     EXPECT_TRUE(later.find(1));
     EXPECT_TRUE(later.find(3000));
     EXPECT_FALSE(later.find(3001));
+}
+
+// Run alone by the next test, in a program of its own: its tests end while the
+// queue of a catalogue whose folder is gone runs a job, with more queued behind
+// it and pool work that queues more still.
+TEST(CatalogueAtExit, DISABLED_TheTestsEndWhileTheQueueWorks) {
+    const QString installed = testing_support::installStandardCatalogue();
+    ASSERT_FALSE(installed.isEmpty());
+    auto folder = std::make_unique<QTemporaryDir>();
+    const QString path = folder->filePath("catalogue.sqlite");
+    ASSERT_TRUE(QFile::copy(installed, path));
+    KXBaseDBManager& manager = KXBaseDBManager::managerForPath(path);  // lives until the process ends
+    folder.reset();
+    const std::shared_ptr<Dispatch::SerialQueue> queue = manager.myQueue();
+    auto running = std::make_shared<QSemaphore>();
+    queue->async([running] {
+        running->release();
+        QThread::msleep(300);
+    });
+    auto lookUp = [&manager](const char* said) {
+        // Reads the gone file: it fails and logs.
+        manager.countBySqlStr({"SELECT * FROM fp_fonts"});
+        manager.updateDataWithdDatas({QVariantMap{{"fontid", 901}}}, [](bool) {});
+        std::puts(said);
+        std::fflush(stdout);
+    };
+    queue->async([lookUp] { lookUp("queued job ran"); });
+    Dispatch::async(Dispatch::Priority::Low, [queue, lookUp] {
+        QThread::msleep(100);
+        queue->async([lookUp] { lookUp("job queued by pool work ran"); });
+    });
+    running->acquire();
+}
+
+TEST(CatalogueAtExit, WorkOfTheQueueAndThePoolEndsBeforeTheProcessDoes) {
+    QProcess child;
+    testing_support::startAlone(child, "CatalogueAtExit.DISABLED_TheTestsEndWhileTheQueueWorks");
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(testing_support::endsWithin(child, 15000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("queued job ran")) << output.toStdString();
+    EXPECT_TRUE(output.contains("job queued by pool work ran")) << output.toStdString();
+    for (const char* fault : {"Sanitizer", "runtime error", "malloc", "double free"})
+        EXPECT_FALSE(output.contains(fault)) << output.toStdString();
 }

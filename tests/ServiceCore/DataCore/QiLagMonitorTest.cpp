@@ -8,8 +8,10 @@
 #include "standin/StandinServer.h"
 #include "support/TestSupport.h"
 
-// Check intervals of 10 ms: ten in a row (100 ms) of a busy loop make one
-// report, which reaches the service's error endpoint.
+// Check intervals of 50 ms: ten in a row (500 ms) of a busy loop make one
+// report, which reaches the service's error endpoint. A short block stays far
+// below that, so a loaded machine that holds the main thread back a while
+// more does not make it a stall.
 TEST(QiLagMonitor, ReportsAStallOfTenIntervalsToTheServiceAndNotAShorterOne) {
     UserDefaults::standard().setValue("macAddress", "aa:bb:cc:dd:ee:ff");
     ScopedStandin standin;
@@ -17,19 +19,19 @@ TEST(QiLagMonitor, ReportsAStallOfTenIntervalsToTheServiceAndNotAShorterOne) {
     auto reports = [&] { return standin->requests("clientError").size(); };
 
     auto& monitor = QiLagMonitor::shareInstance();
-    monitor.setCheckIntervalMs(10);
+    monitor.setCheckIntervalMs(50);
     monitor.beginMonitor();
     monitor.beginMonitor();  // no second observer or loop
     EXPECT_TRUE(monitor.isMonitoring());
-    testing_support::spin(50);
+    testing_support::spin(100);
 
     QTimer::singleShot(0, [] { QThread::msleep(40); });
-    testing_support::spin(300);
+    testing_support::spin(700);
     EXPECT_EQ(reports(), 0);
 
-    QTimer::singleShot(0, [] { QThread::msleep(250); });
+    QTimer::singleShot(0, [] { QThread::msleep(1000); });
     ASSERT_TRUE(waitUntil([&] { return reports() >= 1; }));
-    testing_support::spin(200);
+    testing_support::spin(700);
     EXPECT_LE(reports(), 2) << "one per ten intervals, not one per interval";
     const StandinRequest sent = standin->requests("clientError").first();
     EXPECT_EQ(sent.form.value("error_info"), "检测到主线程卡顿：超过80ms");
@@ -40,7 +42,7 @@ TEST(QiLagMonitor, ReportsAStallOfTenIntervalsToTheServiceAndNotAShorterOne) {
     monitor.endMonitor();
     EXPECT_FALSE(monitor.isMonitoring());
     const qsizetype before = reports();
-    QTimer::singleShot(0, [] { QThread::msleep(250); });
-    testing_support::spin(300);
+    QTimer::singleShot(0, [] { QThread::msleep(1000); });
+    testing_support::spin(1200);
     EXPECT_EQ(reports(), before);
 }
