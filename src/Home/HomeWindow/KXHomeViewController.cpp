@@ -10,6 +10,7 @@
 #include "Home/HomeWindow/KXHomeAvatarView.h"
 #include "Home/HomeWindow/KXHomeMembership.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
+#include "Home/HomeWindow/KXHomeSidebarTables.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/Preferences/KXDataMoveView.h"
 #include "Login/KXBlindPhoneView.h"
@@ -436,6 +437,7 @@ void KXHomeViewController::setupBaseUI() {
     m_rightListview->setDelegate(this);
 
     m_myFocusBtn = makeEntry(Id::myFocus, QStringLiteral("naviMyFocus"), QStringLiteral("naviMyFocusSel"));
+    m_sidebarTables = new KXHomeSidebarTables(this);
     setFoldersEntryPresent(user().islogin());
 
     placeEntries();
@@ -707,6 +709,11 @@ void KXHomeViewController::hoverCheck() {
 
 void KXHomeViewController::applyTheme(bool daySet) {
     KXThemeManager::themeManager().setIsNight(daySet);
+}
+
+void KXHomeViewController::deselectTabView() {
+    if (m_selectedTabView) m_selectedTabView->setSelected(false);
+    m_selectedTabView = nullptr;
 }
 
 void KXHomeViewController::switchTo(const QString& identifier) {
@@ -1257,6 +1264,8 @@ void KXHomeViewController::setFoldersEntryPresent(bool present) {
         tab->deleteLater();
     }
     placeEntries();
+    // The column's tables hold the signed-in user's lists.
+    if (m_sidebarTables) m_sidebarTables->setTablesPresent(present);
 }
 
 void KXHomeViewController::setEnterpriseVipUI() {

@@ -22,6 +22,7 @@
 class KXBaseButton;
 class KXHomeAvatarView;
 class KXHomeListView;
+class KXHomeSidebarTables;
 class KXHTTPBUSINESS;
 class QLabel;
 struct KXNotification;
@@ -103,6 +104,8 @@ class KXHomeViewController : public QWidget, public KXLeftTabViewDelegate, publi
     KXLeftTabView* cloudBtn() const { return m_cloudBtn; }
     // The favourites folders' entry, while a user is signed in.
     KXLeftTabView* fontManagerBtn() const { return m_fontManagerBtn; }
+    // The column's folder and followed-collection tables (made, not shown).
+    KXHomeSidebarTables* sidebarTables() const { return m_sidebarTables; }
     // The entry of an identifier, if present.
     KXLeftTabView* entry(const QString& identifier) const;
     QList<KXLeftTabView*> entries() const;
@@ -110,6 +113,8 @@ class KXHomeViewController : public QWidget, public KXLeftTabViewDelegate, publi
 
     // --- navigation ---
     void tabViewTouched(KXLeftTabView* tab) override;
+    // No entry shown as selected.
+    void deselectTabView();
     void KXLeftTabViewMouseEntered(const QString& identifier) override;
     void KXLeftTabViewMouseExited(const QString& identifier) override;
     int hoverCount() const { return m_hoverCount; }
@@ -228,6 +233,7 @@ class KXHomeViewController : public QWidget, public KXLeftTabViewDelegate, publi
     KXLeftTabView* m_userGuideBtn = nullptr;
     KXLeftTabView* m_commonProblemBtn = nullptr;
     QPointer<KXLeftTabView> m_selectedTabView;
+    KXHomeSidebarTables* m_sidebarTables = nullptr;
     int m_enterpriseRequest = 0;
     KXBaseButton* m_alertBtn = nullptr;
     KXHomeListView* m_rightListview = nullptr;

@@ -11,6 +11,7 @@
 
 class KXHomeViewController;
 class KXHomeListView;
+class KXHomeSidebarLists;
 struct KXNotification;
 
 struct KXHomeWindowHooks {
@@ -45,6 +46,9 @@ struct KXHomeWindowHooks {
     Step MouseOnMyFocus;
     Step MouseOnMyCollection;
     Step alertBtnClick;
+    // The window's folder and followed-collection lists with their dialogs,
+    // for the column's tables (none: the tables stay empty).
+    std::function<KXHomeSidebarLists*(KXHomeViewController* home)> sidebarLists;
 
     // Operations of the catalogue list the window calls; the defaults use what
     // the list offers today.

@@ -22,7 +22,7 @@ const QColor kEnterpriseTitle(237, 187, 131);
 const QColor kMemberTitle(254, 199, 136);
 constexpr int kIconSize = 30;
 
-void setTextColour(QLabel* label, const QColor& colour) {
+void setTabTextColour(QLabel* label, const QColor& colour) {
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
@@ -63,7 +63,7 @@ QLabel* KXLeftTabView::titleLabel() {
         m_titleLabel = new QLabel(QStringLiteral("疾风知劲草"), this);
         m_titleLabel->setFont(systemFontOfSize(12));
         m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setTextColour(m_titleLabel, kTitleGrey);
+        setTabTextColour(m_titleLabel, kTitleGrey);
         m_titleLabel->adjustSize();
         m_titleLabel->show();
     }
@@ -101,8 +101,8 @@ void KXLeftTabView::setInfoD(const QVariantMap& info) {
     titleLabel()->adjustSize();
     setToolTip(t);
     setAccessibleName(t);
-    if (t == QStringLiteral("企业商用")) setTextColour(titleLabel(), kEnterpriseTitle);
-    if (t == QStringLiteral("会员商用")) setTextColour(titleLabel(), kMemberTitle);
+    if (t == QStringLiteral("企业商用")) setTabTextColour(titleLabel(), kEnterpriseTitle);
+    if (t == QStringLiteral("会员商用")) setTabTextColour(titleLabel(), kMemberTitle);
     titleLabel()->hide();
 }
 
@@ -115,9 +115,9 @@ void KXLeftTabView::setSelected(bool selected) {
     } else {
         m_background = QColor();
         showIcon(m_infoD.value(QStringLiteral("icon")).toString());
-        if (t != QStringLiteral("企业商用")) setTextColour(titleLabel(), kTitleGrey);
+        if (t != QStringLiteral("企业商用")) setTabTextColour(titleLabel(), kTitleGrey);
     }
-    if (t == QStringLiteral("会员商用")) setTextColour(titleLabel(), kMemberTitle);
+    if (t == QStringLiteral("会员商用")) setTabTextColour(titleLabel(), kMemberTitle);
     update();
 }
 

@@ -73,4 +73,5 @@ void KXMyCollectionsPagesSetup::install() {
     hooks.focusExpandNoti = [](KXHomeViewController* home, const KXNotification&) {
         if (KXSidebarCollections* s = sidebarOf(home)) s->focusExpandNoti();
     };
+    hooks.sidebarLists = [](KXHomeViewController* home) -> KXHomeSidebarLists* { return sidebarOf(home); };
 }

@@ -9,6 +9,7 @@
 #include "Home/MyCollections/KXCollectionRules.h"
 #include "Home/MyCollections/KXMyfocusSetView.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -246,21 +247,12 @@ void KXSidebarCollections::KXGroupExtendBtnClik(const QVariantMap& record, bool 
     if (!m_host.view) return;
     const QString id = Rules::collectionId(record);
     if (from == KXGroupExtendView::kOwnMode) {
-        if (!rows.isEmpty() && rows.first().toMap() == record) {
-            MLHudAlert::alertWithWindow(m_host.view->window(), MLHudAlert::Warning,
-                                        Rules::kDefaultFolderRefused);
-            return;
-        }
-        if (!fristBtnClick) {
-            auto* dialog = new KXFontGroupCreate(m_host.view);
-            dialog->setTitle(record.value(QStringLiteral("tag_name")).toString());
-            dialog->setGroupid(id);
-            pin(m_host.view, dialog);
-        } else {
-            auto* dialog = new KXDeleteGroupView(m_host.view);
-            dialog->setGroupID(id);
-            pin(m_host.view, dialog);
-        }
+        if (!rows.isEmpty() && rows.first().toMap() == record)
+            refuseDefaultFolder();
+        else if (!fristBtnClick)
+            openRenameDialog(record);
+        else
+            openDeleteDialog(record, {});
         return;
     }
     if (fristBtnClick) {
@@ -283,6 +275,29 @@ void KXSidebarCollections::KXGroupExtendBottomBtnClikFrom(const QString& from) {
         addNewGroup();
     else if (m_host.switchTo)
         m_host.switchTo(KXHomePageIdentifier::recommend);
+}
+
+// ---------------------------------------------------------------- folder dialogs
+
+void KXSidebarCollections::refuseDefaultFolder() {
+    if (m_host.view)
+        MLHudAlert::alertWithWindow(m_host.view->window(), MLHudAlert::Warning, Rules::kDefaultFolderRefused);
+}
+
+void KXSidebarCollections::openRenameDialog(const QVariantMap& folder) {
+    if (!m_host.view) return;
+    auto* dialog = new KXFontGroupCreate(m_host.view);
+    dialog->setTitle(folder.value(QStringLiteral("tag_name")).toString());
+    dialog->setGroupid(Rules::collectionId(folder));
+    pin(m_host.view, dialog);
+}
+
+void KXSidebarCollections::openDeleteDialog(const QVariantMap& folder, std::function<void()> deleted) {
+    if (!m_host.view) return;
+    auto* dialog = new KXDeleteGroupView(m_host.view);
+    dialog->setGroupID(Rules::collectionId(folder));
+    if (deleted) dialog->GroupBlock = [deleted = std::move(deleted)](const QVariantMap&) { deleted(); };
+    pin(m_host.view, dialog);
 }
 
 // ---------------------------------------------------------------- new collections
@@ -336,7 +351,10 @@ void KXSidebarCollections::newTagID(const QString& collectIds, const QString& fo
             if (kind != 1 && kind != 10)
                 center.post(QStringLiteral("refreshMyfontViewCell"), {{QStringLiteral("rowNum"), rowNum}});
         },
-        [](const KXHTTPError& error) { KXLogDebug(QStringLiteral("---------错误%1--").arg(error.code)); });
+        [](const KXHTTPError& error) {
+            KXLogDebug(
+                QStringLiteral("---------错误%1--").arg(QString::fromUtf8(Json::write(error.userInfo))));
+        });
 }
 
 void KXSidebarCollections::focusExpandNoti() {

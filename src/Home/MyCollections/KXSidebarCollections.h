@@ -12,6 +12,7 @@
 // outside it and outside both navigation entries; the delay runs on the
 // scheduler, which tests replace. Main thread only.
 
+#include "Home/HomeWindow/KXHomeSidebarLists.h"
 #include "Home/MyCollections/KXGroupExtendView.h"
 
 #include <QObject>
@@ -20,7 +21,7 @@
 #include <QVariantMap>
 #include <functional>
 
-class KXSidebarCollections : public QObject, public KXGroupExtendViewDelegate {
+class KXSidebarCollections : public QObject, public KXGroupExtendViewDelegate, public KXHomeSidebarLists {
     Q_OBJECT
   public:
     struct Host {
@@ -50,19 +51,26 @@ class KXSidebarCollections : public QObject, public KXGroupExtendViewDelegate {
     void setScheduler(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
 
     // The pointer rested on an entry: fetch and show.
-    void MouseOnMyFocus();
+    void MouseOnMyFocus() override;
     void MouseOnMyCollection();
     // "createNewGroup" ({"fontid", "rowNum", "tagid"}), or a plain new collection.
-    void addNewGroup(const QVariantMap& payload = {});
+    void addNewGroup(const QVariantMap& payload = {}) override;
     // Files a font into the listed collections.
     void newTagID(const QString& collectIds, const QString& fontid, int rowNum);
     // "KXHomeRecomAttention": the followed collections are fetched again.
-    void focusExpandNoti();
+    void focusExpandNoti() override;
 
     KXGroupExtendView* groupExtendView() const { return m_groupExtendView; }
     bool monitoring() const { return m_monitoring; }
-    const QVariantList& groupArray() const { return m_groupArray; }
-    const QVariantList& followArray() const { return m_followArray; }
+
+    // KXHomeSidebarLists
+    const QVariantList& groupArray() const override { return m_groupArray; }
+    void setGroupArray(const QVariantList& folders) override { m_groupArray = folders; }
+    const QVariantList& followArray() const override { return m_followArray; }
+    void setFollowArray(const QVariantList& collections) override { m_followArray = collections; }
+    void refuseDefaultFolder() override;
+    void openRenameDialog(const QVariantMap& folder) override;
+    void openDeleteDialog(const QVariantMap& folder, std::function<void()> deleted) override;
 
     // KXGroupExtendViewDelegate
     void KXGroupExtendCellClik(const QVariantMap& record, const QString& from) override;
