@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <zlib.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -156,9 +157,41 @@ struct StandinServer::Impl {
                                  [](size_t, size_t, httplib::DataSink&) { return false; });
     }
 
+    // next, gzip-compressed as it is made: the offsets it gets count the bytes before compression.
+    static std::function<QByteArray(qint64)> gzipped(std::function<QByteArray(qint64)> next) {
+        struct Deflater {
+            z_stream zip{};
+            qint64 plainOffset = 0;
+            bool ended = false;
+            Deflater() { deflateInit2(&zip, Z_BEST_SPEED, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY); }
+            ~Deflater() { deflateEnd(&zip); }
+        };
+        auto state = std::make_shared<Deflater>();
+        return [next = std::move(next), state](qint64) {
+            if (state->ended) return QByteArray();
+            const QByteArray plain = next(state->plainOffset);
+            state->plainOffset += plain.size();
+            const int flush = plain.isEmpty() ? Z_FINISH : Z_SYNC_FLUSH;
+            state->ended = plain.isEmpty();
+            z_stream& zip = state->zip;
+            zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+            zip.avail_in = uInt(plain.size());
+            QByteArray out;
+            char buffer[64 * 1024];
+            do {
+                zip.next_out = reinterpret_cast<Bytef*>(buffer);
+                zip.avail_out = sizeof buffer;
+                deflate(&zip, flush);
+                out.append(buffer, qsizetype(sizeof buffer - zip.avail_out));
+            } while (zip.avail_out == 0);
+            return out;
+        };
+    }
+
     static void sendStream(httplib::Response& res, const StandinStream& stream,
                            const QByteArray& contentType) {
-        auto next = stream.next;
+        auto next = stream.gzip ? gzipped(stream.next) : stream.next;
+        if (stream.gzip) res.set_header("Content-Encoding", "gzip");
         auto provide = [next](size_t offset, httplib::DataSink& sink) {
             const QByteArray bytes = next(qint64(offset));
             if (bytes.isEmpty()) {
@@ -462,6 +495,13 @@ void StandinServer::setDefaultAnswer(const QString& path, const QVariantMap& env
 void StandinServer::setDefaultAnswer(const QString& path, AnswerFn answer) {
     QMutexLocker lock(&d->mutex);
     d->defaults[path] = std::move(answer);
+}
+
+QStringList StandinServer::defaultAnswerPaths() const {
+    QMutexLocker lock(&d->mutex);
+    QStringList paths;
+    for (const auto& entry : d->defaults) paths << entry.first;
+    return paths;
 }
 
 bool StandinServer::hasDefaultAnswer(const QString& path) const {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -34,6 +35,10 @@ struct StandinStream {
     std::function<QByteArray(qint64 offset)> next;
     std::optional<qint64> announcedLength;
     bool chunked = false;
+    // Sent gzip-compressed (Content-Encoding: gzip) whatever the client asked
+    // for, as a broken or hostile server may; next's offsets then count the
+    // bytes before compression.
+    bool gzip = false;
 };
 
 // A valid JSON text of at least size bytes, made as it is sent: head, copies
@@ -122,6 +127,8 @@ class StandinServer {
     void setDefaultAnswer(const QString& path, const QVariantMap& envelope);
     void setDefaultAnswer(const QString& path, AnswerFn answer);
     bool hasDefaultAnswer(const QString& path) const;
+    // Every path that has a default answer.
+    QStringList defaultAnswerPaths() const;
 
     // Scripts the next answer (Once) or every answer (Always) of a path.
     void scriptAnswer(const QString& path, const StandinReply& reply, Times times = Times::Once);

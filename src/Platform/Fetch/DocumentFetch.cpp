@@ -1,22 +1,13 @@
 #include "Platform/Fetch/DocumentFetch.h"
 
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Fetch/BoundedFetch.h"
 #include "Platform/Fetch/ReplySizeLimit.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <memory>
 
 namespace DocumentFetch {
-
-namespace {
-QNetworkAccessManager& mainManager() {
-    static auto* manager = new QNetworkAccessManager;  // main thread; lives as long as the process
-    return *manager;
-}
-}  // namespace
 
 void getText(const QUrl& url, std::function<void(bool, const QByteArray&)> done, int timeoutMs) {
     Dispatch::onMain([url, done = std::move(done), timeoutMs]() mutable {
@@ -24,20 +15,25 @@ void getText(const QUrl& url, std::function<void(bool, const QByteArray&)> done,
             done(false, {});
             return;
         }
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        ReplySizeLimit::askUncompressed(request);
-        QNetworkReply* reply = mainManager().get(request);
-        ReplySizeLimit::limit(reply);
-        // Whole-request limit, not only between bytes: a trickling server must not hold the caller.
-        QTimer::singleShot(timeoutMs, reply, [reply] { reply->abort(); });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-            const QByteArray body = ok ? reply->readAll() : QByteArray();
-            reply->deleteLater();
-            done(ok, body);
+        BoundedFetch::Request request;
+        request.url = url;
+        request.headers = {{"Accept-Encoding", "identity"}};
+        request.maxBytes = ReplySizeLimit::kAnswerMaxBytes;
+        // The time-out holds the whole request, not only between bytes: a
+        // trickling server must not hold the caller.
+        auto timer = std::make_shared<QTimer>();
+        std::shared_ptr<BoundedFetch> fetch = BoundedFetch::start(
+            std::move(request), [timer, done = std::move(done)](const BoundedFetch::Answer& answer) {
+                timer->stop();
+                const bool ok =
+                    answer.error == QNetworkReply::NoError && answer.status >= 200 && answer.status < 300;
+                done(ok, ok ? answer.body : QByteArray());
+            });
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &QTimer::timeout, [weak = std::weak_ptr<BoundedFetch>(fetch)] {
+            if (auto f = weak.lock()) f->abort();
         });
+        timer->start(timeoutMs);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Fetch/BoundedFetch.h"
 #include "Platform/Fetch/ReplySizeLimit.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
@@ -121,6 +122,23 @@ std::optional<KXHTTPError> transferError(QNetworkReply* reply, bool cancelled) {
     return std::nullopt;
 }
 
+// The same for an answer read whole.
+std::optional<KXHTTPError> answerError(const BoundedFetch::Answer& answer, qint64 maxBytes, bool cancelled) {
+    const QString url = answer.url.toString();
+    const int status = answer.status;
+    if (answer.tooLarge) return tooLargeError(url, maxBytes, status);
+    if (answer.error != QNetworkReply::NoError) {
+        QString text = answer.errorString;
+        if (answer.error == QNetworkReply::OperationCanceledError && !cancelled)
+            text = QStringLiteral("The request timed out.");
+        return makeError(int(answer.error), text, url, status);
+    }
+    if (status >= 400 || (status > 0 && status < 200))
+        return makeError(KXHTTPError::BadStatus, QStringLiteral("Request failed: HTTP status %1").arg(status),
+                         url, status);
+    return std::nullopt;
+}
+
 using AnswerResult = std::variant<QVariantMap, KXHTTPError>;
 using AnswerBlock = std::function<void(const AnswerResult&)>;
 
@@ -132,11 +150,12 @@ struct ReceivedAnswer {
 };
 
 // The body of a finished request, or why there is none.
-std::variant<ReceivedAnswer, KXHTTPError> receiveAnswer(QNetworkReply* reply, bool cancelled) {
-    if (auto error = transferError(reply, cancelled)) return *error;
-    ReceivedAnswer received{reply->readAll(), reply->url().toString(), httpStatus(reply)};
+std::variant<ReceivedAnswer, KXHTTPError> receiveAnswer(const BoundedFetch::Answer& answer, qint64 maxBytes,
+                                                        bool cancelled) {
+    if (auto error = answerError(answer, maxBytes, cancelled)) return *error;
+    ReceivedAnswer received{answer.body, answer.url.toString(), answer.status};
     const QString mime =
-        reply->header(QNetworkRequest::ContentTypeHeader).toString().section(';', 0, 0).trimmed().toLower();
+        QString::fromLatin1(answer.header("Content-Type")).section(';', 0, 0).trimmed().toLower();
     if ((mime.isEmpty() && !received.body.isEmpty()) ||
         (!mime.isEmpty() && !kAcceptedContentTypes.contains(mime)))
         return makeError(KXHTTPError::UnacceptableContentType,
@@ -451,28 +470,32 @@ class DownloadJob : public QObject {
 
 struct KXHTTPREQUEST::Private {
     // Main thread only.
-    QList<QPointer<QNetworkReply>> running;
-    QSet<QNetworkReply*> cancelled;
+    QList<std::shared_ptr<BoundedFetch>> running;
+    QSet<const BoundedFetch*> cancelled;
 
-    // Reads the answer of reply once it ends, bounded in size, and hands it to
-    // done exactly once on the main thread; a large answer is decoded on a
-    // pool thread meanwhile. Main thread.
-    static void awaitAnswer(const std::shared_ptr<Private>& state, QNetworkReply* reply, AnswerBlock done) {
-        KXHTTPREQUEST::limitAnswerSize(reply);
-        state->running.append(reply);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [state, reply, done = std::move(done)] {
-            state->running.removeAll(reply);
-            const bool cancelled = state->cancelled.remove(reply);
-            reply->deleteLater();
-            auto received = receiveAnswer(reply, cancelled);
-            if (auto* error = std::get_if<KXHTTPError>(&received)) return done(*error);
-            ReceivedAnswer& answer = std::get<ReceivedAnswer>(received);
-            if (answer.body.size() <= kDecodeOnMainMaxBytes) return done(decodeAnswer(answer));
-            Dispatch::async(Dispatch::Priority::Default, [answer = std::move(answer), done] {
-                AnswerResult decoded = decodeAnswer(answer);
-                Dispatch::onMain([done, decoded = std::move(decoded)] { done(decoded); });
+    // Sends request, reads its answer bounded in size, and hands it to done
+    // exactly once on the main thread; a large answer is decoded on a pool
+    // thread meanwhile. Main thread.
+    static void fetchAnswer(const std::shared_ptr<Private>& state, BoundedFetch::Request request,
+                            AnswerBlock done) {
+        request.maxBytes = kAnswerMaxBytes;
+        request.idleTimeoutMs = kIdleTimeoutMs;
+        auto fetch = std::make_shared<std::shared_ptr<BoundedFetch>>();
+        *fetch = BoundedFetch::start(
+            std::move(request), [state, fetch, done = std::move(done)](const BoundedFetch::Answer& answer) {
+                const std::shared_ptr<BoundedFetch> self = std::exchange(*fetch, nullptr);
+                state->running.removeAll(self);
+                const bool cancelled = state->cancelled.remove(self.get());
+                auto received = receiveAnswer(answer, kAnswerMaxBytes, cancelled);
+                if (auto* error = std::get_if<KXHTTPError>(&received)) return done(*error);
+                ReceivedAnswer& body = std::get<ReceivedAnswer>(received);
+                if (body.body.size() <= kDecodeOnMainMaxBytes) return done(decodeAnswer(body));
+                Dispatch::async(Dispatch::Priority::Default, [body = std::move(body), done] {
+                    AnswerResult decoded = decodeAnswer(body);
+                    Dispatch::onMain([done, decoded = std::move(decoded)] { done(decoded); });
+                });
             });
-        });
+        if (*fetch) state->running.append(*fetch);
     }
 };
 
@@ -566,13 +589,13 @@ void KXHTTPREQUEST::PostJsonWithURLString(const QString& urlString, QVariantMap&
     const QVariantMap sent = parameter;
     std::shared_ptr<Private> state = d;
     Dispatch::runOnMain([state, urlString, sent, success = std::move(success), fail = std::move(fail)] {
-        QNetworkRequest request{QUrl(urlString)};
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"));
-        request.setTransferTimeout(kIdleTimeoutMs);
-        ReplySizeLimit::askUncompressed(request);
-        QNetworkReply* reply = mainNetworkManager()->post(request, KXHTTPREQUEST::formEncode(sent));
-        Private::awaitAnswer(state, reply, [sent, success, fail](const AnswerResult& result) {
+        BoundedFetch::Request request;
+        request.url = QUrl(urlString);
+        request.method = "POST";
+        request.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"},
+                           {"Accept-Encoding", "identity"}};
+        request.body = KXHTTPREQUEST::formEncode(sent);
+        Private::fetchAnswer(state, std::move(request), [sent, success, fail](const AnswerResult& result) {
             if (auto* error = std::get_if<KXHTTPError>(&result)) {
                 writeHttpServerError(error->localizedDescription, sent);
                 if (fail) fail(*error);
@@ -592,11 +615,10 @@ void KXHTTPREQUEST::getJosonWithURLString(const QString& urlString, const QVaria
     Dispatch::runOnMain([state, urlString, parameter, success = std::move(success), fail = std::move(fail)] {
         QUrl url(urlString);
         if (!parameter.isEmpty()) url.setQuery(QString::fromLatin1(KXHTTPREQUEST::formEncode(parameter)));
-        QNetworkRequest request(url);
-        request.setTransferTimeout(kIdleTimeoutMs);
-        ReplySizeLimit::askUncompressed(request);
-        QNetworkReply* reply = mainNetworkManager()->get(request);
-        Private::awaitAnswer(state, reply, [success, fail](const AnswerResult& result) {
+        BoundedFetch::Request request;
+        request.url = url;
+        request.headers = {{"Accept-Encoding", "identity"}};
+        Private::fetchAnswer(state, std::move(request), [success, fail](const AnswerResult& result) {
             if (auto* error = std::get_if<KXHTTPError>(&result)) {
                 if (fail) fail(*error);
             } else if (success) {
@@ -610,17 +632,17 @@ void KXHTTPREQUEST::cancelRequest() {
     std::shared_ptr<Private> state = d;
     Dispatch::runOnMain([state] {
         const auto running = state->running;
-        for (const QPointer<QNetworkReply>& reply : running) {
-            if (!reply) continue;
-            state->cancelled.insert(reply);
-            reply->abort();
+        for (const std::shared_ptr<BoundedFetch>& fetch : running) {
+            state->cancelled.insert(fetch.get());
+            fetch->abort();
         }
     });
 }
 
 bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess,
                                     DictBlock fail, const QObject* context, qint64 maxBytes) {
-    return bool(downloadTaskWithUrl(url, std::move(percent), std::move(sucess), std::move(fail), context, maxBytes));
+    return bool(
+        downloadTaskWithUrl(url, std::move(percent), std::move(sucess), std::move(fail), context, maxBytes));
 }
 
 std::shared_ptr<KXDownloadTask> KXHTTPREQUEST::downloadTaskWithUrl(const QString& url, ProgressBlock percent,

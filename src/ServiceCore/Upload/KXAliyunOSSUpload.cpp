@@ -2,6 +2,7 @@
 
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Fetch/BoundedFetch.h"
 #include "Platform/Fetch/ReplySizeLimit.h"
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
@@ -197,49 +198,53 @@ struct KXAliyunOSSUpload::Private {
     void fetchCredentials(const KXOssTaskRef& task,
                           std::function<void(const std::optional<Credentials>&, const KXOssError&)> done) {
         QVariantMap params = KXHTTPREQUEST::getPostParamWithTag(QStringLiteral("176"));
-        QNetworkRequest request(QUrl(KXHTTPBUSINESS::urlOf(KXEndpoint::ossPassword)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-        request.setTransferTimeout(kRequestTimeoutMs);
-        ReplySizeLimit::askUncompressed(request);
-        QNetworkReply* reply = manager()->post(request, KXHTTPREQUEST::formEncode(params));
-        KXHTTPREQUEST::limitAnswerSize(reply);
-        if (task)
-            task->setAbort([guarded = QPointer<QNetworkReply>(reply)] {
-                if (guarded) guarded->abort();
+        BoundedFetch::Request request;
+        request.url = QUrl(KXHTTPBUSINESS::urlOf(KXEndpoint::ossPassword));
+        request.method = "POST";
+        request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                           {"Accept-Encoding", "identity"}};
+        request.body = KXHTTPREQUEST::formEncode(params);
+        request.maxBytes = KXHTTPREQUEST::kAnswerMaxBytes;
+        request.idleTimeoutMs = kRequestTimeoutMs;
+        std::shared_ptr<BoundedFetch> fetch = BoundedFetch::start(
+            std::move(request), [guard = QPointer<QObject>(q), done](const BoundedFetch::Answer& reply) {
+                if (!guard) return;
+                if (reply.error != QNetworkReply::NoError) {
+                    const QString why = reply.tooLarge
+                                            ? QStringLiteral("the answer is larger than the program reads")
+                                            : reply.errorString;
+                    KXLogError(QStringLiteral("get token error: %1").arg(why));
+                    done(std::nullopt, clientError(KXOssError::NoCredentials, why));
+                    return;
+                }
+                const QVariantMap answer = Json::parse(reply.body).toMap();
+                const qint64 errcode = Json::toInt(answer.value(QStringLiteral("errcode")), -1);
+                if (errcode != 0) {
+                    // The answer may carry key material: only its code and message are logged.
+                    KXLogError(QStringLiteral("tag176出错,errcode %1, message %2")
+                                   .arg(errcode)
+                                   .arg(Json::toText(answer.value(QStringLiteral("message")))));
+                    done(std::nullopt,
+                         clientError(KXOssError::NoCredentials, QStringLiteral("no credentials")));
+                    return;
+                }
+                const std::optional<QVariantMap> settings = settingsFromTokenAnswer(answer);
+                if (!settings) {
+                    KXLogError(QStringLiteral("tag176出错,the object-storage settings do not decrypt"));
+                    done(std::nullopt,
+                         clientError(KXOssError::NoCredentials, QStringLiteral("no credentials")));
+                    return;
+                }
+                KXUserCenterConfig::sharedKXUserCenterConfig().setOSS_InfoD(*settings);
+                done(Credentials{Json::toText(settings->value(QStringLiteral("keyId"))),
+                                 Json::toText(settings->value(QStringLiteral("keySecret"))),
+                                 Json::toText(settings->value(QStringLiteral("SecurityToken")))},
+                     {});
             });
-        QObject::connect(reply, &QNetworkReply::finished, q, [reply, done] {
-            reply->deleteLater();
-            if (reply->error() != QNetworkReply::NoError) {
-                const QString why = KXHTTPREQUEST::answerTooLarge(reply)
-                                        ? QStringLiteral("the answer is larger than the program reads")
-                                        : reply->errorString();
-                KXLogError(QStringLiteral("get token error: %1").arg(why));
-                done(std::nullopt, clientError(KXOssError::NoCredentials, why));
-                return;
-            }
-            const QVariantMap answer = Json::parse(reply->readAll()).toMap();
-            const qint64 errcode = Json::toInt(answer.value(QStringLiteral("errcode")), -1);
-            if (errcode != 0) {
-                // The answer may carry key material: only its code and message are logged.
-                KXLogError(QStringLiteral("tag176出错,errcode %1, message %2")
-                               .arg(errcode)
-                               .arg(Json::toText(answer.value(QStringLiteral("message")))));
-                done(std::nullopt, clientError(KXOssError::NoCredentials, QStringLiteral("no credentials")));
-                return;
-            }
-            const std::optional<QVariantMap> settings = settingsFromTokenAnswer(answer);
-            if (!settings) {
-                KXLogError(QStringLiteral("tag176出错,the object-storage settings do not decrypt"));
-                done(std::nullopt, clientError(KXOssError::NoCredentials, QStringLiteral("no credentials")));
-                return;
-            }
-            KXUserCenterConfig::sharedKXUserCenterConfig().setOSS_InfoD(*settings);
-            done(Credentials{Json::toText(settings->value(QStringLiteral("keyId"))),
-                             Json::toText(settings->value(QStringLiteral("keySecret"))),
-                             Json::toText(settings->value(QStringLiteral("SecurityToken")))},
-                 {});
-        });
+        if (task)
+            task->setAbort([weak = std::weak_ptr<BoundedFetch>(fetch)] {
+                if (const std::shared_ptr<BoundedFetch> running = weak.lock()) running->abort();
+            });
     }
 
     // Sends one signed request with the given credentials, retrying transport

@@ -6,12 +6,11 @@
 
 #include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
+#include "Platform/Fetch/FetchArrivals.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 
 #include <QDeadlineTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -100,9 +99,9 @@ TEST_F(HomeLargeAnswersTest, AWindowClosedWhileItsLargeTagListIsDecodedReceivesN
     // The window closes on the main thread's turn after the tag list arrived.
     QObject turns;
     QObject::connect(
-        KXHTTPREQUEST::sharedNetworkManager(), &QNetworkAccessManager::finished, &turns,
-        [this](QNetworkReply* reply) {
-            if (reply->url().path().endsWith("getTagV2")) delete window;
+        &FetchArrivals::shared(), &FetchArrivals::arrived, &turns,
+        [this](const QUrl& url) {
+            if (url.path().endsWith("getTagV2")) delete window;
         },
         Qt::QueuedConnection);
 

@@ -1,6 +1,8 @@
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/TableView/TableView.h"
+#include "standin/StandinServer.h"
+#include "support/EndlessAnswer.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -223,6 +226,63 @@ TEST_F(ImageLoaderTest, FailuresKeepThePlaceholder) {
             EXPECT_EQ(centreOf(label.pixmap()), QColor(Qt::cyan));
         }
     }
+}
+
+// Previews answering chunked without end, plain and gzip-compressed, several
+// at once while the main thread is kept busy: each view ends with one failure
+// and keeps its placeholder, no preview is read on far past the loader's
+// bound (counted decoded), and the process's memory stays bounded.
+TEST_F(ImageLoaderTest, EndlessPreviewsStopAtTheBoundWhileTheMainThreadIsBusy) {
+    using namespace testing_support;
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    const qint64 loaderBound = qint64(32) << 20;  // the largest picture the loader reads
+    const qint64 limit = loaderBound + loopbackBuffers() + (qint64(1) << 20);
+    struct Preview {
+        Preview(QString n, bool g, qint64 limit) : name(std::move(n)), gzip(g), answer(limit, g) {}
+        QString name;
+        bool gzip;
+        EndlessAnswer answer;
+        QLabel label;
+        Outcome done;
+    };
+    std::vector<std::unique_ptr<Preview>> previews;
+    for (int i = 0; i < 8; ++i) {
+        const bool gzip = i % 2 == 1;
+        auto preview = std::make_unique<Preview>(QString("img/endless/%1.png").arg(i), gzip, limit);
+        StandinDownload download;
+        download.stream = preview->answer.stream;
+        download.contentType = "image/png";
+        standin->addDownload(preview->name, download);
+        previews.push_back(std::move(preview));
+    }
+    resetPeakMemory();
+    const qint64 before = residentMemory();
+    for (const auto& p : previews)
+        loader.setImage(&p->label, QUrl(standin->downloadUrl(p->name)), placeholder, p->done.record());
+    ASSERT_TRUE(waitUntil([&] { return standin->downloadCount(previews.front()->name) > 0; }));
+    blockFor(4000);
+    const bool ended = waitUntil(
+        [&] {
+            return std::all_of(previews.begin(), previews.end(),
+                               [](const auto& p) { return p->done.calls > 0; });
+        },
+        60'000);
+    const qint64 growth = peakMemory() - before;
+    for (const auto& p : previews) p->answer.release();
+    testing_support::spin(100);
+    EXPECT_TRUE(ended);
+    std::cout << "peak memory growth: " << growth / (1 << 20) << " MB over " << previews.size()
+              << " previews\n";
+    for (const auto& p : previews) {
+        SCOPED_TRACE((p->name + (p->gzip ? " (gzip)" : " (plain)")).toStdString());
+        EXPECT_EQ(p->done.calls, 1);
+        EXPECT_EQ(p->done.result, ImageLoader::Result::Failed);
+        EXPECT_EQ(p->label.pixmap().size(), QSize(8, 8));
+        if (!p->gzip) EXPECT_LT(p->answer.offered->load(), limit);
+    }
+    EXPECT_LT(growth, qint64(512) << 20);
+    EXPECT_EQ(loader.loadsInFlight(), 0);
 }
 
 TEST_F(ImageLoaderTest, MemoryCacheHoldsItsLimits) {

@@ -6,6 +6,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Fetch/DocumentFetch.h"
+#include "Platform/Fetch/FetchArrivals.h"
 #include "Platform/Fetch/ReplySizeLimit.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
@@ -13,6 +14,7 @@
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "TransportTestSupport.h"
 #include "standin/StandinServer.h"
+#include "support/EndlessAnswer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include <QNetworkReply>
 #include <QThread>
 #include <atomic>
+#include <iostream>
 
 namespace {
 
@@ -411,18 +414,7 @@ StandinStream growingAnswer(int errcode, qint64 size, std::shared_ptr<std::atomi
     return stream;
 }
 
-// What the kernel may hold of a loopback answer the client has not read yet:
-// the largest receive buffer beside the largest send buffer.
-qint64 loopbackBuffers() {
-    qint64 total = 0;
-    for (const char* name : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
-        QFile file(QString::fromLatin1(name));
-        const QList<QByteArray> sizes =
-            file.open(QIODevice::ReadOnly) ? file.readAll().simplified().split(' ') : QList<QByteArray>();
-        total += sizes.size() == 3 ? sizes[2].toLongLong() : qint64(64) << 20;
-    }
-    return total;
-}
+using testing_support::loopbackBuffers;
 
 // Past the bound an answer is not read on, whether its length is announced
 // (it is refused at its headers) or not (at the bound): one failure, with
@@ -489,6 +481,22 @@ TEST_F(TransportTest, AnAnswerPastTheSizeBoundIsRefusedOnceWithoutBeingReadOn) {
     }
 }
 
+// An answer compressed although the request asked for it as it is, as a
+// broken server may send it, is decoded, chunked or ended by the connection.
+TEST_F(TransportTest, AnAnswerCompressedUnaskedIsDecoded) {
+    for (const bool chunked : {true, false}) {
+        SCOPED_TRACE(chunked ? "chunked" : "ended by the connection");
+        StandinReply reply;
+        reply.stream = growingAnswer(0, 300 * 1024);
+        reply.stream->gzip = true;
+        reply.stream->chunked = chunked;
+        standin->scriptAnswer("zipped", reply);
+        const Outcome out = post("zipped", {{"tag", "101"}});
+        ASSERT_EQ(out.successCalls, 1) << out.error.localizedDescription.toStdString();
+        EXPECT_GT(out.answer.value("quorvel_data").toMap().value("rows").toList().size(), 1000);
+    }
+}
+
 // The documents the service publishes (lists, flags) are read whole too: an
 // endless one fails once, at the bound.
 TEST_F(TransportTest, AnEndlessDocumentFailsOnceAtTheBound) {
@@ -526,6 +534,74 @@ TEST_F(TransportTest, AnEndlessDocumentFailsOnceAtTheBound) {
     }
 }
 
+// Every path of the service answering chunked without end, every other one
+// gzip-compressed whatever the request asked for, while the main thread is
+// kept busy: each request fails once for its size, no answer is read on far
+// past the bound, and the process's memory stays bounded.
+TEST_F(TransportTest, EndlessAnswersOnEveryPathStopAtTheBoundWhileTheMainThreadIsBusy) {
+    using namespace testing_support;
+    const qint64 bound = KXHTTPREQUEST::kAnswerMaxBytes;
+    const qint64 limit = bound + loopbackBuffers() + (qint64(1) << 20);
+    const QStringList paths = standin->defaultAnswerPaths();
+    ASSERT_GT(paths.size(), 20);
+    struct Flow {
+        QString path;
+        bool gzip;
+        EndlessAnswer answer;
+        int successes = 0;
+        int failures = 0;
+        KXHTTPError error;
+    };
+    std::vector<std::unique_ptr<Flow>> flows;
+    for (const QString& path : paths) {
+        const bool gzip = flows.size() % 2 == 1;
+        flows.push_back(std::make_unique<Flow>(Flow{path, gzip, EndlessAnswer(limit, gzip)}));
+        StandinReply reply;
+        reply.stream = flows.back()->answer.stream;
+        standin->scriptAnswer(path, reply, StandinServer::Times::Always);
+    }
+    resetPeakMemory();
+    const qint64 before = residentMemory();
+
+    KXHTTPREQUEST request;
+    for (const auto& flow : flows) {
+        QVariantMap parameter{{"tag", "101"}};
+        Flow* f = flow.get();
+        request.PostJsonWithURLString(
+            KXHTTPREQUEST::serviceBaseUrl() + f->path, parameter, [f](const QVariantMap&) { ++f->successes; },
+            [f](const KXHTTPError& error) {
+                ++f->failures;
+                f->error = error;
+            });
+    }
+    ASSERT_TRUE(waitUntil([&] { return standin->requests().size() >= 6; }));
+    blockFor(4000);
+    const bool ended = waitUntil(
+        [&] {
+            return std::all_of(flows.begin(), flows.end(),
+                               [](const auto& f) { return f->successes + f->failures > 0; });
+        },
+        120'000);
+    const qint64 growth = peakMemory() - before;
+    for (const auto& f : flows) f->answer.release();
+    testing_support::spin(100);
+    EXPECT_TRUE(ended);
+    std::cout << "peak memory growth: " << growth / (1 << 20) << " MB over " << flows.size() << " answers\n";
+    for (const auto& f : flows) {
+        SCOPED_TRACE((f->path + (f->gzip ? " (gzip)" : " (plain)")).toStdString());
+        EXPECT_EQ(f->successes, 0);
+        EXPECT_EQ(f->failures, 1);
+        // On a loaded machine the stand-in may give up on a connection first.
+        EXPECT_TRUE(f->error.code == KXHTTPError::TooLarge ||
+                    f->error.code == int(QNetworkReply::RemoteHostClosedError))
+            << f->error.localizedDescription.toStdString();
+        // Compressed, what the kernel holds stands for far more: only a plain answer's count tells.
+        if (!f->gzip) EXPECT_LT(f->answer.offered->load(), limit);
+    }
+    // The bound, a few answers at once and their buffers; nowhere near the gigabytes of a read without end.
+    EXPECT_LT(growth, qint64(512) << 20);
+}
+
 // A large answer is decoded away from the main thread: what the main thread
 // was given to do when the answer arrived runs first. The answer then reaches
 // its one block; a context gone meanwhile receives nothing, while the common
@@ -536,8 +612,7 @@ TEST_F(TransportTest, ALargeAnswerIsDecodedWhileTheMainThreadGoesOn) {
     QObject turns;
     auto onArrival = [&turns](std::function<void()> fn) {
         QObject::connect(
-            KXHTTPREQUEST::sharedNetworkManager(), &QNetworkAccessManager::finished, &turns,
-            [fn](QNetworkReply*) { fn(); },
+            &FetchArrivals::shared(), &FetchArrivals::arrived, &turns, [fn](const QUrl&) { fn(); },
             Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     };
     const QString url = KXHTTPREQUEST::serviceBaseUrl() + "large";

@@ -1,18 +1,21 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 
 #include "Platform/Dispatch/MainThread.h"
+#include "Platform/Fetch/BoundedFetch.h"
 #include "Platform/Paths/KXPaths.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
-#include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -28,6 +31,44 @@ bool isLoadable(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == "file") return url.isLocalFile();
     return (scheme == "http" || scheme == "https") && !url.host().isEmpty();
+}
+
+// When a picture kept on disk goes stale, from the answer's Cache-Control or
+// Expires; invalid when the answer names none. Empty: not to be kept at all.
+std::optional<QDateTime> keepUntil(const BoundedFetch::Answer& answer) {
+    const QByteArray control = answer.header("Cache-Control").toLower();
+    if (control.contains("no-store") || control.contains("no-cache") || control.contains("private"))
+        return std::nullopt;
+    static const QRegularExpression maxAge(QStringLiteral("max-age\\s*=\\s*(\\d+)"));
+    const QRegularExpressionMatch age = maxAge.match(QString::fromLatin1(control));
+    if (age.hasMatch()) return QDateTime::currentDateTimeUtc().addSecs(age.captured(1).toLongLong());
+    const QByteArray expires = answer.header("Expires");
+    if (!expires.isEmpty()) {
+        QDateTime date = QDateTime::fromString(QString::fromLatin1(expires), Qt::RFC2822Date);
+        return date.isValid() ? date : QDateTime::currentDateTimeUtc();  // a bad date: stale at once
+    }
+    return QDateTime();
+}
+
+QNetworkDiskCache* diskOf(QNetworkAccessManager* network) {
+    return static_cast<QNetworkDiskCache*>(network->cache());
+}
+
+// Keeps a downloaded picture on disk unless its answer says otherwise.
+void keepOnDisk(QNetworkDiskCache* disk, const BoundedFetch::Answer& answer) {
+    const std::optional<QDateTime> until = keepUntil(answer);
+    if (answer.status != 200 || !until) return;
+    QNetworkCacheMetaData meta;
+    meta.setUrl(answer.url);
+    meta.setRawHeaders(answer.headers);
+    meta.setExpirationDate(*until);
+    meta.setSaveToDisk(true);
+    QIODevice* file = disk->prepare(meta);
+    if (!file) return;
+    if (file->write(answer.body) == answer.body.size())
+        disk->insert(file);
+    else
+        disk->remove(answer.url);
 }
 
 QImage decodeImage(QByteArray data) {
@@ -47,7 +88,7 @@ struct ImageLoader::Load {
     QString key;
     QUrl url;
     QList<const QWidget*> views;  // views that asked; each still wants it while m_wants says so
-    QPointer<QNetworkReply> reply;
+    std::shared_ptr<BoundedFetch> fetch;
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -73,6 +114,8 @@ QPixmap ImageLoader::cachedImage(const QUrl& url) const {
     return hit ? *hit : QPixmap();
 }
 
+// The manager keeps the disk cache only: pictures come through BoundedFetch,
+// which holds them to their bound where their bytes arrive.
 QNetworkAccessManager* ImageLoader::network() {
     if (!m_network) {
         m_network = new QNetworkAccessManager(this);
@@ -174,7 +217,7 @@ void ImageLoader::stopIfUnwanted(const std::shared_ptr<Load>& load) {
     if (!load->views.isEmpty()) return;
     load->cancelled->store(true);
     m_loads.remove(load->key);
-    if (load->reply) load->reply->abort();
+    if (load->fetch) load->fetch->abort();
 }
 
 std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QUrl& url, bool refreshCached) {
@@ -196,25 +239,33 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QUrl& url, bool refr
         return load;
     }
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         refreshCached ? QNetworkRequest::PreferNetwork : QNetworkRequest::PreferCache);
-    QNetworkReply* reply = network()->get(request);
-    load->reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxDownloadBytes) reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, load, reply] {
-        reply->deleteLater();
+    if (!refreshCached) {
+        // A fresh copy on disk serves without the network.
+        const QNetworkCacheMetaData kept = diskOf(network())->metaData(url);
+        const QDateTime until = kept.expirationDate();
+        if (kept.isValid() && (!until.isValid() || until > QDateTime::currentDateTimeUtc())) {
+            std::unique_ptr<QIODevice> file(diskOf(network())->data(url));
+            if (file && file->size() <= kMaxDownloadBytes) {
+                decode(load, file->readAll());
+                return load;
+            }
+        }
+    }
+
+    BoundedFetch::Request request;
+    request.url = url;
+    request.maxBytes = kMaxDownloadBytes;
+    load->fetch = BoundedFetch::start(std::move(request), [this, load](const BoundedFetch::Answer& answer) {
+        load->fetch.reset();
         if (load->cancelled->load()) return;
-        if (reply->error() != QNetworkReply::NoError) {
+        if (answer.error != QNetworkReply::NoError) {
             qWarning("image download failed: %s: %s", qPrintable(load->url.toDisplayString()),
-                     qPrintable(reply->errorString()));
+                     qPrintable(answer.errorString));
             finish(load, QImage());
             return;
         }
-        decode(load, reply->readAll());
+        keepOnDisk(diskOf(network()), answer);
+        decode(load, answer.body);
     });
     return load;
 }
