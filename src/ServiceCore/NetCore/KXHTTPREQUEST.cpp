@@ -4,6 +4,7 @@
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Fetch/ContentDisposition.h"
 #include "Platform/Fetch/ReplySizeLimit.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
@@ -166,38 +167,6 @@ void applyCommonHandling(const QVariantMap& answer, const QVariantMap& parameter
     }
     if (Json::toText(answer.value(QStringLiteral("tag"))) == QStringLiteral("147")) return;
     KXAlertPresenter::current().showHudAlert(KXAlertPresenter::HudWarning, message);
-}
-
-// The file name in a Content-Disposition header: filename* (RFC 5987) first.
-QString dispositionFileName(const QByteArray& header) {
-    QString plain;
-    for (QByteArray part : header.split(';')) {
-        part = part.trimmed();
-        const qsizetype eq = part.indexOf('=');
-        if (eq < 0) continue;
-        const QByteArray key = part.left(eq).trimmed().toLower();
-        QByteArray value = part.mid(eq + 1).trimmed();
-        if (key == "filename*") {
-            const qsizetype quote = value.indexOf("''");
-            if (quote >= 0) {
-                const QByteArray charset = value.left(quote).toLower();
-                const QByteArray decoded = QByteArray::fromPercentEncoding(value.mid(quote + 2));
-                return charset == "utf-8" ? QString::fromUtf8(decoded) : QString::fromLatin1(decoded);
-            }
-        } else if (key == "filename") {
-            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
-                value = value.mid(1, value.size() - 2);
-                QByteArray unescaped;
-                for (qsizetype i = 0; i < value.size(); ++i) {
-                    if (value[i] == '\\' && i + 1 < value.size()) ++i;
-                    unescaped += value[i];
-                }
-                value = unescaped;
-            }
-            plain = QString::fromUtf8(value);
-        }
-    }
-    return plain;
 }
 
 // One download into the download folder: the answer is written chunk by chunk
@@ -363,7 +332,8 @@ class DownloadJob : public QObject {
     bool openFile() {
         if (m_file) return true;
         m_name = KXHTTPREQUEST::safeFileName(
-            dispositionFileName(m_reply->rawHeader(QByteArrayLiteral("Content-Disposition"))), m_url);
+            ContentDisposition::fileName(m_reply->rawHeader(QByteArrayLiteral("Content-Disposition"))),
+            m_url);
         const QString folder = KXHTTPREQUEST::creatDirectoryWithSuggestName(m_name);
         m_path = KXDownloadFolder::fileForUrl(m_url);
         m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral(".velvo-download-XXXXXX"));
@@ -620,7 +590,8 @@ void KXHTTPREQUEST::cancelRequest() {
 
 bool KXHTTPREQUEST::downloadWithUrl(const QString& url, ProgressBlock percent, DictBlock sucess,
                                     DictBlock fail, const QObject* context, qint64 maxBytes) {
-    return bool(downloadTaskWithUrl(url, std::move(percent), std::move(sucess), std::move(fail), context, maxBytes));
+    return bool(
+        downloadTaskWithUrl(url, std::move(percent), std::move(sucess), std::move(fail), context, maxBytes));
 }
 
 std::shared_ptr<KXDownloadTask> KXHTTPREQUEST::downloadTaskWithUrl(const QString& url, ProgressBlock percent,
