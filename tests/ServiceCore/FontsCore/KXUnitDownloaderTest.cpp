@@ -119,6 +119,7 @@ TEST_F(UnitDownloaderTest, AFailureEndsInTheFailBlockOnceAndKeepsNoFile) {
     cut.data = bytes(200 * 1024);
     cut.suggestedName = "cut.zip";
     cut.resetAfterBytes = 50 * 1024;
+    cut.bytesPerSecond = 100 * 1024;  // part of it arrives before the cut
     standin->addDownload("cut.zip", cut);
     const struct {
         QString url;
