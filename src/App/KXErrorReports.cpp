@@ -2,7 +2,7 @@
 
 #include "Platform/CrashGuard/CrashReportStore.h"
 #include "Platform/Json/Json.h"
-#include "Platform/Paths/KXUserDirs.h"
+#include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -84,7 +84,7 @@ void KXErrorReports::handleCrashReport() {
         CrashReportStore::purgePendingReport();
         return;
     }
-    const QDir documents(KXUserDirs::documentsDir());
+    const QDir documents(KXPaths::documentsDir());
     QDir().mkpath(documents.path());
     if (!writeReplacing(documents.filePath(kCrashFileName), *raw))
         KXLogWarn(QStringLiteral("crash report not copied to %1").arg(documents.filePath(kCrashFileName)));

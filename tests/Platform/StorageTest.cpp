@@ -134,3 +134,29 @@ TEST(KXPaths, FollowTheXdgVariables) {
     qputenv("XDG_CACHE_HOME", "relative/ignored");
     EXPECT_TRUE(KXPaths::cacheHome().startsWith(testing_support::testHome()));
 }
+
+TEST(KXPaths, DocumentsFollowTheUsersFolderSettings) {
+    const QString home = testing_support::testHome();
+    const QString settings = KXPaths::ensureDir(KXPaths::configHome()) + "/user-dirs.dirs";
+    const struct {
+        QByteArray line;  // of user-dirs.dirs; none: no file
+        QString expected;
+    } cases[] = {
+        {{}, home + "/Documents"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"", home + "/Dokumente"},
+        {"XDG_DOCUMENTS_DIR=\"/srv/papers/\"", "/srv/papers"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/\"", home + "/Documents"},    // the home itself: not set
+        {"XDG_DOCUMENTS_DIR=\"relative\"", home + "/Documents"},  // not meant
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Dl\"", home + "/Documents"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        QFile::remove(settings);
+        if (!c.line.isEmpty()) {
+            QFile f(settings);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" + c.line + "\n");
+        }
+        EXPECT_EQ(KXPaths::documentsDir(), c.expected);
+    }
+}

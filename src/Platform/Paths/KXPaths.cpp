@@ -90,6 +90,24 @@ QStringList KXPaths::machineFontsDirs() {
     for (const QString& dir : dataDirs()) dirs << dir + "/fonts";
     return dirs;
 }
+QString KXPaths::documentsDir() {
+    QFile file(configHome() + "/user-dirs.dirs");
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (!line.startsWith(QLatin1String("XDG_DOCUMENTS_DIR="))) continue;
+            QString value = line.mid(line.indexOf('=') + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            if (value.startsWith(QLatin1String("$HOME"))) value = home() + value.mid(5);
+            // Only "$HOME/..." and absolute paths are meant; the home itself
+            // would mean the folder is not set.
+            if (QDir::isAbsolutePath(value) && QDir::cleanPath(value) != QDir::cleanPath(home()))
+                return QDir::cleanPath(value);
+        }
+    }
+    return home() + "/Documents";
+}
 QString KXPaths::memberFontsDir() {
     return dataHome() + "/velvo/MemberFonts";
 }

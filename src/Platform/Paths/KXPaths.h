@@ -18,6 +18,9 @@ class KXPaths {
     static QStringList dataDirs();
     // The "fonts" folder of each of them, in the same order.
     static QStringList machineFontsDirs();
+    // The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs in the
+    // config home, else ~/Documents.
+    static QString documentsDir();
     // $XDG_RUNTIME_DIR, else /tmp/velvo-runtime-<uid> when it is this user's
     // private folder, else a private folder in the cache home.
     static QString runtimeDir();

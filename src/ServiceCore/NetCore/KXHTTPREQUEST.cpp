@@ -5,6 +5,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Fetch/BoundedFetch.h"
+#include "Platform/Fetch/ContentDisposition.h"
 #include "Platform/Fetch/ReplySizeLimit.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
@@ -187,38 +188,6 @@ void applyCommonHandling(const QVariantMap& answer, const QVariantMap& parameter
     KXAlertPresenter::current().showHudAlert(KXAlertPresenter::HudWarning, message);
 }
 
-// The file name in a Content-Disposition header: filename* (RFC 5987) first.
-QString dispositionFileName(const QByteArray& header) {
-    QString plain;
-    for (QByteArray part : header.split(';')) {
-        part = part.trimmed();
-        const qsizetype eq = part.indexOf('=');
-        if (eq < 0) continue;
-        const QByteArray key = part.left(eq).trimmed().toLower();
-        QByteArray value = part.mid(eq + 1).trimmed();
-        if (key == "filename*") {
-            const qsizetype quote = value.indexOf("''");
-            if (quote >= 0) {
-                const QByteArray charset = value.left(quote).toLower();
-                const QByteArray decoded = QByteArray::fromPercentEncoding(value.mid(quote + 2));
-                return charset == "utf-8" ? QString::fromUtf8(decoded) : QString::fromLatin1(decoded);
-            }
-        } else if (key == "filename") {
-            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) {
-                value = value.mid(1, value.size() - 2);
-                QByteArray unescaped;
-                for (qsizetype i = 0; i < value.size(); ++i) {
-                    if (value[i] == '\\' && i + 1 < value.size()) ++i;
-                    unescaped += value[i];
-                }
-                value = unescaped;
-            }
-            plain = QString::fromUtf8(value);
-        }
-    }
-    return plain;
-}
-
 // One download into the download folder: the answer is written chunk by chunk
 // into a temporary file beside the destination (the program's name for the
 // address), which replaces the destination in one step once the transfer is
@@ -382,7 +351,8 @@ class DownloadJob : public QObject {
     bool openFile() {
         if (m_file) return true;
         m_name = KXHTTPREQUEST::safeFileName(
-            dispositionFileName(m_reply->rawHeader(QByteArrayLiteral("Content-Disposition"))), m_url);
+            ContentDisposition::fileName(m_reply->rawHeader(QByteArrayLiteral("Content-Disposition"))),
+            m_url);
         const QString folder = KXHTTPREQUEST::creatDirectoryWithSuggestName(m_name);
         m_path = KXDownloadFolder::fileForUrl(m_url);
         m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral(".velvo-download-XXXXXX"));
