@@ -5,6 +5,11 @@
 
 #include <QTemporaryDir>
 
+#include "Platform/Dispatch/DispatchEnd.h"
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace testing_support {
 
 class TestProcess {
@@ -15,5 +20,17 @@ class TestProcess {
   private:
     QTemporaryDir m_home;
 };
+
+// The end of a test program with the tests' result: work the tests queued
+// ends here, not among the statics destroyed after main; work that does not
+// end soon (it waits for the application to go) is left behind.
+inline int endOfTests(int rc) {
+    if (!Dispatch::finishAll(QDeadlineTimer(3000))) {
+        std::fputs("background work still running after the tests: the process ends without it\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
+    return rc;
+}
 
 }  // namespace testing_support
