@@ -343,10 +343,15 @@ void KXSidebarCollections::newTagID(const QString& collectIds, const QString& fo
             KXHTTPBUSINESS(nullptr).GetCollectGroupsListSuceess(
                 [rowNum](const QVariantMap& tags) {
                     user().setGroupsInfo(sidebarListOf(tags, "tag"));
+                    KXLogDebug(
+                        QStringLiteral("---------172最后信息%1--").arg(QString::fromUtf8(Json::write(tags))));
                     KXNotificationCenter::defaultCenter().post(QStringLiteral("refresHomefontViewCell"),
                                                                {{QStringLiteral("rowNum"), rowNum}});
                 },
-                {});
+                [](const KXHTTPError& error) {
+                    KXLogDebug(QStringLiteral("---------172错误%1--")
+                                   .arg(QString::fromUtf8(Json::write(error.userInfo))));
+                });
             const int kind = self && self->m_host.listKind ? self->m_host.listKind() : 1;
             if (kind != 1 && kind != 10)
                 center.post(QStringLiteral("refreshMyfontViewCell"), {{QStringLiteral("rowNum"), rowNum}});

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <mutex>
+#include <utility>
 
 namespace Id = KXHomePageIdentifier;
 
@@ -62,7 +63,7 @@ class LogCapture : public KXMLogger {
     }
     QStringList taken() {
         std::lock_guard lock(mutex);
-        return lines;
+        return std::exchange(lines, {});
     }
     std::mutex mutex;
     QStringList lines;
@@ -414,32 +415,51 @@ TEST_F(SidebarTablesTest, TheHelpOverlayGoesOneSecondAfterItsClick) {
     EXPECT_TRUE(!watched || !watched->parentWidget());
 }
 
-TEST_F(SidebarTablesTest, AFailedAddFontRequestIsLoggedWithTheErrorsDetails) {
+TEST_F(SidebarTablesTest, AddingAFontToANewFolderLogsEachAnswerAndFailureWithItsDetails) {
     KXMLogManager::start();
     const unsigned level = KXMLogManager::logLevel();
     auto capture = std::make_shared<LogCapture>();
     KXMLogManager::sharedInstance().addLogger(capture);
     KXMLogManager::sharedInstance().switchLogLevel(level | KXLogFlagDebug);
-    standin->scriptAnswer("addLike", StandinReply::status(500), StandinServer::Times::Always);
+    const struct {
+        const char* failing;  // the request answered 500, or none
+        const char* prefix;
+        QStringList details;
+    } cases[] = {
+        {"addLike", "---------错误", {"statusCode", "500", "addLike"}},
+        {"getMyTag", "---------172错误", {"statusCode", "500", "getMyTag"}},
+        {nullptr, "---------172最后信息", {"errcode", "tag"}},
+    };
+    int folder = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        standin->clearRequests();
+        standin->clearScripts();
+        if (c.failing)
+            standin->scriptAnswer(c.failing, StandinReply::status(500), StandinServer::Times::Always);
+        capture->taken();
 
-    // A new folder for a font, as the add-to-folder popover asks for it.
-    KXNotificationCenter::defaultCenter().post(QStringLiteral("createNewGroup"), nullptr,
-                                               QVariantMap{{"fontid", "101"}, {"rowNum", 0}, {"tagid", ""}});
-    auto* dialog = home->findChild<KXFontGroupCreate*>();
-    ASSERT_NE(dialog, nullptr);
-    dialog->showTF()->setText("标题字");
-    dialog->sureClick();
-    ASSERT_TRUE(waitUntil([&] { return !standin->requests("addLike").isEmpty(); }, 5000));
-    QString logged;
-    EXPECT_TRUE(waitUntil([&] {
-        KXMLogManager::sharedInstance().flush();
-        for (const QString& line : capture->taken())
-            if (line.startsWith("---------错误")) logged = line;
-        return !logged.isEmpty();
-    }));
-    EXPECT_TRUE(logged.contains("statusCode")) << logged.toStdString();
-    EXPECT_TRUE(logged.contains("500")) << logged.toStdString();
-    EXPECT_TRUE(logged.contains("addLike")) << logged.toStdString();
+        // A new folder for a font, as the add-to-folder popover asks for it.
+        KXNotificationCenter::defaultCenter().post(
+            QStringLiteral("createNewGroup"), nullptr,
+            QVariantMap{{"fontid", "101"}, {"rowNum", 0}, {"tagid", ""}});
+        QPointer<KXFontGroupCreate> dialog = home->findChild<KXFontGroupCreate*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->showTF()->setText(QStringLiteral("标题字%1").arg(++folder));
+        dialog->sureClick();
+        ASSERT_TRUE(waitUntil([&] { return !standin->requests("addLike").isEmpty(); }, 5000));
+        QString logged;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                KXMLogManager::sharedInstance().flush();
+                for (const QString& line : capture->taken())
+                    if (line.startsWith(QString::fromUtf8(c.prefix))) logged = line;
+                return !logged.isEmpty();
+            },
+            5000));
+        for (const QString& detail : c.details) EXPECT_TRUE(logged.contains(detail)) << logged.toStdString();
+        delete dialog;
+    }
 
     KXMLogManager::sharedInstance().removeLogger(capture);
     KXMLogManager::sharedInstance().switchLogLevel(level);
