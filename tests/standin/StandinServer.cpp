@@ -210,9 +210,9 @@ struct StandinServer::Impl {
             QElapsedTimer writing;
             writing.start();
             if (sink.write(bytes.constData(), size_t(bytes.size()))) return true;
-            // A closed connection fails the write at once; one the client no
-            // longer reads fails only at the write time-out (5 s).
-            if (cut) cut(writing.elapsed() < 2000, qint64(offset));
+            // A closed connection fails the write as it closes; one the client
+            // no longer reads fails only at the write time-out (5 s).
+            if (cut) cut(writing.elapsed() < 4500, qint64(offset));
             return false;
         };
         if (stream.chunked) {
