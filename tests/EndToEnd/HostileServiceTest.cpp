@@ -20,9 +20,11 @@ using namespace end_to_end;
 // The largest body the program reads whole: a picture's.
 constexpr qint64 kPictureBound = qint64(32) << 20;
 // Above a normal start's peak: as many transfers at once as the program runs
-// to one host (six), each at the largest bound, and room for what the
-// failures draw. An answer read without bound takes gigabytes in seconds.
-constexpr qint64 kMargin = 6 * kPictureBound + (qint64(64) << 20);
+// to one host (six), each at the largest bound, and room for the heap to keep
+// some of what they freed (a normal start peaks near 140 MB, these near
+// 320-340 MB). An answer read without bound passes it within seconds, on its
+// way to gigabytes.
+constexpr qint64 kMargin = 6 * kPictureBound + (qint64(128) << 20);
 
 // A field of /proc/<pid>/status in bytes, -1 when the process is gone.
 qint64 memoryOf(qint64 pid, const QByteArray& field) {
@@ -133,13 +135,19 @@ TEST_F(HostileServiceTest, EndlessAnswersOnEveryPathAndPictureLeaveMemoryBounded
         // each closed by the program, with no new one for a while. An answer
         // read on without end stops the wait once the memory passes the bound.
         qint64 rss = 0;
-        auto settled = [&](int atLeast) {
+        auto overBound = [&] {
             rss = std::max(rss, memoryOf(pid, "VmRSS"));
-            if (rss > bound || velvo.process.state() == QProcess::NotRunning) return true;
+            return rss > bound || velvo.process.state() == QProcess::NotRunning;
+        };
+        auto settled = [&](int atLeast) {
+            if (overBound()) return true;
             const Endless seen(standin.readOutput());
             return seen.started.size() >= atLeast && seen.pictures() > 0 && seen.allClosed();
         };
-        EXPECT_TRUE(velvo.waitForFirstWindow(60000)) << velvo.process.readAllStandardError().toStdString();
+        EXPECT_TRUE(waitUntil(
+            [&] { return overBound() || velvo.readOutput().contains("velvo: first window shown"); }, 60000));
+        EXPECT_TRUE(velvo.output.contains("velvo: first window shown"))
+            << velvo.process.readAllStandardError().toStdString();
         EXPECT_TRUE(waitUntil([&] { return settled(10); }, 60000)) << standin.readOutput().toStdString();
         // Requests the failures bring (retries, later pages) meet them too.
         testing_support::spin(3000);
