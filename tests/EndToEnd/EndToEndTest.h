@@ -69,7 +69,13 @@ class StandinProcess {
             return out.contains("listening") || m_process.state() == QProcess::NotRunning;
         });
         if (!out.contains("listening")) qWarning("the stand-in did not start: %s", out.constData());
+        m_output = out;
         return out.contains("listening");
+    }
+    // Everything the stand-in printed so far.
+    QByteArray readOutput() {
+        m_output += m_process.readAll();
+        return m_output;
     }
     void stop() {
         if (m_process.state() == QProcess::NotRunning) return;
@@ -79,6 +85,7 @@ class StandinProcess {
 
   private:
     QProcess m_process;
+    QByteArray m_output;
 };
 
 class EndToEndTest : public ::testing::Test {
@@ -142,7 +149,8 @@ class EndToEndTest : public ::testing::Test {
 
     // The web engine's pages of the program: each page's address and the title of its document.
     QList<std::pair<QString, QString>> webPages() const {
-        const QString list = runTool("curl", {"-s", QString("http://127.0.0.1:%1/json/list").arg(webEnginePort)});
+        const QString list =
+            runTool("curl", {"-s", QString("http://127.0.0.1:%1/json/list").arg(webEnginePort)});
         QList<std::pair<QString, QString>> pages;
         for (const QJsonValue& target : QJsonDocument::fromJson(list.toUtf8()).array())
             if (target["type"].toString() == "page")

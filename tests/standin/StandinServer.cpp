@@ -9,6 +9,7 @@
 #include <zlib.h>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -88,6 +89,8 @@ struct StandinServer::Impl {
     std::map<QString, int> downloadCounts;
     QString folder;
     DownloadProvider provider;
+    DownloadProvider downloadOverride;
+    AnswerOverride answerOverride;
     StorageHandler storage;
     QList<StandinFont> sampleFonts{
         {1001, QStringLiteral("墨韵宋体"), QStringLiteral("MoyunSong-Regular")},
@@ -126,8 +129,14 @@ struct StandinServer::Impl {
         requests.append(r);
     }
 
-    std::optional<StandinReply> takeScript(const QString& path) {
+    std::optional<StandinReply> takeScript(const StandinRequest& request) {
         QMutexLocker lock(&mutex);
+        if (const AnswerOverride answer = answerOverride) {
+            lock.unlock();
+            if (std::optional<StandinReply> reply = answer(request)) return reply;
+            lock.relock();
+        }
+        const QString& path = request.path;
         auto it = scripts.find(path);
         if (it == scripts.end() || it->second.empty()) return std::nullopt;
         Script s = it->second.front();
@@ -192,13 +201,19 @@ struct StandinServer::Impl {
                            const QByteArray& contentType) {
         auto next = stream.gzip ? gzipped(stream.next) : stream.next;
         if (stream.gzip) res.set_header("Content-Encoding", "gzip");
-        auto provide = [next](size_t offset, httplib::DataSink& sink) {
+        auto provide = [next, cut = stream.cut](size_t offset, httplib::DataSink& sink) {
             const QByteArray bytes = next(qint64(offset));
             if (bytes.isEmpty()) {
                 sink.done();
                 return true;
             }
-            return sink.write(bytes.constData(), size_t(bytes.size()));
+            QElapsedTimer writing;
+            writing.start();
+            if (sink.write(bytes.constData(), size_t(bytes.size()))) return true;
+            // A closed connection fails the write as it closes; one the client
+            // no longer reads fails only at the write time-out (5 s).
+            if (cut) cut(writing.elapsed() < 4500, qint64(offset));
+            return false;
         };
         if (stream.chunked) {
             res.set_chunked_content_provider(toStd(contentType), provide);
@@ -238,7 +253,7 @@ struct StandinServer::Impl {
             return;
         }
 
-        const std::optional<StandinReply> script = takeScript(request.path);
+        const std::optional<StandinReply> script = takeScript(request);
         const StandinReply reply = script.value_or(StandinReply());
         if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         if (reply.resetConnection) {
@@ -277,6 +292,11 @@ struct StandinServer::Impl {
 
     std::optional<StandinDownload> findDownload(const QString& name) {
         QMutexLocker lock(&mutex);
+        if (const DownloadProvider first = downloadOverride) {
+            lock.unlock();
+            if (std::optional<StandinDownload> download = first(name)) return download;
+            lock.relock();
+        }
         auto it = downloads.find(name);
         if (it != downloads.end()) return it->second;
         if (!folder.isEmpty() && !name.contains('/') && name != "." && name != "..") {
@@ -504,6 +524,11 @@ QStringList StandinServer::defaultAnswerPaths() const {
     return paths;
 }
 
+void StandinServer::setAnswerOverride(AnswerOverride answer) {
+    QMutexLocker lock(&d->mutex);
+    d->answerOverride = std::move(answer);
+}
+
 bool StandinServer::hasDefaultAnswer(const QString& path) const {
     QMutexLocker lock(&d->mutex);
     return d->defaults.count(path) > 0;
@@ -550,6 +575,11 @@ void StandinServer::addDownload(const QString& name, const StandinDownload& down
 void StandinServer::setDownloadProvider(DownloadProvider provider) {
     QMutexLocker lock(&d->mutex);
     d->provider = std::move(provider);
+}
+
+void StandinServer::setDownloadOverride(DownloadProvider provider) {
+    QMutexLocker lock(&d->mutex);
+    d->downloadOverride = std::move(provider);
 }
 
 void StandinServer::serveFolder(const QString& dir) {

@@ -39,6 +39,11 @@ struct StandinStream {
     // for, as a broken or hostile server may; next's offsets then count the
     // bytes before compression.
     bool gzip = false;
+    // Called once when the body stops before its end because a write failed:
+    // clientClosed when the client had closed the connection (the write failed
+    // at once), not when it had only stopped reading (the write timed out).
+    // sent counts the bytes written, after any compression.
+    std::function<void(bool clientClosed, qint64 sent)> cut;
 };
 
 // A valid JSON text of at least size bytes, made as it is sent: head, copies
@@ -130,6 +135,11 @@ class StandinServer {
     // Every path that has a default answer.
     QStringList defaultAnswerPaths() const;
 
+    // Answers every request of the API before scripts and default answers
+    // whenever it gives an answer (a service that answers every path alike).
+    using AnswerOverride = std::function<std::optional<StandinReply>(const StandinRequest&)>;
+    void setAnswerOverride(AnswerOverride answer);
+
     // Scripts the next answer (Once) or every answer (Always) of a path.
     void scriptAnswer(const QString& path, const StandinReply& reply, Times times = Times::Once);
     void clearScripts();
@@ -147,6 +157,9 @@ class StandinServer {
     // name that is neither registered nor in the served folder.
     using DownloadProvider = std::function<std::optional<StandinDownload>(const QString& name)>;
     void setDownloadProvider(DownloadProvider provider);
+    // Serves a name before any registered download or provider whenever it
+    // gives a download.
+    void setDownloadOverride(DownloadProvider provider);
     // The site beside the API (/img/, /web/, /static/) is served as downloads
     // named by their path ("img/avatar/7.png").
     // Number of GETs of a download name (HEAD not counted).

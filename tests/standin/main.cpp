@@ -2,8 +2,10 @@
 //   velvo-standin [--port N] [--files DIR] [--demo DIR] [--confirm-qr-after N]
 //                 [--slow-first-archive FONTID]... [--failing-archive FONTID]...
 //                 [--update-tree DIR --update-key PEM [--update-version V]]
+//                 [--endless-answers plain|gzip]
 
 #include "standin/StandinDemoCatalogue.h"
+#include "standin/StandinEndlessAnswers.h"
 #include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
 #include "standin/StandinSignIn.h"
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 int main(int argc, char** argv) {
@@ -34,6 +37,13 @@ int main(int argc, char** argv) {
     QCommandLineOption updateKeyOption("update-key", "Ed25519 private key (PEM) that signs the update.",
                                        "PEM");
     QCommandLineOption updateVersionOption("update-version", "Version of the offered update.", "V", "99.0.0");
+    QCommandLineOption endlessOption(
+        "endless-answers",
+        "Answer every API request and every picture chunked without end: plain "
+        "(incompressible) or gzip (highly compressible); each answer's start and "
+        "end are printed.",
+        "plain|gzip");
+    parser.addOption(endlessOption);
     parser.addOption(updateTreeOption);
     parser.addOption(updateKeyOption);
     parser.addOption(updateVersionOption);
@@ -76,6 +86,18 @@ int main(int argc, char** argv) {
         !StandinDemoCatalogue::serve(server, parser.value(demoOption), &demoError, demoOptions)) {
         QTextStream(stderr) << "velvo-standin: " << demoError << "\n";
         return 1;
+    }
+    std::shared_ptr<StandinEndlessAnswers::Answers> endless;
+    if (parser.isSet(endlessOption)) {
+        const auto kind = StandinEndlessAnswers::kindNamed(parser.value(endlessOption));
+        if (!kind) {
+            QTextStream(stderr) << "velvo-standin: --endless-answers takes plain or gzip\n";
+            return 2;
+        }
+        endless = StandinEndlessAnswers::serve(server, *kind, [](const QString& line) {
+            std::fprintf(stdout, "velvo-standin: %s\n", line.toUtf8().constData());
+            std::fflush(stdout);
+        });
     }
     if (!server.start(port)) {
         QTextStream(stderr) << "velvo-standin: cannot listen on 127.0.0.1:" << port
