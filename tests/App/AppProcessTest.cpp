@@ -303,7 +303,10 @@ TEST_F(AppProcessTest, UnderXvfbClosingItsWindowsSoonAfterTheStartEndsIt) {
         velvo.start();
         if (afterFirstWindowMs < 0) {
             // As soon as a window is on screen.
-            ASSERT_TRUE(waitUntil([&] { return closeMappedWindows(x.display) > 0; }, 30000));
+            ASSERT_TRUE(waitUntil([&] { return closeMappedWindows(x.display) > 0; }, 30000))
+                << "running: " << (velvo.process.state() == QProcess::Running) << " exit "
+                << velvo.process.exitCode() << "\n"
+                << velvo.readOutput().toStdString() << velvo.process.readAllStandardError().toStdString();
         } else {
             ASSERT_TRUE(velvo.waitForFirstWindow());
             testing_support::spin(afterFirstWindowMs);
