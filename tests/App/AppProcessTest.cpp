@@ -303,7 +303,10 @@ TEST_F(AppProcessTest, UnderXvfbClosingItsWindowsSoonAfterTheStartEndsIt) {
         velvo.start();
         if (afterFirstWindowMs < 0) {
             // As soon as a window is on screen.
-            ASSERT_TRUE(waitUntil([&] { return closeMappedWindows(x.display) > 0; }, 30000));
+            ASSERT_TRUE(waitUntil([&] { return closeMappedWindows(x.display) > 0; }, 30000))
+                << "running: " << (velvo.process.state() == QProcess::Running) << " exit "
+                << velvo.process.exitCode() << "\n"
+                << velvo.readOutput().toStdString() << velvo.process.readAllStandardError().toStdString();
         } else {
             ASSERT_TRUE(velvo.waitForFirstWindow());
             testing_support::spin(afterFirstWindowMs);
@@ -331,6 +334,33 @@ TEST_F(AppProcessTest, ASignalWhileStartingEndsTheProgram) {
             ::kill(pid_t(velvo.process.processId()), signal);
             EXPECT_TRUE(velvo.waitForExit()) << "the program outlived the signal";
         }
+}
+
+// A script that starts the program as a background job (`velvo &`) leaves
+// SIGINT ignored in it. Once its handlers are in, SIGINT ends it all the same.
+// (One sent before that, while the libraries load, the system drops unseen.)
+TEST_F(AppProcessTest, ASigintTheLauncherIgnoresStillEndsTheProgram) {
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    Velvo velvo(standin.server(), env);
+    velvo.process.setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
+    velvo.start();
+    ASSERT_TRUE(velvo.process.waitForStarted());
+    QFile status(QString("/proc/%1/status").arg(velvo.process.processId()));
+    // The handler is in once the process catches SIGINT.
+    auto caught = [&status] {
+        if (!status.open(QIODevice::ReadOnly)) return false;
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        status.close();
+        for (const QByteArray& line : lines)
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGINT - 1))) != 0;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(caught)) << "the program takes SIGINT over";
+    ::kill(pid_t(velvo.process.processId()), SIGINT);
+    ASSERT_TRUE(velvo.waitForExit()) << "the program outlived the signal";
+    EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
 }
 
 TEST_F(AppProcessTest, ASecondStartHandsItsLinkToTheFirst) {
