@@ -299,6 +299,14 @@ struct ListAtStart {
         warm.start();
         while (view.dataArray().empty() && warm.elapsed() < 30000) QCoreApplication::processEvents();
         view.listTableView()->viewport()->render(&canvas);
+        // Nor is the window's own first paint, nor the answers the start asked
+        // for (preview images, the list's own settings): a user clicks a tag
+        // on a window already painted. Without this the first click of a
+        // process paid for the window's first frame (4-5 ms of main-thread
+        // time in that frame alone).
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 };
 
