@@ -107,10 +107,21 @@ bool tagClickAndWait(int choice) {
     return g_view->dataArray().data() != before;
 }
 
+// The main thread's own CPU time from a click to its rows painted (the
+// waiting for the answer costs none): what the click holds the main thread
+// for, whatever the load. Negative when no rows arrived.
+double clickMainThreadCpuMs(int choice) {
+    const double before = tagClickThreadCpuMs();
+    if (!tagClickAndWait(choice)) return -1;
+    g_view->listTableView()->viewport()->render(g_canvas);
+    return tagClickThreadCpuMs() - before;
+}
+
 void BM_TagClickToRowsPainted(benchmark::State& state) {
     std::vector<double> stalls;
     double worstStall = 0, worstStallCpu = 0;
     std::vector<double> byChoice[2];  // the tag, the whole catalogue
+    std::vector<double> clickCpu;     // the main thread's CPU time per click, to rows painted
     double totalRows = 0;
     int i = 0;
     for (auto _ : state) {
@@ -137,11 +148,13 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
         sinceTick.start();
         ticker.start();
         const int choice = i++ % 2;
+        const double cpuBefore = tagClickThreadCpuMs();
         if (!tagClickAndWait(choice)) bench::fail("no rows arrived for a tag click");
         // The step that applies the rows is a stall too.
         tick();
         g_view->listTableView()->viewport()->render(g_canvas);
         const double ms = clock.nsecsElapsed() / 1e6;
+        clickCpu.push_back(tagClickThreadCpuMs() - cpuBefore);
         ticker.stop();
         state.SetIterationTime(ms / 1e3);
         stalls.push_back(stall);
@@ -160,6 +173,9 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
         state.counters["worst_stall_ms"] = stalls.back();
         // Work the main thread did in it; the rest it waited to be scheduled.
         state.counters["worst_stall_cpu_ms"] = worstStallCpu;
+        // The whole click on the main thread (the 1 ms ticker's own work included).
+        state.counters["click_cpu_median_ms"] = bench::median(clickCpu);
+        state.counters["click_cpu_worst_ms"] = bench::maxOf(clickCpu);
     }
     state.counters["rows"] = totalRows / double(std::max<int64_t>(1, state.iterations()));
     // The two choices differ by a factor of three: a mean alone hides which one moved.
@@ -174,6 +190,8 @@ void BM_TagClickToRowsPainted(benchmark::State& state) {
     report.goal("tag cleared to every row painted (worst, the first included)", bench::maxOf(byChoice[1]),
                 kGoalMs, "ms");
     report.goal("main-thread stall during the clicks (worst)", worstStall, kStallGoalMs, "ms");
+    report.goal("main-thread CPU time of a click to its rows painted (worst)", bench::maxOf(clickCpu),
+                kStallGoalMs, "ms");
 }
 BENCHMARK(BM_TagClickToRowsPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
@@ -281,6 +299,14 @@ struct ListAtStart {
         warm.start();
         while (view.dataArray().empty() && warm.elapsed() < 30000) QCoreApplication::processEvents();
         view.listTableView()->viewport()->render(&canvas);
+        // Nor is the window's own first paint, nor the answers the start asked
+        // for (preview images, the list's own settings): a user clicks a tag
+        // on a window already painted. Without this the first click of a
+        // process paid for the window's first frame (4-5 ms of main-thread
+        // time in that frame alone).
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 };
 
@@ -288,17 +314,22 @@ struct ListAtStart {
 // to every row painted, and its rows, as JSON.
 int runFirstClear() {
     ListAtStart list;
-    if (!tagClickAndWait(0)) bench::fail("no rows arrived for the tag click");
-    g_view->listTableView()->viewport()->render(g_canvas);
+    const double clickCpu = clickMainThreadCpuMs(0);
+    if (clickCpu < 0) bench::fail("no rows arrived for the tag click");
     QElapsedTimer clock;
     clock.start();
+    const double clearCpuBefore = tagClickThreadCpuMs();
     if (!tagClickAndWait(1)) bench::fail("no rows arrived for the tag clear");
     g_view->listTableView()->viewport()->render(g_canvas);
     const double ms = clock.nsecsElapsed() / 1e6;
+    const double clearCpu = tagClickThreadCpuMs() - clearCpuBefore;
     qint64 records = 0;
     for (const auto& entry : g_view->dataArray()) records += qint64(entry.count());
-    bench::printChildResult(
-        {{"ms", ms}, {"records", records}, {"order", bench::orderDigest(g_view->dataArray())}});
+    bench::printChildResult({{"ms", ms},
+                             {"records", records},
+                             {"order", bench::orderDigest(g_view->dataArray())},
+                             {"click_cpu_ms", clickCpu},
+                             {"clear_cpu_ms", clearCpu}});
     return 0;
 }
 
@@ -307,6 +338,7 @@ int runFirstClear() {
 void firstClearInFreshProcesses(const QString& catalogue) {
     constexpr int kProcesses = 7;
     std::vector<double> times;
+    std::vector<double> clickCpu, clearCpu;  // the main thread's CPU time in the first click, first clear
     const qint64 expected = expectedRecords(1, catalogue);
     useListContext();
     const QString order = expectedOrder(1, catalogue);
@@ -320,6 +352,8 @@ void firstClearInFreshProcesses(const QString& catalogue) {
             bench::fail(
                 QStringLiteral("the first clear showed the fonts in another order than the file gives"));
         times.push_back(out.value("ms").toDouble());
+        clickCpu.push_back(out.value("click_cpu_ms").toDouble());
+        clearCpu.push_back(out.value("clear_cpu_ms").toDouble());
     }
     bench::Report& report = bench::Report::instance();
     report.note(QStringLiteral("first tag clear after start, %1 fresh processes: %2")
@@ -327,6 +361,13 @@ void firstClearInFreshProcesses(const QString& catalogue) {
                     .arg(bench::spread(times)));
     report.goal("first tag clear after start to every row painted (median of fresh processes)",
                 bench::median(times), kGoalMs, "ms");
+    report.note(QStringLiteral("main-thread CPU time of the first tag click / first clear, fresh processes: "
+                               "%1 / %2")
+                    .arg(bench::spread(clickCpu), bench::spread(clearCpu)));
+    report.goal("main-thread CPU time of a process's first tag click (worst of fresh processes)",
+                bench::maxOf(clickCpu), kStallGoalMs, "ms");
+    report.goal("main-thread CPU time of a process's first clear (worst of fresh processes)",
+                bench::maxOf(clearCpu), kStallGoalMs, "ms");
 }
 
 }  // namespace

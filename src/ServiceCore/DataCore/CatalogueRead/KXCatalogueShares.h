@@ -32,15 +32,30 @@ class KXCatalogueHeapReserve {
     static constexpr size_t kBlock = size_t(8) << 20;  // about 10,000 records
     static constexpr int kRecordsPerBlock = 8192;
 
+    // The heaps' limits below; applied as the process starts (see
+    // KXCatalogueSort.cpp) and again before the first block, once.
+    //
+    // Every thread that allocates gets a heap of its own, up to eight per
+    // core, and each pool thread that helped a read kept the block grown
+    // ahead for it, huge pages of which stayed resident with little in them:
+    // the start left some twenty heaps. A read runs on four threads at most,
+    // so four heaps serve it as well, and the blocks grown ahead are shared
+    // by the threads that take turns on them.
+    static constexpr int kHeaps = 4;
+    static void applySettings() {
+        static std::once_flag settings;
+        std::call_once(settings, [] {
+            mallopt(M_ARENA_MAX, kHeaps);
+            mallopt(M_MMAP_THRESHOLD, int(size_t(32) << 20));
+            mallopt(M_TRIM_THRESHOLD, int(size_t(64) << 20));
+        });
+    }
+
     static void reserveBlock() { reserve(kBlock); }
     // The same for what a step about to be taken allocates at once (at most
     // a few blocks: larger ones would come straight from the system).
     static void reserve(size_t bytes) {
-        static std::once_flag settings;
-        std::call_once(settings, [] {
-            mallopt(M_MMAP_THRESHOLD, int(size_t(32) << 20));
-            mallopt(M_TRIM_THRESHOLD, int(size_t(64) << 20));
-        });
+        applySettings();
         bytes = std::min(bytes, size_t(24) << 20);
         void* block = malloc(bytes + kHugePage);
         if (!block) return;

@@ -8,6 +8,11 @@
 
 namespace KXCatalogueRead {
 
+namespace {
+// The heaps' limits before the program's threads make heaps of their own.
+const bool kHeapSettingsApplied = (KXCatalogueHeapReserve::applySettings(), true);
+}  // namespace
+
 std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>& keys) {
     struct Item {
         qint64 primary;
