@@ -232,7 +232,8 @@ TEST_F(FontTransferRowsTest, AnEndlessArchiveIsRefusedAtItsBoundWhileTheWindowIs
         const int fontid = kFirstPlain + (gzip ? 9 : 8);
         const QString name = QStringLiteral("%1.zip").arg(fontid);
         const QString url = standin->downloadUrl(name);
-        const EndlessAnswer endless(limit, gzip);
+        // Held at limit, compressed too: a download counting what came over the wire never ends.
+        const EndlessAnswer endless(limit, gzip, true);
         StandinDownload archive;
         archive.stream = endless.stream;
         standin->addDownload(name, archive);
@@ -252,9 +253,11 @@ TEST_F(FontTransferRowsTest, AnEndlessArchiveIsRefusedAtItsBoundWhileTheWindowIs
         EXPECT_LT(growth, bound / 4);
         if (!gzip) EXPECT_LT(endless.offered->load(), limit);
         const QStringList refusals = Warnings::take().filter("refused: larger than");
-        ASSERT_EQ(refusals.size(), 1) << refusals.join('\n').toStdString();
-        EXPECT_TRUE(refusals.front().contains(url)) << refusals.front().toStdString();
-        EXPECT_TRUE(refusals.front().contains(QString::number(bound))) << refusals.front().toStdString();
+        EXPECT_EQ(refusals.size(), 1) << refusals.join('\n').toStdString();
+        for (const QString& refusal : refusals) {
+            EXPECT_TRUE(refusal.contains(url)) << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(QString::number(bound))) << refusal.toStdString();
+        }
         EXPECT_EQ(standin->downloadCount(name), 1);
         EXPECT_FALSE(KXGlobalDataBase::sharedKXGlobalDataBase().hasDownLoadTask(url));
         EXPECT_FALSE(QFileInfo::exists(KXDownloadFolder::fileForUrl(url)));
