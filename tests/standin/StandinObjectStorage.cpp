@@ -19,7 +19,9 @@
 #include <QSaveFile>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace StandinObjectStorage {
 namespace {
@@ -43,6 +45,7 @@ struct StorageState {
     int failStatus = 0;
     QString failCode;
     int delayMs = 0;
+    std::optional<StandinStream> nextPutAnswer;
     QString folder;  // where the objects are kept as files too ("<bucket>/<key>"), when set
 };
 
@@ -162,6 +165,7 @@ StandinHttpResponse handle(const std::shared_ptr<StorageState>& state, const Sta
             return ok;
         }
         keep(*state, path, StoredObject{req.body, contentType});
+        ok.stream = std::exchange(state->nextPutAnswer, std::nullopt);
         return ok;
     }
     if (req.method == QLatin1String("POST") && req.query.contains(QStringLiteral("uploads"))) {
@@ -318,6 +322,12 @@ void setDelayMs(StandinServer& server, int ms) {
     auto state = storageStateOf(server);
     QMutexLocker lock(&state->mutex);
     state->delayMs = ms;
+}
+
+void answerNextPut(StandinServer& server, const StandinStream& stream) {
+    auto state = storageStateOf(server);
+    QMutexLocker lock(&state->mutex);
+    state->nextPutAnswer = stream;
 }
 
 void forgetUploads(StandinServer& server) {

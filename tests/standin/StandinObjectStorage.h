@@ -71,6 +71,8 @@ void failNext(StandinServer& server, int status, const QString& code, int times 
 void keepIn(StandinServer& server, const QString& folder);
 // Puts wait this long before they are answered.
 void setDelayMs(StandinServer& server, int ms);
+// The next put is kept and answered with stream (as a broken storage may answer without end).
+void answerNextPut(StandinServer& server, const StandinStream& stream);
 // Multipart uploads started so far are forgotten (NoSuchUpload afterwards).
 void forgetUploads(StandinServer& server);
 

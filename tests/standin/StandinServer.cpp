@@ -121,7 +121,10 @@ struct StandinServer::Impl {
         res.status = answer.status;
         for (auto it = answer.headers.cbegin(); it != answer.headers.cend(); ++it)
             res.set_header(it.key().toStdString(), it.value().toStdString());
-        res.set_content(toStd(answer.body), toStd(answer.contentType));
+        if (answer.stream)
+            sendStream(res, *answer.stream, answer.contentType);
+        else
+            res.set_content(toStd(answer.body), toStd(answer.contentType));
     }
 
     void record(const StandinRequest& r) {

@@ -105,6 +105,7 @@ struct StandinHttpResponse {
     QMap<QByteArray, QByteArray> headers;
     QByteArray body;
     QByteArray contentType = "application/xml";
+    std::optional<StandinStream> stream;  // the body made as it is sent, instead of body
 };
 
 class StandinServer {

@@ -31,13 +31,15 @@ inline qint64 loopbackBuffers() {
 // reads on never ends, and how far the server got (offered) shows whether the
 // client stopped in time. Compressed (gzip), what the connection holds stands
 // for far more than its size, so it is made on for as long as the client
-// reads. offered counts bytes before any compression.
+// reads, unless held is asked for: then it too is held at limit, and only a
+// client that counts the decoded body ends. offered counts bytes before any
+// compression.
 struct EndlessAnswer {
     std::shared_ptr<std::atomic<qint64>> offered = std::make_shared<std::atomic<qint64>>(0);
     std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
     StandinStream stream;
 
-    EndlessAnswer(qint64 limit, bool gzip) {
+    EndlessAnswer(qint64 limit, bool gzip, bool held = false) {
         // A megabyte made once and sent again and again: the server writes
         // as fast as the connection takes it.
         static const QByteArray block = [] {
@@ -47,7 +49,7 @@ struct EndlessAnswer {
         }();
         stream.chunked = true;
         stream.gzip = gzip;
-        if (gzip) limit = std::numeric_limits<qint64>::max();
+        if (gzip && !held) limit = std::numeric_limits<qint64>::max();
         stream.next = [offered = offered, released = released, limit](qint64 offset) {
             offered->store(offset);
             if (offset == 0) return QByteArray("{\"errcode\":0,\"quorvel_data\":{\"rows\":[{}");

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -14,6 +15,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr qint64 kReadStep = 64 * 1024;
 constexpr qsizetype kMaxLine = 16 * 1024;          // a status, header or chunk-size line
 constexpr qsizetype kMaxHeaderBytes = 256 * 1024;  // all header lines of one answer
 constexpr int kMaxRedirects = 20;
+// The start of an error page kept while the body is streamed elsewhere.
+constexpr qint64 kMaxErrorPage = 64 * 1024;
 // Transfers at once per host; the platform's network manager keeps to the same.
 constexpr int kConnectionsPerHost = 6;
 
@@ -111,6 +115,7 @@ class BoundedTransfer : public QObject {
 
     ~BoundedTransfer() override {
         endInflate();
+        delete m_bodyFile;
         if (m_owner) {
             // Never started or cut short by the end of the thread: the owner
             // is released on its own thread.
@@ -125,6 +130,9 @@ class BoundedTransfer : public QObject {
     void start() {
         m_started = true;
         m_answer = {};
+        m_decoded = 0;
+        m_received = 0;
+        m_announced = -1;
         m_answer.url = m_request.url;
         const QString scheme = m_request.url.scheme().toLower();
         if (!m_request.url.isValid() || m_request.url.host().isEmpty() ||
@@ -147,7 +155,7 @@ class BoundedTransfer : public QObject {
             if (error == QAbstractSocket::RemoteHostClosedError) return closedByServer();
             end(failure(socketError(error), m_socket->errorString()));
         });
-        if (m_request.idleTimeoutMs > 0) m_idle.start(m_request.idleTimeoutMs);
+        touchIdle();
         const quint16 port = quint16(m_request.url.port(secure ? 443 : 80));
         if (auto* ssl = qobject_cast<QSslSocket*>(m_socket)) {
             connect(ssl, &QSslSocket::encrypted, this, &BoundedTransfer::sendRequest);
@@ -160,6 +168,22 @@ class BoundedTransfer : public QObject {
 
     // Asked for from the main thread.
     void stop() { end(failure(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"))); }
+
+    void setSuspended(bool suspended) {
+        if (m_ended || m_suspended == suspended) return;
+        m_suspended = suspended;
+        if (suspended) {
+            m_idle.stop();
+            return;
+        }
+        if (!m_socket) return;  // not started yet
+        touchIdle();
+        // What arrived meanwhile is read now; a close seen meanwhile ends it.
+        if (std::exchange(m_closedWhileSuspended, false))
+            closedByServer();
+        else
+            readAvailable();
+    }
 
   private:
     enum class Stage { StatusLine, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Done };
@@ -180,18 +204,67 @@ class BoundedTransfer : public QObject {
             head += h.first + ": " + h.second + "\r\n";
         }
         if (!namesEncoding) head += "Accept-Encoding: identity\r\n";
-        if (m_request.method == "POST")
-            head += "Content-Length: " + QByteArray::number(m_request.body.size()) + "\r\n";
+        m_bodySize = 0;
+        m_bodyQueued = 0;
+        if (m_request.method != "GET" && m_request.method != "HEAD") {
+            if (!m_request.bodyFile.isEmpty()) {
+                delete m_bodyFile;
+                m_bodyFile = new QFile(m_request.bodyFile);
+                if (!m_bodyFile->open(QIODevice::ReadOnly))
+                    return end(failure(QNetworkReply::UnknownContentError,
+                                       QStringLiteral("Cannot read %1: %2")
+                                           .arg(m_request.bodyFile, m_bodyFile->errorString())));
+                m_bodySize = m_bodyFile->size();
+            } else {
+                m_bodySize = m_request.body.size();
+            }
+            head += "Content-Length: " + QByteArray::number(m_bodySize) + "\r\n";
+        }
         // One answer per connection: its end is always known.
         head += "Connection: close\r\n\r\n";
         m_socket->write(head);
-        if (m_request.method == "POST") m_socket->write(m_request.body);
-        if (m_request.idleTimeoutMs > 0) m_idle.start(m_request.idleTimeoutMs);
+        connect(m_socket, &QAbstractSocket::bytesWritten, this, &BoundedTransfer::sendBody);
+        sendBody();
+        touchIdle();
+    }
+
+    // Keeps a step of the body queued on the socket until all is sent; a
+    // file is read as it goes.
+    void sendBody() {
+        if (m_ended || !m_socket) return;
+        if (m_bodySize > 0) {
+            touchIdle();
+            reportSent();
+        }
+        while (m_bodyQueued < m_bodySize && m_socket->bytesToWrite() < kReadStep) {
+            const qint64 step = std::min(kReadStep, m_bodySize - m_bodyQueued);
+            QByteArray piece;
+            if (m_bodyFile) {
+                piece = m_bodyFile->read(step);
+                if (piece.isEmpty())
+                    return end(
+                        failure(QNetworkReply::UnknownContentError,
+                                QStringLiteral("Cannot read %1: it ended early").arg(m_request.bodyFile)));
+            } else {
+                piece = m_request.body.mid(m_bodyQueued, step);
+            }
+            m_socket->write(piece);
+            m_bodyQueued += piece.size();
+        }
+    }
+
+    void reportSent() {
+        const qint64 sent = std::clamp(m_bodyQueued - m_socket->bytesToWrite(), qint64(0), m_bodySize);
+        if (m_owner && m_owner->m_wantsUploadProgress) m_owner->progressed(true, sent, m_bodySize);
+    }
+
+    void touchIdle() {
+        if (m_request.idleTimeoutMs > 0 && !m_suspended) m_idle.start(m_request.idleTimeoutMs);
     }
 
     void readAvailable() {
-        if (m_ended) return;
-        if (m_request.idleTimeoutMs > 0) m_idle.start(m_request.idleTimeoutMs);
+        if (m_ended || m_suspended) return;
+        touchIdle();
         char buffer[kReadStep];
         const int hop = m_redirects;
         while (!m_ended && hop == m_redirects) {
@@ -204,6 +277,10 @@ class BoundedTransfer : public QObject {
     // The server closed: the end of a body that runs to the close, else a cut.
     void closedByServer() {
         if (m_ended) return;
+        if (m_suspended) {
+            m_closedWhileSuspended = true;
+            return;
+        }
         readAvailable();
         if (m_ended) return;
         if (m_stage == Stage::Body && m_remaining < 0) return finishBody();
@@ -244,6 +321,9 @@ class BoundedTransfer : public QObject {
                     if (m_remaining >= 0) take = std::min(take, m_remaining);
                     if (!addBody(data + at, take)) return;
                     at += take;
+                    m_received += take;
+                    if (m_answer.status < 400 && m_owner->m_wantsDownloadProgress)
+                        m_owner->progressed(false, m_received, m_announced);
                     if (m_remaining >= 0) {
                         m_remaining -= take;
                         if (m_remaining == 0) {
@@ -329,6 +409,7 @@ class BoundedTransfer : public QObject {
             if (inflateInit2(&m_zip, 32 + 15) != Z_OK) return protocolFailure(QStringLiteral("no decoder"));
         }
         const qint64 announced = m_answer.announcedLength();
+        m_announced = announced;
         const bool chunked = m_answer.header("Transfer-Encoding").toLower().contains("chunked");
         if (status == 204 || status == 304 || (!chunked && announced == 0)) return finishBody();
         if (!m_inflating && !chunked && announced > m_request.maxBytes) return tooLarge();
@@ -384,20 +465,38 @@ class BoundedTransfer : public QObject {
     }
 
     bool keep(const char* data, qint64 size) {
-        if (m_answer.body.size() + size > m_request.maxBytes) {
+        if (m_decoded + size > m_request.maxBytes) {
             tooLarge();
             return false;
         }
-        m_answer.body.append(data, size);
-        return true;
+        m_decoded += size;
+        if (!m_request.sink) {
+            m_answer.body.append(data, size);
+            return true;
+        }
+        // An error page is counted, never written; its start is kept.
+        if (m_answer.status >= 400) {
+            m_answer.body.append(data, std::min(size, kMaxErrorPage - m_answer.body.size()));
+            return true;
+        }
+        if (size == 0 || m_request.sink->write(data, size)) return true;
+        BoundedFetch::Answer answer =
+            failure(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+        answer.sinkFailed = true;
+        end(std::move(answer));
+        return false;
     }
 
     void finishBody() {
         m_stage = Stage::Done;
-        if (m_answer.status >= 400)
-            return end(failure(statusError(m_answer.status),
-                               QStringLiteral("Error transferring %1 - server replied: %2")
-                                   .arg(m_request.url.toString(), QString::fromLatin1(m_reason))));
+        if (m_answer.status >= 400) {
+            BoundedFetch::Answer answer =
+                failure(statusError(m_answer.status),
+                        QStringLiteral("Error transferring %1 - server replied: %2")
+                            .arg(m_request.url.toString(), QString::fromLatin1(m_reason)));
+            answer.body = std::move(m_answer.body);  // the error page
+            return end(std::move(answer));
+        }
         end(std::move(m_answer));
     }
 
@@ -469,8 +568,16 @@ class BoundedTransfer : public QObject {
     z_stream m_zip{};
     bool m_inflating = false;
     bool m_inflated = false;
-    bool m_started = false;  // counted among its host's running transfers
+    qint64 m_decoded = 0;   // of the body, counted against the bound
+    qint64 m_received = 0;  // of the body as it came, for the progress
+    qint64 m_announced = -1;
+    QFile* m_bodyFile = nullptr;
+    qint64 m_bodySize = 0;
+    qint64 m_bodyQueued = 0;  // given to the socket
+    bool m_started = false;   // counted among its host's running transfers
     bool m_ended = false;
+    bool m_suspended = false;
+    bool m_closedWhileSuspended = false;
 };
 
 namespace {
@@ -563,6 +670,13 @@ BoundedFetch::~BoundedFetch() = default;
 
 std::shared_ptr<BoundedFetch> BoundedFetch::start(Request request, Done done) {
     auto fetch = std::make_shared<BoundedFetch>(request.url, std::move(done));
+    fetch->m_uploadProgress = std::move(request.uploadProgress);
+    fetch->m_downloadProgress = std::move(request.downloadProgress);
+    request.uploadProgress = {};
+    request.downloadProgress = {};
+    // Set before the transfer exists and never changed: read on the network thread.
+    fetch->m_wantsUploadProgress = bool(fetch->m_uploadProgress);
+    fetch->m_wantsDownloadProgress = bool(fetch->m_downloadProgress);
     Scheduler* root = scheduler();
     QMetaObject::invokeMethod(root, [root, request = std::move(request), fetch]() mutable {
         root->add(new BoundedTransfer(std::move(request), std::move(fetch), root));
@@ -574,11 +688,52 @@ void BoundedFetch::abort() {
     Q_ASSERT(Dispatch::isMainThread());
     if (m_delivered || m_aborted) return;
     m_aborted = true;
+    // The answer comes from the network thread once the transfer has stopped,
+    // so that done never runs while it still writes into a sink.
     QMetaObject::invokeMethod(scheduler(), [self = shared_from_this()] {
-        if (self->m_transfer) self->m_transfer->stop();
+        if (self->m_transfer)
+            self->m_transfer->stop();
+        else  // gone already: its answer is on the way
+            Dispatch::onMain([self] { self->deliver({}); });
     });
-    // Answers even when the transfer is gone already (its answer is on the way).
-    Dispatch::onMain([self = shared_from_this()] { self->deliver({}); });
+}
+
+void BoundedFetch::suspend() {
+    setSuspended(true);
+}
+
+void BoundedFetch::resume() {
+    setSuspended(false);
+}
+
+void BoundedFetch::setSuspended(bool suspended) {
+    Q_ASSERT(Dispatch::isMainThread());
+    if (m_delivered || m_aborted) return;
+    QMetaObject::invokeMethod(scheduler(), [self = shared_from_this(), suspended] {
+        if (self->m_transfer) self->m_transfer->setSuspended(suspended);
+    });
+}
+
+void BoundedFetch::progressed(bool upload, qint64 done, qint64 total) {
+    m_progress[upload ? 0 : 2] = done;
+    m_progress[upload ? 1 : 3] = total;
+    if (m_progressPosted.exchange(true)) return;
+    Dispatch::onMain([self = shared_from_this()] { self->reportProgress(); });
+}
+
+void BoundedFetch::reportProgress() {
+    m_progressPosted = false;
+    if (m_delivered) return;
+    for (const bool upload : {true, false}) {
+        const qint64 done = m_progress[upload ? 0 : 2];
+        const qint64 total = m_progress[upload ? 1 : 3];
+        const Progress& report = upload ? m_uploadProgress : m_downloadProgress;
+        qint64& reported = m_reported[upload ? 0 : 1];
+        if (!report || done == reported) continue;
+        reported = done;
+        report(done, total);
+        if (m_delivered) return;  // the report ended it
+    }
 }
 
 void BoundedFetch::deliver(Answer answer) {
@@ -591,6 +746,8 @@ void BoundedFetch::deliver(Answer answer) {
         answer.errorString = QStringLiteral("Operation canceled");
     }
     Done done = std::move(m_done);
+    m_uploadProgress = {};
+    m_downloadProgress = {};
     Q_EMIT FetchArrivals::shared().arrived(m_url);
     if (done) done(answer);
 }

@@ -7,8 +7,6 @@
 namespace ReplySizeLimit {
 
 namespace {
-// Set on a reply stopped for its size: the bound it went past.
-const char* const kExceededProperty = "velvoAnswerMaxBytes";
 const QByteArray kAcceptEncoding = QByteArrayLiteral("Accept-Encoding");
 }  // namespace
 
@@ -21,34 +19,6 @@ void askUncompressed(QNetworkRequest& request) {
 qint64 announcedLength(const QNetworkReply* reply) {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     return length.isValid() ? length.toLongLong() : -1;
-}
-
-void limit(QNetworkReply* reply, qint64 maxBytes) {
-    Q_ASSERT(reply->request().rawHeader(kAcceptEncoding) == "identity");
-    auto stop = [reply, maxBytes] {
-        if (exceededBound(reply) >= 0) return;
-        reply->setProperty(kExceededProperty, maxBytes);
-        // Reaches the program's log as a warning.
-        qWarning("answer of %s refused: larger than %lld bytes",
-                 qPrintable(reply->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)),
-                 static_cast<long long>(maxBytes));
-        reply->abort();
-    };
-    // The network thread reads no further than twice the bound, however late
-    // the reply's thread gets to the reply. (It stops short of a full buffer:
-    // a buffer of the bound itself could end below it and wait forever.)
-    reply->setReadBufferSize(2 * maxBytes);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, stop] {
-        if (announcedLength(reply) > maxBytes) stop();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, maxBytes, stop] {
-        if (reply->bytesAvailable() > maxBytes) stop();
-    });
-}
-
-qint64 exceededBound(const QNetworkReply* reply) {
-    const QVariant bound = reply->property(kExceededProperty);
-    return bound.isValid() ? bound.toLongLong() : -1;
 }
 
 }  // namespace ReplySizeLimit

@@ -6,7 +6,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Fetch/BoundedFetch.h"
 #include "Platform/Fetch/ContentDisposition.h"
-#include "Platform/Fetch/ReplySizeLimit.h"
+#include "Platform/Fetch/FileSink.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
@@ -29,13 +29,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -43,9 +39,6 @@
 namespace {
 
 constexpr int kIdleTimeoutMs = 10000;
-// A bounded read buffer keeps a large transfer flowing through a few reused
-// chunks instead of piling fresh memory up when the writer falls behind.
-constexpr qsizetype kDownloadChunk = 256 * 1024;
 // Answers up to this size are decoded on the main thread at once; larger ones
 // on a pool thread, so that the window goes on while they are read.
 constexpr qsizetype kDecodeOnMainMaxBytes = 64 * 1024;
@@ -96,34 +89,12 @@ KXHTTPError makeError(int code, const QString& description, const QString& url, 
     return e;
 }
 
-int httpStatus(QNetworkReply* reply) {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
 KXHTTPError tooLargeError(const QString& url, qint64 maxBytes, int status) {
     return makeError(KXHTTPError::TooLarge,
                      QStringLiteral("The answer is larger than %1 bytes").arg(maxBytes), url, status);
 }
 
 // A failure of the transfer itself, or of its HTTP status.
-std::optional<KXHTTPError> transferError(QNetworkReply* reply, bool cancelled) {
-    const QString url = reply->url().toString();
-    const int status = httpStatus(reply);
-    if (const qint64 bound = ReplySizeLimit::exceededBound(reply); bound >= 0)
-        return tooLargeError(url, bound, status);
-    if (reply->error() != QNetworkReply::NoError) {
-        QString text = reply->errorString();
-        if (reply->error() == QNetworkReply::OperationCanceledError && !cancelled)
-            text = QStringLiteral("The request timed out.");
-        return makeError(int(reply->error()), text, url, status);
-    }
-    if (status >= 400 || (status > 0 && status < 200))
-        return makeError(KXHTTPError::BadStatus, QStringLiteral("Request failed: HTTP status %1").arg(status),
-                         url, status);
-    return std::nullopt;
-}
-
-// The same for an answer read whole.
 std::optional<KXHTTPError> answerError(const BoundedFetch::Answer& answer, qint64 maxBytes, bool cancelled) {
     const QString url = answer.url.toString();
     const int status = answer.status;
@@ -189,12 +160,12 @@ void applyCommonHandling(const QVariantMap& answer, const QVariantMap& parameter
 }
 
 // One download into the download folder: the answer is written chunk by chunk
-// into a temporary file beside the destination (the program's name for the
-// address), which replaces the destination in one step once the transfer is
-// complete. Lives on the main thread and deletes itself after its one result.
-// Its task may cancel it, or suspend it: nothing is read (the bounded read
-// buffer then holds the transfer back), the idle time-out rests, and the end
-// waits for the resumption.
+// where it arrives into a temporary file beside the destination (the program's
+// name for the address), which replaces the destination in one step once the
+// transfer is complete. Lives on the main thread and deletes itself after its
+// one result. Its task may cancel it, or suspend it: nothing is read (the
+// server is held back), the idle time-out rests, and the end waits for the
+// resumption.
 class DownloadJob : public QObject {
   public:
     enum class Status { Saved, TransferFailed, WriteFailed, TooLarge };
@@ -216,74 +187,62 @@ class DownloadJob : public QObject {
 
     void start() {
         m_clock.start();
-        QNetworkRequest request{QUrl(m_url)};
-        // Counted as written to the file: never held compressed out of count.
-        ReplySizeLimit::askUncompressed(request);
-        m_reply = mainNetworkManager()->get(request);
-        setParent(m_reply);  // goes with a reply that never finishes (the manager ends first)
-        m_reply->setReadBufferSize(kDownloadChunk);
-        connect(m_reply, &QNetworkReply::metaDataChanged, this, &DownloadJob::headersArrived);
-        connect(m_reply, &QNetworkReply::readyRead, this, &DownloadJob::received);
-        connect(m_reply, &QNetworkReply::downloadProgress, this, &DownloadJob::progress);
-        connect(m_reply, &QNetworkReply::finished, this, &DownloadJob::finished);
-        // The idle time-out is the job's own, so that a suspension does not count.
-        m_idle.setSingleShot(true);
-        m_idle.setInterval(kIdleTimeoutMs);
-        connect(&m_idle, &QTimer::timeout, m_reply, &QNetworkReply::abort);
-        m_task->attach([job = QPointer<DownloadJob>(this)] {
+        // Goes at the end of the program with its temporary file, should the transfer not end first.
+        setParent(QCoreApplication::instance());
+        m_path = KXDownloadFolder::fileForUrl(m_url);
+        m_file = std::make_shared<FileSink>(KXHTTPREQUEST::creatDirectoryWithSuggestName(QString()));
+        BoundedFetch::Request request;
+        request.url = QUrl(m_url);
+        request.maxBytes = m_maxBytes;
+        request.idleTimeoutMs = kIdleTimeoutMs;
+        request.sink = m_file;
+        const QPointer<DownloadJob> job(this);
+        request.downloadProgress = [job](qint64 received, qint64 total) {
+            if (job) job->progress(received, total);
+        };
+        m_fetch = BoundedFetch::start(std::move(request), [job](const BoundedFetch::Answer& answer) {
+            if (job) job->arrived(answer);
+        });
+        m_task->attach([job] {
             if (job) job->taskChanged();
         });
         taskChanged();
     }
 
   private:
-    // A file announced larger than the bound is not fetched at all.
-    void headersArrived() {
-        if (ReplySizeLimit::announcedLength(m_reply) > m_maxBytes) stopTooLarge();
-    }
-
-    void stopTooLarge() {
-        if (!m_localError.isEmpty()) return;
-        m_tooLarge = true;
-        m_localError = tooLargeError(m_url, m_maxBytes, httpStatus(m_reply)).localizedDescription;
-        KXLogWarn(QStringLiteral("download of %1 refused: larger than %2 bytes")
-                      .arg(m_reply->url().toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo),
-                           QString::number(m_maxBytes)));
-        m_reply->abort();
-    }
-
     void taskChanged() {
         if (m_done) return;
         switch (m_task->state()) {
             case KXDownloadTask::State::Canceling:
                 m_cancelled = true;
-                m_reply->abort();
+                if (m_arrived) {  // ended while suspended: it ends cancelled now
+                    BoundedFetch::Answer cancelled;
+                    cancelled.url = m_arrived->url;
+                    cancelled.error = QNetworkReply::OperationCanceledError;
+                    cancelled.errorString = QStringLiteral("Operation canceled");
+                    m_arrived.reset();
+                    finish(cancelled);
+                    return;
+                }
+                m_fetch->abort();
                 break;
             case KXDownloadTask::State::Suspended:
                 m_suspended = true;
-                m_idle.stop();
+                m_fetch->suspend();
                 break;
             default:
-                m_idle.start();
                 if (!std::exchange(m_suspended, false)) break;
-                // What arrived meanwhile is read now.
-                if (m_reply->isFinished())
-                    finished();
-                else if (m_reply->bytesAvailable() > 0)
-                    received();
+                m_fetch->resume();
+                if (m_arrived) {  // what ended meanwhile ends now
+                    const BoundedFetch::Answer answer = *std::exchange(m_arrived, std::nullopt);
+                    finish(answer);
+                }
         }
     }
 
-    void received() {
-        if (m_suspended) return;
-        m_idle.start();
-        if (!writeAvailable()) m_reply->abort();  // finished() reports the write failure
-    }
-
-    // Each rise of the whole percentage, never an error page's.
+    // Each rise of the whole percentage (never an error page's).
     void progress(qint64 received, qint64 total) {
-        if (!m_suspended) m_idle.start();
-        if (total <= 0 || httpStatus(m_reply) >= 400) return;
+        if (m_done || total <= 0) return;
         const float fraction = float(received) / float(total);
         const int whole = int(fraction * 100);
         if (whole <= m_lastPercent) return;
@@ -291,122 +250,48 @@ class DownloadJob : public QObject {
         if (m_percent) m_percent(fraction);
     }
 
-    void finished() {
-        if (m_done || (m_suspended && !m_cancelled)) return;  // a resumption ends it
+    void arrived(const BoundedFetch::Answer& answer) {
+        if (m_suspended && !m_cancelled) {
+            m_arrived = answer;  // a resumption ends it
+            return;
+        }
+        finish(answer);
+    }
+
+    void finish(const BoundedFetch::Answer& answer) {
+        if (m_done) return;
         m_done = true;
-        m_idle.stop();
         m_task->complete();
-        m_reply->deleteLater();
-        logTiming();
+        logTiming(answer);
         Result result;
-        if (auto error = checkStatus()) {
+        const auto writeFailed = [&] {
+            result.status = Status::WriteFailed;
+            result.error = makeError(int(QNetworkReply::UnknownContentError),
+                                     QStringLiteral("Cannot write %1: %2").arg(m_path, m_file->error()),
+                                     m_url, answer.status);
+        };
+        if (answer.sinkFailed) {
+            writeFailed();
+        } else if (answer.tooLarge) {
+            result.status = Status::TooLarge;
+            result.error = tooLargeError(m_url, m_maxBytes, answer.status);
+        } else if (auto error = answerError(answer, m_maxBytes, m_cancelled)) {
             result.status = Status::TransferFailed;
             result.error = *error;
-        } else if (m_tooLarge) {
-            result.status = Status::TooLarge;
-            result.error = tooLargeError(m_url, m_maxBytes, httpStatus(m_reply));
-        } else if (!writeAvailable()) {
-            result.status = Status::WriteFailed;
-            result.error =
-                makeError(int(QNetworkReply::UnknownContentError), m_localError, m_url, httpStatus(m_reply));
-        } else if (truncated()) {
-            result.status = Status::TransferFailed;
-            result.error =
-                makeError(int(QNetworkReply::RemoteHostClosedError),
-                          QStringLiteral("Connection closed after %1 of %2 bytes")
-                              .arg(m_written)
-                              .arg(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()),
-                          m_url, httpStatus(m_reply));
-        } else if (!moveIntoPlace()) {
-            result.status = Status::WriteFailed;
-            result.error =
-                makeError(int(QNetworkReply::UnknownContentError), m_localError, m_url, httpStatus(m_reply));
+        } else if (!m_file->moveTo(m_path)) {
+            writeFailed();
         } else {
             result.path = m_path;
-            result.name = m_name;
+            result.name = KXHTTPREQUEST::safeFileName(
+                ContentDisposition::fileName(answer.header(QByteArrayLiteral("Content-Disposition"))), m_url);
         }
-        if (result.status != Status::Saved) m_file.reset();  // removes the partial file
+        if (result.status != Status::Saved) m_file->discard();  // removes the partial file
         if (m_ended) m_ended(result);
         deleteLater();
     }
 
-    // A connection that closed early can end without an error: fewer bytes than
-    // the announced length is a failed transfer, never a saved file. (A
-    // content-encoded answer announces its encoded length; it is not checked.)
-    bool truncated() const {
-        const QByteArray encoding =
-            m_reply->rawHeader(QByteArrayLiteral("Content-Encoding")).trimmed().toLower();
-        if (!encoding.isEmpty() && encoding != "identity") return false;
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        return length.isValid() && m_written < length.toLongLong();
-    }
-
-    // The transfer's own failure; a local write failure that aborted it counts instead.
-    std::optional<KXHTTPError> checkStatus() const {
-        if (!m_localError.isEmpty()) return std::nullopt;
-        return transferError(m_reply, m_cancelled);
-    }
-
-    // Opens the destination's temporary file once the answer's headers are known.
-    bool openFile() {
-        if (m_file) return true;
-        m_name = KXHTTPREQUEST::safeFileName(
-            ContentDisposition::fileName(m_reply->rawHeader(QByteArrayLiteral("Content-Disposition"))),
-            m_url);
-        const QString folder = KXHTTPREQUEST::creatDirectoryWithSuggestName(m_name);
-        m_path = KXDownloadFolder::fileForUrl(m_url);
-        m_file = std::make_unique<QTemporaryFile>(folder + QStringLiteral(".velvo-download-XXXXXX"));
-        if (!m_file->open()) {
-            m_localError = QStringLiteral("Cannot write %1: %2").arg(m_path, m_file->errorString());
-            return false;
-        }
-        return true;
-    }
-
-    // Every byte of the answer counts towards the bound, an error page's too.
-    bool writeAvailable() {
-        if (!m_localError.isEmpty()) return false;
-        if (httpStatus(m_reply) >= 400) {
-            m_received += m_reply->readAll().size();  // an error page, not the file
-            if (m_received > m_maxBytes) stopTooLarge();
-            return m_localError.isEmpty();
-        }
-        if (!openFile()) return false;
-        // One reused buffer: no allocation per chunk of a large file.
-        if (m_buffer.isEmpty()) m_buffer.resize(kDownloadChunk);
-        while (m_reply->bytesAvailable() > 0) {
-            const qint64 n = m_reply->read(m_buffer.data(), m_buffer.size());
-            if (n <= 0) break;
-            m_received += n;
-            if (m_received > m_maxBytes) {
-                stopTooLarge();
-                return false;
-            }
-            if (m_file->write(m_buffer.constData(), n) != n) {
-                m_localError = QStringLiteral("Cannot write %1: %2").arg(m_path, m_file->errorString());
-                return false;
-            }
-            m_written += n;
-        }
-        return true;
-    }
-
-    // Replaces an older file of the same name in one step; no sync to disk is
-    // needed for a file that can be downloaded again.
-    bool moveIntoPlace() {
-        m_file->close();
-        if (std::rename(QFile::encodeName(m_file->fileName()).constData(),
-                        QFile::encodeName(m_path).constData()) != 0) {
-            m_localError = QStringLiteral("Cannot write %1: %2")
-                               .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        m_file->setAutoRemove(false);
-        return true;
-    }
-
-    void logTiming() const {
-        const qint64 expected = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    void logTiming(const BoundedFetch::Answer& answer) const {
+        const qint64 expected = std::max<qint64>(0, answer.announcedLength());
         const QString sizeText =
             QStringLiteral("下载操作，文件大小:%1M").arg(double(expected) / 1000000.0, 0, 'f', 3);
         KXLogDebug(QStringLiteral("*******************%1>>此次耗时Time: %2")
@@ -419,19 +304,13 @@ class DownloadJob : public QObject {
     ProgressBlock m_percent;
     Ended m_ended;
     QElapsedTimer m_clock;
-    QNetworkReply* m_reply = nullptr;  // deleted after finished
-    std::unique_ptr<QTemporaryFile> m_file;
+    std::shared_ptr<BoundedFetch> m_fetch;
+    std::shared_ptr<FileSink> m_file;
     QString m_path;
-    QString m_name;
-    QString m_localError;
-    QByteArray m_buffer;
-    qint64 m_written = 0;
-    qint64 m_received = 0;
+    std::optional<BoundedFetch::Answer> m_arrived;  // the end, held while suspended
     int m_lastPercent = -1;
-    bool m_tooLarge = false;
     bool m_done = false;
     std::shared_ptr<KXDownloadTask> m_task;
-    QTimer m_idle;
     bool m_suspended = false;
     bool m_cancelled = false;
 };
@@ -657,14 +536,6 @@ std::shared_ptr<KXDownloadTask> KXHTTPREQUEST::downloadTaskWithUrl(const QString
         (new DownloadJob(url, maxBytes, std::move(percent), std::move(ended), task))->start();
     });
     return task;
-}
-
-void KXHTTPREQUEST::limitAnswerSize(QNetworkReply* reply, qint64 maxBytes) {
-    ReplySizeLimit::limit(reply, maxBytes);
-}
-
-bool KXHTTPREQUEST::answerTooLarge(const QNetworkReply* reply) {
-    return ReplySizeLimit::exceededBound(reply) >= 0;
 }
 
 QString KXHTTPREQUEST::dictionaryToMD5HexSting(const QVariantMap& dictionary) {

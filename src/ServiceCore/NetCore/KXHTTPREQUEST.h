@@ -4,9 +4,10 @@
 // of server errors, and file downloads into the download folder.
 //
 // Requests may be issued from any thread. Answers, failures and the download
-// end blocks run on the main thread, where the shared network manager lives;
-// a large answer is decoded on a pool thread before it gets there. Answers and
-// downloads are bounded in size: past the bound the transfer stops and fails.
+// end blocks run on the main thread; a large answer is decoded on a pool
+// thread before it gets there. Answers and downloads are bounded in size where
+// their bytes arrive (BoundedFetch): past the bound the transfer stops and
+// fails, and a download's file is written there as it arrives.
 // Exactly one of a request's blocks runs, unless the request names a context
 // (a main-thread object such as a page): its blocks are dropped once the
 // context is gone, while the transport's own handling still happens. Make such
@@ -132,13 +133,6 @@ class KXHTTPREQUEST : public QObject {
     // The main thread's network manager that the transport uses; other plain
     // requests of the core share it. Main thread only.
     static QNetworkAccessManager* sharedNetworkManager();
-
-    // Bounds the answer of a request that the caller reads whole: the reply
-    // is aborted as soon as its Content-Length announces more than maxBytes
-    // or more has arrived, and answerTooLarge() then tells it apart from
-    // other aborts. Call on the reply's thread, before it has received data.
-    static void limitAnswerSize(QNetworkReply* reply, qint64 maxBytes = kAnswerMaxBytes);
-    static bool answerTooLarge(const QNetworkReply* reply);
 
   private:
     struct Private;

@@ -3,7 +3,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Fetch/BoundedFetch.h"
-#include "Platform/Fetch/ReplySizeLimit.h"
+#include "Platform/Fetch/FileSink.h"
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -21,10 +21,7 @@
 #include <QMimeDatabase>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -35,6 +32,8 @@ namespace {
 constexpr int kMaxRetries = 2;
 constexpr int kRequestTimeoutMs = 30 * 1000;
 constexpr int kResourceTimeoutMs = 1800 * 1000;
+// The largest object got into a file.
+constexpr qint64 kGetMaxBytes = KXHTTPREQUEST::kPackageMaxBytes;
 std::atomic<qint64> g_partSize{1024 * 1024};
 
 struct Credentials {
@@ -169,7 +168,6 @@ void KXOssTask::setAbort(std::function<void()> abort) {
 
 struct KXAliyunOSSUpload::Private {
     KXAliyunOSSUpload* q = nullptr;
-    QNetworkAccessManager* nam = nullptr;
 
     mutable QMutex mutex;  // guards the tasks and the delegate
     KXOssTaskRef uploadingTask;
@@ -177,11 +175,6 @@ struct KXAliyunOSSUpload::Private {
     KXAliyunOSSUploadDelegate* delegate = nullptr;
     bool delegateGuarded = false;
     QPointer<QObject> delegateGuard;
-
-    QNetworkAccessManager* manager() {
-        if (!nam) nam = new QNetworkAccessManager(q);
-        return nam;
-    }
 
     void log(const QString& text) const {
         if (q->isLogOpen()) KXLogDebug(text);
@@ -262,8 +255,6 @@ struct KXAliyunOSSUpload::Private {
             return;
         }
 
-        QNetworkRequest request(*url);
-        request.setTransferTimeout(kRequestTimeoutMs);
         const QByteArray date = httpDate();
         const QByteArray contentType = r.contentType.toUtf8();
         QString resource = '/' + bucket + '/' + r.objectKey;
@@ -273,82 +264,67 @@ struct KXAliyunOSSUpload::Private {
         const QByteArray signature =
             QMessageAuthenticationCode::hash(toSign, creds.keySecret.toUtf8(), QCryptographicHash::Sha1)
                 .toBase64();
-        request.setRawHeader("Date", date);
-        request.setRawHeader("x-oss-security-token", creds.token.toUtf8());
-        request.setRawHeader("Authorization", "OSS " + creds.keyId.toUtf8() + ':' + signature);
-        if (!contentType.isEmpty()) request.setRawHeader("Content-Type", contentType);
+        BoundedFetch::Request request;
+        request.url = *url;
+        request.method = r.verb;
+        request.headers = {{"Date", date},
+                           {"x-oss-security-token", creds.token.toUtf8()},
+                           {"Authorization", "OSS " + creds.keyId.toUtf8() + ':' + signature}};
+        if (!contentType.isEmpty()) request.headers.append({"Content-Type", contentType});
+        request.idleTimeoutMs = kRequestTimeoutMs;
+        // The storage's answers are short documents; a got object is a file.
+        request.maxBytes = r.downloadPath.isEmpty() ? KXHTTPREQUEST::kAnswerMaxBytes : kGetMaxBytes;
 
-        QIODevice* body = nullptr;
         if (!r.filePath.isEmpty()) {
-            auto* file = new QFile(r.filePath);
-            if (!file->open(QIODevice::ReadOnly)) {
-                delete file;
+            if (!QFile(r.filePath).open(QIODevice::ReadOnly)) {
                 done(
                     clientError(KXOssError::FileUnreadable, QStringLiteral("cannot read %1").arg(r.filePath)),
                     {});
                 return;
             }
-            body = file;
+            request.bodyFile = r.filePath;  // read as it is sent
+        } else {
+            request.body = r.data;
         }
-        QNetworkReply* reply = nullptr;
-        if (body)
-            reply = manager()->sendCustomRequest(request, r.verb, body);
-        else if (r.verb == "GET")
-            reply = manager()->get(request);
-        else
-            reply = manager()->sendCustomRequest(request, r.verb, r.data);
-        if (body) body->setParent(reply);
-        log(QStringLiteral("%1 %2").arg(QString::fromLatin1(r.verb), r.objectKey));
 
-        auto timedOut = std::make_shared<bool>(false);
-        QTimer::singleShot(kResourceTimeoutMs, reply, [reply, timedOut] {
-            *timedOut = true;
-            reply->abort();
-        });
-        if (task)
-            task->setAbort([guarded = QPointer<QNetworkReply>(reply)] {
-                if (guarded) guarded->abort();
-            });
-
-        std::shared_ptr<QSaveFile> out;
+        std::shared_ptr<FileSink> out;
         if (!r.downloadPath.isEmpty()) {
-            out = std::make_shared<QSaveFile>(r.downloadPath);
-            if (!out->open(QIODevice::WriteOnly)) {
-                reply->abort();
-                reply->deleteLater();
+            out = std::make_shared<FileSink>(QFileInfo(r.downloadPath).absolutePath() + '/');
+            if (!out->open()) {
                 done(clientError(KXOssError::FileUnreadable,
                                  QStringLiteral("cannot write %1").arg(r.downloadPath)),
                      {});
                 return;
             }
-            QObject::connect(reply, &QNetworkReply::readyRead, q, [reply, out] {
-                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 300)
-                    out->write(reply->readAll());
-            });
-            QObject::connect(reply, &QNetworkReply::downloadProgress, q,
-                             [task, progress](qint64 got, qint64 total) {
-                                 if (progress && total > 0 && !(task && task->isCancelled()))
-                                     progress(got, total);
-                             });
+            request.sink = out;
+            request.downloadProgress = [task, progress](qint64 got, qint64 total) {
+                if (progress && total > 0 && !(task && task->isCancelled())) progress(got, total);
+            };
         } else {
             auto last = std::make_shared<qint64>(0);
-            QObject::connect(reply, &QNetworkReply::uploadProgress, q,
-                             [task, progress, last](qint64 sent, qint64 total) {
-                                 if (!progress || total <= 0 || sent < *last) return;
-                                 if (task && task->isCancelled()) return;
-                                 *last = sent;
-                                 progress(sent, total);
-                             });
+            request.uploadProgress = [task, progress, last](qint64 sent, qint64 total) {
+                if (!progress || total <= 0 || sent < *last) return;
+                if (task && task->isCancelled()) return;
+                *last = sent;
+                progress(sent, total);
+            };
         }
+        log(QStringLiteral("%1 %2").arg(QString::fromLatin1(r.verb), r.objectKey));
 
-        QObject::connect(
-            reply, &QNetworkReply::finished, q,
-            [this, reply, task, r, creds, progress, done, attempt, out, timedOut] {
-                reply->deleteLater();
+        // The whole transfer's time is bounded too, however steadily it goes.
+        auto* deadline = new QTimer(q);
+        deadline->setSingleShot(true);
+        auto timedOut = std::make_shared<bool>(false);
+        const std::shared_ptr<BoundedFetch> started =
+            BoundedFetch::start(std::move(request), [this, deadline, task, r, creds, progress, done, attempt,
+                                                     out, timedOut](const BoundedFetch::Answer& answer) {
+                deadline->deleteLater();
                 if (task) task->setAbort({});
                 if (task && task->isCancelled()) return;
-                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                const bool transport = reply->error() != QNetworkReply::NoError && status == 0;
+                const int status = answer.status;
+                // No answer, or one that broke off: the transfer failed.
+                const bool transport = answer.error != QNetworkReply::NoError && status < 400 &&
+                                       !answer.tooLarge && !answer.sinkFailed;
                 if ((transport && !*timedOut) || status >= 500) {
                     if (attempt < kMaxRetries) {
                         send(task, r, creds, progress, done, attempt + 1);
@@ -357,29 +333,44 @@ struct KXAliyunOSSUpload::Private {
                 }
                 Reply result;
                 result.status = status;
-                result.etag = reply->rawHeader("ETag");
-                const QString code = QString::number(status);
-                log(QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(r.verb), r.objectKey, code));
-                if (transport) {
-                    if (out) out->cancelWriting();
-                    done(clientError(*timedOut ? KXOssError::TimedOut : KXOssError::NetworkError,
-                                     reply->errorString()),
+                result.etag = answer.header("ETag");
+                log(QStringLiteral("%1 %2: %3")
+                        .arg(QString::fromLatin1(r.verb), r.objectKey, QString::number(status)));
+                if (answer.tooLarge) {
+                    done(clientError(KXOssError::NetworkError,
+                                     QStringLiteral("the answer is larger than the program reads")),
                          result);
                     return;
                 }
-                result.body = out ? QByteArray() : reply->readAll();
-                if (status >= 300) {
-                    if (out) out->cancelWriting();
-                    done(serverError(status, out ? reply->readAll() : result.body), result);
-                    return;
-                }
-                if (out && !out->commit()) {
+                if (answer.sinkFailed ||
+                    (out && status < 300 && !transport && !out->moveTo(r.downloadPath))) {
                     done(clientError(KXOssError::FileUnreadable,
-                                     QStringLiteral("cannot write %1").arg(r.downloadPath)),
+                                     QStringLiteral("cannot write %1: %2").arg(r.downloadPath, out->error())),
                          result);
                     return;
                 }
+                if (transport) {
+                    done(clientError(*timedOut ? KXOssError::TimedOut : KXOssError::NetworkError,
+                                     answer.errorString),
+                         result);
+                    return;
+                }
+                if (status >= 300) {
+                    done(serverError(status, answer.body), result);
+                    return;
+                }
+                result.body = out ? QByteArray() : answer.body;
                 done(std::nullopt, result);
+            });
+        const std::weak_ptr<BoundedFetch> running = started;
+        QObject::connect(deadline, &QTimer::timeout, q, [running, timedOut] {
+            *timedOut = true;
+            if (const std::shared_ptr<BoundedFetch> f = running.lock()) f->abort();
+        });
+        deadline->start(kResourceTimeoutMs);
+        if (task)
+            task->setAbort([running] {
+                if (const std::shared_ptr<BoundedFetch> f = running.lock()) f->abort();
             });
     }
 

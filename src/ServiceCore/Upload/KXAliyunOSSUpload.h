@@ -1,6 +1,8 @@
 #pragma once
 // The one gateway to object storage: our own client of its signed HTTP
-// requests on QtNetwork, with temporary credentials from the service.
+// requests, with temporary credentials from the service. Requests go through
+// BoundedFetch: a file is sent as it is read, every answer is bounded in size
+// where it arrives, and an object got into a file is written there as it comes.
 //
 // Every request reads the current object-storage settings (endpoint, bucket)
 // and fetches fresh temporary credentials from the service's ossPassword

@@ -10,12 +10,17 @@
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/NetCore/KXDownloadFolder.h"
 
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/FontsCore/KXFontTransfers.h"
+#include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "support/EndlessAnswer.h"
+#include "support/Warnings.h"
 
 #include <QDir>
 #include <QTimer>
 #include <atomic>
+#include <iostream>
 
 using namespace testing_support;
 
@@ -213,6 +218,54 @@ TEST_F(FontTransferRowsTest, ARowClickJoiningTheSwitchsDownloadEndsWithItsFailur
     EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
     EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
     EXPECT_FALSE(installed(entry));
+}
+
+// An archive answered chunked without end, plain or compressed, while the
+// window is kept busy: the download is refused once for its size, where its
+// bytes arrive and not far past the archive's bound, without memory growing
+// with what arrived; the row shows the failure and nothing of it stays on disk.
+TEST_F(FontTransferRowsTest, AnEndlessArchiveIsRefusedAtItsBoundWhileTheWindowIsBusy) {
+    const qint64 bound = KXHTTPREQUEST::kFontArchiveMaxBytes;
+    const qint64 limit = bound + loopbackBuffers() + (qint64(1) << 20);
+    for (const bool gzip : {false, true}) {
+        SCOPED_TRACE(gzip ? "gzip" : "plain");
+        const int fontid = kFirstPlain + (gzip ? 9 : 8);
+        const QString name = QStringLiteral("%1.zip").arg(fontid);
+        const QString url = standin->downloadUrl(name);
+        // Held at limit, compressed too: a download counting what came over the wire never ends.
+        const EndlessAnswer endless(limit, gzip, true);
+        StandinDownload archive;
+        archive.stream = endless.stream;
+        standin->addDownload(name, archive);
+        Warnings warnings;
+        resetPeakMemory();
+        const qint64 before = residentMemory();
+        click(catalogueRow(fontid)->aboveBtn());
+        ASSERT_TRUE(waitUntil([&] { return standin->downloadCount(name) == 1; }, 10000));
+        blockFor(4000);
+        const bool failed = waitUntil([] { return toastText() == "网络不好，请稍后再试"; }, 120'000);
+        const qint64 growth = peakMemory() - before;
+        endless.release();
+        ASSERT_TRUE(failed) << "the archive was read on";
+        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
+        spin(200);
+        std::cout << "peak memory growth: " << growth / (1 << 20) << " MB\n";
+        EXPECT_LT(growth, bound / 4);
+        if (!gzip) EXPECT_LT(endless.offered->load(), limit);
+        const QStringList refusals = Warnings::take().filter("refused: larger than");
+        EXPECT_EQ(refusals.size(), 1) << refusals.join('\n').toStdString();
+        for (const QString& refusal : refusals) {
+            EXPECT_TRUE(refusal.contains(url)) << refusal.toStdString();
+            EXPECT_TRUE(refusal.contains(QString::number(bound))) << refusal.toStdString();
+        }
+        EXPECT_EQ(standin->downloadCount(name), 1);
+        EXPECT_FALSE(KXGlobalDataBase::sharedKXGlobalDataBase().hasDownLoadTask(url));
+        EXPECT_FALSE(QFileInfo::exists(KXDownloadFolder::fileForUrl(url)));
+        EXPECT_EQ(QDir(KXDownloadFolder::path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
+        expectOthersUntouched(list->listTableView(), fontid);
+        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+    }
 }
 
 TEST_F(FontTransferRowsTest, TheSameFontClickedInTwoListsIsFetchedOnceAndEndsInBoth) {

@@ -16,6 +16,7 @@
 #include "standin/StandinServer.h"
 #include "support/EndlessAnswer.h"
 #include "support/TestSupport.h"
+#include "support/Warnings.h"
 
 #include <gtest/gtest.h>
 
@@ -369,34 +370,6 @@ TEST_F(TransportTest, CancelRequestEndsRunningPostsInTheirFailBlock) {
     EXPECT_EQ(success, 0);
     EXPECT_EQ(fail, 1);
 }
-
-// The warnings raised while it lives (they reach the program's log at its
-// default level).
-class Warnings {
-  public:
-    Warnings() { m_previous = qInstallMessageHandler(&Warnings::record); }
-    ~Warnings() { qInstallMessageHandler(m_previous); }
-    static QStringList take() {
-        QMutexLocker lock(&mutex());
-        return std::exchange(lines(), {});
-    }
-
-  private:
-    static void record(QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type != QtWarningMsg) return;
-        QMutexLocker lock(&mutex());
-        lines() << text;
-    }
-    static QMutex& mutex() {
-        static QMutex m;
-        return m;
-    }
-    static QStringList& lines() {
-        static QStringList l;
-        return l;
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 
 // A valid answer of about size bytes, made as it is sent; offered then holds
 // how far the server got before the client hung up or the body ended.

@@ -3,10 +3,12 @@
 // cancel of one transfer, the resumable upload and the download.
 
 #include "Platform/Defaults/UserDefaults.h"
+#include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "ServiceCore/Upload/KXAliyunOSSUpload.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinObjectStorage.h"
 #include "standin/StandinServer.h"
+#include "support/EndlessAnswer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <iostream>
 
 namespace {
 
@@ -229,4 +232,41 @@ TEST(KXAliyunOSSUpload, DownloadWritesTheObjectOrNothing) {
     ASSERT_TRUE(waitUntil([&] { return done == 2; }));
     EXPECT_EQ(error.code, 404);
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// The storage answering a put without end, plain or compressed, while the main
+// thread is kept busy: the put fails once, its answer is not read on far past
+// the bound of a service answer, and memory stays bounded.
+TEST(KXAliyunOSSUpload, AnEndlessAnswerToAPutFailsOnceAtTheBound) {
+    using namespace testing_support;
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    const qint64 bound = KXHTTPREQUEST::kAnswerMaxBytes;
+    const qint64 limit = bound + loopbackBuffers() + (qint64(1) << 20);
+    for (const bool gzip : {false, true}) {
+        SCOPED_TRACE(gzip ? "gzip" : "plain");
+        const EndlessAnswer endless(limit, gzip);
+        Storage::answerNextPut(standin.server(), endless.stream);
+        const qsizetype requestsBefore = Storage::requests(standin.server()).size();
+        resetPeakMemory();
+        const qint64 before = residentMemory();
+        auto out = std::make_shared<Outcome>();
+        putWith({.data = randomBytes(64 * 1024), .objectKey = "k/endless.zip"}, out);
+        ASSERT_TRUE(waitUntil([&] { return Storage::requests(standin.server()).size() > requestsBefore; }));
+        blockFor(4000);
+        const bool ended = waitUntil([&] { return out->ended(); }, 120'000);
+        const qint64 growth = peakMemory() - before;
+        endless.release();
+        testing_support::spin(100);
+        ASSERT_TRUE(ended) << "the answer was read on";
+        std::cout << "peak memory growth: " << growth / (1 << 20) << " MB\n";
+        EXPECT_EQ(out->successes, 0);
+        EXPECT_EQ(out->failures, 1);
+        EXPECT_EQ(out->error.code, KXOssError::NetworkError);
+        EXPECT_EQ(out->error.message, "the answer is larger than the program reads");
+        if (!gzip) EXPECT_LT(endless.offered->load(), limit);
+        EXPECT_LT(growth, 4 * bound);
+        // Refused for its answer, the put is not sent again.
+        EXPECT_EQ(Storage::requests(standin.server()).size(), requestsBefore + 1);
+    }
 }

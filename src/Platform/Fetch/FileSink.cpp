@@ -1,0 +1,55 @@
+#include "Platform/Fetch/FileSink.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+FileSink::FileSink(QString folder) : m_folder(std::move(folder)) {}
+
+FileSink::~FileSink() {
+    discard();
+}
+
+bool FileSink::write(const char* data, qint64 size) {
+    if (!open()) return false;
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, data, size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(errno);
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool FileSink::open() {
+    if (m_fd >= 0) return true;
+    if (!m_error.isEmpty()) return false;
+    QByteArray name = QFile::encodeName(m_folder + QStringLiteral(".velvo-download-XXXXXX"));
+    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (m_fd < 0) return fail(errno);
+    m_temporary = name;
+    return true;
+}
+
+bool FileSink::moveTo(const QString& path) {
+    if (!open()) return false;
+    if (::close(std::exchange(m_fd, -1)) != 0) return fail(errno);
+    if (std::rename(m_temporary.constData(), QFile::encodeName(path).constData()) != 0) return fail(errno);
+    m_temporary.clear();
+    return true;
+}
+
+void FileSink::discard() {
+    if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+    if (!m_temporary.isEmpty()) ::unlink(std::exchange(m_temporary, {}).constData());
+}
+
+bool FileSink::fail(int error) {
+    m_error = QString::fromLocal8Bit(std::strerror(error));
+    return false;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A streamed answer's file (BoundedFetch::Sink): the body is written where it
+// arrives, on the network thread, into a temporary file in a given folder;
+// once the transfer has ended, the file is moved into place or removed on the
+// thread that started it. Nothing of an unfinished file stays behind.
+
+#include "Platform/Fetch/BoundedFetch.h"
+
+#include <QByteArray>
+#include <QString>
+
+class FileSink : public BoundedFetch::Sink {
+  public:
+    // folder ends in "/"; it is not created.
+    explicit FileSink(QString folder);
+    ~FileSink() override;  // removes a file not moved into place
+
+    // The network thread's while the transfer runs; the starter's after it ended.
+    bool write(const char* data, qint64 size) override;
+
+    // The temporary file, created when missing (an empty body writes nothing).
+    bool open();
+    // Replaces an older file at path in one step; no sync to disk is done for
+    // a file that can be fetched again. False, with error(), when it failed.
+    bool moveTo(const QString& path);
+    // Removes what was written.
+    void discard();
+    // Why the file could not be written.
+    QString error() const { return m_error; }
+
+  private:
+    bool fail(int error);
+
+    QString m_folder;
+    int m_fd = -1;
+    QByteArray m_temporary;
+    QString m_error;
+};
