@@ -288,6 +288,9 @@ int main(int argc, char** argv) {
     bench::choices(g_catalogue);
     KXCatalogueContext::setCurrent(std::make_shared<KXCatalogueMemoryContext>());
     std::printf("%s\n", qPrintable(bench::machineLoad()));
+    // The search page folds families while it is open: the rows it shows in
+    // the fresh processes are checked against the file read so.
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
     firstKeysInFreshProcesses();
 
     KXHomeSearchView page;
