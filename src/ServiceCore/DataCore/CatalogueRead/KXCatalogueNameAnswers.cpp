@@ -86,6 +86,9 @@ void EveryNameAhead::make(KXCatalogueRowStore& rows, bool asked) {
         if (m_state != State::Asked) return;
         m_state = State::Making;
     }
+    // On a pool thread whose heap may never have held such an answer: it
+    // grows ahead, as the readers' do, rather than a page at a time.
+    if (asked) KXCatalogueHeapReserve::reserveBlock();
     keepEveryNameAnswer(rows);
     {
         std::lock_guard lock(m_mutex);
