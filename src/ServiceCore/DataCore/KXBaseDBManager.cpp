@@ -593,8 +593,8 @@ std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QS
         return KXFontEntryList();
     }
     if (found->size() != index->size()) return entriesOfNames(*index, *found, marks, fold);
-    // Every name holds the text: the answer made ahead, if it is there or on
-    // its way (the next one is made at once, for this text typed again).
+    // Every name holds the text: the answer made ahead, if it is there or
+    // being made (and another made for the next such text).
     if (std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready =
             m_everyName->take(m_rows, everyNameKey(fold, marks)))
         return std::move(ready->entries);

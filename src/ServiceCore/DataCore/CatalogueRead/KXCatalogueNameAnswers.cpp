@@ -73,10 +73,16 @@ std::shared_ptr<KXCatalogueRowStore::KeptAnswer> EveryNameAhead::take(
     // One begun is finished sooner than one begun now.
     m_made.wait(lock, [&] { return m_state != State::Making; });
     std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key);
-    // One asked for and not begun: the caller makes its own now, and the next one is asked for after it.
-    m_state = State::Asked;
-    lock.unlock();
-    Dispatch::async(Dispatch::Priority::Low, [self = shared_from_this(), rows] { self->make(*rows, true); });
+    if (m_state == State::Idle) {
+        // Once this one has been shown: made beside it, the two would wait
+        // for each other's fresh memory. Until it has begun, a text every
+        // name holds makes its own answer.
+        constexpr int kAfterShownMs = 500;
+        m_state = State::Asked;
+        lock.unlock();
+        Dispatch::afterOnGlobal(kAfterShownMs, Dispatch::Priority::Low,
+                                [self = shared_from_this(), rows] { self->make(*rows, true); });
+    }
     return ready;
 }
 
@@ -86,9 +92,6 @@ void EveryNameAhead::make(KXCatalogueRowStore& rows, bool asked) {
         if (m_state != State::Asked) return;
         m_state = State::Making;
     }
-    // On a pool thread whose heap may never have held such an answer: it
-    // grows ahead, as the readers' do, rather than a page at a time.
-    if (asked) KXCatalogueHeapReserve::reserveBlock();
     keepEveryNameAnswer(rows);
     {
         std::lock_guard lock(m_mutex);

@@ -31,9 +31,8 @@ class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
     // way; true when it made one.
     bool prepare(KXCatalogueRowStore& rows);
     // The answer made ahead under the key: the one kept, or the one being
-    // made, waited for; none when there is neither (one asked for but not
-    // begun yet is left to the caller). The next one is made on the pool at
-    // once, for the same text typed again.
+    // made, waited for; none when there is neither. The next one is made on
+    // the pool a while later unless one is on its way.
     std::shared_ptr<KXCatalogueRowStore::KeptAnswer> take(const std::shared_ptr<KXCatalogueRowStore>& rows,
                                                           const QString& key);
 
