@@ -139,19 +139,20 @@ TEST_F(NameNarrowingTest, AWriteBetweenTwoKeysIsFoundAtTheSecond) {
     for (const char* text : {"sand", "sa", "san"}) EXPECT_EQ(suggested(text), fromTheFile(text)) << text;
 }
 
-TEST_F(NameNarrowingTest, TheAnswerOfEveryNameIsKeptForTheSameTextTypedAgain) {
+TEST_F(NameNarrowingTest, ALoneSpaceTypedAgainAndAgainGetsWhatTheFileGivesIt) {
     ASSERT_TRUE(db().prepareNameIndex());
-    // Typed again at once, again and again: each time the file's answer,
-    // from the one made ahead or on its way.
+    // Typed again at once, and again once the next answer made ahead is
+    // under way or kept: each time the file's answer.
     for (int press = 0; press < 4; ++press) {
         EXPECT_EQ(suggested(" "), fromTheFile(" ")) << "press " << press;
         EXPECT_EQ(suggested("x"), fromTheFile("x"));
+        if (press == 1) QThread::msleep(600);
     }
-    // The page opened again under the same marks leaves the kept one alone;
-    // under other marks it makes one for them.
+    // The next one made ahead, and kept when the page opens again; the
+    // families folded since, it is not the answer.
+    QThread::msleep(600);
     ASSERT_TRUE(db().prepareNameIndex());
     KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
-    ASSERT_TRUE(db().prepareNameIndex());
     EXPECT_EQ(suggested(" "), fromTheFile(" ")) << "families folded since";
 }
 
