@@ -155,6 +155,9 @@ void keystrokeToRowsPainted(benchmark::State& state, const QString& text) {
     if (shownOrder != expectedOrder(text))
         bench::fail(QStringLiteral("the page shows the rows for \"%1\" in another order than the file gives")
                         .arg(text));
+    state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
+    state.counters["median_ms"] = bench::median(times);
+    state.counters["worst_ms"] = bench::maxOf(times);
     state.counters["median_stall_ms"] = bench::median(stalls);
     state.counters["worst_stall_ms"] = bench::maxOf(stalls);
     state.counters["rows"] = rows / double(std::max<int64_t>(1, state.iterations()));
@@ -288,6 +291,9 @@ int main(int argc, char** argv) {
     bench::choices(g_catalogue);
     KXCatalogueContext::setCurrent(std::make_shared<KXCatalogueMemoryContext>());
     std::printf("%s\n", qPrintable(bench::machineLoad()));
+    // The search page folds families while it is open: the rows it shows in
+    // the fresh processes are checked against the file read so.
+    KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
     firstKeysInFreshProcesses();
 
     KXHomeSearchView page;

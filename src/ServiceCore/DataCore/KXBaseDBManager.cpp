@@ -10,6 +10,7 @@
 #include "Platform/Sqlite/SqliteTransaction.h"
 #include "ServiceCore/DataCore/CatalogueRead/KXCatalogueFolding.h"
 #include "ServiceCore/DataCore/CatalogueRead/KXCatalogueNameAnswers.h"
+#include "ServiceCore/DataCore/CatalogueRead/KXCatalogueNameNarrowing.h"
 #include "ServiceCore/DataCore/CatalogueRead/KXCatalogueReadParts.h"
 #include "ServiceCore/DataCore/CatalogueRead/KXCatalogueShares.h"
 #include "ServiceCore/DataCore/CatalogueRead/KXCatalogueSort.h"
@@ -189,7 +190,10 @@ KXBaseDBManager::KXBaseDBManager()
     : KXBaseDBManager((installCatalogueIfMissing(), KXPaths::catalogueFile())) {}
 
 KXBaseDBManager::KXBaseDBManager(const QString& path)
-    : m_path(path), m_rows(std::make_shared<KXCatalogueRowStore>()) {
+    : m_path(path),
+      m_rows(std::make_shared<KXCatalogueRowStore>()),
+      m_everyName(std::make_shared<EveryNameAhead>()),
+      m_nameFinds(std::make_unique<NameFinds>()) {
     // WAL lets readers on their own connections run beside a writer. The mode
     // is kept in the file; a file that cannot take it is still read.
     SqliteDatabase db;
@@ -582,34 +586,27 @@ std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QS
     if (!index) return std::nullopt;
     const MarkSets marks = MarkSets::take();
     const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
-    const std::vector<uint32_t> found = containingInShares(*index, text);
+    // Among the fonts found for an earlier text this one holds, when there is one.
+    const NameFinds::Found found = m_nameFinds->containing(index, text);
     if (superseded()) {
         if (interrupted) *interrupted = true;
         return KXFontEntryList();
     }
-    if (found.size() != index->size()) return entriesOfNames(*index, found, marks, fold);
-    // Every name holds the text: the answer made ahead, if it is there, and
-    // another made on the pool for the next such text, once this one has
-    // been shown (made beside it, the two would wait for each other's fresh
-    // memory).
-    std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = m_rows->takeReady(everyNameKey(fold, marks));
-    if (!m_makingEveryName->exchange(true)) {
-        constexpr int kAfterShownMs = 500;
-        Dispatch::afterOnGlobal(kAfterShownMs, Dispatch::Priority::Low,
-                                [rows = m_rows, making = m_makingEveryName] {
-                                    keepEveryNameAnswer(*rows);
-                                    *making = false;
-                                });
-    }
-    if (ready) return std::move(ready->entries);
-    return entriesOfNames(*index, found, marks, fold);
+    if (found->size() != index->size()) return entriesOfNames(*index, *found, marks, fold);
+    // Every name holds the text: the answer made ahead, if it is there or
+    // being made (and another made for the next such text).
+    if (std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready =
+            m_everyName->take(m_rows, everyNameKey(fold, marks)))
+        return std::move(ready->entries);
+    return entriesOfNames(*index, *found, marks, fold);
 }
 
 bool KXBaseDBManager::prepareNameIndex() {
     const std::shared_ptr<const KXCatalogueNameIndex> index = nameIndex();
     if (!index) return false;
-    // Made while the program idles after start, not at the first key typed.
-    keepEveryNameAnswer(*m_rows);
+    // Made while the program idles after start, not at the first key typed;
+    // not again when the page opens again and it is still kept.
+    if (!m_everyName->prepare(*m_rows)) return true;
     // And one more, dropped at once: the heaps of the threads that make
     // answers grow now and keep what it freed for the first answer of a key.
     std::vector<uint32_t> every(index->size());

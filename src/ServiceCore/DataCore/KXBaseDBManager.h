@@ -28,6 +28,10 @@ class SerialQueue;
 }
 class KXCatalogueNameIndex;
 class KXCatalogueRowStore;
+namespace KXCatalogueRead {
+class EveryNameAhead;
+class NameFinds;
+}  // namespace KXCatalogueRead
 class SqliteDatabase;
 struct sqlite3;
 
@@ -175,9 +179,11 @@ class KXBaseDBManager {
     bool m_openable = false;
     // Rows read so far, shared by the lists of every read; emptied by every change to the file.
     std::shared_ptr<KXCatalogueRowStore> m_rows;  // shared with answers kept after their read
-    std::mutex m_nameIndexBuild;  // one names index made at a time
-    // Set while an answer of every name is made ahead on the pool.
-    std::shared_ptr<std::atomic<bool>> m_makingEveryName = std::make_shared<std::atomic<bool>>(false);
+    std::mutex m_nameIndexBuild;                  // one names index made at a time
+    // The answer of every name made ahead (shared with the pool that makes it).
+    std::shared_ptr<KXCatalogueRead::EveryNameAhead> m_everyName;
+    // The search's last finds in the names index, narrowed as the user types on.
+    std::unique_ptr<KXCatalogueRead::NameFinds> m_nameFinds;
     mutable std::mutex m_queueMutex;
     mutable std::shared_ptr<Dispatch::SerialQueue> m_queue;  // writes
     // Readers and writers hold it shared; the file swap holds it alone.

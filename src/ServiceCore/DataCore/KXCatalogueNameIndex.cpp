@@ -62,12 +62,33 @@ bool KXCatalogueNameIndex::answers(QStringView text) {
     return !text.contains(u'%') && !text.contains(u'_') && !text.contains(QChar(0));
 }
 
+QByteArray KXCatalogueNameIndex::needle(QStringView text) {
+    QByteArray needle = text.toUtf8();
+    fold(needle.data(), size_t(needle.size()));
+    return needle;
+}
+
+std::vector<uint32_t> KXCatalogueNameIndex::containingAmong(QByteArrayView needle, const uint32_t* from,
+                                                            const uint32_t* to) const {
+    std::vector<uint32_t> found;
+    if (needle.isEmpty()) return std::vector<uint32_t>(from, to);
+    const char* names = m_names.data();
+    for (const uint32_t* place = from; place != to; ++place) {
+        const size_t start = m_starts[*place];
+        // The name without its NUL.
+        const size_t size = m_starts[*place + 1] - 1 - start;
+        if (size >= size_t(needle.size()) &&
+            memmem(names + start, size, needle.data(), size_t(needle.size())))
+            found.push_back(*place);
+    }
+    return found;
+}
+
 std::vector<uint32_t> KXCatalogueNameIndex::containing(QStringView text, uint32_t from, uint32_t to) const {
     std::vector<uint32_t> found;
     to = std::min(to, uint32_t(m_rows.size()));
     if (from >= to) return found;
-    QByteArray needle = text.toUtf8();
-    fold(needle.data(), size_t(needle.size()));
+    const QByteArray needle = KXCatalogueNameIndex::needle(text);
     if (needle.isEmpty()) {
         found.resize(to - from);
         for (uint32_t i = 0; i < found.size(); ++i) found[i] = from + i;

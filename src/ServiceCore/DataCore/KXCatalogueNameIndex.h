@@ -10,6 +10,7 @@
 
 #include "Home/HomeData/KXCatalogueRow.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QStringView>
 #include <cstdint>
@@ -63,6 +64,12 @@ class KXCatalogueNameIndex {
     std::vector<uint32_t> containing(QStringView text) const { return containing(text, 0, uint32_t(size())); }
     // The same among the fonts at places [from, to) only.
     std::vector<uint32_t> containing(QStringView text, uint32_t from, uint32_t to) const;
+    // The text as the names are kept (folded the way LIKE folds it), to look for.
+    static QByteArray needle(QStringView text);
+    // The fonts among the given places (in table order) whose name holds the
+    // needle, in the same order.
+    std::vector<uint32_t> containingAmong(QByteArrayView needle, const uint32_t* from,
+                                          const uint32_t* to) const;
 
     size_t size() const { return m_rows.size(); }
     const KXCatalogueRowRef& row(uint32_t i) const { return m_rows[i]; }

@@ -190,3 +190,8 @@ std::shared_ptr<KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::takeReady(
     if (!m_ready || m_ready->key != key) return nullptr;
     return std::move(m_ready);
 }
+
+bool KXCatalogueRowStore::holdsReady(const QString& key) const {
+    std::lock_guard lock(m_mutex);
+    return m_ready && m_ready->key == key;
+}

@@ -119,6 +119,8 @@ class KXCatalogueRowStore {
     // The answer made ahead under this key since the last change, which the
     // store keeps no more; none when there is no such answer.
     std::shared_ptr<KeptAnswer> takeReady(const QString& key);
+    // An answer made ahead under this key is kept (and not taken yet).
+    bool holdsReady(const QString& key) const;
 
   private:
     struct Rows {

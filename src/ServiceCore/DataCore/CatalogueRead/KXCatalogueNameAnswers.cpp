@@ -30,26 +30,14 @@ KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vec
     return entriesOf(fonts, order, &families, index.familyCount(), marks);
 }
 
-std::vector<uint32_t> containingInShares(const KXCatalogueNameIndex& index, QStringView text) {
-    const int shares = sharesFor(index.size());
-    if (shares == 1) return index.containing(text);
-    std::vector<std::vector<uint32_t>> found(static_cast<size_t>(shares));
-    runShares(shares, [&](int share) {
-        found[size_t(share)] = index.containing(text, uint32_t(index.size() * size_t(share) / size_t(shares)),
-                                                uint32_t(index.size() * size_t(share + 1) / size_t(shares)));
-    });
-    size_t total = 0;
-    for (const auto& part : found) total += part.size();
-    std::vector<uint32_t> all;
-    all.reserve(total);
-    for (const auto& part : found) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 QString everyNameKey(bool foldFamilies, const MarkSets& marks) {
     return QString::number(int(foldFamilies)) + u'|' + marks.lists;
 }
 
+namespace {
+
+// Makes the answer of every name in the names index kept in the store, and
+// keeps it there for the next read that asks for it.
 void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
     // Begun before the index is taken: an index of a later file keeps nothing.
     KXCatalogueRowStore::Session session(rows);
@@ -62,6 +50,54 @@ void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
     std::iota(every.begin(), every.end(), 0u);
     session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(KXCatalogueRowStore::KeptAnswer{
         everyNameKey(fold, marks), entriesOfNames(*index, every, marks, fold)}));
+}
+
+}  // namespace
+
+bool EveryNameAhead::prepare(KXCatalogueRowStore& rows) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state != State::Idle) return false;  // one is on its way
+        const QString key =
+            everyNameKey(KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState(), MarkSets::take());
+        if (rows.holdsReady(key)) return false;
+        m_state = State::Making;
+    }
+    make(rows, false);
+    return true;
+}
+
+std::shared_ptr<KXCatalogueRowStore::KeptAnswer> EveryNameAhead::take(
+    const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key) {
+    std::unique_lock lock(m_mutex);
+    // One begun is finished sooner than one begun now.
+    m_made.wait(lock, [&] { return m_state != State::Making; });
+    std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key);
+    if (m_state == State::Idle) {
+        // Once this one has been shown: made beside it, the two would wait
+        // for each other's fresh memory. Until it has begun, a text every
+        // name holds makes its own answer.
+        constexpr int kAfterShownMs = 500;
+        m_state = State::Asked;
+        lock.unlock();
+        Dispatch::afterOnGlobal(kAfterShownMs, Dispatch::Priority::Low,
+                                [self = shared_from_this(), rows] { self->make(*rows, true); });
+    }
+    return ready;
+}
+
+void EveryNameAhead::make(KXCatalogueRowStore& rows, bool asked) {
+    if (asked) {
+        std::lock_guard lock(m_mutex);
+        if (m_state != State::Asked) return;
+        m_state = State::Making;
+    }
+    keepEveryNameAnswer(rows);
+    {
+        std::lock_guard lock(m_mutex);
+        m_state = State::Idle;
+    }
+    m_made.notify_all();
 }
 
 }  // namespace KXCatalogueRead

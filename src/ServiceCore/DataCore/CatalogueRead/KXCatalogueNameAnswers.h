@@ -7,7 +7,10 @@
 #include "ServiceCore/DataCore/KXCatalogueNameIndex.h"
 
 #include <QStringView>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace KXCatalogueRead {
@@ -16,16 +19,31 @@ namespace KXCatalogueRead {
 KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vector<uint32_t>& found,
                                const MarkSets& marks, bool foldFamilies);
 
-// The index's fonts whose name holds the text, the names looked through in
-// shares on the calling thread and pool threads.
-std::vector<uint32_t> containingInShares(const KXCatalogueNameIndex& index, QStringView text);
-
 // What the answer of every name depends on besides the file.
 QString everyNameKey(bool foldFamilies, const MarkSets& marks);
 
-// Makes the answer of every name in the names index kept in the store, and
-// keeps it there for the next read that asks for it (unless the file changed
-// meanwhile).
-void keepEveryNameAnswer(KXCatalogueRowStore& rows);
+// The answer of every name in the names index kept in the store, made ahead
+// of the texts every name holds (a lone space), one at a time, and kept in
+// the store for the next such text (unless the file changed meanwhile).
+class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
+  public:
+    // Makes one now (blocks) unless one under the same key is kept or on its
+    // way; true when it made one.
+    bool prepare(KXCatalogueRowStore& rows);
+    // The answer made ahead under the key: the one kept, or the one being
+    // made, waited for; none when there is neither. The next one is made on
+    // the pool a while later unless one is on its way.
+    std::shared_ptr<KXCatalogueRowStore::KeptAnswer> take(const std::shared_ptr<KXCatalogueRowStore>& rows,
+                                                          const QString& key);
+
+  private:
+    enum class State { Idle, Asked, Making };
+    // Makes one and keeps it, unless the one asked for was left to a caller meanwhile.
+    void make(KXCatalogueRowStore& rows, bool asked);
+
+    std::mutex m_mutex;
+    std::condition_variable m_made;
+    State m_state = State::Idle;
+};
 
 }  // namespace KXCatalogueRead
