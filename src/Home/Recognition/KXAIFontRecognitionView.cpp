@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kColumnWidth = 310;
 constexpr int kColumnHeight = 1500;
+constexpr int kPictureInset = 62;
+constexpr int kPictureSize = 48;
+constexpr int kCaptionWidth = 143;
 
 QColor grey(double g) {
     return QColor::fromRgbF(float(g), float(g), float(g));
@@ -119,10 +122,17 @@ KXAIFontRecognitionView::KXAIFontRecognitionView(QWidget* parent) : KXBaseView(p
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scrollView->setWidgetResizable(false);
+    // The column is as wide as the visible area: the scroller beside it takes its
+    // own room, so nothing of the column lies under it.
+    m_scrollView->setWidgetResizable(true);
     m_scrollView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_scrollView->viewport()->setAutoFillBackground(true);
-    m_scrollView->viewport()->setStyleSheet(QStringLiteral("background: white;"));
+    // A palette, not a style sheet: a sheet's background would reach every
+    // view of the column and paint the separator white.
+    QPalette white = m_scrollView->viewport()->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    m_scrollView->viewport()->setPalette(white);
     Layout::anchor(m_scrollView).left(0).top(40).right(0).bottom(0).apply();
 
     auto* column = new KXBaseView;
@@ -130,6 +140,7 @@ KXAIFontRecognitionView::KXAIFontRecognitionView(QWidget* parent) : KXBaseView(p
     column->setAllowScroll(true);
     column->setLayerBackgroundColor(Qt::white);
     column->resize(kColumnWidth, kColumnHeight);
+    column->setFixedHeight(kColumnHeight);
     buildColumn(column);
     m_scrollView->setWidget(column);
 }
@@ -146,21 +157,23 @@ void KXAIFontRecognitionView::buildColumn(QWidget* column) {
     shadow->setOffset(0, 5);
     shadow->setBlurRadius(18);
     m_topBgView->setGraphicsEffect(shadow);
-    m_topBgView->setGeometry(12, 12, kColumnWidth - 24, 440);
+    // Every frame below follows the column's width (the visible area's).
+    Layout::anchor(m_topBgView).left(12).right(12).top(12).height(440);
 
     m_coverView = new KXAIDragButton(m_topBgView);
     m_coverView->setDragDelegate(this);
     Layout::pinEdges(m_coverView);
-    m_coverView->setGeometry(m_topBgView->rect());
-    const int cardWidth = m_topBgView->width();
-    auto centred = [cardWidth](QWidget* w, int top, int width, int height) {
-        w->setGeometry((cardWidth - width) / 2, top, width, height);
+    auto centred = [](QWidget* w, int top, int width, int height) {
+        Layout::anchor(w).centerX().top(top).size(width, height);
+    };
+    auto across = [](QWidget* w, int top, int height) {
+        Layout::anchor(w).left(0).right(0).top(top).height(height);
     };
 
     auto* title = label(m_coverView, QStringLiteral("一键快速识别字体"), 24, grey(0.2));
-    centred(title, 64, cardWidth, 34);
+    across(title, 64, 34);
     auto* subtitle = label(m_coverView, QStringLiteral("帮你轻松解决用字疑问"), 14, grey(0.4));
-    centred(subtitle, 64 + 34 + 5, cardWidth, 20);
+    across(subtitle, 64 + 34 + 5, 20);
     auto* demo = picture(m_coverView, QStringLiteral("AIFontDemo"), QSize(241, 154));
     centred(demo, 123 + 40, 241, 154);
 
@@ -185,37 +198,49 @@ void KXAIFontRecognitionView::buildColumn(QWidget* column) {
     m_dragAddImgView->hide();
 
     auto* hint = label(m_coverView, QStringLiteral("点击上传或拖拽至此处,仅支持JPG/PNG格式"), 11, grey(0.6));
-    centred(hint, 409 + 8, cardWidth, 16);
+    across(hint, 409 + 8, 16);
 
     auto* requirements =
         label(column, QStringLiteral("为了帮您获得最准确的识别结果，建议图片应符合以下要求："), 13, grey(0.4),
               Qt::AlignLeft | Qt::AlignVCenter);
     requirements->setWordWrap(true);
-    requirements->setGeometry(10, 545, kColumnWidth - 20, 40);
+    requirements->setObjectName(QStringLiteral("requirementsLabel"));
+    Layout::anchor(requirements).left(10).right(10).top(545).height(40);
     auto* size1 = picture(column, QStringLiteral("aifontDemosize1"), QSize(48, 48));
-    size1->setGeometry(62, 600, 48, 48);
+    Layout::anchor(size1).left(kPictureInset).top(600).size(kPictureSize, kPictureSize);
     auto* size2 = picture(column, QStringLiteral("aifontDemosize2"), QSize(48, 48));
-    size2->setGeometry(kColumnWidth - 62 - 48, 600, 48, 48);
+    Layout::anchor(size2).right(kPictureInset).top(600).size(kPictureSize, kPictureSize);
     auto* caption1 = label(column, QStringLiteral("图片尺寸100~5000px内图片大小不超过10M"), 12, grey(0.6));
+    caption1->setObjectName(QStringLiteral("sizeCaption"));
     caption1->setWordWrap(true);
-    caption1->setGeometry(62 + 24 - 71, 658, 143, 36);
+    // Centred under its picture.
+    Layout::anchor(caption1)
+        .left(kPictureInset + kPictureSize / 2 - kCaptionWidth / 2)
+        .top(658)
+        .size(kCaptionWidth, 36);
     auto* caption2 = label(
         column, QStringLiteral("图片内容最好为中文") + QChar(0x2028) + QStringLiteral("文字区域不超过3处"),
         12, grey(0.6));
+    caption2->setObjectName(QStringLiteral("contentCaption"));
     caption2->setWordWrap(true);
-    caption2->setGeometry(kColumnWidth - 62 - 24 - 71, 658, 143, 36);
+    Layout::anchor(caption2)
+        .right(kPictureInset + kPictureSize / 2 - kCaptionWidth / 2)
+        .top(658)
+        .size(kCaptionWidth, 36);
     auto* separator = new QWidget(column);
     separator->setAutoFillBackground(true);
     QPalette pal = separator->palette();
     pal.setColor(QPalette::Window, QColor(239, 241, 246));
     separator->setPalette(pal);
-    separator->setGeometry(12, 714, kColumnWidth - 24, 1);
+    separator->setObjectName(QStringLiteral("separator"));
+    Layout::anchor(separator).left(12).right(12).top(714).height(1);
     auto* note = label(column,
                        QStringLiteral("未识别出字体的可能原因：\n · 图片过于模糊\n · "
                                       "图片内文字为手写或专门设计，而非字库字体"),
                        12, grey(0.6), Qt::AlignLeft | Qt::AlignTop);
     note->setWordWrap(true);
-    note->setGeometry(10, 735, kColumnWidth - 20, 70);
+    note->setObjectName(QStringLiteral("noteLabel"));
+    Layout::anchor(note).left(10).right(10).top(735).height(70);
 }
 
 void KXAIFontRecognitionView::openPanelForImage() {

@@ -143,6 +143,14 @@ class KXBaseDBManager::Reader {
         if (!manager.openConnection(m_db)) return;
         QMutexLocker lock(&manager.m_runningMutex);
         if (!channel.isEmpty()) {
+            // Asked again with the registration: a newer read may have been asked for
+            // and started while the connection opened. This one then ends, and
+            // never interrupts that one.
+            if (m_ticket && manager.m_tickets.value(channel) != m_ticket) {
+                m_stale = true;
+                m_db.close();
+                return;
+            }
             if (sqlite3* older = manager.m_runningByChannel.value(channel)) sqlite3_interrupt(older);
             m_generation = ++manager.m_generation[channel];
             manager.m_runningByChannel.insert(channel, m_db.handle());

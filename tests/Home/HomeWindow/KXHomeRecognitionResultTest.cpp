@@ -1,6 +1,6 @@
-// The recognition result page in the main window as the program composes it:
-// the recognition entry opened by the user, the result handed to the tab page
-// as the recognition window hands it over, and where the page's controls lie.
+// The recognition pages in the main window as the program composes them: the
+// tab page's column beside its scroller, and the result page handed to the tab
+// page as the recognition window hands it over, with where its controls lie.
 
 #include "Home/Recognition/KXAIFontMatchView.h"
 #include "Home/Recognition/KXAIFontRecognitionView.h"
@@ -10,6 +10,8 @@
 #include "support/TestScreenshot.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -75,6 +77,59 @@ TEST_F(RecognitionResultInWindowTest, TheBackArrowAndTheChosenPartsChipShowWhole
     // Its selected border is drawn along its top edge too.
     const QPoint top = chip->mapTo(home, QPoint(chip->width() / 2, 0));
     EXPECT_TRUE(pixelIs(shot, top, QColor(255, 224, 43), 40));
+}
+
+// The column of the recognition tab is as wide as what shows of it: its texts,
+// its separator and its card end their side distance before the scroller, by
+// day and by night (the page keeps its day look either way).
+TEST_F(RecognitionResultInWindowTest, TheTabColumnEndsBeforeItsScroller) {
+    for (const bool night : {false, true}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        signIn(KXUserCenterConfig::NoMembership);
+        makeHome();
+        if (night) chooseNightLook();
+        QTest::mouseClick(home->entry(Id::recognition), Qt::LeftButton);
+        auto* tab = qobject_cast<KXAIFontRecognitionView*>(home->topmostView());
+        ASSERT_TRUE(tab);
+        testing_support::spin(100);
+        QScrollBar* bar = tab->scrollView()->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible()) << "the column is taller than the page";
+        const int barLeft = bar->mapTo(home, QPoint()).x();
+        QWidget* column = tab->scrollView()->widget();
+        EXPECT_EQ(column->height(), 1500);
+        EXPECT_EQ(column->mapTo(home, QPoint(column->width(), 0)).x(), barLeft);
+
+        auto* requirements = column->findChild<QLabel*>(QStringLiteral("requirementsLabel"));
+        auto* separator = column->findChild<QWidget*>(QStringLiteral("separator"));
+        ASSERT_TRUE(requirements && separator);
+        EXPECT_EQ(requirements->mapTo(home, QPoint(requirements->width(), 0)).x(), barLeft - 10);
+        EXPECT_TRUE(textFits(requirements));
+        EXPECT_EQ(tab->topBgView()->mapTo(home, QPoint(tab->topBgView()->width(), 0)).x(), barLeft - 12);
+        auto* sizeCaption = column->findChild<QLabel*>(QStringLiteral("sizeCaption"));
+        auto* contentCaption = column->findChild<QLabel*>(QStringLiteral("contentCaption"));
+        ASSERT_TRUE(sizeCaption && contentCaption);
+        EXPECT_TRUE(textFits(sizeCaption));
+        EXPECT_TRUE(textFits(contentCaption));
+
+        const QImage shot =
+            testing_support::screenshot(home, night ? "recognition-tab-night" : "recognition-tab-day");
+        // The separator's line stops 12 before the scroller; white between.
+        const int lineY = separator->mapTo(home, QPoint()).y();
+        EXPECT_TRUE(pixelIs(shot, {barLeft - 14, lineY}, QColor(239, 241, 246), 4));
+        for (int x = barLeft - 11; x < barLeft; ++x)
+            EXPECT_TRUE(pixelIs(shot, {x, lineY}, Qt::white, 4)) << x;
+        // No ink of the requirements lines in their margin beside the scroller,
+        // and some left of it.
+        const QRect text(requirements->mapTo(home, QPoint()), requirements->size());
+        int margin = 0, inside = 0;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = barLeft - 10; x < barLeft; ++x) margin += qGray(shot.pixel(x, y)) < 200;
+            for (int x = text.left(); x <= text.right(); ++x) inside += qGray(shot.pixel(x, y)) < 200;
+        }
+        EXPECT_EQ(margin, 0);
+        EXPECT_GT(inside, 100);
+        delete home;
+    }
 }
 
 }  // namespace

@@ -591,6 +591,32 @@ TEST_F(CatalogueTest, AReadAskedForEarlierButStartingLaterEndsAtOnceAndLeavesThe
     EXPECT_EQ(firstIds(newerRows), QList<int>{3000000});
 }
 
+// A read asked for, then a newer one asked for while the first is still
+// opening its connection: the first ends, the newer one always answers. Run
+// many times, so that the newer read now and then starts inside that moment.
+TEST_F(CatalogueTest, AReadAskedForWhileAnOlderOneOpensAlwaysAnswers) {
+    KXSqlQuery query = byDefaultSort("301");
+    query.channel = "turns";
+    int newerLost = 0;
+    for (int round = 0; round < 1500; ++round) {
+        KXSqlQuery older = query;
+        older.ticket = db().takeChannelTicket("turns");
+        std::thread first([&] {
+            bool interrupted = false;
+            db().soringDataBySqlString(older, &interrupted);
+        });
+        // Somewhere in the first read's start.
+        QThread::usleep(round % 40 * 5);
+        KXSqlQuery newer = query;
+        newer.ticket = db().takeChannelTicket("turns");
+        bool interrupted = false;
+        const KXFontEntryList rows = db().soringDataBySqlString(newer, &interrupted);
+        first.join();
+        if (interrupted || firstIds(rows) != QList<int>{301}) ++newerLost;
+    }
+    EXPECT_EQ(newerLost, 0) << "newer reads ended by an older one";
+}
+
 TEST_F(CatalogueTest, ReplacingTheFileDropsTheOldLogAndReadsTheNewFile) {
     const QString path = KXPaths::catalogueFile();
     KXBaseDBManager& manager = KXBaseDBManager::managerForPath(path);
