@@ -71,7 +71,9 @@ int closeMappedWindows(const QString& display) {
         }
         free(tree);
     }
-    xcb_flush(c);
+    // A round trip: the server has handled the messages before this
+    // connection closes (a close can drop requests it has not read yet).
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
     return asked;
 }
