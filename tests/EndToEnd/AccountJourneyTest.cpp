@@ -7,6 +7,7 @@
 #include "Platform/Zip/ZipArchive.h"
 
 #include <QJsonObject>
+#include <cstdlib>
 
 namespace {
 
@@ -62,8 +63,16 @@ class AccountJourneyTest : public EndToEndTest {
         if (!title) return false;
         const QPoint over = bus->extents(*title).center() + QPoint(0, below);
         input.run({"mousemove", "--sync", QString::number(over.x()), QString::number(over.y())});
-        return waitUntil([&] { return lastShowing(app, button, "push button", 0).has_value(); }, 5000) &&
-               clickNear(app, button, "push button", over);
+        // The hovered row's own button: another row's may still be showing
+        // while the hover moves over.
+        const auto own = lastShowing(
+            app,
+            [&](const Atspi::Node& n) {
+                return bus->name(n) == button && bus->roleName(n) == "push button" &&
+                       std::abs(bus->extents(n).center().y() - over.y()) < 60;
+            },
+            5000);
+        return own && clickNear(app, button, "push button", over);
     }
 };
 

@@ -299,13 +299,22 @@ class EndToEndTest : public ::testing::Test {
         return bus->find(root, [&](const Atspi::Node& n) { return isText(n, wanted); });
     }
 
+    // Clicks the avatar at its upper left: the member badge over its lower
+    // right (it covers the centre) opens the member card instead.
+    bool clickAvatar(const Atspi::Node& app) {
+        const auto avatar = bus->waitFor(app, "头像");
+        if (!avatar) return false;
+        input.click(bus->extents(*avatar).topLeft() + QPoint(8, 8));
+        return true;
+    }
+
     // Starts the program, passes the first window and signs in with the QR code
     // (the stand-in confirms at once); the program's accessible application.
     std::optional<Atspi::Node> startSignedIn(RunningVelvo& velvo) {
         velvo.start();
         if (!velvo.waitForFirstWindow()) return std::nullopt;
         auto app = bus->application(velvo.process.processId());
-        if (!app || !click(*app, "我知道了", "push button") || !click(*app, "头像")) return std::nullopt;
+        if (!app || !click(*app, "我知道了", "push button") || !clickAvatar(*app)) return std::nullopt;
         if (!waitUntil([&] { return keychainToken() == "standin-login-token-10086"; }, 30000))
             return std::nullopt;
         if (!waitUntil([&] {
@@ -385,6 +394,7 @@ class EndToEndTest : public ::testing::Test {
         int bestDistance = 0;
         bus->find(app, [&](const Atspi::Node& n) {
             if (bus->name(n) != name || (!role.isEmpty() && bus->roleName(n) != role)) return false;
+            if (!bus->isShowing(n)) return false;
             const QRect r = bus->extents(n);
             const int distance = (r.center() - near).manhattanLength();
             if (!r.isEmpty() && (!best || distance < bestDistance)) {

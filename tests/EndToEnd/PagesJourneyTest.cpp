@@ -89,13 +89,9 @@ class PagesJourneyTest : public EndToEndTest {
         return std::nullopt;
     }
 
-    // Opens the personal centre from the avatar (its upper left: the badge over its lower right opens the
-    // member card).
+    // Opens the personal centre from the avatar.
     bool openPersonalCentre(const Atspi::Node& app) {
-        const auto avatar = bus->waitFor(app, "头像");
-        if (!avatar) return false;
-        input.click(bus->extents(*avatar).topLeft() + QPoint(8, 8));
-        return bus->waitFor(app, "退出登录", "push button").has_value();
+        return clickAvatar(app) && bus->waitFor(app, "退出登录", "push button").has_value();
     }
 
     // The mean brightness (0-255) of a part of the screen.
