@@ -8,6 +8,16 @@ namespace KXCatalogueRead {
 
 namespace {
 
+// The shares' finds one after the other, in the order of the shares.
+std::vector<uint32_t> joined(const std::vector<std::vector<uint32_t>>& found) {
+    size_t total = 0;
+    for (const auto& part : found) total += part.size();
+    std::vector<uint32_t> all;
+    all.reserve(total);
+    for (const auto& part : found) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 // The fonts among the places whose name holds the needle, looked through in
 // shares on the calling thread and pool threads.
 std::vector<uint32_t> containingAmongInShares(const KXCatalogueNameIndex& index, const QByteArray& needle,
@@ -20,12 +30,7 @@ std::vector<uint32_t> containingAmongInShares(const KXCatalogueNameIndex& index,
         const size_t to = among.size() * size_t(share + 1) / size_t(shares);
         found[size_t(share)] = index.containingAmong(needle, among.data() + from, among.data() + to);
     });
-    size_t total = 0;
-    for (const auto& part : found) total += part.size();
-    std::vector<uint32_t> all;
-    all.reserve(total);
-    for (const auto& part : found) all.insert(all.end(), part.begin(), part.end());
-    return all;
+    return joined(found);
 }
 
 // Every font of the index, looked through in shares.
@@ -37,12 +42,7 @@ std::vector<uint32_t> containingInShares(const KXCatalogueNameIndex& index, QStr
         found[size_t(share)] = index.containing(text, uint32_t(index.size() * size_t(share) / size_t(shares)),
                                                 uint32_t(index.size() * size_t(share + 1) / size_t(shares)));
     });
-    size_t total = 0;
-    for (const auto& part : found) total += part.size();
-    std::vector<uint32_t> all;
-    all.reserve(total);
-    for (const auto& part : found) all.insert(all.end(), part.begin(), part.end());
-    return all;
+    return joined(found);
 }
 
 }  // namespace
