@@ -44,6 +44,33 @@ bool FileSink::moveTo(const QString& path) {
     return true;
 }
 
+bool FileSink::moveToNew(const QString& path, bool* taken) {
+    *taken = false;
+    // Tried again under another name after a taken one: the file is closed.
+    if (m_temporary.isEmpty() && !open()) return false;
+    if (m_fd >= 0 && ::close(std::exchange(m_fd, -1)) != 0) return fail(errno);
+    const QByteArray target = QFile::encodeName(path);
+    if (::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        m_temporary.clear();
+        return true;
+    }
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system that cannot refuse a replacement in the rename: a
+        // second name for the file is refused when taken, then the first goes.
+        if (::link(m_temporary.constData(), target.constData()) == 0) {
+            ::unlink(std::exchange(m_temporary, {}).constData());
+            return true;
+        }
+        error = errno;
+    }
+    if (error == EEXIST) {
+        *taken = true;
+        return false;
+    }
+    return fail(error);
+}
+
 void FileSink::discard() {
     if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
     if (!m_temporary.isEmpty()) ::unlink(std::exchange(m_temporary, {}).constData());

@@ -23,6 +23,9 @@ class FileSink : public BoundedFetch::Sink {
     // Replaces an older file at path in one step; no sync to disk is done for
     // a file that can be fetched again. False, with error(), when it failed.
     bool moveTo(const QString& path);
+    // Gives the file the name path only while no file (or link) has it; taken
+    // is then set instead of error().
+    bool moveToNew(const QString& path, bool* taken);
     // Removes what was written.
     void discard();
     // Why the file could not be written.

@@ -1,7 +1,8 @@
 #pragma once
 // A plain file download into the user's Documents folder, apart from the
-// transport's downloads: its own table of running addresses, its own serial
-// queue and network manager, and a time-out of 60 s without data.
+// transport's downloads: its own table of running addresses and serial queue,
+// a time-out of 60 s without data, and a bound on its size counted where the
+// bytes arrive.
 //
 // The file keeps the server's suggested name (its last component only) and
 // never replaces a file already there: a taken name gets " (1)", " (2)", …
