@@ -33,15 +33,29 @@ namespace {
 using testing_support::RunningVelvo;
 using testing_support::Xvfb;
 
-// Asks every mapped top-level window on the display to close, as a window
-// manager does when the user clicks its close button; the number asked.
-int closeMappedWindows(const QString& display) {
-    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    if (!c || xcb_connection_has_error(c)) {
+// Closes windows as a window manager does when the user clicks their close
+// button, over one connection: a test that asks again and again does not
+// make and drop a connection to the server each time.
+class WindowCloser {
+  public:
+    explicit WindowCloser(const QString& display)
+        : c(xcb_connect(display.toLocal8Bit().constData(), nullptr)) {}
+    ~WindowCloser() {
         if (c) xcb_disconnect(c);
-        return 0;
     }
-    auto atom = [c](const char* name) {
+    WindowCloser(const WindowCloser&) = delete;
+    WindowCloser& operator=(const WindowCloser&) = delete;
+
+    // Asks every mapped top-level window to close; the number asked.
+    int closeMapped();
+
+  private:
+    xcb_connection_t* c;
+};
+
+int WindowCloser::closeMapped() {
+    if (!c || xcb_connection_has_error(c)) return 0;
+    auto atom = [this](const char* name) {
         xcb_intern_atom_reply_t* reply =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
         const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
@@ -71,10 +85,8 @@ int closeMappedWindows(const QString& display) {
         }
         free(tree);
     }
-    // A round trip: the server has handled the messages before this
-    // connection closes (a close can drop requests it has not read yet).
+    // A round trip: the server has handled the messages when this returns.
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    xcb_disconnect(c);
     return asked;
 }
 
@@ -299,23 +311,24 @@ TEST_F(AppProcessTest, UnderXvfbClosingItsWindowsSoonAfterTheStartEndsIt) {
     QProcessEnvironment env;
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("DISPLAY", x.display);
+    WindowCloser closer(x.display);
     for (const int afterFirstWindowMs : {-1, 0, 1400, 1500, 1600, 1700, 2000, 3000}) {
         SCOPED_TRACE(afterFirstWindowMs);
         Velvo velvo(standin.server(), env);
         velvo.start();
         if (afterFirstWindowMs < 0) {
             // As soon as a window is on screen.
-            ASSERT_TRUE(waitUntil([&] { return closeMappedWindows(x.display) > 0; }, 30000))
+            ASSERT_TRUE(waitUntil([&] { return closer.closeMapped() > 0; }, 30000))
                 << "running: " << (velvo.process.state() == QProcess::Running) << " exit "
                 << velvo.process.exitCode() << "\n"
                 << velvo.readOutput().toStdString() << velvo.process.readAllStandardError().toStdString();
         } else {
             ASSERT_TRUE(velvo.waitForFirstWindow());
             testing_support::spin(afterFirstWindowMs);
-            closeMappedWindows(x.display);
+            closer.closeMapped();
         }
         if (!velvo.waitForExit(5000))
-            EXPECT_GT(closeMappedWindows(x.display), 0) << "running with no window on screen";
+            EXPECT_GT(closer.closeMapped(), 0) << "running with no window on screen";
         EXPECT_TRUE(velvo.waitForExit()) << "the program outlived the close of its windows\n"
                                          << velvo.process.readAllStandardError().right(3000).toStdString();
         EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
