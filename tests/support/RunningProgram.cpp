@@ -14,7 +14,9 @@ namespace testing_support {
 
 Xvfb::Xvfb(const QString& screen) {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
-    m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+    // No reset when the last client leaves: a client that comes and goes before
+    // the program connects would otherwise have the server start over under it.
+    m_server.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", screen, "-nolisten", "tcp"});
     QByteArray number;
     waitUntil(
         [&] {
