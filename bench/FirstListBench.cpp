@@ -1,7 +1,8 @@
 // The first list when the program starts: the real velvo program (offscreen,
 // against the stand-in, with a settled HOME) from the main window's first
 // frame to the catalogue list's first frame with rows, and from the process
-// start to that frame, with the program's resident memory then.
+// start to that frame, with the program's resident memory then and once the
+// start has settled.
 //
 // The catalogue is VELVO_BENCH_CATALOGUE when set, else one made by
 // velvo-catalogue-gen with VELVO_BENCH_FONTS fonts (50,000 unless set).
@@ -49,12 +50,13 @@ std::optional<double> stamp(const QByteArray& output, const QByteArray& prefix) 
     return ok ? std::optional<double>(ms) : std::nullopt;
 }
 
-// Resident memory of a process in MB (10^6 bytes), from /proc; negative when unreadable.
-double residentMegabytes(qint64 pid) {
+// A line of a process's /proc status in MB (10^6 bytes); negative when unreadable.
+double statusMegabytes(qint64 pid, const QByteArray& key) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() * 1024 / 1e6;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() * 1024 / 1e6;
     return -1;
 }
 
@@ -63,7 +65,14 @@ struct Start {
     double startToList = -1;   // process start to the list's first rows
     double startToWindow = -1;
     double residentMB = -1;
+    double anonymousMB = -1;  // of it, the process's own memory (no mapped files or libraries)
+    double settledMB = -1;    // the same two once the start has settled
+    double settledAnonymousMB = -1;
 };
+
+// Time after the first list by which the start's other work (the copy of the
+// answer kept for later reads, the answers the start asked for) has ended.
+constexpr int kSettleMs = 2500;
 
 std::optional<Start> startOnce(const QString& program, const QProcessEnvironment& env) {
     QProcess process;
@@ -80,7 +89,15 @@ std::optional<Start> startOnce(const QString& program, const QProcessEnvironment
         const std::optional<double> list = stamp(output, kListLine);
         if (!list) continue;
         Start s;
-        s.residentMB = residentMegabytes(process.processId());
+        s.residentMB = statusMegabytes(process.processId(), "VmRSS:");
+        s.anonymousMB = statusMegabytes(process.processId(), "RssAnon:");
+        for (const double until = nowMs() + kSettleMs; nowMs() < until;) {
+            process.waitForReadyRead(50);
+            process.readAllStandardOutput();
+            process.readAllStandardError();
+        }
+        s.settledMB = statusMegabytes(process.processId(), "VmRSS:");
+        s.settledAnonymousMB = statusMegabytes(process.processId(), "RssAnon:");
         s.startToList = *list - started;
         if (const std::optional<double> window = stamp(output, kWindowLine)) {
             s.startToWindow = *window - started;
@@ -141,7 +158,8 @@ int main(int argc, char** argv) {
     const int runs = qEnvironmentVariableIsSet("VELVO_BENCH_RUNS")
                          ? std::max(1, qEnvironmentVariableIntValue("VELVO_BENCH_RUNS"))
                          : 7;
-    std::vector<double> windowToList, startToList, startToWindow, resident;
+    std::vector<double> windowToList, startToList, startToWindow, resident, anonymous, settled,
+        settledAnonymous;
     for (int i = 0; i < runs; ++i) {
         const std::optional<Start> s = startOnce(velvo, env);
         if (!s) {
@@ -149,13 +167,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf(
-            "start %d: window to list %.1f ms, start to window %.1f ms, start to list %.1f ms, %.1f MB\n",
-            i + 1, s->windowToList, s->startToWindow, s->startToList, s->residentMB);
+            "start %d: window to list %.1f ms, start to window %.1f ms, start to list %.1f ms, %.1f MB "
+            "(anonymous %.1f MB), settled %.1f MB (anonymous %.1f MB)\n",
+            i + 1, s->windowToList, s->startToWindow, s->startToList, s->residentMB, s->anonymousMB,
+            s->settledMB, s->settledAnonymousMB);
         std::fflush(stdout);
         if (s->windowToList >= 0) windowToList.push_back(s->windowToList);
         startToList.push_back(s->startToList);
         if (s->startToWindow >= 0) startToWindow.push_back(s->startToWindow);
         resident.push_back(s->residentMB);
+        anonymous.push_back(s->anonymousMB);
+        settled.push_back(s->settledMB);
+        settledAnonymous.push_back(s->settledAnonymousMB);
     }
     server.stop();
 
@@ -167,8 +190,13 @@ int main(int argc, char** argv) {
     report.note(QStringLiteral("process start to main window: %1 ms; to first list painted: %2 ms")
                     .arg(bench::median(startToWindow), 0, 'f', 1)
                     .arg(bench::median(startToList), 0, 'f', 1));
-    report.note(
-        QStringLiteral("resident memory at the first list: %1 MB").arg(bench::median(resident), 0, 'f', 1));
+    report.note(QStringLiteral("resident memory at the first list: %1 MB, of which anonymous %2 MB")
+                    .arg(bench::median(resident), 0, 'f', 1)
+                    .arg(bench::median(anonymous), 0, 'f', 1));
+    report.note(QStringLiteral("%1 s later: %2 MB, of which anonymous %3 MB")
+                    .arg(kSettleMs / 1000.0)
+                    .arg(bench::median(settled), 0, 'f', 1)
+                    .arg(bench::median(settledAnonymous), 0, 'f', 1));
     report.print();
     return 0;
 }
