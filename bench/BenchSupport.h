@@ -298,7 +298,7 @@ struct CatalogueChoices {
     QString recommendation;  // font ids, comma-ended, as the service recommends
     qint64 maxFontId = 0;
     QStringList commonTags;  // the three tags most rows carry
-    QString narrowTag;       // a tag about one row in fifteen carries, not one of the above
+    QString narrowTag;       // a tag about one row in fifteen carries (VELVO_BENCH_TAG_SHARE), not one of the above
     QString nameCharacter;   // a character about one font name in ten holds
     QStringList typedWords;  // words a user types: a keyword, and a piece of a name no keyword holds
     QString busiestLetter;   // the letter (either case, as LIKE folds) found in the most names
@@ -401,7 +401,8 @@ inline CatalogueChoices readChoices(const QString& catalogue) {
         return tagRows[a] != tagRows[b] ? tagRows[a] > tagRows[b] : a < b;
     });
     c.commonTags = byCount.mid(0, 3);
-    c.narrowTag = nearestShare(tagRows, 1.0 / 15, c.rows, c.commonTags);
+    const double tagShare = qEnvironmentVariable("VELVO_BENCH_TAG_SHARE").toDouble();
+    c.narrowTag = nearestShare(tagRows, tagShare > 0 ? tagShare : 1.0 / 15, c.rows, c.commonTags);
     c.nameCharacter = nearestShare(characterRows, 0.1, c.rows);
     c.busiestLetter = nearestShare(letterRows, 1.0, c.rows);
     c.busiestCjk = nearestShare(cjkRows, 1.0, c.rows);

@@ -15,7 +15,8 @@
 //
 // The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
 // fonts (50,000 unless told). The tag is one about one font in fifteen of that
-// catalogue carries; both answers are checked against it.
+// catalogue carries (VELVO_BENCH_TAG_SHARE sets another share, 0.01 for one
+// in a hundred); both answers are checked against it.
 
 #include "BenchSupport.h"
 #include "Home/HomeData/KXFilterData.h"
