@@ -125,6 +125,7 @@ class BoundedTransfer : public QObject {
     }
 
     QString host() const { return hostKey(m_request.url); }
+    bool hasEnded() const { return m_ended; }
     std::function<void()> ended;  // once, on this thread, after the answer went out
 
     void start() {
@@ -600,7 +601,8 @@ class Scheduler : public QObject {
         QList<QPointer<BoundedTransfer>>& waiting = m_waiting[host];
         while (m_running.value(host) < kConnectionsPerHost && !waiting.isEmpty()) {
             QPointer<BoundedTransfer> next = waiting.takeFirst();
-            if (!next) continue;
+            // One stopped while it waited is deleted later: it takes no place.
+            if (!next || next->hasEnded()) continue;
             ++m_running[host];
             next->start();
         }
