@@ -72,6 +72,7 @@ KXBaseDBManager::StampedEntries KXSortingData::homeDataSince(const QString& webO
 
 void KXSortingData::soringDataBySortType(int, EntriesBlock completion) {
     homeListSince({}, [completion = std::move(completion)](KXBaseDBManager::StampedEntries answer) {
+        if (answer.interrupted) return;  // a newer home list is on its way
         completion(std::move(answer.entries));
     });
 }
@@ -86,11 +87,10 @@ void KXSortingData::homeListSince(std::function<QString()> since, StampedBlock c
                 Dispatch::async(Dispatch::Priority::Default, [order, since, completion] {
                     KXBaseDBManager::StampedEntries answer =
                         KXSortingData().homeDataSince(order, since ? since() : QString());
-                    if (answer.interrupted) return;  // a newer home list is on its way
                     Dispatch::onMain([answer = std::move(answer), since, completion]() mutable {
                         // The catalogue was swapped or updated after this read began:
                         // its rows may include fonts the file no longer has.
-                        if (!KXBaseDBManager::shareDBManager().readsCurrentFile(answer)) {
+                        if (!answer.interrupted && !KXBaseDBManager::shareDBManager().readsCurrentFile(answer)) {
                             KXSortingData().homeListSince(std::move(since), std::move(completion));
                             return;
                         }

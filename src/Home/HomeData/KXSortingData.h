@@ -27,6 +27,8 @@ class KXSortingData {
     // The same, with the stamp of the answer (see KXBaseDBManager::homeEntriesSince).
     // since runs on the background queue just before the read and names the
     // answer already at hand: when it is still the answer, nothing is read.
+    // completion runs once, on the main thread; a read a newer home read
+    // interrupted answers with interrupted set and no entries.
     using StampedBlock = std::function<void(KXBaseDBManager::StampedEntries)>;
     void homeListSince(std::function<QString()> since, StampedBlock completion);
     // The home list for a given web order; blocks while the query runs. A newer

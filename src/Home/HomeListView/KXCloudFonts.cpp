@@ -5,7 +5,9 @@
 #include "UserCenter/KXUserCenterConfig.h"
 
 #include <QPointer>
+#include <iterator>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 Q_DECLARE_METATYPE(KXCloudFonts::Shared)
@@ -71,28 +73,67 @@ struct Waiter {
     std::function<void(Shared)> done;
 };
 
-// Main thread only. A newer catalogue read interrupts an older one, whose
-// completion then never runs: every waiter gets the answer of the read that ends.
-std::vector<Waiter>& waiters() {
-    static std::vector<Waiter> w;
-    return w;
+// Main thread only. One refresh reads at a time: a refresh asked while one
+// reads begins once that one has answered (with its stamp, so that an
+// unchanged file and order read nothing). Side by side, two reads of the
+// whole catalogue each made and held rows of their own, and a slow first
+// read at start took twice its memory and time.
+struct Refreshes {
+    bool reading = false;
+    bool again = false;            // asked while reading
+    std::vector<Waiter> waiting;   // for the read under way
+    std::vector<Waiter> following; // asked while it read: for the next one
+};
+
+Refreshes& refreshes() {
+    static Refreshes r;
+    return r;
 }
 
-}  // namespace
+void readOnce();
 
-void refreshInBackground(const QObject* context, std::function<void(Shared)> done) {
-    if (context && done) waiters().push_back({context, std::move(done)});
+// The end of a read: its waiters get the answer, and a refresh asked
+// meanwhile begins.
+void answered(const Shared& answer) {
+    Refreshes& r = refreshes();
+    std::vector<Waiter> ready;
+    ready.swap(r.waiting);
+    r.reading = false;
+    if (r.again) {
+        r.again = false;
+        r.waiting.swap(r.following);
+        readOnce();
+    }
+    for (const Waiter& w : ready)
+        if (w.context) w.done(answer);
+}
+
+void readOnce() {
+    Refreshes& r = refreshes();
+    r.reading = true;
     // While the file and the list's order are as they were for the kept list,
     // the read answers that list and reads nothing.
     auto since = [] { return stamped().second; };
     KXSortingData().homeListSince(since, [](KXBaseDBManager::StampedEntries read) {
+        if (read.interrupted) {
+            // Another home read on the catalogue's channel ended this one:
+            // the waiters wait for the next refresh, as they would for a
+            // read that never began.
+            Refreshes& r = refreshes();
+            r.reading = false;
+            r.waiting.insert(r.waiting.end(), std::make_move_iterator(r.following.begin()),
+                             std::make_move_iterator(r.following.end()));
+            r.following.clear();
+            if (std::exchange(r.again, false)) readOnce();
+            return;
+        }
         Shared answer;
         if (read.unchanged) {
             const auto [kept, text] = stamped();
             if (!kept || text != read.stamp) {
                 // The kept list was dropped or replaced meanwhile: the waiters
                 // get the answer of a read of the file.
-                refreshInBackground();
+                readOnce();
                 return;
             }
             answer = kept;
@@ -100,11 +141,21 @@ void refreshInBackground(const QObject* context, std::function<void(Shared)> don
             // A failed read answers empty: the kept order stays.
             answer = keep(std::move(read.entries), read.stamp);
         }
-        std::vector<Waiter> ready;
-        ready.swap(waiters());
-        for (const Waiter& w : ready)
-            if (w.context) w.done(answer);
+        answered(answer);
     });
+}
+
+}  // namespace
+
+void refreshInBackground(const QObject* context, std::function<void(Shared)> done) {
+    Refreshes& r = refreshes();
+    if (r.reading) {
+        if (context && done) r.following.push_back({context, std::move(done)});
+        r.again = true;
+        return;
+    }
+    if (context && done) r.waiting.push_back({context, std::move(done)});
+    readOnce();
 }
 
 }  // namespace KXCloudFonts

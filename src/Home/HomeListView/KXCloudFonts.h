@@ -22,8 +22,8 @@ void clear();
 // the order are as they were when the kept list was read, nothing is read
 // and the answer is the kept list itself. done (optional) runs once on the
 // main thread while context lives, with the kept list or none when the read
-// found nothing. A newer read interrupts an older one; the answer of the
-// read that ends goes to every caller still waiting.
+// found nothing, from a read begun after it was asked for. Main thread only:
+// one refresh reads at a time, and those asked meanwhile share one read after it.
 void refreshInBackground(const QObject* context = nullptr, std::function<void(Shared)> done = {});
 
 }  // namespace KXCloudFonts

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <optional>
 
 namespace {
@@ -94,4 +97,49 @@ TEST_F(KeptCatalogueTest, ARefreshReadsTheFileOnlyWhenTheFileOrTheOrderChanged) 
     ASSERT_TRUE(answered);
     EXPECT_NE(answered.get(), unstamped.get()) << "a list kept without a read of its own is answered anew";
     EXPECT_EQ(testing_support::entryIds(*answered), testing_support::entryIds(*reordered));
+}
+
+// Refreshes asked while one reads share one read after it: never two reads of
+// the whole catalogue side by side, and each caller gets a read begun after
+// it asked (a change made meanwhile is in its answer).
+TEST_F(KeptCatalogueTest, RefreshesAskedWhileOneReadsShareOneReadAfterIt) {
+    rename(101, "青柳隶书 一");  // the file's one-time upkeep ends first
+    FileOpenings openings(KXPaths::catalogueFile());
+    ASSERT_TRUE(openings.watching());
+    QObject receiver;
+    std::vector<KXCloudFonts::Shared> answers;
+    auto ask = [&] {
+        KXCloudFonts::refreshInBackground(&receiver, [&](KXCloudFonts::Shared rows) { answers.push_back(rows); });
+    };
+    // The first read opens the file and answers; its answer reaches the main
+    // thread only when events run, so the later callers ask while it is at hand.
+    ask();
+    int opened = 0;
+    for (QElapsedTimer clock; !clock.isValid() || (opened == 0 && clock.elapsed() < 10000);) {
+        if (!clock.isValid()) clock.start();
+        QThread::msleep(5);
+        opened += openings.take();
+    }
+    ASSERT_EQ(opened, 1);
+    QThread::msleep(300);
+    ask();
+    ask();
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }));
+    testing_support::spin(500);
+    EXPECT_EQ(answers.size(), 3u) << "one answer per caller";
+    EXPECT_EQ(openings.take(), 0);
+    for (const KXCloudFonts::Shared& rows : answers) {
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows.get(), answers[0].get()) << "the later callers answered by one read of the unchanged file";
+    }
+    EXPECT_EQ(KXCloudFonts::get().get(), answers[0].get()) << "no second read made the list again";
+
+    answers.clear();
+    ask();
+    rename(101, "青柳隶书 二");
+    ask();
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }));
+    ASSERT_TRUE(answers[1]);
+    EXPECT_EQ(nameOf(answers[1], 101), "青柳隶书 二") << "asked after the change: a read begun after it";
+    EXPECT_EQ(KXCloudFonts::get().get(), answers[1].get());
 }
