@@ -3,61 +3,14 @@
 
 #include "Platform/Fetch/BoundedFetch.h"
 
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QNetworkReply>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
-
-
-namespace {
-
-// Answers "/now" at once; holds every other request until released.
-class HoldingServer : public QObject {
-  public:
-    HoldingServer() {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) serve(socket);
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    QUrl url(const QString& path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
-    }
-    int held() const { return int(m_held.size()); }
-    void releaseAll() {
-        for (const QPointer<QTcpSocket>& socket : std::exchange(m_held, {}))
-            if (socket) answer(socket);
-    }
-
-  private:
-    void serve(QTcpSocket* socket) {
-        auto request = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
-            request->append(socket->readAll());
-            if (!request->contains("\r\n\r\n")) return;
-            if (request->split(' ').value(1) == "/now")
-                answer(socket);
-            else
-                m_held.push_back(socket);
-        });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
-    static void answer(QTcpSocket* socket) {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    std::vector<QPointer<QTcpSocket>> m_held;
-};
-
-}  // namespace
 
 // Transfers stopped while they waited for a place, beside transfers stopped
 // while they ran (the places those free go to the next waiting): the host
@@ -65,7 +18,9 @@ class HoldingServer : public QObject {
 // transfer taken for a freed place used to start and never end, keeping that
 // place for good; six such and nothing reached the host again.
 TEST(BoundedFetchQueue, TransfersStoppedWhileTheyWaitTakeNoPlace) {
-    HoldingServer server;
+    LoopbackHttpServer server;
+    server.route(QStringLiteral("/held"), {"ok", -1});
+    server.route(QStringLiteral("/now"), {"ok", 0});
     int answered = 0;
     for (int round = 0; round < 4; ++round) {
         std::vector<std::shared_ptr<BoundedFetch>> running, waiting;
@@ -86,7 +41,7 @@ TEST(BoundedFetchQueue, TransfersStoppedWhileTheyWaitTakeNoPlace) {
         for (const auto& fetch : waiting) fetch->abort();
         for (const auto& fetch : running) fetch->abort();
         testing_support::spin(100);
-        server.releaseAll();
+        server.releaseHeld();
     }
     BoundedFetch::Request request;
     request.url = server.url(QStringLiteral("/now"));

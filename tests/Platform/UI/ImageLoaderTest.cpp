@@ -3,6 +3,7 @@
 #include "Platform/UI/TableView/TableView.h"
 #include "standin/StandinServer.h"
 #include "support/EndlessAnswer.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -15,8 +16,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -40,55 +39,6 @@ QColor centreOf(const QPixmap& pixmap) {
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
-// Answers GET requests by path on loopback, each after its own delay.
-class TinyHttpServer : public QObject {
-  public:
-    struct Route {
-        QByteArray body;
-        int delayMs = 0;
-        int status = 200;
-    };
-    TinyHttpServer() {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) serve(socket);
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    QUrl url(const QString& path) const {
-        return QUrl(QString("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
-    }
-    void route(const QString& path, Route r) { m_routes.insert(path, r); }
-    int hits(const QString& path) const { return int(m_hits.count(path)); }
-
-  private:
-    void serve(QTcpSocket* socket) {
-        auto request = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
-            request->append(socket->readAll());
-            if (!request->contains("\r\n\r\n")) return;
-            const QString path = QString::fromLatin1(request->split(' ').value(1));
-            request->clear();
-            m_hits << path;
-            const Route r = m_routes.value(path, Route{"missing", 0, 404});
-            QPointer<QTcpSocket> guard(socket);
-            QTimer::singleShot(r.delayMs, socket, [guard, r] {
-                if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
-                QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) +
-                                  (r.status == 200 ? " OK" : " Error") +
-                                  "\r\nContent-Type: image/png\r\nCache-Control: max-age=3600\r\n"
-                                  "Connection: close\r\nContent-Length: " +
-                                  QByteArray::number(r.body.size()) + "\r\n\r\n";
-                guard->write(head + r.body);
-                guard->disconnectFromHost();
-            });
-        });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
-    QTcpServer m_server;
-    QHash<QString, Route> m_routes;
-    QStringList m_hits;
-};
-
 struct Outcome {
     int calls = 0;
     ImageLoader::Result result = ImageLoader::Result::Cancelled;
@@ -110,7 +60,7 @@ class ImageLoaderTest : public ::testing::Test {
         placeholder.fill(Qt::gray);
     }
     ImageLoader& loader = ImageLoader::sharedLoader();
-    TinyHttpServer server;
+    LoopbackHttpServer server;
     QPixmap placeholder;
 };
 
@@ -331,7 +281,7 @@ TEST_F(ImageLoaderTest, TableRowsEndWithTheirOwnImages) {
         server.route(QString("/row%1.png").arg(row), {pngOf(colourOf(row), QSize(60, 24)), (row * 53) % 250});
     }
     struct Rows : TableViewDataSource {
-        TinyHttpServer* server;
+        LoopbackHttpServer* server;
         QPixmap placeholder;
         int numberOfRowsInTableView(TableView*) override { return 300; }
         QWidget* viewForRow(TableView* table, int row) override {
