@@ -2,6 +2,7 @@
 
 #include "Home/HomeData/KXSortingData.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Dispatch/MainThread.h"
 #include "UserCenter/KXUserCenterConfig.h"
 
 #include <QPointer>
@@ -148,6 +149,7 @@ void readOnce() {
 }  // namespace
 
 void refreshInBackground(const QObject* context, std::function<void(Shared)> done) {
+    KX_ASSERT_MAIN_THREAD();
     Refreshes& r = refreshes();
     if (r.reading) {
         if (context && done) r.following.push_back({context, std::move(done)});
