@@ -190,7 +190,7 @@ TEST_F(FilterTest, WithoutATagTheRowsTheHomeListReadAnswerExactlyAsTheFileWould)
     EXPECT_TRUE(gb.join(' ').contains("706/")) << "the traditional-script font";
     openings.take();
     EXPECT_EQ(clear("705,"), gb);
-    EXPECT_GT(openings.take(), 0);
+    EXPECT_GT(openings.takeReads(), 0);
     UserDefaults::standard().setValue(KXDefaultsKey::GB12345Fonts, "0");
 
     // A changed file: the rows read before answer nothing, and a value the
@@ -267,7 +267,7 @@ TEST_F(FilterTest, LicenceTagCountsAfterTheHomeListComeFromItsRows) {
     // Under another character-set setting the kept rows do not answer.
     UserDefaults::standard().setValue(KXDefaultsKey::bigFontsSet, 1);
     KXFilterData::copyrightCounts(info);
-    EXPECT_GT(openings.take(), 0);
+    EXPECT_GT(openings.takeReads(), 0);
     UserDefaults::standard().remove(KXDefaultsKey::bigFontsSet);
 }
 
