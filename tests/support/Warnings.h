@@ -1,5 +1,5 @@
 #pragma once
-// Records warnings for a test, from any thread.
+// Records the messages a test raises, from any thread.
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -7,12 +7,13 @@
 #include <QtGlobal>
 #include <utility>
 
-// The warnings raised while it lives (they reach the program's log at its
-// default level), taken in the order they came.
-class Warnings {
+// The messages printed while it lives, taken in the order they came: the
+// warnings alone, or every message of any level.
+template <bool WarningsOnly>
+class MessageRecorder {
   public:
-    Warnings() { m_previous = qInstallMessageHandler(&Warnings::record); }
-    ~Warnings() { qInstallMessageHandler(m_previous); }
+    MessageRecorder() { m_previous = qInstallMessageHandler(&MessageRecorder::record); }
+    ~MessageRecorder() { qInstallMessageHandler(m_previous); }
     static QStringList take() {
         QMutexLocker lock(&mutex());
         return std::exchange(lines(), {});
@@ -20,7 +21,7 @@ class Warnings {
 
   private:
     static void record(QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type != QtWarningMsg) return;
+        if (WarningsOnly && type != QtWarningMsg) return;
         QMutexLocker lock(&mutex());
         lines() << text;
     }
@@ -34,3 +35,8 @@ class Warnings {
     }
     QtMessageHandler m_previous = nullptr;
 };
+
+// The warnings raised (they reach the program's log at its default level).
+using Warnings = MessageRecorder<true>;
+// Every message of any level.
+using Messages = MessageRecorder<false>;

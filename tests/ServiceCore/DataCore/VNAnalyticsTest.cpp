@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
-#include <QMutex>
 
 #include "ServiceCore/DataCore/VNAnalytics.h"
 #include "standin/StandinServer.h"
 #include "support/TestSupport.h"
+#include "support/Warnings.h"
 
 namespace {
 
@@ -16,32 +16,6 @@ QStringList filesUnderHome() {
     files.sort();
     return files;
 }
-
-// Every message of any level printed while it lives.
-class Messages {
-  public:
-    Messages() { m_previous = qInstallMessageHandler(&Messages::record); }
-    ~Messages() { qInstallMessageHandler(m_previous); }
-    static QStringList take() {
-        QMutexLocker lock(&mutex());
-        return std::exchange(lines(), {});
-    }
-
-  private:
-    static void record(QtMsgType, const QMessageLogContext&, const QString& text) {
-        QMutexLocker lock(&mutex());
-        lines() << text;
-    }
-    static QMutex& mutex() {
-        static QMutex m;
-        return m;
-    }
-    static QStringList& lines() {
-        static QStringList l;
-        return l;
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 
 }  // namespace
 
