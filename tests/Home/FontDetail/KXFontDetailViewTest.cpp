@@ -4,6 +4,7 @@
 
 #include "Home/FontDetail/KXFontDetailView.h"
 
+#include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXBaseButton.h"
@@ -160,10 +161,12 @@ TEST_F(FontDetailViewTest, TheFullFixtureLaysItsItemsAtTheirGapsWithPictureHeigh
         {"picture:ft_apply:0", 140},      {"picture:ft_apply:1", 70},       {"picture:punctuation", 60},
         {"picture:apply_img_new:0", 140}, {"picture:apply_img_new:2", 280},
     };
+    // Every picture has come (or failed), the cover's among them: its frame is fixed, so
+    // only the loader tells when it is there.
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& [name, height] : heights)
             if (page->item(name)->height() != height) return false;
-        return true;
+        return ImageLoader::sharedLoader().loadsInFlight() == 0;
     }));
     // A column taller than the page: the vertical scroller shows beside it,
     // and the column takes the width it leaves.
