@@ -1,14 +1,45 @@
 #include "Home/HomeData/KXCatalogueRow.h"
 
+#include "Home/HomeData/KXCatalogueRowFolders.h"
+
 #include <QStringDecoder>
 #include <cstring>
 #include <new>
 
+namespace {
+
+bool isAddress(KXCatalogueRow::Text which) {
+    return which == KXCatalogueRow::DownloadUrl || which == KXCatalogueRow::Image ||
+           which == KXCatalogueRow::NightImage || which == KXCatalogueRow::NewImage;
+}
+
+// The folders of a row's addresses, numbered (0 for a text kept whole), and
+// the texts with those folders cut off.
+struct Split {
+    std::array<uint8_t, KXCatalogueRow::TextCount> folders{};
+    std::array<QByteArrayView, KXCatalogueRow::TextCount> kept;
+
+    explicit Split(const std::array<QByteArrayView, KXCatalogueRow::TextCount>& texts) : kept(texts) {
+        for (int i = 0; i < KXCatalogueRow::TextCount; ++i) {
+            if (!isAddress(KXCatalogueRow::Text(i))) continue;
+            const qsizetype length = KXCatalogueRowFolders::folderLength(texts[i]);
+            if (length == 0) continue;
+            folders[i] = KXCatalogueRowFolders::number(texts[i].first(length));
+            if (folders[i] != 0) kept[i] = texts[i].sliced(length);
+        }
+    }
+};
+
+}  // namespace
+
 KXCatalogueRow* KXCatalogueRow::create(Values values, const std::array<QByteArrayView, TextCount>& texts) {
+    const Split split(texts);
     size_t bytes = 0;
-    for (const QByteArrayView& t : texts) bytes += size_t(t.size());
+    for (const QByteArrayView& t : split.kept) bytes += size_t(t.size());
     void* memory = ::operator new(sizeof(KXCatalogueRow) + bytes);
-    return new (memory) KXCatalogueRow(std::move(values), texts);
+    auto* row = new (memory) KXCatalogueRow(std::move(values), split.kept);
+    row->m_folders = split.folders;
+    return row;
 }
 
 KXCatalogueRow::KXCatalogueRow(Values values, const std::array<QByteArrayView, TextCount>& texts)
@@ -30,15 +61,31 @@ void KXCatalogueRow::deref() const noexcept {
     ::operator delete(const_cast<KXCatalogueRow*>(row));
 }
 
-QByteArrayView KXCatalogueRow::text(Text which) const {
+QByteArrayView KXCatalogueRow::stored(Text which) const {
     const uint32_t begin = which == 0 ? 0 : m_ends[which - 1];
     return {textStart() + begin, qsizetype(m_ends[which] - begin)};
 }
 
+QByteArrayView KXCatalogueRow::folder(Text which) const {
+    return KXCatalogueRowFolders::folder(m_folders[which]);
+}
+
+QByteArrayView KXCatalogueRow::text(Text which) const {
+    Q_ASSERT(m_folders[which] == 0);
+    return stored(which);
+}
+
 QString KXCatalogueRow::string(Text which) const {
     if (isNull(which)) return {};
-    const QByteArrayView raw = text(which);
-    return raw.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(raw);
+    const QByteArrayView folder = this->folder(which), rest = stored(which);
+    if (folder.isEmpty() && rest.isEmpty()) return QString(QLatin1String(""));
+    if (folder.isEmpty()) return QString::fromUtf8(rest);
+    QString whole(folder.size() + rest.size(), Qt::Uninitialized);  // as in makeRecord: units <= bytes
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QChar* end = decoder.appendToBuffer(whole.data(), folder);
+    end = decoder.appendToBuffer(end, rest);
+    whole.truncate(end - whole.constData());
+    return whole;
 }
 
 KXFontBaseModelPtr KXCatalogueRow::makeRecord(bool recommended, bool activated, quint64 familyNum) const {
@@ -68,21 +115,22 @@ KXFontBaseModelPtr KXCatalogueRow::makeRecord(bool recommended, bool activated, 
         &KXFontBaseModel::marketing, &KXFontBaseModel::sort_name,   &KXFontBaseModel::isnew_imgage};
     qsizetype units = 0;
     for (int i = 0; i < TextCount; ++i)
-        if (!isNull(Text(i)))
-            units += text(Text(i)).size() + 1;  // UTF-16 needs no more units than UTF-8 bytes
+        if (!isNull(Text(i)))  // UTF-16 needs no more units than UTF-8 bytes
+            units += folder(Text(i)).size() + stored(Text(i)).size() + 1;
     if (units == 0) return m;
     QString block(units, Qt::Uninitialized);
     QChar* out = block.data();
     QStringDecoder decoder(QStringDecoder::Utf8);
     for (int i = 0; i < TextCount; ++i) {
         if (isNull(Text(i))) continue;
-        const QByteArrayView raw = text(Text(i));
-        if (raw.isEmpty()) {
+        const QByteArrayView folder = this->folder(Text(i)), raw = stored(Text(i));
+        if (folder.isEmpty() && raw.isEmpty()) {
             (*m).*kFields[i] = QString(QLatin1String(""));
             continue;
         }
         QChar* start = out;
         decoder.resetState();
+        out = decoder.appendToBuffer(out, folder);
         out = decoder.appendToBuffer(out, raw);
         const qsizetype length = out - start;
         *out++ = QChar(0);

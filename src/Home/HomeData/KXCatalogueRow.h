@@ -1,11 +1,14 @@
 #pragma once
 // A font's catalogue values in the form lists keep them: the numbers inline,
-// every text (name, PostScript name, the three addresses, and the few-valued
+// every text (name, PostScript name, the four addresses, and the few-valued
 // language, marks, family and badge) as UTF-8 in the same allocation. One
-// allocation a font and no shared tables: a list of 200,000 fonts costs what
-// 200,000 rows take, no more. Immutable once made, so lists on any thread can
-// share one row by counted references; a list makes the full record
-// (KXFontBaseModel) of a row only when something asks for it.
+// allocation a font: a list of 200,000 fonts costs what 200,000 rows take.
+// The addresses' folders are the same for thousands of fonts
+// ("https://host/images/"): a row keeps the number of its folder in a table
+// the process shares (KXCatalogueRowFolders) and only the rest after it.
+// Immutable once made, so lists on any thread can share one row by counted
+// references; a list makes the full record (KXFontBaseModel) of a row only
+// when something asks for it.
 
 #include "Home/HomeData/KXFontBaseModel.h"
 
@@ -56,6 +59,8 @@ class KXCatalogueRow {
     void deref() const noexcept;
 
     const Values& values() const { return m_values; }
+    // The bytes of a text that is not an address (an address's folder is kept
+    // apart: read it with string()).
     QByteArrayView text(Text which) const;
     bool isNull(Text which) const { return m_nulls & (1u << which); }
     // The text as a QString: null for a NULL value, empty for an empty one.
@@ -69,9 +74,14 @@ class KXCatalogueRow {
     KXCatalogueRow(Values values, const std::array<QByteArrayView, TextCount>& texts);
     ~KXCatalogueRow() = default;
     const char* textStart() const { return reinterpret_cast<const char*>(this + 1); }
+    // The bytes kept in the row, after the folder for an address.
+    QByteArrayView stored(Text which) const;
+    // The folder of an address, kept apart; empty for other texts.
+    QByteArrayView folder(Text which) const;
 
     mutable std::atomic<int> m_refs{1};
     uint16_t m_nulls = 0;
+    std::array<uint8_t, TextCount> m_folders{};  // number of each text's folder, 0 for none
     std::array<uint32_t, TextCount> m_ends{};  // end of each text in the bytes after the row
     Values m_values;
 };
