@@ -334,9 +334,9 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         if (const auto kept = m_rows->answer(); kept && kept->key == keptKey)
             return withOwnRecords(kept->entries);
     ReadRows read;
-    std::vector<ReadFont>& fonts = read.fonts;
-    std::vector<std::pair<qint64, qint64>>& keys = read.keys;
-    std::vector<uint32_t> families;  // by font, when folded: its family number
+    Scratch<ReadFont>& fonts = read.fonts;
+    Scratch<std::pair<qint64, qint64>>& keys = read.keys;
+    Scratch<uint32_t> families;  // by font, when folded: its family number
     uint32_t familyCount = 0;
     const bool sortAfter = query.order != KXSqlQuery::Order::Sql;
     const bool tableOrder = query.order == KXSqlQuery::Order::TableOrder;
@@ -367,7 +367,7 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                             [rows = m_rows](KXCatalogueRowStore::Session* session) { delete session; });
         answerSession->lookupsDone();
     }
-    std::optional<std::vector<uint32_t>> keptPlaces;  // by font: its place in the kept rows
+    std::optional<Scratch<uint32_t>> keptPlaces;  // by font: its place in the kept rows
     // A whole read sorted after reading, under the condition of the whole rows
     // kept (taken after the session began: rows of a later version keep nothing).
     const auto kept =
@@ -525,14 +525,14 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             whole->shown.shrink_to_fit();
             whole->tags.squeeze();
             whole->tagsEnd.shrink_to_fit();
-            whole->families = families;
+            whole->families.assign(families.begin(), families.end());
             whole->familyCount = familyCount;
             store.keepCatalogue(std::move(whole));
         }
     }
 
     // Integer keys only: the rows themselves never move while sorting.
-    std::vector<uint32_t> order;
+    Scratch<uint32_t> order;
     if (sortAfter) {
         order = sortedPlaces(keys);
     } else {
@@ -548,9 +548,9 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         Dispatch::async(
             Dispatch::Priority::Low, [session = std::move(answerSession), kept,
                                       places = std::move(*keptPlaces), order = std::move(order),
-                                      families = foldFamilies ? std::move(families) : std::vector<uint32_t>(),
+                                      families = foldFamilies ? std::move(families) : Scratch<uint32_t>(),
                                       familyCount, foldFamilies, marks, keptKey]() mutable {
-                std::vector<ReadFont> again;
+                Scratch<ReadFont> again;
                 again.reserve(places.size());
                 for (uint32_t place : places) again.push_back(ReadFont::of(kept->rows[place], marks));
                 KXFontEntryList own =

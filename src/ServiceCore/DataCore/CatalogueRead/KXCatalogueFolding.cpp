@@ -84,8 +84,8 @@ class FamilyFolder {
 
 }  // namespace
 
-KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32_t>& order,
-                          const std::vector<uint32_t>* families, uint32_t familyCount,
+KXFontEntryList entriesOf(Scratch<ReadFont>& fonts, const Scratch<uint32_t>& order,
+                          const Scratch<uint32_t>* families, uint32_t familyCount,
                           const MarkSets& marks) {
     KXFontEntryList entries;
     if (!families) {
@@ -98,9 +98,9 @@ KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32
     // apart from each other.
     constexpr uint32_t kNone = ~uint32_t(0);
     constexpr uint32_t kFirst = uint32_t(1) << 31;
-    std::vector<uint32_t> entryOfFamily(familyCount, kNone);
-    std::vector<uint32_t> entryAt(order.size());
-    std::vector<uint32_t> sizes;
+    Scratch<uint32_t> entryOfFamily(familyCount, kNone);
+    Scratch<uint32_t> entryAt(order.size());
+    Scratch<uint32_t> sizes;
     sizes.reserve(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
         const uint32_t family = (*families)[order[k]];

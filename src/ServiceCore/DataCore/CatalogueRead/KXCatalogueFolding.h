@@ -3,6 +3,7 @@
 // the family's first font.
 
 #include "ServiceCore/DataCore/CatalogueRead/KXCatalogueRowReading.h"
+#include "ServiceCore/DataCore/CatalogueRead/KXCatalogueScratch.h"
 
 #include <cstdint>
 #include <vector>
@@ -11,7 +12,7 @@ namespace KXCatalogueRead {
 
 // The entries of the fonts in the given order, families folded (by the
 // fonts' family numbers) or not.
-KXFontEntryList entriesOf(std::vector<ReadFont>& fonts, const std::vector<uint32_t>& order,
-                          const std::vector<uint32_t>* families, uint32_t familyCount, const MarkSets& marks);
+KXFontEntryList entriesOf(Scratch<ReadFont>& fonts, const Scratch<uint32_t>& order,
+                          const Scratch<uint32_t>* families, uint32_t familyCount, const MarkSets& marks);
 
 }  // namespace KXCatalogueRead

@@ -9,8 +9,8 @@ namespace KXCatalogueRead {
 
 KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vector<uint32_t>& found,
                                const MarkSets& marks, bool foldFamilies) {
-    std::vector<ReadFont> fonts(found.size());
-    std::vector<uint32_t> families(found.size());
+    Scratch<ReadFont> fonts(found.size());
+    Scratch<uint32_t> families(found.size());
     const int shares = sharesFor(found.size());
     runShares(shares, [&](int share) {
         constexpr size_t kRowsAhead = 16;
@@ -24,7 +24,7 @@ KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vec
             families[k] = index.family(i);
         }
     });
-    std::vector<uint32_t> order(fonts.size());
+    Scratch<uint32_t> order(fonts.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     if (!foldFamilies) return entriesOf(fonts, order, nullptr, 0, marks);
     return entriesOf(fonts, order, &families, index.familyCount(), marks);

@@ -4,6 +4,7 @@
 // table's order.
 
 #include "ServiceCore/DataCore/CatalogueRead/KXCatalogueRowReading.h"
+#include "ServiceCore/DataCore/CatalogueRead/KXCatalogueScratch.h"
 
 #include <memory>
 #include <utility>
@@ -13,9 +14,9 @@ namespace KXCatalogueRead {
 
 // What a read collects from the rows of its statement, in the order read.
 struct ReadRows {
-    std::vector<ReadFont> fonts;
+    Scratch<ReadFont> fonts;
     // (primary, secondary) per font, when sorted after reading
-    std::vector<std::pair<qint64, qint64>> keys;
+    Scratch<std::pair<qint64, qint64>> keys;
     // A read of every font: its rows kept for the whole reads after it; none
     // when a value does not fit the kept form.
     std::shared_ptr<KXCatalogueRowStore::KeptCatalogue> whole;

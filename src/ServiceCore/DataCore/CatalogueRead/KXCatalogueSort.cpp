@@ -13,7 +13,7 @@ namespace {
 const bool kHeapSettingsApplied = (KXCatalogueHeapReserve::applySettings(), true);
 }  // namespace
 
-std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>& keys) {
+Scratch<uint32_t> sortedPlaces(const Scratch<std::pair<qint64, qint64>>& keys) {
     struct Item {
         qint64 primary;
         qint64 secondary;
@@ -23,11 +23,7 @@ std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>&
                    std::tie(other.primary, other.secondary, other.place);
         }
     };
-    // The items, the merged runs and the order of a long list, on memory grown
-    // ahead for them (a short list's fit in what the heap holds).
-    const size_t arrays = keys.size() * (2 * sizeof(Item) + sizeof(uint32_t));
-    if (arrays >= KXCatalogueHeapReserve::kHugePage) KXCatalogueHeapReserve::reserve(arrays);
-    std::vector<Item> items(keys.size());
+    Scratch<Item> items(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) items[i] = {keys[i].first, keys[i].second, uint32_t(i)};
     const int shares = sharesFor(items.size());
     std::vector<size_t> bounds(size_t(shares) + 1);
@@ -38,7 +34,7 @@ std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>&
                   items.begin() + std::ptrdiff_t(bounds[size_t(share) + 1]));
     });
     if (shares > 1) {
-        std::vector<Item> merged(items.size());
+        Scratch<Item> merged(items.size());
         for (int width = 1; width < shares; width *= 2) {
             const int merges = (shares + 2 * width - 1) / (2 * width);
             runShares(merges, [&](int merge) {
@@ -53,7 +49,7 @@ std::vector<uint32_t> sortedPlaces(const std::vector<std::pair<qint64, qint64>>&
             items.swap(merged);
         }
     }
-    std::vector<uint32_t> order(items.size());
+    Scratch<uint32_t> order(items.size());
     for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].place;
     return order;
 }
