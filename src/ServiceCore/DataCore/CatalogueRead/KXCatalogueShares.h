@@ -51,12 +51,10 @@ class KXCatalogueHeapReserve {
         });
     }
 
-    static void reserveBlock() { reserve(kBlock); }
-    // The same for what a step about to be taken allocates at once (at most
-    // a few blocks: larger ones would come straight from the system).
-    static void reserve(size_t bytes) {
+    // (A read's working arrays are not here: see KXCatalogueScratch.h.)
+    static void reserveBlock() {
         applySettings();
-        bytes = std::min(bytes, size_t(24) << 20);
+        constexpr size_t bytes = kBlock;
         void* block = malloc(bytes + kHugePage);
         if (!block) return;
         const uintptr_t from = (uintptr_t(block) + kHugePage - 1) & ~(kHugePage - 1);
