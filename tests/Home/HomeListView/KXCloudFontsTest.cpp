@@ -124,6 +124,9 @@ TEST_F(KeptCatalogueTest, RefreshesAskedWhileOneReadsShareOneReadAfterIt) {
     QThread::msleep(300);
     ask();
     ask();
+    // The main thread stays busy meanwhile, as at start: a read begun at once
+    // for a later caller would read the file before the first answer is kept.
+    QThread::msleep(300);
     ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }));
     testing_support::spin(500);
     EXPECT_EQ(answers.size(), 3u) << "one answer per caller";
