@@ -99,9 +99,7 @@ class EndToEndTest : public ::testing::Test {
 
         // Only the interface font and the user's own folders: a catalogue font
         // is found by fontconfig only once the program has installed it.
-        fontconfigFile = testing_support::useTestFontconfig(QFileInfo::exists("/usr/share/fonts/truetype/wqy")
-                                                                ? QStringList{"/usr/share/fonts/truetype/wqy"}
-                                                                : QStringList{});
+        fontconfigFile = testing_support::useTestFontconfig(testing_support::interfaceFontDirs());
         // One folder of pictures per test, named after it.
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         shots = QDir(VELVO_SCREENSHOT_DIR)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdlib>
 
 namespace testing_support {
@@ -35,6 +36,11 @@ QString useTestFontconfig(const QStringList& fontDirs) {
     setenv("FONTCONFIG_FILE", QFile::encodeName(path).constData(), 1);
     FcInitReinitialize();
     return path;
+}
+
+QStringList interfaceFontDirs() {
+    const QString wqy = QStringLiteral("/usr/share/fonts/truetype/wqy");
+    return QFileInfo::exists(wqy) ? QStringList{wqy} : QStringList{};
 }
 
 QString copyFontFixtures(const QStringList& names, const QString& folderName) {

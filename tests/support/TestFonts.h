@@ -12,6 +12,9 @@ namespace testing_support {
 // Writes the fonts.conf under the test HOME, sets FONTCONFIG_FILE to it and
 // reloads fontconfig in this process; returns the file's path.
 QString useTestFontconfig(const QStringList& fontDirs = {});
+// The folder of the interface's font (the Chinese text of every page), when
+// the machine has it: none else.
+QStringList interfaceFontDirs();
 // Copies the named files of tests/fixtures/fonts into a new folder under the
 // test HOME (not scanned unless given to useTestFontconfig); returns the folder.
 QString copyFontFixtures(const QStringList& names, const QString& folderName = "fixture-fonts");

@@ -38,7 +38,9 @@ class MainWindowListTest : public ::testing::Test {
     static constexpr int kPlainFonts = 30;
 
     void SetUp() override {
-        testing_support::useTestFontconfig();
+        // The interface's font and the user's folders: a catalogue font is
+        // found by fontconfig only once the program has installed it.
+        testing_support::useTestFontconfig(testing_support::interfaceFontDirs());
         ASSERT_TRUE(standin.isRunning());
         QVariantList fonts = testing_support::standardCatalogueFonts();
         const QVariantMap model = fonts.first().toMap();
