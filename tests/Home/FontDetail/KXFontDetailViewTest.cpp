@@ -1,9 +1,12 @@
-// The font detail page built from a payload fixture: which sections show, the
-// gaps between the items, picture heights from their widths (and none for a
-// picture that never arrives), the information lines, back, and a look at it.
+// The font detail page as the user opens it (a click on a font's name in the
+// main window's catalogue list, the service answering with a payload
+// fixture): which sections show, the gaps between the items, picture heights
+// from their widths (and none for a picture that never arrives), the
+// information lines, back, and a look at it.
 
 #include "Home/FontDetail/KXFontDetailView.h"
 
+#include "Home/HomeListView/MainWindowListSupport.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
@@ -58,15 +61,29 @@ QVariantMap minimalPayload() {
             {"type_info", "黑体"},     {"language", "简体中文"}, {"made_time", "2020-01-01"}};
 }
 
-class FontDetailViewTest : public ::testing::Test {
+class FontDetailViewTest : public MainWindowListTest {
   protected:
+    // The font whose name is clicked: the first plain font of the list, with details.
+    static constexpr int kFont = kFirstPlain;
+    void adjustCatalogue(QVariantList& fonts) override {
+        for (QVariant& f : fonts) {
+            QVariantMap m = f.toMap();
+            if (m.value("fontid").toInt() == kFont) m["has_info"] = 1;
+            f = m;
+        }
+    }
+
+    // The page as the user opens it: a click on the font's name in the
+    // catalogue list, which the service answers with payload.
     KXFontDetailView* open(const QVariantMap& payload) {
-        page = new KXFontDetailView(&host);
-        page->setInfoDic(payload);
-        page->setGeometry(0, 0, KXFontDetailView::kPageWidth, 700);
-        host.resize(KXFontDetailView::kPageWidth, 700);
-        host.show();
-        page->show();
+        StandinReply reply;
+        reply.data = payload;
+        standin->scriptAnswer("getInfo", reply);
+        const qsizetype asked = standin->requests("getInfo").size();
+        click(catalogueRow(kFont) ? catalogueRow(kFont)->titleLabel() : nullptr);
+        EXPECT_TRUE(waitUntil([&] { return window->findChild<KXFontDetailView*>() != nullptr; }));
+        EXPECT_EQ(standin->requests("getInfo").size(), asked + 1);
+        page = window->findChild<KXFontDetailView*>();
         return page;
     }
     QRect frame(const QString& name) {
@@ -83,7 +100,6 @@ class FontDetailViewTest : public ::testing::Test {
         return frame(name).top() - (above.bottom() + 1);
     }
 
-    QWidget host;
     QPointer<KXFontDetailView> page;
 };
 
@@ -263,15 +279,18 @@ TEST_F(FontDetailViewTest, TheFullFixtureLaysItsItemsAtTheirGapsWithPictureHeigh
 }
 
 TEST_F(FontDetailViewTest, BackRemovesThePageAndLeavesTheListUnder) {
-    QWidget list(&host);
-    list.setGeometry(0, 0, 310, 700);
+    const QList<int> rows = testing_support::firstIds(list->dataArray());
     open(minimalPayload());
+    ASSERT_TRUE(page);
     EXPECT_EQ(page->backButton()->accessibleName(), "返回");  // an image: named for assistive tools
-    page->backButton()->click();
+    click(page->backButton());
     EXPECT_EQ(page ? page->parentWidget() : nullptr, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page.isNull());
-    EXPECT_EQ(list.parentWidget(), &host);
+    EXPECT_EQ(window->findChild<KXFontDetailView*>(), nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(testing_support::firstIds(list->dataArray()), rows);
+    EXPECT_TRUE(catalogueRow(kFont)) << "the list is where it was, its rows there";
 }
 
 }  // namespace
