@@ -75,16 +75,22 @@ QByteArrayView KXCatalogueRow::text(Text which) const {
     return stored(which);
 }
 
+qsizetype KXCatalogueRow::utf8Size(Text which) const {
+    return folder(which).size() + stored(which).size();
+}
+
+QChar* KXCatalogueRow::decode(Text which, QStringDecoder& decoder, QChar* out) const {
+    decoder.resetState();
+    out = decoder.appendToBuffer(out, folder(which));
+    return decoder.appendToBuffer(out, stored(which));
+}
+
 QString KXCatalogueRow::string(Text which) const {
     if (isNull(which)) return {};
-    const QByteArrayView folder = this->folder(which), rest = stored(which);
-    if (folder.isEmpty() && rest.isEmpty()) return QString(QLatin1String(""));
-    if (folder.isEmpty()) return QString::fromUtf8(rest);
-    QString whole(folder.size() + rest.size(), Qt::Uninitialized);  // as in makeRecord: units <= bytes
+    if (utf8Size(which) == 0) return QString(QLatin1String(""));
+    QString whole(utf8Size(which), Qt::Uninitialized);  // UTF-16 needs no more units than UTF-8 bytes
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QChar* end = decoder.appendToBuffer(whole.data(), folder);
-    end = decoder.appendToBuffer(end, rest);
-    whole.truncate(end - whole.constData());
+    whole.truncate(decode(which, decoder, whole.data()) - whole.constData());
     return whole;
 }
 
@@ -115,23 +121,19 @@ KXFontBaseModelPtr KXCatalogueRow::makeRecord(bool recommended, bool activated, 
         &KXFontBaseModel::marketing, &KXFontBaseModel::sort_name,   &KXFontBaseModel::isnew_imgage};
     qsizetype units = 0;
     for (int i = 0; i < TextCount; ++i)
-        if (!isNull(Text(i)))  // UTF-16 needs no more units than UTF-8 bytes
-            units += folder(Text(i)).size() + stored(Text(i)).size() + 1;
+        if (!isNull(Text(i))) units += utf8Size(Text(i)) + 1;
     if (units == 0) return m;
     QString block(units, Qt::Uninitialized);
     QChar* out = block.data();
     QStringDecoder decoder(QStringDecoder::Utf8);
     for (int i = 0; i < TextCount; ++i) {
         if (isNull(Text(i))) continue;
-        const QByteArrayView folder = this->folder(Text(i)), raw = stored(Text(i));
-        if (folder.isEmpty() && raw.isEmpty()) {
+        if (utf8Size(Text(i)) == 0) {
             (*m).*kFields[i] = QString(QLatin1String(""));
             continue;
         }
         QChar* start = out;
-        decoder.resetState();
-        out = decoder.appendToBuffer(out, folder);
-        out = decoder.appendToBuffer(out, raw);
+        out = decode(Text(i), decoder, out);
         const qsizetype length = out - start;
         *out++ = QChar(0);
         QString::DataPointer& shared = block.data_ptr();

@@ -18,6 +18,8 @@
 #include <atomic>
 #include <cstdint>
 
+class QStringDecoder;
+
 class KXCatalogueRow {
   public:
     enum Text : uint8_t {
@@ -78,6 +80,10 @@ class KXCatalogueRow {
     QByteArrayView stored(Text which) const;
     // The folder of an address, kept apart; empty for other texts.
     QByteArrayView folder(Text which) const;
+    // The whole text's size in UTF-8, and the text decoded to UTF-16 at out
+    // (room for utf8Size units); returns the end.
+    qsizetype utf8Size(Text which) const;
+    QChar* decode(Text which, QStringDecoder& decoder, QChar* out) const;
 
     mutable std::atomic<int> m_refs{1};
     uint16_t m_nulls = 0;
