@@ -6,7 +6,8 @@
 // of one to three characters of two of its words, a keyword it holds and a
 // piece of a name no keyword holds (which only a scan of every name answers).
 // Each text's answer is checked against the catalogue.
-// Goal: rows within 30 ms of every keystroke. The page makes the catalogue's
+// Goal: rows within 30 ms of every keystroke (median of its runs), none
+// later than 60 ms, and no stall of the main thread over 16 ms. The page makes the catalogue's
 // names index as it opens; the time that takes is printed, not a keystroke.
 // The first keystroke after start is timed apart, each busiest key in fresh
 // processes (the page opened and idle, then the key typed into the empty
@@ -42,6 +43,8 @@
 namespace {
 
 constexpr double kGoalMs = 30;
+constexpr double kWorstGoalMs = 60;
+constexpr double kStallGoalMs = 16;
 
 KXHomeSearchView* g_page = nullptr;
 QImage* g_canvas = nullptr;
@@ -117,6 +120,8 @@ bool typeAndWait(const QString& text, const QElapsedTimer& clock) {
 }
 
 std::vector<double> g_keystrokeMedians;
+double g_worstKeystroke = 0;
+double g_worstStall = 0;
 
 void keystrokeToRowsPainted(benchmark::State& state, const QString& text) {
     std::vector<double> stalls, times;
@@ -162,6 +167,8 @@ void keystrokeToRowsPainted(benchmark::State& state, const QString& text) {
     state.counters["worst_stall_ms"] = bench::maxOf(stalls);
     state.counters["rows"] = rows / double(std::max<int64_t>(1, state.iterations()));
     g_keystrokeMedians.push_back(bench::median(times));
+    g_worstKeystroke = std::max(g_worstKeystroke, bench::maxOf(times));
+    g_worstStall = std::max(g_worstStall, bench::maxOf(stalls));
     bench::Report::instance().goal(QStringLiteral("keystroke \"%1\" to rows painted (median)").arg(text),
                                    bench::median(times), kGoalMs, "ms");
 }
@@ -331,9 +338,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!g_keystrokeMedians.empty())
-        bench::Report::instance().goal("slowest keystroke to rows painted (median of its runs)",
-                                       bench::maxOf(g_keystrokeMedians), kGoalMs, "ms");
+    if (!g_keystrokeMedians.empty()) {
+        bench::Report& report = bench::Report::instance();
+        report.goal("slowest keystroke to rows painted (median of its runs)",
+                    bench::maxOf(g_keystrokeMedians), kGoalMs, "ms");
+        report.goal("any keystroke to rows painted (worst)", g_worstKeystroke, kWorstGoalMs, "ms");
+        report.goal("main-thread stall while typing (worst)", g_worstStall, kStallGoalMs, "ms");
+    }
     bench::Report::instance().print();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
+#include "ServiceCore/DataCore/CatalogueRead/KXCatalogueNameAnswers.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
@@ -29,6 +30,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -830,6 +832,40 @@ TEST(CatalogueRowStore, AFontKeptAmongTheFarIdsStaysOneFontWhenTheTableGrows) {
     EXPECT_TRUE(later.find(1));
     EXPECT_TRUE(later.find(3000));
     EXPECT_FALSE(later.find(3001));
+}
+
+TEST(EveryNameAhead, ATextEveryNameHoldsTypedAgainIsAnsweredFromOneMadeAhead) {
+    auto store = std::make_shared<KXCatalogueRowStore>();
+    {
+        auto names = std::make_shared<KXCatalogueNameIndex>();
+        for (int id = 1; id <= 50; ++id) {
+            KXCatalogueRow::Values v;
+            v.fontid = id;
+            std::array<QByteArrayView, KXCatalogueRow::TextCount> texts{};
+            const QByteArray name = "Font " + QByteArray::number(id);
+            texts[KXCatalogueRow::FontName] = name;
+            names->add(KXCatalogueRowRef::adopt(KXCatalogueRow::create(std::move(v), texts)));
+        }
+        names->finish();
+        KXCatalogueRowStore::Session s(*store);
+        s.confirm();
+        s.keepNames(names);
+    }
+    auto ahead = std::make_shared<KXCatalogueRead::EveryNameAhead>();
+    const QString key = KXCatalogueRead::everyNameKey(
+        KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState(), KXCatalogueRead::MarkSets::take());
+    auto press = [&] {
+        const auto answer = ahead->take(store, key);
+        return answer ? int(answer->entries.size()) : -1;
+    };
+    ASSERT_TRUE(ahead->prepare(*store));
+    EXPECT_EQ(press(), 50) << "the first press: the one made at idle";
+    // No event loop runs here: only what is begun on the pool at once is made.
+    EXPECT_EQ(press(), -1) << "pressed again before the next was asked for: made by the caller";
+    for (int again = 0; again < 3; ++again) {
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_EQ(press(), 50) << "typed again: the next one was begun at once (" << again << ")";
+    }
 }
 
 // Run alone by the next test, in a program of its own: its tests end while the

@@ -74,16 +74,30 @@ std::shared_ptr<KXCatalogueRowStore::KeptAnswer> EveryNameAhead::take(
     m_made.wait(lock, [&] { return m_state != State::Making; });
     std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key);
     if (m_state == State::Idle) {
-        // Once this one has been shown: made beside it, the two would wait
-        // for each other's fresh memory. Until it has begun, a text every
-        // name holds makes its own answer.
-        constexpr int kAfterShownMs = 500;
         m_state = State::Asked;
+        const bool first = !m_takenBefore;
+        m_takenBefore = true;
         lock.unlock();
-        Dispatch::afterOnGlobal(kAfterShownMs, Dispatch::Priority::Low,
-                                [self = shared_from_this(), rows] { self->make(*rows, true); });
+        if (first) {
+            // The first one of a process is shown from a cold heap: made
+            // beside it, the two would wait for each other's fresh memory.
+            // Until the next has begun, a text every name holds makes its own.
+            constexpr int kAfterFirstShownMs = 500;
+            Dispatch::afterOnGlobal(kAfterFirstShownMs, Dispatch::Priority::Low,
+                                    [self = shared_from_this(), rows] { self->make(*rows, true); });
+        } else {
+            makeSoon(rows);
+        }
+    } else if (m_state == State::Asked) {
+        // Typed again before the one asked for began: the user is at it, it is begun now.
+        lock.unlock();
+        makeSoon(rows);
     }
     return ready;
+}
+
+void EveryNameAhead::makeSoon(const std::shared_ptr<KXCatalogueRowStore>& rows) {
+    Dispatch::async(Dispatch::Priority::Low, [self = shared_from_this(), rows] { self->make(*rows, true); });
 }
 
 void EveryNameAhead::make(KXCatalogueRowStore& rows, bool asked) {

@@ -32,18 +32,23 @@ class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
     bool prepare(KXCatalogueRowStore& rows);
     // The answer made ahead under the key: the one kept, or the one being
     // made, waited for; none when there is neither. The next one is made on
-    // the pool a while later unless one is on its way.
+    // the pool: half a second after the first one of a process was taken,
+    // at once after any later one, or at once for a text typed again before
+    // the one asked for began; unless one is on its way.
     std::shared_ptr<KXCatalogueRowStore::KeptAnswer> take(const std::shared_ptr<KXCatalogueRowStore>& rows,
                                                           const QString& key);
 
   private:
     enum class State { Idle, Asked, Making };
+    // Asks the pool to make one now.
+    void makeSoon(const std::shared_ptr<KXCatalogueRowStore>& rows);
     // Makes one and keeps it, unless the one asked for was left to a caller meanwhile.
     void make(KXCatalogueRowStore& rows, bool asked);
 
     std::mutex m_mutex;
     std::condition_variable m_made;
     State m_state = State::Idle;
+    bool m_takenBefore = false;  // the first of the process was taken
 };
 
 }  // namespace KXCatalogueRead
