@@ -137,21 +137,6 @@ bool writeZip(const QByteArray& data, const QString& entryName, const QString& t
     return QFile::rename(partial, target);
 }
 
-// A font's archive: its face alone, under the catalogue's names, in a file named
-// after its PostScript name; false when the face cannot be read.
-bool writeFontArchive(const Face& face, const StandinFaceNames::Names& names, const QString& target) {
-    QFile in(face.path);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QByteArray renamed = StandinFaceNames::renamedFace(in.readAll(), face.index, names);
-    if (renamed.isEmpty()) {
-        qWarning("velvo-standin: cannot name a copy of face %d of %s", face.index, qPrintable(face.path));
-        return false;
-    }
-    QString file = names.postScript;
-    file.replace(QRegularExpression(QStringLiteral(R"([^A-Za-z0-9._-])")), QStringLiteral("_"));
-    return writeZip(renamed, file + StandinFaceNames::suffixOf(renamed), target);
-}
-
 // The text to draw: the characters of name the face has, or a sample when it
 // has too few of them.
 QString drawableText(FT_Face face, const QString& name) {
@@ -717,6 +702,21 @@ void install(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     server.setDefaultAnswer(QStringLiteral("getFontsImg"), [target, demo](const StandinRequest& request) {
         return fontsImgAnswer(*target, *demo, request);
     });
+}
+
+// A font's archive: its face alone, under the catalogue's names, in a file named
+// after its PostScript name; false when the face cannot be read.
+bool writeFontArchive(const Face& face, const StandinFaceNames::Names& names, const QString& target) {
+    QFile in(face.path);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray renamed = StandinFaceNames::renamedFace(in.readAll(), face.index, names);
+    if (renamed.isEmpty()) {
+        qWarning("velvo-standin: cannot name a copy of face %d of %s", face.index, qPrintable(face.path));
+        return false;
+    }
+    QString file = names.postScript;
+    file.replace(QRegularExpression(QStringLiteral(R"([^A-Za-z0-9._-])")), QStringLiteral("_"));
+    return writeZip(renamed, file + StandinFaceNames::suffixOf(renamed), target);
 }
 
 std::optional<StandinDownload> provide(Demo& demo, const QString& name) {

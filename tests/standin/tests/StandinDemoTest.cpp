@@ -13,8 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fontconfig/fcfreetype.h>
 #include <fontconfig/fontconfig.h>
+
+#include <fontconfig/fcfreetype.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
