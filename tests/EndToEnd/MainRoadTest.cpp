@@ -154,7 +154,8 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     //    the first time), then start again: nothing half-written, and the font,
     //    activated on the service, shows on and arrives with the start's fetch of
     //    the account's activated fonts.
-    const QByteArray original = readAll("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    const QByteArray original = readAll(installed);  // as the first activation placed it
+    ASSERT_FALSE(original.isEmpty());
     const auto slowSwitch = switchBeside(*app, bus->extents(*textNode(*app, slowName)));
     ASSERT_TRUE(slowSwitch);
     const QPoint slowToggle = *slowSwitch;
