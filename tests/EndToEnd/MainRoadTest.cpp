@@ -2,6 +2,8 @@
 
 #include "EndToEndTest.h"
 
+#include "Platform/Zip/ZipArchive.h"
+
 namespace {
 
 using namespace end_to_end;
@@ -233,9 +235,14 @@ TEST_F(MainRoadTest, QuittingWhileFontsArriveEndsTheProgramAtOnce) {
     EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velvo.process.exitCode(), 0);
 
+    // The faces the stand-in served, each whole in its archive.
     QSet<QByteArray> originals;
-    for (const QFileInfo& f : QDir(demo + "/fonts").entryInfoList(QDir::Files))
-        originals << readAll(f.filePath());
+    for (const QFileInfo& f : QDir(demo + "/served/archives").entryInfoList({"*.zip"}, QDir::Files)) {
+        ZipArchive zip;
+        const QString face = testHome() + "/served-face";
+        ASSERT_TRUE(zip.open(f.filePath()) && zip.extractTo(0, face)) << f.filePath().toStdString();
+        originals << readAll(face);
+    }
     for (const QFileInfo& f : placed())
         EXPECT_TRUE(originals.contains(readAll(f.filePath()))) << "whole font " << f.filePath().toStdString();
     EXPECT_TRUE(QDir(KXPaths::userFontsDir()).entryList({"*.velvo-part"}, QDir::Files).isEmpty());
