@@ -23,8 +23,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QSaveFile>
+#include <QSet>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -279,6 +281,11 @@ QString weightTag(int weight) {
     return "24";
 }
 
+// The tag bar's words for the tags above (the stand-in's tag answer names them so).
+const QHash<QString, QString> kTagWords = {
+    {"3", "宋体"}, {"4", "黑体"}, {"5", "手写"},  {"6", "书法"},      {"20", "细"},      {"21", "常规"},
+    {"22", "中"},  {"23", "粗"},  {"24", "特粗"}, {"12", "免费商用"}, {"13", "个人免费"}};
+
 QString tagsFor(Dice& dice, Look look, int weight, bool member, bool sold) {
     QStringList tags{weightTag(weight)};
     if (const QString l = lookTag(look); !l.isEmpty()) tags.prepend(l);
@@ -296,10 +303,15 @@ struct Writer {
     int count = 0;
     QStringList names;     // every font's name
     QStringList families;  // every family name, in order
+    QStringList words;     // the words of every font's tags and its style, in order
 
-    bool add(QVariantMap row) {
+    bool add(QVariantMap row, const QString& style) {
         const int id = nextId++;
         names << row.value("fontname").toString();
+        for (const QString& tag : row.value("tags").toString().split(',', Qt::SkipEmptyParts))
+            if (kTagWords.contains(tag) && !words.contains(kTagWords.value(tag)))
+                words << kTagWords.value(tag);
+        if (!words.contains(style)) words << style;
         if (const QString family = row.value("sort_name").toString();
             !family.isEmpty() && !families.contains(family))
             families << family;
@@ -409,7 +421,14 @@ int main(int argc, char** argv) {
     // Real fonts first, grouped by family; the regular face is the family's default.
     // They are ordinary fonts: every one can be activated from the catalogue.
     QMap<QString, QList<RealFace>> families;
-    for (const RealFace& face : faces) families[face.family] << face;
+    // A face whose family and style another face has already (the same font in two
+    // folders) is left out: two catalogue fonts would be one font to other programs.
+    QSet<QPair<QString, QString>> named;
+    for (const RealFace& face : faces)
+        if (!named.contains({face.family, face.style})) {
+            named.insert({face.family, face.style});
+            families[face.family] << face;
+        }
     for (auto it = families.cbegin(); it != families.cend() && writer.count < total; ++it) {
         int defaultIndex = 0;
         for (int i = 0; i < it->size(); ++i) {
@@ -422,7 +441,8 @@ int main(int argc, char** argv) {
             manifest.insert(QString::number(writer.nextId),
                             QVariantMap{{"path", face.path}, {"index", face.index}});
             if (!writer.add(baseRow(dice, name, name, face.psName, face.family, i == defaultIndex ? 1 : 0,
-                                    face.weight, face.chinese, face.look, codeidOf(&face), false)))
+                                    face.weight, face.chinese, face.look, codeidOf(&face), false),
+                            face.style))
                 return 1;
         }
     }
@@ -489,22 +509,25 @@ int main(int argc, char** argv) {
             if (const RealFace* stand = styles[i].second)
                 manifest.insert(QString::number(writer.nextId),
                                 QVariantMap{{"path", stand->path}, {"index", stand->index}});
-            if (!writer.add(baseRow(dice, name, name, ps, noFamily ? QString() : family,
-                                    i == defaultIndex ? 1 : 0, weight, chinese, look,
-                                    codeidOf(styles[i].second))))
+            if (!writer.add(
+                    baseRow(dice, name, name, ps, noFamily ? QString() : family, i == defaultIndex ? 1 : 0,
+                            weight, chinese, look, codeidOf(styles[i].second)),
+                    style))
                 return 1;
         }
     }
 
-    // Keywords (the search's suggestions): words of the catalogue's own names, so
-    // that each finds fonts: the kinds the names use, then family names.
+    // Keywords (the search's suggestions): words that each find fonts: the kinds
+    // the names use, the words of the fonts' tags and styles, then family names.
     QStringList keywords;
     for (const QString& kind : kKinds + kLatinKinds)
         if (std::any_of(writer.names.begin(), writer.names.end(),
                         [&](const QString& n) { return n.contains(kind); }))
             keywords << kind;
+    keywords << writer.words;
+    const qsizetype familyWords = keywords.size() + std::max(20, total / 50);
     for (const QString& family : std::as_const(writer.families)) {
-        if (keywords.size() >= std::max(20, total / 50) + kKinds.size()) break;
+        if (keywords.size() >= familyWords) break;
         keywords << family;
     }
     keywords.removeDuplicates();

@@ -2,6 +2,8 @@
 
 #include "EndToEndTest.h"
 
+#include "Platform/Zip/ZipArchive.h"
+
 namespace {
 
 using namespace end_to_end;
@@ -154,7 +156,8 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     //    the first time), then start again: nothing half-written, and the font,
     //    activated on the service, shows on and arrives with the start's fetch of
     //    the account's activated fonts.
-    const QByteArray original = readAll("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
+    const QByteArray original = readAll(installed);  // as the first activation placed it
+    ASSERT_FALSE(original.isEmpty());
     const auto slowSwitch = switchBeside(*app, bus->extents(*textNode(*app, slowName)));
     ASSERT_TRUE(slowSwitch);
     const QPoint slowToggle = *slowSwitch;
@@ -232,9 +235,14 @@ TEST_F(MainRoadTest, QuittingWhileFontsArriveEndsTheProgramAtOnce) {
     EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velvo.process.exitCode(), 0);
 
+    // The faces the stand-in served, each whole in its archive.
     QSet<QByteArray> originals;
-    for (const QFileInfo& f : QDir(demo + "/fonts").entryInfoList(QDir::Files))
-        originals << readAll(f.filePath());
+    for (const QFileInfo& f : QDir(demo + "/served/archives").entryInfoList({"*.zip"}, QDir::Files)) {
+        ZipArchive zip;
+        const QString face = testHome() + "/served-face";
+        ASSERT_TRUE(zip.open(f.filePath()) && zip.extractTo(0, face)) << f.filePath().toStdString();
+        originals << readAll(face);
+    }
     for (const QFileInfo& f : placed())
         EXPECT_TRUE(originals.contains(readAll(f.filePath()))) << "whole font " << f.filePath().toStdString();
     EXPECT_TRUE(QDir(KXPaths::userFontsDir()).entryList({"*.velvo-part"}, QDir::Files).isEmpty());

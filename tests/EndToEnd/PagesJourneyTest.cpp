@@ -432,11 +432,16 @@ TEST_F(PagesJourneyTest, ARecognisedPicturesFontsAreListedAndOneSwitchesOn) {
     EXPECT_TRUE(waitUntil([&] { return isSwitchedOn(where); }));
     EXPECT_TRUE(waitUntil([&] { return serviceActive().size() > before.size(); }, 30000))
         << "the service was told";
-    // The face behind the first part's font is installed for the user.
-    const QString face = QFileInfo(QJsonDocument::fromJson(readAll(
-                                       demo + "/archives.json"))["fonts"][QString::number(firstId)]["path"]
-                                       .toString())
-                             .completeBaseName();
+    // The first part's font is installed for the user, under the catalogue's name.
+    QString face;
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(demo + "/fonts.sqlite", SqliteDatabase::Mode::ReadOnly));
+        SqliteStatement row = db.prepare("SELECT ps_name FROM fp_fonts WHERE fontid = ?");
+        row.bind(1, firstId);
+        ASSERT_EQ(row.step(), SqliteStatement::Step::Row);
+        face = row.textValue(0);
+    }
     ASSERT_FALSE(face.isEmpty());
     EXPECT_TRUE(
         waitUntil([&] { return fcMatch(face).startsWith(face + "|" + KXPaths::userFontsDir()); }, 30000))

@@ -2,6 +2,7 @@
 
 #include "standin/StandinDemoAccount.h"
 #include "standin/StandinDocuments.h"
+#include "standin/StandinFaceNames.h"
 #include "standin/StandinObjectStorage.h"
 #include "standin/StandinSignIn.h"
 
@@ -28,6 +29,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -62,6 +64,7 @@ struct Demo {
     QHash<int, Face> faces;
     QHash<int, QString> names;
     QHash<int, QString> psNames;
+    QHash<int, StandinFaceNames::Names> faceNames;  // what each font's archive names it
     StandinDemoCatalogue::Options options;
     QHash<int, int> archiveRequests;
     QList<int> firstIds;   // the catalogue's first fonts in its default order
@@ -114,16 +117,13 @@ int weightClass(int weight) {
     return weight < 350 ? 0 : weight < 450 ? 1 : weight < 600 ? 2 : weight < 800 ? 3 : 4;
 }
 
-// Zips one file under its own name; false when it cannot.
-bool writeZip(const QString& source, const QString& target) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QByteArray data = in.readAll();
+// Zips data as one entry; false when it cannot.
+bool writeZip(const QByteArray& data, const QString& entryName, const QString& target) {
     const QString partial = target + ".part";
     zipFile zip = zipOpen64(QFile::encodeName(partial).constData(), APPEND_STATUS_CREATE);
     if (!zip) return false;
     zip_fileinfo info{};
-    const QByteArray entry = QFileInfo(source).fileName().toUtf8();
+    const QByteArray entry = entryName.toUtf8();
     bool ok = zipOpenNewFileInZip64(zip, entry.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
                                     Z_DEFLATED, Z_DEFAULT_COMPRESSION, data.size() >= 0xffffffffLL) == ZIP_OK;
     ok = ok && zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) == ZIP_OK;
@@ -555,6 +555,23 @@ std::optional<StandinDownload> provideActivationList(const StandinServer& server
 void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     QVariantMap tags = defaultAnswerOf(server, QStringLiteral("getTagV2"));
     QVariantMap data = tags.value(QStringLiteral("quorvel_data")).toMap();
+    // The tag bar's words for its tags, by id: the search finds a font by the words of its tags.
+    QHash<QString, QString> tagWords;
+    for (const QVariant& group : data.value(QStringLiteral("tags")).toList())
+        for (const QVariant& entry : group.toMap().value(QStringLiteral("data")).toList())
+            tagWords.insert(entry.toMap().value(QStringLiteral("tagid")).toString(),
+                            entry.toMap().value(QStringLiteral("tagname")).toString());
+    // Whether every word of text is in the font's name or in a word of its tags.
+    auto finds = [tagWords](const Row& row, const QString& text) {
+        const QStringList words =
+            text.split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts);
+        return !words.isEmpty() && std::all_of(words.begin(), words.end(), [&](const QString& word) {
+            return row.name.contains(word, Qt::CaseInsensitive) ||
+                   std::any_of(row.tags.begin(), row.tags.end(), [&](const QString& tag) {
+                       return tagWords.value(tag).contains(word, Qt::CaseInsensitive);
+                   });
+        });
+    };
     QVariantList shown = data.value(QStringLiteral("show_list")).toList();
     QStringList ids;
     for (const int id : demo->firstIds) ids << QString::number(id);
@@ -639,9 +656,8 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
         QStringList hot;
         for (const QString& word : demo->keywords) {
             if (hot.size() >= 4) break;
-            if (std::any_of(demo->order.begin(), demo->order.end(), [&](int id) {
-                    return demo->names.value(id).contains(word, Qt::CaseInsensitive);
-                }))
+            if (std::any_of(demo->rows.begin(), demo->rows.end(),
+                            [&](const Row& row) { return finds(row, word); }))
                 hot << word;
         }
         if (!hot.isEmpty())
@@ -649,13 +665,12 @@ void installAccountAnswers(StandinServer& server, const std::shared_ptr<Demo>& d
                                     StandinServer::envelope(QVariantMap{{QStringLiteral("recommend"), hot}}));
     }
 
-    // The service's search: the catalogue's fonts whose name holds the words.
-    server.setDefaultAnswer(QStringLiteral("getSearch"), [demo](const StandinRequest& request) {
-        const QString words = request.form.value(QStringLiteral("str")).toString().trimmed();
+    // The service's search: the catalogue's fonts whose name or tags hold the words.
+    server.setDefaultAnswer(QStringLiteral("getSearch"), [demo, finds](const StandinRequest& request) {
+        const QString text = request.form.value(QStringLiteral("str")).toString();
         QStringList ids;
-        for (const int id : demo->order)
-            if (!words.isEmpty() && demo->names.value(id).contains(words, Qt::CaseInsensitive))
-                ids << QString::number(id);
+        for (const Row& row : demo->rows)
+            if (finds(row, text)) ids << QString::number(row.id);
         return StandinServer::envelope(QVariantMap{{QStringLiteral("fids"), ids.join(u',')}});
     });
 }
@@ -689,6 +704,21 @@ void install(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     });
 }
 
+// A font's archive: its face alone, under the catalogue's names, in a file named
+// after its PostScript name; false when the face cannot be read.
+bool writeFontArchive(const Face& face, const StandinFaceNames::Names& names, const QString& target) {
+    QFile in(face.path);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray renamed = StandinFaceNames::renamedFace(in.readAll(), face.index, names);
+    if (renamed.isEmpty()) {
+        qWarning("velvo-standin: cannot name a copy of face %d of %s", face.index, qPrintable(face.path));
+        return false;
+    }
+    QString file = names.postScript;
+    file.replace(QRegularExpression(QStringLiteral(R"([^A-Za-z0-9._-])")), QStringLiteral("_"));
+    return writeZip(renamed, file + StandinFaceNames::suffixOf(renamed), target);
+}
+
 std::optional<StandinDownload> provide(Demo& demo, const QString& name) {
     static const QRegularExpression archive(QStringLiteral(R"(^archives/(\d+)\.zip$)"));
     static const QRegularExpression image(QStringLiteral(R"(^images/(\d+)(_night|_show)?\.png$)"));
@@ -709,7 +739,9 @@ std::optional<StandinDownload> provide(Demo& demo, const QString& name) {
     if (!QFileInfo::exists(target)) {
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (a.hasMatch()) {
-            if (!writeZip(face.path, target)) return std::nullopt;
+            if (!demo.faceNames.contains(fontid) ||
+                !writeFontArchive(face, demo.faceNames.value(fontid), target))
+                return std::nullopt;
         } else {
             const QString kind = i.captured(2);
             // "image" is the day look's picture (dark ink on the white list), "night_image"
@@ -756,6 +788,23 @@ void startAfreshForANewCatalogue(const QString& folder) {
     QSaveFile out(stampFile);
     if (out.open(QIODevice::WriteOnly)) {
         out.write(stamp + '\n');
+        out.commit();
+    }
+}
+
+// Built files of an earlier way of building them (archives of the machine's
+// own font files) are built again.
+void startServedAfreshForANewBuild(const QString& folder) {
+    const QDir served(QDir(folder).filePath(kServed));
+    const QByteArray build = QByteArrayLiteral("named-faces\n");
+    QFile kept(served.filePath(QStringLiteral("build")));
+    if (kept.open(QIODevice::ReadOnly) && kept.readAll() == build) return;
+    kept.close();
+    QDir(served).removeRecursively();
+    QDir().mkpath(served.path());
+    QSaveFile out(served.filePath(QStringLiteral("build")));
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(build);
         out.commit();
     }
 }
@@ -814,6 +863,7 @@ QImage renderPreview(const QString& fontPath, int faceIndex, const QString& text
 
 bool serve(StandinServer& server, const QString& folder, QString* error, const Options& options) {
     startAfreshForANewCatalogue(folder);
+    startServedAfreshForANewBuild(folder);
     auto demo = std::make_shared<Demo>();
     demo->served = QDir(folder).filePath(kServed);
     demo->options = options;
@@ -847,6 +897,9 @@ bool serve(StandinServer& server, const QString& folder, QString* error, const O
                                   .madeTime = rows.textValue(9)});
             demo->names.insert(rows.intValue(0), rows.textValue(1));
             demo->psNames.insert(rows.intValue(0), rows.textValue(2));
+            demo->faceNames.insert(rows.intValue(0),
+                                   StandinFaceNames::ofCatalogueFont(rows.textValue(1), rows.textValue(3),
+                                                                     rows.textValue(2), rows.intValue(4)));
             demo->order << rows.intValue(0);
             if (demo->firstIds.size() < 20) demo->firstIds << rows.intValue(0);
             if (samples.size() < 5) samples.append({rows.intValue(0), rows.textValue(1), rows.textValue(2)});

@@ -3,7 +3,8 @@
 // fonts of the machine (its fonts.sqlite and archives.json manifest in one
 // folder, with "--base <stand-in>/files"). The stand-in then serves, built on
 // first request into the folder's "served" subfolder:
-//   archives/<fontid>.zip      the font file behind the id, zipped
+//   archives/<fontid>.zip      the face behind the id, alone and under the
+//                              catalogue's names (a file of its own), zipped
 //   images/<fontid>.png        preview for the night theme (light text)
 //   images/<fontid>_night.png  preview for the day theme (dark text)
 //   images/<fontid>_show.png   a larger preview for the detail page

@@ -6,6 +6,7 @@
 #include "Home/HomeData/KXSearchData.h"
 #include "Home/HomeData/KXSortingData.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/FontServices/FontFile.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
@@ -66,7 +67,7 @@ TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
     const QVariantMap first = manifest.value("fonts").toMap().value("1").toMap();
     ASSERT_FALSE(first.isEmpty());
 
-    // The archive holds the very font file behind the id.
+    // The archive holds the face behind the id, named as the catalogue names the font.
     const testing_support::HttpGot archive = httpGet(files + "archives/1.zip");
     ASSERT_EQ(archive.status, 200);
     QFile zipFile(demo.filePath("1.zip"));
@@ -76,11 +77,19 @@ TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
     ZipArchive zip;
     ASSERT_TRUE(zip.open(zipFile.fileName()));
     ASSERT_EQ(zip.entries().size(), 1);
-    EXPECT_EQ(zip.entries().at(0).name, QFileInfo(first.value("path").toString()).fileName());
-    ASSERT_TRUE(zip.extractTo(0, demo.filePath("out.font")));
-    QFile original(first.value("path").toString()), extracted(demo.filePath("out.font"));
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && extracted.open(QIODevice::ReadOnly));
-    EXPECT_EQ(original.readAll(), extracted.readAll());
+    SqliteDatabase catalogue;
+    ASSERT_TRUE(catalogue.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    SqliteStatement row = catalogue.prepare("SELECT fontname, ps_name FROM fp_fonts WHERE fontid = 1");
+    ASSERT_EQ(row.step(), SqliteStatement::Step::Row);
+    EXPECT_EQ(zip.entries().at(0).name, row.textValue(1) + ".ttf");
+    ASSERT_TRUE(zip.extractTo(0, demo.filePath("out.ttf")));
+    const std::unique_ptr<FontFile> served = FontFile::open(demo.filePath("out.ttf"));
+    const std::unique_ptr<FontFile> behind =
+        FontFile::open(first.value("path").toString(), int(Json::toInt(first.value("index"))));
+    ASSERT_TRUE(served && behind);
+    EXPECT_EQ(served->fullName(), row.textValue(0));
+    EXPECT_EQ(served->postScriptName(), row.textValue(1));
+    EXPECT_EQ(served->glyphCount(), behind->glyphCount());
 
     // "image" dark text for the day look (white list), "night_image" light text for
     // the night look, on transparency.

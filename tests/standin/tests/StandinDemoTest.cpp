@@ -4,6 +4,7 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
+#include "Platform/Zip/ZipArchive.h"
 #include "standin/StandinDemoCatalogue.h"
 #include "standin/StandinDocuments.h"
 #include "standin/StandinPackages.h"
@@ -12,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
+#include <fontconfig/fcfreetype.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -131,6 +135,20 @@ class StandinDemo : public ::testing::Test {
         const testing_support::HttpGot f = httpGet(url.toString());
         EXPECT_EQ(f.status, 200) << path.toStdString();
         return Json::parse(f.body).toMap();
+    }
+    // The fonts the service's search finds for text.
+    QSet<int> search(const QString& text) {
+        QUrlQuery q;
+        q.addQueryItem("str", text);
+        QSet<int> found;
+        for (const QString& id : ask("getSearch", q)
+                                     .value("quorvel_data")
+                                     .toMap()
+                                     .value("fids")
+                                     .toString()
+                                     .split(',', Qt::SkipEmptyParts))
+            found << id.toInt();
+        return found;
     }
 
     QTemporaryDir machine;
@@ -782,26 +800,16 @@ TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
     }
     EXPECT_GT(chineseNames, 0);
 
-    // The suggestions and the hot words are words of the catalogue's names: each finds fonts.
+    // The suggestions and the hot words each find fonts in the service's search.
     SqliteStatement keywords = db.prepare("SELECT keyword FROM fp_keyword");
-    int suggestions = 0;
-    while (keywords.step() == SqliteStatement::Step::Row) {
-        ++suggestions;
-        const QString word = keywords.textValue(0);
-        EXPECT_TRUE(std::any_of(fontsById.begin(), fontsById.end(),
-                                [&](const Font& f) { return f.name.contains(word, Qt::CaseInsensitive); }))
-            << "suggestion " << word.toStdString() << " finds nothing";
-    }
-    EXPECT_GT(suggestions, 0);
+    QStringList words;
+    while (keywords.step() == SqliteStatement::Step::Row) words << keywords.textValue(0);
+    EXPECT_FALSE(words.isEmpty());
     const QStringList hot =
         ask("searchRecommend").value("quorvel_data").toMap().value("recommend").toStringList();
     EXPECT_FALSE(hot.isEmpty());
-    for (const QString& word : hot) {
-        QUrlQuery q;
-        q.addQueryItem("str", word);
-        EXPECT_FALSE(ask("getSearch", q).value("quorvel_data").toMap().value("fids").toString().isEmpty())
-            << "hot word " << word.toStdString() << " finds nothing";
-    }
+    for (const QString& word : words + hot)
+        EXPECT_FALSE(search(word).isEmpty()) << word.toStdString() << " finds nothing";
 
     // The tag bar: every tag it offers finds fonts, "粗" finds bold fonts only.
     const QVariantMap bar = ask("getTagV2").value("quorvel_data").toMap();
@@ -894,6 +902,104 @@ TEST_F(StandinDemo, TagsCollectionsAndRecognitionFollowTheFontsProperties) {
         }
     }
     EXPECT_EQ(matched.size(), 3);
+}
+
+// A font is found by every word the demo gives it: the tag bar's word for each
+// tag it carries and its style; each such word is a suggestion too.
+TEST_F(StandinDemo, EveryTagAndStyleWordOfAFontFindsIt) {
+    QHash<QString, QString> tagWords;
+    for (const QVariant& group : ask("getTagV2").value("quorvel_data").toMap().value("tags").toList())
+        for (const QVariant& t : group.toMap().value("data").toList())
+            tagWords.insert(t.toMap().value("tagid").toString(), t.toMap().value("tagname").toString());
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    QSet<QString> suggestions;
+    SqliteStatement keywords = db.prepare("SELECT keyword FROM fp_keyword");
+    while (keywords.step() == SqliteStatement::Step::Row) suggestions << keywords.textValue(0);
+
+    QMap<QString, QSet<int>> carriers;  // by word, the fonts that carry it
+    SqliteStatement rows = db.prepare("SELECT fontid, fontname, sort_name, tags FROM fp_fonts");
+    while (rows.step() == SqliteStatement::Step::Row) {
+        const QString name = rows.textValue(1), family = rows.textValue(2);
+        const QString style = family.isEmpty() ? name.section(' ', -1) : name.mid(family.size() + 1);
+        carriers[style] << rows.intValue(0);
+        for (const QString& tag : rows.textValue(3).split(',', Qt::SkipEmptyParts))
+            if (tagWords.contains(tag)) carriers[tagWords.value(tag)] << rows.intValue(0);
+    }
+    // The machine's faces give serif and sans, light, regular and bold fonts, free and not.
+    for (const char* word : {"宋体", "黑体", "细", "常规", "粗", "免费商用", "Bold", "Light"})
+        EXPECT_TRUE(carriers.contains(QString::fromUtf8(word))) << word;
+    for (auto it = carriers.cbegin(); it != carriers.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_TRUE(suggestions.contains(it.key()));
+        const QSet<int> found = search(it.key());
+        EXPECT_TRUE(found.contains(it.value())) << found.size() << " found of " << it.value().size();
+    }
+    // Words of a tag and a style together find the fonts that carry both, and only them.
+    const QSet<int> serifBold = carriers.value("宋体") & carriers.value("Bold");
+    ASSERT_FALSE(serifBold.isEmpty());
+    const QSet<int> found = search(" 宋体  Bold ");
+    EXPECT_TRUE(found.contains(serifBold));
+    EXPECT_TRUE((found - carriers.value("宋体")).isEmpty());
+}
+
+// Each font's archive holds a face of its own, named as the catalogue names the
+// font: other programs list the font switched on under the name the program
+// showed, and no two demo fonts are one font to them.
+TEST_F(StandinDemo, EachArchiveHoldsAFaceOfItsOwnUnderTheCatalogueNames) {
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    SqliteStatement rows = db.prepare("SELECT fontid, fontname, sort_name, ps_name FROM fp_fonts");
+    QSet<QString> fonts;        // family and style, as fontconfig reads them
+    QSet<QString> collections;  // the machine's files behind the fonts that are collections
+    QFile manifestFile(demo.filePath("archives.json"));
+    ASSERT_TRUE(manifestFile.open(QIODevice::ReadOnly));
+    const QVariantMap manifest = Json::parse(manifestFile.readAll()).toMap().value("fonts").toMap();
+    int served = 0;
+    while (rows.step() == SqliteStatement::Step::Row) {
+        const QString id = rows.textValue(0), name = rows.textValue(1), family = rows.textValue(2);
+        SCOPED_TRACE(name.toStdString());
+        const QString behind = manifest.value(id).toMap().value("path").toString();
+        if (behind.endsWith(".ttc")) collections << behind;
+        const testing_support::HttpGot got =
+            httpGet(QStringLiteral("http://127.0.0.1:%1/files/archives/%2.zip").arg(port).arg(id));
+        ASSERT_EQ(got.status, 200);
+        const QString zipPath = demo.filePath("got-" + id + ".zip");
+        QFile zipFile(zipPath);
+        ASSERT_TRUE(zipFile.open(QIODevice::WriteOnly));
+        zipFile.write(got.body);
+        zipFile.close();
+        ZipArchive zip;
+        ASSERT_TRUE(zip.open(zipPath));
+        ASSERT_EQ(zip.entries().size(), 1);
+        EXPECT_EQ(zip.entries().at(0).name, rows.textValue(3) + ".ttf");
+        const QString face = demo.filePath("got-" + id + ".ttf");
+        ASSERT_TRUE(zip.extractTo(0, face));
+
+        int count = 0;
+        FcPattern* pattern = FcFreeTypeQuery(
+            reinterpret_cast<const FcChar8*>(QFile::encodeName(face).constData()), 0, nullptr, &count);
+        ASSERT_NE(pattern, nullptr);
+        auto text = [&](const char* key) {
+            FcChar8* value = nullptr;
+            return FcPatternGetString(pattern, key, 0, &value) == FcResultMatch
+                       ? QString::fromUtf8(reinterpret_cast<const char*>(value))
+                       : QString();
+        };
+        EXPECT_EQ(count, 1) << "one face, not the collection it came from";
+        EXPECT_EQ(text(FC_FULLNAME), name);
+        EXPECT_EQ(text(FC_POSTSCRIPT_NAME), rows.textValue(3));
+        if (!family.isEmpty()) EXPECT_EQ(text(FC_FAMILY), family);
+        EXPECT_EQ(text(FC_FAMILY) + ' ' + text(FC_STYLE), name);
+        FcChar8* second = nullptr;
+        EXPECT_NE(FcPatternGetString(pattern, FC_FAMILY, 1, &second), FcResultMatch) << "one family name";
+        EXPECT_FALSE(fonts.contains(text(FC_FAMILY) + '\n' + text(FC_STYLE))) << "a font twice";
+        fonts << text(FC_FAMILY) + '\n' + text(FC_STYLE);
+        FcPatternDestroy(pattern);
+        ++served;
+    }
+    EXPECT_EQ(served, catalogue.size());
+    EXPECT_FALSE(collections.isEmpty()) << "the machine's collection stands behind fonts";
 }
 
 // Recognition answers from the picture the program put into the object
