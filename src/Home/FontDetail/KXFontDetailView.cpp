@@ -501,7 +501,8 @@ void KXFontDetailView::relayout() {
                 width = w - 10;
                 break;
             case Across::Centred:
-                width = i.width > 0 ? i.width : i.view->sizeHint().width();
+                // Never wider than the column, which the vertical bar narrows.
+                width = std::min(i.width > 0 ? i.width : i.view->sizeHint().width(), w);
                 x = (w - width) / 2;
                 break;
             case Across::Left:

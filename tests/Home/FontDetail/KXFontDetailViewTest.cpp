@@ -222,6 +222,8 @@ TEST_F(FontDetailViewTest, TheFullFixtureLaysItsItemsAtTheirGapsWithPictureHeigh
     const int w = page->scrollView()->viewport()->width();
     EXPECT_EQ(w, KXFontDetailView::kPageWidth - scroller->width());
     EXPECT_EQ(page->contentView()->width(), w);
+    EXPECT_EQ(frame("name").left(), 0) << "the name spans the column, not the page under the bar";
+    EXPECT_EQ(frame("name").width(), w);
     EXPECT_EQ(frame("overlay"), frame("cover"));
     EXPECT_EQ(frame("cover"), QRect(5, 33, w - 10, 209));
     // Name, then three introduction pictures overlapping by one point.
