@@ -13,6 +13,7 @@
 #include "Launch/KXLaunchSignIn.h"
 #include "Platform/Build/BuildIdentity.h"
 #include "Platform/Text/ToolkitTranslations.h"
+#include "Platform/UI/Style/ScrollerStyle.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "UPDateAPP/KXInstalledProgram.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("velvo"));
     // The standard dialogs and menus speak the interface's language.
     if (!ToolkitTranslations::install()) qWarning("velvo: the toolkit's translations are missing");
+    // The windows before the main window scroll with its scroll bars too.
+    ScrollerStyle::install();
 
     QString link;
     const QStringList arguments = QCoreApplication::arguments();

@@ -119,6 +119,41 @@ class FittedPictureView : public QLabel {
     QPixmap m_image;
 };
 
+// An information line: its caption (up to the blanks after the colon), then
+// its value where the page lines the five values up. The blanks alone line
+// them up only in a font whose space is a quarter of a Chinese character.
+class InfoLineView : public QLabel {
+  public:
+    InfoLineView(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        m_valueStart = text.indexOf(QChar(0xFF1A)) + 1;
+        while (m_valueStart < text.size() && text.at(m_valueStart) == QLatin1Char(' ')) ++m_valueStart;
+    }
+    int captionWidth() const { return fontMetrics().horizontalAdvance(text().left(m_valueStart)); }
+    void setValueX(int x) {
+        m_valueX = x;
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        const QSize whole = QLabel::sizeHint();
+        return {whole.width() + std::max(0, m_valueX - captionWidth()), whole.height()};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QRect r = contentsRect();
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+        p.drawText(r, flags, text().left(m_valueStart));
+        p.drawText(r.adjusted(std::max(m_valueX, captionWidth()), 0, 0, 0), flags, text().mid(m_valueStart));
+    }
+
+  private:
+    qsizetype m_valueStart = 0;
+    int m_valueX = 0;
+};
+
 }  // namespace
 
 KXFontDetailView::KXFontDetailView(QWidget* parent) : KXBaseView(parent) {
@@ -194,6 +229,11 @@ KXFontDetailView::Item& KXFontDetailView::add(Item item) {
 
 QLabel* KXFontDetailView::label(const QString& text, int pointSize, const QColor& colour) {
     auto* l = new QLabel(text, m_content);
+    styleLabel(l, pointSize, colour);
+    return l;
+}
+
+void KXFontDetailView::styleLabel(QLabel* l, int pointSize, const QColor& colour) {
     QFont f = l->font();
     f.setPointSize(pointSize);
     l->setFont(f);
@@ -201,7 +241,6 @@ QLabel* KXFontDetailView::label(const QString& text, int pointSize, const QColor
     p.setColor(QPalette::WindowText, colour);
     l->setPalette(p);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
-    return l;
 }
 
 void KXFontDetailView::addSectionTitle(const QString& title, int gap) {
@@ -406,19 +445,27 @@ void KXFontDetailView::build() {
     }
 
     const char* keys[] = {"designer", "provider", "type_info", "language", "made_time"};
+    std::vector<InfoLineView*> lines;
     for (int line = 1; line <= 5; ++line) {
         // A missing value still shows its line, with nothing after the colon.
         const QVariant v = d.value(QLatin1String(keys[line - 1]));
         const QString value = v.isNull() ? QString() : v.toString();
+        auto* view = new InfoLineView(infoLine(line, value), m_content);
+        styleLabel(view, 12, kText);
+        lines.push_back(view);
+        // Line 1 is 200 wide, or as wide as its text needs.
         add({.name = QStringLiteral("info:%1").arg(line),
-             .view = label(infoLine(line, value), 12, kText),
+             .view = view,
              .gap = line == 1 ? 30 : 10,
              .across = Across::Left,
              .left = 10,
-             .width = line == 1 ? 200 : 0,
+             .least = line == 1 ? 200 : 0,
              .tall = Tall::Text,
              .height = 1});
     }
+    int valueX = 0;
+    for (const InfoLineView* view : lines) valueX = std::max(valueX, view->captionWidth());
+    for (InfoLineView* view : lines) view->setValueX(valueX);
 
     m_topBar->raise();
     m_backBtn->raise();
@@ -454,13 +501,14 @@ void KXFontDetailView::relayout() {
                 width = w - 10;
                 break;
             case Across::Centred:
-                width = i.width > 0 ? i.width : i.view->sizeHint().width();
+                // Never wider than the column, which the vertical bar narrows.
+                width = std::min(i.width > 0 ? i.width : i.view->sizeHint().width(), w);
                 x = (w - width) / 2;
                 break;
             case Across::Left:
             case Across::Beside:
                 x = i.left;
-                width = i.width > 0 ? i.width : i.view->sizeHint().width();
+                width = i.width > 0 ? i.width : std::max(i.least, i.view->sizeHint().width());
                 break;
         }
         int height = 0;

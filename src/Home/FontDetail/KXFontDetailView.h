@@ -59,6 +59,7 @@ class KXFontDetailView : public KXBaseView {
         Across across = Across::Inset;
         int left = 0;   // Left: from the content's left edge
         int width = 0;  // Centred and Left: 0 fits the text
+        int least = 0;  // Left fitting its text: at least this wide
         Tall tall = Tall::Fixed;
         int height = 0;     // Fixed; Text: the most lines (0 any)
         double ratio = 0;   // Picture: height over width of the arrived picture
@@ -69,6 +70,7 @@ class KXFontDetailView : public KXBaseView {
     void build();
     Item& add(Item item);
     QLabel* label(const QString& text, int pointSize, const QColor& colour);
+    static void styleLabel(QLabel* label, int pointSize, const QColor& colour);
     void addPicture(const QString& name, const QString& url, int gap, Tall tall);
     void addSectionTitle(const QString& title, int gap);
     void loadPicture(const QString& name, QLabel* view, const QString& url, bool stretch);

@@ -190,6 +190,8 @@ void KXHomeSearchView::setUpUI() {
     m_table->setSelectionHighlight(false);
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click in the list (a row's switch or buttons) leaves the keyboard in the field.
+    m_table->setFocusPolicy(Qt::NoFocus);
 
     m_bottomLine = new QWidget(this);
     m_bottomLine->hide();

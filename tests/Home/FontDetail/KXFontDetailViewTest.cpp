@@ -130,6 +130,36 @@ TEST_F(FontDetailViewTest, AMinimalPayloadShowsTheFixedItemsAndFiveInformationLi
         EXPECT_EQ(qobject_cast<QLabel*>(page->item(QString("info:%1").arg(line)))->text(), lines[line - 1]);
 }
 
+// The five values, the same text in each line, begin under one another and
+// show whole: the designer's too, whose line is at least 200 wide.
+TEST_F(FontDetailViewTest, TheInformationValuesLineUpAndShowWhole) {
+    QVariantMap payload = minimalPayload();
+    for (const char* key : {"designer", "provider", "type_info", "language", "made_time"})
+        payload[key] = "Maple Studio Type";
+    open(payload);
+    ASSERT_TRUE(page);
+    spin(50);
+    const QImage shot(grabToPng(page, "fontdetail-information-lines"));
+    const qreal s = shot.devicePixelRatio();
+    QList<int> ends;  // the right end of each line's ink: its value's end
+    for (int line = 1; line <= 5; ++line) {
+        SCOPED_TRACE(line);
+        auto* label = qobject_cast<QLabel*>(page->item(QString("info:%1").arg(line)));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->text().endsWith("Maple Studio Type"));
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "the line shows its whole text";
+        const QRect r(label->mapTo(page, QPoint()), label->size());
+        int end = -1;
+        for (int x = r.left(); x < std::min(r.left() + r.width() + 40, page->width()); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                if (qGray(shot.pixel(QPoint(x, y) * s)) < 160) end = x;
+        EXPECT_LT(end, r.left() + r.width()) << "drawn inside the line";
+        ends << end;
+    }
+    EXPECT_GE(frame("info:1").width(), 200);
+    for (int line = 2; line <= 5; ++line) EXPECT_NEAR(ends[line - 1], ends[0], 1) << "line " << line;
+}
+
 TEST_F(FontDetailViewTest, SectionsShowOrGoByTheirKeysAndWrongTypesCountAsMissing) {
     struct Case {
         const char* what;
@@ -192,6 +222,8 @@ TEST_F(FontDetailViewTest, TheFullFixtureLaysItsItemsAtTheirGapsWithPictureHeigh
     const int w = page->scrollView()->viewport()->width();
     EXPECT_EQ(w, KXFontDetailView::kPageWidth - scroller->width());
     EXPECT_EQ(page->contentView()->width(), w);
+    EXPECT_EQ(frame("name").left(), 0) << "the name spans the column, not the page under the bar";
+    EXPECT_EQ(frame("name").width(), w);
     EXPECT_EQ(frame("overlay"), frame("cover"));
     EXPECT_EQ(frame("cover"), QRect(5, 33, w - 10, 209));
     // Name, then three introduction pictures overlapping by one point.

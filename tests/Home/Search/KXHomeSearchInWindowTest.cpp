@@ -2,6 +2,7 @@
 // installed, the page opened from the catalogue list's search field, and the
 // header of a family found alone laid inside its row.
 
+#include "Home/HomeListView/KXActiveFontImageView.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
@@ -162,6 +163,32 @@ TEST_F(SearchInWindowTest, TheSearchFieldTakesAHundredCharactersAtMost) {
     EXPECT_EQ(field->text(), QString(100, QChar(u'字')));
     QTest::keyClicks(field, "ab");
     EXPECT_EQ(field->text(), QString(100, QChar(u'字')));
+}
+
+// A click on a result row's switch leaves the keyboard with the search field:
+// the next letters the user types still go into it.
+TEST_F(SearchInWindowTest, TheFieldKeepsTheKeyboardAfterAClickOnARowsSwitch) {
+    signIn(KXUserCenterConfig::NoMembership);  // the switch acts instead of asking to sign in
+    makeHome();
+    KXHomeSearchView* page = search("青柳", "101,102,103");
+    ASSERT_TRUE(page);
+    THSearchField* field = page->customStrTF();
+    ASSERT_EQ(home->focusWidget(), field) << "the page opens with the keyboard in its field";
+    KXHomeListTableCellView* row = nullptr;
+    for (int r = 0; r < page->listTableView()->numberOfRows() && !row; ++r) {
+        auto* v = qobject_cast<KXHomeListTableCellView*>(page->listTableView()->viewAtRow(r));
+        if (v && v->activeImageView()->isVisible()) row = v;
+    }
+    ASSERT_TRUE(row) << "a result row with its switch";
+    QWidget* toggle = row->activeImageView();
+    QTest::mouseClick(home->windowHandle(), Qt::LeftButton, {}, toggle->mapTo(home, toggle->rect().center()));
+    testing_support::spin(50);
+    EXPECT_EQ(home->focusWidget(), field);
+    QWidget* keyboard = home->focusWidget();
+    ASSERT_TRUE(keyboard);
+    QTest::keyClick(keyboard, Qt::Key_End);
+    QTest::keyClicks(keyboard, "ab");
+    EXPECT_EQ(field->text(), QStringLiteral("青柳ab"));
 }
 
 TEST_F(SearchInWindowTest, ATagRowArrivingLateStaysUnderTheOpenSearchPage) {
