@@ -37,9 +37,6 @@
 
 namespace {
 
-const QString kSample = QStringLiteral("字体 Velvo Aa 123");
-const QString kLatinSample = QStringLiteral("Velvo AaBbCc 123");
-
 struct Face {
     QString path;
     int index = 0;
@@ -137,27 +134,6 @@ bool writeZip(const QByteArray& data, const QString& entryName, const QString& t
     return QFile::rename(partial, target);
 }
 
-// The text to draw: the characters of name the face has, or a sample when it
-// has too few of them.
-QString drawableText(FT_Face face, const QString& name) {
-    auto covered = [face](const QString& text) {
-        QString out;
-        for (const char32_t c : text.toUcs4()) {
-            if (c == U' ' || FT_Get_Char_Index(face, FT_ULong(c)) != 0) out += QString::fromUcs4(&c, 1);
-        }
-        return out.simplified();
-    };
-    const QString fromName = covered(name);
-    if (fromName.size() * 2 >= name.simplified().size() && !fromName.isEmpty()) return fromName;
-    const QString sample = covered(kSample);
-    if (sample.size() >= 6) return sample;
-    // A face with few of the sample's characters (CJK only, Latin only): the
-    // longest text it can draw, so the picture is never empty.
-    const QString latin = covered(kLatinSample);
-    const QString best = latin.size() >= sample.size() ? latin : sample;
-    return best.size() >= fromName.size() ? best : fromName;
-}
-
 std::optional<StandinDownload> provide(Demo& demo, const QString& name);
 
 // The canned answers' addresses of a font's pictures and archive ("img/font/<id>.png",
@@ -175,8 +151,8 @@ QString catalogueName(const QString& name) {
 
 // "custom/<fontid>_<text as UTF-8 hex>[_night].png": the asked text drawn with the font.
 std::optional<StandinDownload> provideCustom(Demo& demo, const QString& name) {
-    static const QRegularExpression custom(
-        QStringLiteral(R"(^custom/(\d+)_([0-9a-f]{2,96})(_night)?\.png$)"));
+    static const QRegularExpression custom(QStringLiteral(R"(^custom/(\d+)_([0-9a-f]{2,%1})(_night)?\.png$)")
+                                               .arg(2 * StandinDemoCatalogue::kMaxPreviewTextBytes));
     const QRegularExpressionMatch m = custom.match(name);
     if (!m.hasMatch()) return std::nullopt;
     const int fontid = m.captured(1).toInt();
@@ -202,11 +178,11 @@ std::optional<StandinDownload> provideCustom(Demo& demo, const QString& name) {
 }
 
 // The download name of text drawn with a font ("custom/<fontid>_<hex>"), without
-// its ending; empty without text. File names stay short: the service previews a
-// few words at most.
+// its ending; empty without text or for a text longer than any the program sends.
 QString customStem(int fontid, const QString& text) {
-    const QString hex = QString::fromLatin1(text.left(16).toUtf8().toHex());
-    return hex.isEmpty() ? QString() : QStringLiteral("custom/%1_%2").arg(fontid).arg(hex);
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.isEmpty() || utf8.size() > StandinDemoCatalogue::kMaxPreviewTextBytes) return {};
+    return QStringLiteral("custom/%1_%2").arg(fontid).arg(QString::fromLatin1(utf8.toHex()));
 }
 
 // getFontsImg: every asked id with a font gets the text drawn with it, day and night.
@@ -812,54 +788,6 @@ void startServedAfreshForANewBuild(const QString& folder) {
 }  // namespace
 
 namespace StandinDemoCatalogue {
-
-QImage renderPreview(const QString& fontPath, int faceIndex, const QString& text, int pixelSize,
-                     const QColor& color) {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return {};
-    std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)> libraryGuard(library, FT_Done_FreeType);
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, QFile::encodeName(fontPath).constData(), faceIndex, &face) != 0) return {};
-    std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> faceGuard(face, FT_Done_Face);
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) != 0) {
-        if (face->num_fixed_sizes <= 0 || FT_Select_Size(face, 0) != 0) return {};
-    }
-    const QString drawn = drawableText(face, text);
-    const int ascent = int(face->size->metrics.ascender >> 6);
-    const int descent = int(-(face->size->metrics.descender >> 6));
-    const int margin = pixelSize / 8;
-    int width = 0;
-    for (const char32_t c : drawn.toUcs4()) {
-        if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_DEFAULT) == 0) width += int(face->glyph->advance.x >> 6);
-    }
-    width = std::clamp(width + 2 * margin, 1, 4000);
-    const int height = std::max(1, ascent + descent + 2 * margin);
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    int pen = margin;
-    const int baseline = margin + ascent;
-    for (const char32_t c : drawn.toUcs4()) {
-        if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER) != 0) continue;
-        const FT_GlyphSlot glyph = face->glyph;
-        const FT_Bitmap& bitmap = glyph->bitmap;
-        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            for (unsigned row = 0; row < bitmap.rows; ++row) {
-                const int y = baseline - glyph->bitmap_top + int(row);
-                if (y < 0 || y >= height) continue;
-                const unsigned char* src = bitmap.buffer + qptrdiff(row) * bitmap.pitch;
-                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (unsigned col = 0; col < bitmap.width; ++col) {
-                    const int x = pen + glyph->bitmap_left + int(col);
-                    if (x < 0 || x >= width || src[col] == 0) continue;
-                    const int alpha = std::max(qAlpha(line[x]), int(src[col]));
-                    line[x] = qRgba(color.red(), color.green(), color.blue(), alpha);
-                }
-            }
-        }
-        pen += int(glyph->advance.x >> 6);
-    }
-    return image;
-}
 
 bool serve(StandinServer& server, const QString& folder, QString* error, const Options& options) {
     startAfreshForANewCatalogue(folder);

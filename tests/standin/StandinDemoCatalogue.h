@@ -11,9 +11,9 @@
 //   custom/<fontid>_<hex>.png  the text of a getFontsImg request drawn with the font
 // and, at the start-up data's "activate_url", each account's list of the fonts
 // it activated (fontActivate), which the program reads at every start.
-// A preview is the font's catalogue name drawn with that very font (the
-// characters it lacks are left out, else a sample text is drawn). getFontsImg
-// answers with the custom previews of the asked ids that have a font. The
+// A preview is the font's catalogue name drawn with that very font, each
+// character it lacks with the face fontconfig offers for it. getFontsImg
+// answers with the asked text drawn so for the asked ids that have a font. The
 // account's tags, follows and uploads are kept in the folder's "account.json"
 // (StandinDemoAccount), the object storage's files under "storage/"; a new
 // catalogue in the folder starts them and "served" afresh.
@@ -53,8 +53,14 @@ bool serve(StandinServer& server, const QString& folder, QString* error = nullpt
 void serveCustomPreviews(StandinServer& server, const QHash<int, QString>& fontFiles,
                          const QString& builtFolder);
 
-// The text drawn with the face (faceIndex of the file) at pixelSize, on a
-// transparent background; a null image when the font cannot be read.
+// The longest text getFontsImg draws, in UTF-8 bytes: the program sends at most
+// 12 typed characters (36 bytes) or one of the service's presets (43 bytes at
+// most here). A longer text gets no picture.
+inline constexpr int kMaxPreviewTextBytes = 100;
+
+// The whole text drawn with the face (faceIndex of the file) at pixelSize, on a
+// transparent background, each character the face lacks with the face fontconfig
+// offers for it; a null image when the font cannot be read.
 QImage renderPreview(const QString& fontPath, int faceIndex, const QString& text, int pixelSize,
                      const QColor& color);
 

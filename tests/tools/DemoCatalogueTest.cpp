@@ -212,8 +212,8 @@ TEST(DemoCatalogue, AFaceThatSaysNothingOfItsLookIsInNoStyleTag) {
     EXPECT_EQ(seen, (QStringList{"plain.ttf", "serif.ttf"}));
 }
 
-TEST(DemoCatalogue, PreviewLeavesOutWhatTheFontLacks) {
-    // A Latin-only name part is drawn; a face without the characters draws a sample.
+TEST(DemoCatalogue, PreviewDrawsTheName) {
+    // A face draws the whole text, what it lacks with another face of the machine.
     const QImage latin = StandinDemoCatalogue::renderPreview(testing_support::fixture("fonts/en-zh.ttf"), 0,
                                                              "Velvo Test", 48, Qt::black);
     ASSERT_FALSE(latin.isNull());
