@@ -1,6 +1,7 @@
 #include "App/KXErrorReports.h"
 
 #include "Platform/CrashGuard/CrashReportStore.h"
+#include "Platform/Fetch/FileSink.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
@@ -8,10 +9,13 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <cerrno>
 
 namespace {
 
@@ -20,9 +24,30 @@ const QString kPlatform = QStringLiteral("mac");
 // such reports are not sent.
 const QString kLayoutConstraintClass = QStringLiteral("Layout::Anchors");
 
-bool writeReplacing(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+// The crash text sent and kept is cut to this many characters, at a line end.
+constexpr qsizetype kMaxReportTextChars = 256 * 1024;
+
+// Writes the file at path afresh. The name is taken over only from a plain
+// file of the user's with no other name (an earlier copy of ours); a link is
+// never followed, and a link or any other file there is left as it is.
+bool writeOwnFile(const QString& path, const QByteArray& data) {
+    FileSink sink(QFileInfo(path).absolutePath() + u'/');
+    if (!sink.open() || !sink.write(data.constData(), data.size())) return false;
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) != 0) {
+        bool taken = false;
+        return errno == ENOENT && sink.moveToNew(path, &taken);
+    }
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::getuid()) return false;
+    // A link put there meanwhile is replaced itself: the rename follows none.
+    return sink.moveTo(path);
+}
+
+QString boundedText(const QString& text) {
+    if (text.size() <= kMaxReportTextChars) return text;
+    const qsizetype lineEnd = text.lastIndexOf(u'\n', kMaxReportTextChars - 1);
+    return text.left(lineEnd > 0 ? lineEnd + 1 : kMaxReportTextChars);
 }
 
 void send(const QString& errorInfo, DictBlock answered, KXHTTPFailBlock failed) {
@@ -86,25 +111,22 @@ void KXErrorReports::handleCrashReport() {
     }
     const QDir documents(KXPaths::documentsDir());
     QDir().mkpath(documents.path());
-    if (!writeReplacing(documents.filePath(kCrashFileName), *raw))
+    if (!writeOwnFile(documents.filePath(kCrashFileName), *raw))
         KXLogWarn(QStringLiteral("crash report not copied to %1").arg(documents.filePath(kCrashFileName)));
     const std::optional<QVariantMap> report = CrashReportStore::parse(*raw);
     if (!report) {
         CrashReportStore::purgePendingReport();
         return;
     }
-    const QString text = CrashReportStore::format(*report);
+    const QString text = boundedText(CrashReportStore::format(*report));
     if (text.isEmpty()) return;
     if (text.contains(kLayoutConstraintClass)) {
         CrashReportStore::purgePendingReport();
         return;
     }
     const QString textFile = documents.filePath(kCrashTextFileName);
-    QFile::remove(textFile);
-    QFile out(textFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0)
+    if (!writeOwnFile(textFile, text.toUtf8()))
         KXLogWarn(QStringLiteral("crash report text not written to %1").arg(textFile));
-    out.close();
     send(
         text, [](const QVariantMap&) { CrashReportStore::purgePendingReport(); },
         [](const KXHTTPError& error) {

@@ -28,7 +28,10 @@ class KXErrorReports {
     // The collector's pending crash report: copied raw to kCrashFileName and as
     // text to kCrashTextFileName in the Documents folder, then sent; it is
     // purged once the service answered (kept after a failed send), or at once
-    // when it cannot be read or is a crash inside the layout helpers.
+    // when it cannot be read, is too large (CrashReportStore::kMaxReportBytes)
+    // or is a crash inside the layout helpers. The text is cut to a bound at a
+    // line end. A copy replaces only an earlier plain file of that name: a link
+    // there is not followed, and a link or another file is left unwritten.
     static inline const QString kCrashFileName = QStringLiteral("crashdata.crash");
     static inline const QString kCrashTextFileName = QStringLiteral("kxcrashdata.txt");
     static void handleCrashReport();

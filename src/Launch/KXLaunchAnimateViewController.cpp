@@ -98,7 +98,8 @@ void KXLaunchAnimateViewController::changeKeyWindow() {
 }
 
 void KXLaunchAnimateViewController::closedByUser() {
-    if (m_changed) return;
+    // Also while the main window takes over: the user's close ends the program
+    // whatever has been opened meanwhile.
     m_changed = true;
     m_left = true;
     // Asked for at once, not left to the last window's close: a window shown

@@ -35,8 +35,8 @@ class KXLaunchAnimateViewController : public QWidget {
 
     void viewDidLoad();
     void changeKeyWindow();
-    // The user closed the launch window before the main window took over: the
-    // program ends with it instead of opening the main window later.
+    // The user closed the launch window: the program ends with it, also when
+    // the main window is already opening (it is not opened later either).
     void closedByUser();
     // Requests answered or failed so far, of those the page sent.
     int requestsPending() const { return m_pending; }

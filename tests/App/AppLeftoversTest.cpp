@@ -74,6 +74,8 @@ TEST_F(AppLeftovers, TheFirstStartRemovesWhatAKilledRunLeftAndASecondStartNothin
         KXPaths::memberFontsDir() + "/3f786850e387550fdab836ed7e6dc881.ttf.velvo-part",
         KXPaths::dataDir() + "/.fonts.sqlite.new",
         fonts + "/Package1.9.0/bin/velvo",
+        // A plain download into Documents cut short.
+        KXPaths::documentsDir() + "/.velvo-download-Zx81Qe",
     };
     for (const QString& file : leftovers) writeLeftover(file, QByteArray(4096, 'x'));
     const QStringList own = {fonts + "/fontsPlist.plist",
@@ -81,7 +83,9 @@ TEST_F(AppLeftovers, TheFirstStartRemovesWhatAKilledRunLeftAndASecondStartNothin
                              fonts + "/Package2.0.0/velvo/bin/velvo",
                              KXPaths::kxDataDir() + "/fontsTemp",
                              KXPaths::userFontsDir() + "/VelvoHei.ttf",
-                             KXPaths::userFontsDir() + "/notes.velvo-part/VelvoKai.ttf"};
+                             KXPaths::userFontsDir() + "/notes.velvo-part/VelvoKai.ttf",
+                             KXPaths::documentsDir() + "/.velvo-download-notes.txt",
+                             KXPaths::documentsDir() + "/velvo-download-Zx81Qe"};
     for (const QString& file : own) writeLeftover(file, "own " + file.toUtf8());
     // The offer in hand: a zip package unpacked and not installed yet.
     UserDefaults::standard().setValue(KXDefaultsKey::downLoadUrl, "https://example.com/velvo-2.0.0.zip");

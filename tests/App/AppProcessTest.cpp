@@ -90,6 +90,94 @@ int WindowCloser::closeMapped() {
     return asked;
 }
 
+// A window manager that maps the windows asked for until told to hold them:
+// a window held is never on screen, so the program stays at the moment it
+// asked for it for as long as the test likes.
+class HoldingWindowManager {
+  public:
+    explicit HoldingWindowManager(const QString& display)
+        : c(xcb_connect(display.toLocal8Bit().constData(), nullptr)) {
+        if (!c || xcb_connection_has_error(c)) return;
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+        xcb_generic_error_t* error =
+            xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask));
+        running = !error;
+        free(error);
+    }
+    ~HoldingWindowManager() {
+        if (c) xcb_disconnect(c);
+    }
+    HoldingWindowManager(const HoldingWindowManager&) = delete;
+    HoldingWindowManager& operator=(const HoldingWindowManager&) = delete;
+
+    bool running = false;
+    bool holding = false;
+    QList<xcb_window_t> mapped, held;
+
+    // Answers the requests come so far.
+    void pump() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            switch (event->response_type & ~0x80) {
+                case XCB_MAP_REQUEST: {
+                    const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t*>(event)->window;
+                    if (holding) {
+                        held << window;
+                    } else {
+                        xcb_map_window(c, window);
+                        mapped << window;
+                    }
+                    break;
+                }
+                case XCB_CONFIGURE_REQUEST: {
+                    const auto* r = reinterpret_cast<xcb_configure_request_event_t*>(event);
+                    QList<uint32_t> values;
+                    const uint16_t mask =
+                        r->value_mask & ~(XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE);
+                    if (mask & XCB_CONFIG_WINDOW_X) values << uint32_t(r->x);
+                    if (mask & XCB_CONFIG_WINDOW_Y) values << uint32_t(r->y);
+                    if (mask & XCB_CONFIG_WINDOW_WIDTH) values << r->width;
+                    if (mask & XCB_CONFIG_WINDOW_HEIGHT) values << r->height;
+                    if (mask & XCB_CONFIG_WINDOW_BORDER_WIDTH) values << r->border_width;
+                    xcb_configure_window(c, r->window, mask, values.constData());
+                    break;
+                }
+            }
+            free(event);
+        }
+        xcb_flush(c);
+    }
+    QSize sizeOf(xcb_window_t window) {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        const QSize size = g ? QSize(g->width, g->height) : QSize();
+        free(g);
+        return size;
+    }
+    // Asks the window to close as the user's click on its close button does.
+    void close(xcb_window_t window) {
+        auto atom = [this](const char* name) {
+            xcb_intern_atom_reply_t* reply =
+                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+            const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+            free(reply);
+            return a;
+        };
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(c);
+    }
+
+  private:
+    xcb_connection_t* c;
+    xcb_window_t root = 0;
+};
+
 // The program against this test's stand-in.
 class Velvo : public RunningVelvo {
   public:
@@ -302,9 +390,8 @@ TEST_F(AppProcessTest, AQuitBeforeTheLaunchSignsInKeepsTheStoredSignIn) {
 
 // Closing the program's windows early, each time a little later: the launch
 // window, the main window as it takes over, the main window. A close ends the
-// program, or (the launch window closed as it hands over) the main window
-// stays on screen and its own close ends it: the program never runs on with
-// no window.
+// program; should it not, a window is still on screen and its own close ends
+// it: the program never runs on with no window.
 TEST_F(AppProcessTest, UnderXvfbClosingItsWindowsSoonAfterTheStartEndsIt) {
     Xvfb x;
     if (x.display.isEmpty()) GTEST_SKIP() << "no Xvfb";
@@ -333,6 +420,42 @@ TEST_F(AppProcessTest, UnderXvfbClosingItsWindowsSoonAfterTheStartEndsIt) {
                                          << velvo.process.readAllStandardError().right(3000).toStdString();
         EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
     }
+}
+
+// The launch window closed at the moment the main window takes over (asked
+// for, not yet on screen): the program ends, and the main window never shows.
+TEST_F(AppProcessTest, UnderXvfbClosingTheLaunchWindowAsTheMainWindowTakesOverEndsTheProgram) {
+    Xvfb x;
+    if (x.display.isEmpty()) GTEST_SKIP() << "no Xvfb";
+    HoldingWindowManager manager(x.display);
+    ASSERT_TRUE(manager.running);
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", x.display);
+    Velvo velvo(standin.server(), env);
+    velvo.start();
+    xcb_window_t launch = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            manager.pump();
+            for (const xcb_window_t w : manager.mapped)
+                if (manager.sizeOf(w) == QSize(168, 168)) launch = w;
+            return launch != 0;
+        },
+        30000))
+        << "the launch window shows";
+    // From now on every window asked for stays off the screen.
+    manager.holding = true;
+    ASSERT_TRUE(waitUntil([&] {
+        manager.pump();
+        return !manager.held.isEmpty();
+    })) << "the main window is asked for";
+    manager.close(launch);
+    EXPECT_TRUE(waitUntil([&] {
+        manager.pump();
+        return velvo.process.state() == QProcess::NotRunning;
+    })) << "the program outlived the close of its launch window";
+    EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
 }
 
 // A signal while the program starts ends it, whenever it comes.

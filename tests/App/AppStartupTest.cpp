@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -429,8 +431,14 @@ TEST_F(ErrorRecordTest, CrashGuardReportsAMisuse) {
 
 // ------------------------------------------------------------ the collector's crash report
 
-// A report as the collector keeps it: a crash of this program, its frames named.
-QByteArray crashReport(const QString& frame = QStringLiteral("KXHomeListView::rowAt(int) + 52")) {
+// A report as the collector keeps it: a crash of this program, its frames named
+// (the first given, then extraFrames more, then main).
+QByteArray crashReport(const QString& frame = QStringLiteral("KXHomeListView::rowAt(int) + 52"),
+                       int extraFrames = 0) {
+    QVariantList frames{"velvo 0x55d1c0 " + frame};
+    for (int i = 0; i < extraFrames; ++i)
+        frames << QStringLiteral("velvo 0x%1 KXTableView::layoutRows() + 8").arg(0x560000 + i, 0, 16);
+    frames << "velvo 0x55d100 main + 20";
     return Json::write(QVariantMap{
         {"report", QVariantMap{{"id", "6F1C2E0A-1B2C-4D5E-8F90-A1B2C3D4E5F6"},
                                {"timestamp", "2026-12-15T09:30:00.250Z"},
@@ -440,11 +448,8 @@ QByteArray crashReport(const QString& frame = QStringLiteral("KXHomeListView::ro
                                {"version", "3.2.1"}}},
         {"system", QVariantMap{{"os_version", "Debian GNU/Linux 12"}}},
         {"crash", QVariantMap{{"signal", "SIGSEGV"}, {"code", "SEGV_MAPERR"}, {"address", "0x0"}}},
-        {"threads", QVariantList{QVariantMap{{"index", 0},
-                                             {"crashed", true},
-                                             {"name", "main"},
-                                             {"backtrace", QVariantList{"velvo 0x55d1c0 " + frame,
-                                                                        "velvo 0x55d100 main + 20"}}}}}});
+        {"threads", QVariantList{QVariantMap{
+                        {"index", 0}, {"crashed", true}, {"name", "main"}, {"backtrace", frames}}}}});
 }
 
 class CrashReportTest : public ErrorRecordTest {
@@ -530,6 +535,10 @@ TEST_F(CrashReportTest, NothingIsSentWithoutAReadableReportOrForACrashInTheLayou
          .raw = crashReport("Layout::frameFor(Layout::Anchors const&, QSize const&, QSize const&) + 16"),
          .copied = true,
          .keptPending = false},
+        {.what = "a report too large to be one",
+         .raw = crashReport("KXHomeListView::rowAt(int) + 52", 40000),
+         .copied = false,
+         .keptPending = false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -544,6 +553,57 @@ TEST_F(CrashReportTest, NothingIsSentWithoutAReadableReportOrForACrashInTheLayou
     testing_support::spin(300);
     EXPECT_TRUE(standin->requests("clientError").isEmpty());
     for (const QString& line : log->taken()) EXPECT_FALSE(line.startsWith("Report: ")) << line.toStdString();
+}
+
+// A long report is sent cut at a line end, its header kept.
+TEST_F(CrashReportTest, ALongReportIsSentCut) {
+    const QByteArray raw = crashReport("KXHomeListView::rowAt(int) + 52", 15000);
+    ASSERT_LT(raw.size(), CrashReportStore::kMaxReportBytes);
+    ASSERT_TRUE(CrashReportStore::savePendingReport(raw));
+    delegate.handleCrashReport();
+    EXPECT_EQ(documentFile("crashdata.crash"), raw);
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("clientError").isEmpty(); }));
+    const QString sent = standin->requests("clientError").at(0).form.value("error_info").toString();
+    EXPECT_LE(sent.size(), 256 * 1024);
+    EXPECT_GT(sent.size(), 200 * 1024);
+    EXPECT_TRUE(sent.contains("Identifier:      com.quillonet.Velvo\n"));
+    EXPECT_TRUE(sent.endsWith(" KXTableView::layoutRows() + 8\n")) << sent.right(80).toStdString();
+    EXPECT_EQ(QString::fromUtf8(documentFile("kxcrashdata.txt")), sent);
+    EXPECT_TRUE(waitUntil([&] { return !pending(); }));
+}
+
+// The Documents copies go through no link and over no file that is not an
+// earlier copy: a link there, or a file with another name too, stays as it
+// was with what it leads to; the report is sent all the same.
+TEST_F(CrashReportTest, TheCopiesInDocumentsFollowNoLinkAndReplaceNoOtherFile) {
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("notes.txt");
+    const QString shared = elsewhere.filePath("shared.txt");
+    writeFile(target, "the user's notes");
+    writeFile(shared, "a file with two names");
+    documents.removeRecursively();
+    QDir().mkpath(documents.path());
+    ASSERT_TRUE(QFile::link(target, documents.filePath("crashdata.crash")));
+    ASSERT_EQ(::link(QFile::encodeName(shared).constData(),
+                     QFile::encodeName(documents.filePath("kxcrashdata.txt")).constData()),
+              0);
+    ASSERT_TRUE(CrashReportStore::savePendingReport(crashReport()));
+    delegate.handleCrashReport();
+    EXPECT_EQ(QFileInfo(documents.filePath("crashdata.crash")).symLinkTarget(), target);
+    EXPECT_EQ(documentFile("crashdata.crash"), "the user's notes");
+    EXPECT_EQ(documentFile("kxcrashdata.txt"), "a file with two names");
+    ASSERT_TRUE(waitUntil([&] { return !pending(); })) << "sent and answered";
+    EXPECT_TRUE(documents.entryList({".velvo-download-*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "nothing half-written is left";
+
+    // Once they are gone, the copies are written.
+    QFile::remove(documents.filePath("crashdata.crash"));
+    QFile::remove(documents.filePath("kxcrashdata.txt"));
+    ASSERT_TRUE(CrashReportStore::savePendingReport(crashReport()));
+    delegate.handleCrashReport();
+    EXPECT_EQ(documentFile("crashdata.crash"), crashReport());
+    EXPECT_TRUE(documentFile("kxcrashdata.txt").contains("Identifier:      com.quillonet.Velvo\n"));
+    EXPECT_TRUE(waitUntil([&] { return !pending(); }));
 }
 
 TEST_F(CrashReportTest, AFailedSendKeepsTheReportAndAnErrorAnswerPurgesIt) {

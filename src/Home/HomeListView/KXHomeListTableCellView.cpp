@@ -531,7 +531,8 @@ void KXHomeListTableCellView::loadPreview() {
             if (!self || result != ImageLoader::Result::Loaded || self->m_previewAddress != address) return;
             self->m_previewImageSize = image.deviceIndependentSize().toSize();
             self->placePreview();
-        });
+        },
+        false, kPreviewShownAtMost);
 }
 
 void KXHomeListTableCellView::applyTransfer() {

@@ -61,6 +61,10 @@ class KXHomeListTableCellView : public QWidget,
                                 public KXRightMenuActiveAlertViewDelegate {
     Q_OBJECT
   public:
+    // The largest a font list shows a preview picture: as high as the tallest
+    // row's (180 / 3.5 points), no wider than a list; a larger one is decoded to fit.
+    static constexpr QSize kPreviewShownAtMost{1600, 52};
+
     explicit KXHomeListTableCellView(QWidget* parent = nullptr);
     ~KXHomeListTableCellView() override;
     static KXHomeListTableCellView* initWithFrame(const QRect& frame, QWidget* parent = nullptr);

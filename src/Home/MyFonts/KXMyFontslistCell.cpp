@@ -2,6 +2,7 @@
 
 #include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/HomeListView/KXActiveFontImageView.h"
+#include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeListView/KXPostScriptFont.h"
 #include "Home/MyFonts/KXMyFontsCellCore.h"
 #include "Platform/Dispatch/Dispatch.h"
@@ -261,7 +262,8 @@ void KXMyFontslistCell::setUPData() {
                     if (!self || result != ImageLoader::Result::Loaded || self->m_urlString != url) return;
                     self->m_previewSize = image.deviceIndependentSize();
                     self->layoutParts();
-                });
+                },
+                false, KXHomeListTableCellView::kPreviewShownAtMost);
         }
         m_centerLabel->hide();
     } else {

@@ -87,8 +87,11 @@ QString pendingReportPath() {
 
 std::optional<QByteArray> loadPendingReport() {
     QFile file(pendingReportPath());
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxReportBytes) return std::nullopt;
+    // At most one byte more than allowed, should the file grow while it is read.
+    QByteArray raw = file.read(kMaxReportBytes + 1);
+    if (raw.size() > kMaxReportBytes) return std::nullopt;
+    return raw;
 }
 
 bool savePendingReport(const QByteArray& raw) {

@@ -17,9 +17,13 @@
 
 namespace CrashReportStore {
 
+// A larger report is no crash report of the program's: it is not read.
+constexpr qint64 kMaxReportBytes = 1024 * 1024;
+
 // Where the pending report is kept.
 QString pendingReportPath();
-// The pending report's bytes; none when there is none (or it cannot be read).
+// The pending report's bytes; none when there is none, it cannot be read or
+// it is larger than kMaxReportBytes.
 std::optional<QByteArray> loadPendingReport();
 // Keeps raw as the pending report, replacing any other.
 bool savePendingReport(const QByteArray& raw);

@@ -68,6 +68,10 @@ void KXDownloadFolder::removeLeftovers() {
     if (!isLinkedElsewhere(KXPaths::memberFontsDir()))
         KXLeftovers::removeMatching(KXPaths::memberFontsDir(), QStringLiteral(".+\\.velvo-part"),
                                     QDir::Files | QDir::NoSymLinks);
+    // A plain download into the user's Documents cut short: the hidden file of
+    // that exact name only, the folder being the user's.
+    KXLeftovers::removeMatching(KXPaths::documentsDir(), QStringLiteral("\\.velvo-download-[A-Za-z0-9]{6}"),
+                                QDir::Files | QDir::NoSymLinks);
     // A whole catalogue unpacked beside the catalogue and not swapped in.
     if (!isLinkedElsewhere(KXPaths::dataDir()))
         KXLeftovers::removeMatching(KXPaths::dataDir(), QStringLiteral("\\.fonts\\.sqlite\\.new"),

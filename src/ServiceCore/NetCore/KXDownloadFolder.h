@@ -22,7 +22,8 @@ class KXDownloadFolder {
     // the folder's files of the program's names, the places older versions used
     // for the same (hidden ".unzip-*" and ".velvo-download-*" in the font-list
     // folder, and "kxData/updataData"), partial copies "*.velvo-part" in the
-    // font folders and an unswapped ".fonts.sqlite.new". Links are neither
+    // font folders, an unswapped ".fonts.sqlite.new" and a plain download's
+    // hidden ".velvo-download-XXXXXX" in the user's Documents. Links are neither
     // followed nor removed, and a link in place of one of the program's own
     // folders is left with everything it leads to. At start, before anything
     // is downloaded.

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <cmath>
 
 using namespace testing_support;
 
@@ -90,6 +91,63 @@ TEST_F(RowPreviewInProgram, APreviewIsCutOnlyWhereItsRowEnds) {
         EXPECT_TRUE(
             pixelIs(shortShot, {preview.right() + 3, band}, KXThemeManager::themeManager().listcellBGC(), 8));
     }
+}
+
+// A preview picture far larger than any row shows (8000 x 4000, a small file)
+// is held at about the size the rows show it: every visible row's picture and
+// the loader's copy are a few kilobytes, not the 128 MB of the picture whole,
+// and the row still shows the picture's shape and ink.
+class RowHugePreviewInProgram : public MainWindowListTest {
+  protected:
+    void adjustCatalogue(QVariantList& fonts) override {
+        QImage image(8000, 4000, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter(&image).fillRect(QRect(0, 1000, 8000, 2000), kInk);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        ASSERT_LT(png.size(), 1024 * 1024);
+        StandinDownload picture;
+        picture.data = png;
+        picture.contentType = "image/png";
+        standin->addDownload("huge.png", picture);
+        for (QVariant& f : fonts) {
+            QVariantMap m = f.toMap();
+            m["image"] = standin->downloadUrl("huge.png");
+            m["night_image"] = m["image"];
+            f = m;
+        }
+    }
+};
+
+TEST_F(RowHugePreviewInProgram, AHugePreviewIsHeldAtTheSizeItIsShown) {
+    TableView* table = list->listTableView();
+    QList<KXHomeListTableCellView*> rows;
+    ASSERT_TRUE(waitUntil([&] {
+        rows.clear();
+        for (int r = 0; r < table->numberOfRows(); ++r)
+            if (auto* row = qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(r)))
+                if (row->isVisible() && row->cimageView()->isVisible() &&
+                    !row->cimageView()->pixmap().isNull())
+                    rows << row;
+        return rows.size() >= 3;
+    }));
+    const double ratio = rows.first()->devicePixelRatioF();
+    for (KXHomeListTableCellView* row : rows) {
+        const QPixmap held = row->cimageView()->pixmap();
+        EXPECT_LE(held.height(), std::ceil(52 * ratio)) << "font " << row->model()->fontid;
+        EXPECT_NEAR(double(held.width()) / held.height(), 2.0, 0.05);
+        EXPECT_LE(qint64(held.width()) * held.height() * 4, 64 * 1024);
+        // Placed in the picture's shape, as high as the row's preview.
+        const QRect placed = row->cimageView()->geometry();
+        EXPECT_NEAR(double(placed.width()) / placed.height(), 2.0, 0.1);
+    }
+    KXHomeListTableCellView* row = rows.first();
+    const QImage shot = screenshot(row, "row-preview-huge");
+    const QRect placed = row->cimageView()->geometry();
+    EXPECT_TRUE(pixelIs(shot, placed.center(), kInk, 30)) << "the picture's ink";
+    EXPECT_TRUE(pixelIs(shot, {placed.center().x(), placed.top() + 1}, Qt::white, 30)) << "its white edge";
 }
 
 // The row under a pointer at rest keeps showing what hovering shows when the

@@ -262,6 +262,35 @@ TEST_F(ImageLoaderTest, MemoryCacheHoldsItsLimits) {
     EXPECT_EQ(cached(), 2);
 }
 
+// A picture is decoded to fit the size its view shows it at (its shape kept,
+// never enlarged), and without a size to fit the largest side allowed; views
+// of one address that show it at different sizes each get theirs.
+TEST_F(ImageLoaderTest, PicturesAreDecodedNoLargerThanShown) {
+    server.route("/huge.png", {pngOf(Qt::red, QSize(8000, 4000))});
+    server.route("/long.png", {pngOf(Qt::blue, QSize(6000, 300))});
+    server.route("/small.png", {pngOf(Qt::green, QSize(40, 30))});
+    const struct {
+        const char* path;
+        QSize shownAtMost;
+        QSize decoded;
+    } cases[] = {
+        {"/huge.png", QSize(100, 60), QSize(100, 50)}, {"/huge.png", QSize(1600, 52), QSize(104, 52)},
+        {"/huge.png", QSize(), QSize(4096, 2048)},     {"/long.png", QSize(), QSize(4096, 204)},
+        {"/small.png", QSize(100, 60), QSize(40, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " in " + std::to_string(c.shownAtMost.width()) + "x" +
+                     std::to_string(c.shownAtMost.height()));
+        QLabel label;
+        Outcome done;
+        loader.setImage(&label, server.url(c.path), {}, done.record(), false, c.shownAtMost);
+        ASSERT_TRUE(waitUntil([&] { return done.calls == 1; }));
+        EXPECT_EQ(done.result, ImageLoader::Result::Loaded);
+        EXPECT_EQ(label.pixmap().size(), c.decoded);
+        EXPECT_EQ(done.image.size(), c.decoded);
+    }
+}
+
 TEST_F(ImageLoaderTest, DestroyedViewIsForgotten) {
     server.route("/late.png", {pngOf(Qt::red), 200});
     Outcome done;

@@ -14,7 +14,9 @@
 #include <QNetworkDiskCache>
 #include <QPointer>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -71,13 +73,44 @@ void keepOnDisk(QNetworkDiskCache* disk, const BoundedFetch::Answer& answer) {
         disk->remove(answer.url);
 }
 
-QImage decodeImage(QByteArray data) {
+// The picture's key in the caches: its address, and the size it is decoded
+// to fit when a view gave one.
+QString cacheKey(const QUrl& url, QSize fit) {
+    QString key = cacheKey(url);
+    if (fit.isValid()) key += QStringLiteral(" fit %1x%2").arg(fit.width()).arg(fit.height());
+    return key;
+}
+
+// The box, in pixels, a picture shown at most at shownAtMost points in view is decoded to fit.
+QSize decodeBox(const QWidget* view, QSize shownAtMost) {
+    const int side = ImageLoader::kMaxDecodedSide;
+    if (shownAtMost.isEmpty()) return QSize(side, side);
+    const double ratio = std::max(1.0, view->devicePixelRatioF());
+    return QSize(std::clamp(int(std::ceil(shownAtMost.width() * ratio)), 1, side),
+                 std::clamp(int(std::ceil(shownAtMost.height() * ratio)), 1, side));
+}
+
+// The picture decoded to fit box (its shape kept, never enlarged): formats
+// that can decode at a smaller size do, so a huge picture is never held whole.
+QImage decodeImage(QByteArray data, QSize box) {
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (size.isValid()) {
+        // The reader's size is the stored one; the box holds the picture as shown.
+        const QSize stored =
+            (reader.transformation() & QImageIOHandler::TransformationRotate90) ? box.transposed() : box;
+        if (size.width() > stored.width() || size.height() > stored.height()) {
+            size = size.scaled(stored, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            reader.setScaledSize(size);
+        }
+    }
     QImage image = reader.read();
     if (image.isNull()) return image;
+    if (image.width() > box.width() || image.height() > box.height())
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     // Premultiplied pixels turn into a pixmap without another pass on the main thread.
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return image;
@@ -87,6 +120,7 @@ QImage decodeImage(QByteArray data) {
 struct ImageLoader::Load {
     QString key;
     QUrl url;
+    QSize fit;                    // the box it is decoded to fit, in pixels
     QList<const QWidget*> views;  // views that asked; each still wants it while m_wants says so
     std::shared_ptr<BoundedFetch> fetch;
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
@@ -127,13 +161,13 @@ QNetworkAccessManager* ImageLoader::network() {
 }
 
 void ImageLoader::setImage(QLabel* label, const QUrl& url, const QPixmap& placeholder, Completion completed,
-                           bool refreshCached) {
-    request(label, url, placeholder, std::move(completed), refreshCached);
+                           bool refreshCached, QSize shownAtMost) {
+    request(label, url, placeholder, std::move(completed), refreshCached, shownAtMost);
 }
 
 void ImageLoader::setImage(QAbstractButton* button, const QUrl& url, const QPixmap& placeholder,
-                           Completion completed, bool refreshCached) {
-    request(button, url, placeholder, std::move(completed), refreshCached);
+                           Completion completed, bool refreshCached, QSize shownAtMost) {
+    request(button, url, placeholder, std::move(completed), refreshCached, shownAtMost);
 }
 
 void ImageLoader::cancel(QWidget* view) {
@@ -149,10 +183,12 @@ void ImageLoader::show(QWidget* view, const QPixmap& image) {
 }
 
 void ImageLoader::request(QWidget* view, const QUrl& url, const QPixmap& placeholder, Completion completed,
-                          bool refreshCached) {
+                          bool refreshCached, QSize shownAtMost) {
     KX_ASSERT_MAIN_THREAD();
     if (!view) return;
-    const QString key = cacheKey(url);
+    // Views that gave no size share the picture under its address alone.
+    const QSize fit = decodeBox(view, shownAtMost);
+    const QString key = shownAtMost.isEmpty() ? cacheKey(url) : cacheKey(url, fit);
     auto wanted = m_wants.find(view);
     if (wanted != m_wants.end() && wanted->key == key && !refreshCached) {
         // Asked again while on its way (a row reloaded): keep the download, the new caller waits.
@@ -185,7 +221,7 @@ void ImageLoader::request(QWidget* view, const QUrl& url, const QPixmap& placeho
     m_wants.insert(view, Want{key, std::move(completed)});
     watch(view);
     std::shared_ptr<Load> load = m_loads.value(key);
-    if (!load) load = start(url, refreshCached);
+    if (!load) load = start(key, url, fit, refreshCached);
     load->views.append(view);
 }
 
@@ -220,10 +256,12 @@ void ImageLoader::stopIfUnwanted(const std::shared_ptr<Load>& load) {
     if (load->fetch) load->fetch->abort();
 }
 
-std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QUrl& url, bool refreshCached) {
+std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const QUrl& url, QSize fit,
+                                                      bool refreshCached) {
     auto load = std::make_shared<Load>();
-    load->key = cacheKey(url);
+    load->key = key;
     load->url = url;
+    load->fit = fit;
     m_loads.insert(load->key, load);
 
     if (url.isLocalFile()) {
@@ -233,7 +271,7 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QUrl& url, bool refr
             QFile file(path);
             QImage image;
             if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxDownloadBytes)
-                image = decodeImage(file.readAll());
+                image = decodeImage(file.readAll(), load->fit);
             Dispatch::onMain([this, load, image] { finish(load, image); });
         });
         return load;
@@ -273,7 +311,7 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QUrl& url, bool refr
 void ImageLoader::decode(const std::shared_ptr<Load>& load, QByteArray data) {
     Dispatch::async(Dispatch::Priority::Default, [this, load, data = std::move(data)] {
         if (load->cancelled->load()) return;
-        QImage image = decodeImage(data);
+        QImage image = decodeImage(data, load->fit);
         Dispatch::onMain([this, load, image = std::move(image)] { finish(load, image); });
     });
 }

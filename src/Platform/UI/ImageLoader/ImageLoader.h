@@ -8,6 +8,11 @@
 // it is dropped. Files are read and images decoded on a pool thread; views are
 // touched on the main thread only. Only http, https and file addresses load.
 //
+// A picture is decoded no larger than it is shown: a view that gives the
+// largest size it shows its picture at gets one that fits it (its shape kept,
+// never enlarged), and no picture is decoded beyond kMaxDecodedSide on a side,
+// whatever size its file says.
+//
 // The completion runs once per request on the main thread: Loaded with the
 // image, Failed (the placeholder stays) or Cancelled (the view asked for
 // something else meanwhile). The view is its context: it does not run for a
@@ -41,16 +46,20 @@ class ImageLoader : public QObject {
     int maxCachedImages() const { return m_maxImages; }
     qint64 maxCachedBytes() const { return m_maxBytes; }
 
+    static constexpr int kMaxDecodedSide = 4096;
+
     // Shows the placeholder (nothing when it is null) until the image is there.
     // refreshCached shows a cached copy at once and asks the server again.
+    // shownAtMost: the largest size, in points, the view shows the picture at
+    // (empty: its own size).
     void setImage(QLabel* label, const QUrl& url, const QPixmap& placeholder = QPixmap(),
-                  Completion completed = {}, bool refreshCached = false);
+                  Completion completed = {}, bool refreshCached = false, QSize shownAtMost = QSize());
     void setImage(QAbstractButton* button, const QUrl& url, const QPixmap& placeholder = QPixmap(),
-                  Completion completed = {}, bool refreshCached = false);
+                  Completion completed = {}, bool refreshCached = false, QSize shownAtMost = QSize());
     // Forgets what the view waits for (its completion reports Cancelled).
     void cancel(QWidget* view);
 
-    // The image in the memory cache, or a null pixmap.
+    // The image in the memory cache (as decoded for views that gave no size), or a null pixmap.
     QPixmap cachedImage(const QUrl& url) const;
     void clearMemoryCache() { m_memory.clear(); }
     // Empties the disk cache of downloaded images.
@@ -67,10 +76,10 @@ class ImageLoader : public QObject {
 
     ImageLoader();
     void request(QWidget* view, const QUrl& url, const QPixmap& placeholder, Completion completed,
-                 bool refreshCached);
+                 bool refreshCached, QSize shownAtMost);
     void drop(QWidget* view, bool report);
     void watch(QWidget* view);
-    std::shared_ptr<Load> start(const QUrl& url, bool refreshCached);
+    std::shared_ptr<Load> start(const QString& key, const QUrl& url, QSize fit, bool refreshCached);
     void decode(const std::shared_ptr<Load>& load, QByteArray data);
     void finish(const std::shared_ptr<Load>& load, const QImage& image);
     void stopIfUnwanted(const std::shared_ptr<Load>& load);
