@@ -80,6 +80,9 @@ void KXFontManagerCell::setUpUI() {
 
     m_countLabel = new QLabel(m_bgView);
     m_countLabel->setTextFormat(Qt::RichText);
+    // Rich text would take the release of a click for its links; it has none,
+    // and the click belongs to the table.
+    m_countLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     m_countLabel->setFont(systemFontOfSize(12));
     m_countLabel->setStyleSheet(QStringLiteral("color: rgb(153, 153, 153);"));
     Layout::anchor(m_countLabel).left(20).bottom(22).size(140, 28);

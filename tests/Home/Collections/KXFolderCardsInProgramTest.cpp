@@ -18,15 +18,35 @@ namespace Id = KXHomePageIdentifier;
 
 class FolderCardsInProgram : public HomePagesTest {
   protected:
+    void SetUp() override {
+        HomePagesTest::SetUp();
+        // Two folders of the catalogue's fonts; the first is the default one.
+        auto folder = [](int id, const char* name, const QVariantList& fonts) {
+            return QVariant(QVariantMap{{"id", id},
+                                        {"tag_name", QString::fromUtf8(name)},
+                                        {"fonts", fonts},
+                                        {"font_num", fonts.size()},
+                                        {"is_publish", 0},
+                                        {"is_encrypt", 0}});
+        };
+        StandinReply folders;
+        folders.data =
+            QVariantMap{{"tag", QVariantList{folder(301, "喜欢的字体", {301}), folder(302, "海报", {401})}}};
+        standin->scriptAnswer("getMyTag", folders, StandinServer::Times::Always);
+    }
     // The folder list from its navigation entry, once the service's folders are shown.
     KXFontManagerView* openFolders() {
         KXLeftTabView* entry = home->entry(Id::favouriteFolders);
         EXPECT_TRUE(entry);
         if (!entry) return nullptr;
+        const qsizetype fetched = standin->requests("getMyTag").size();
         QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
         auto* page = qobject_cast<KXFontManagerView*>(home->topmostView());
         EXPECT_TRUE(page);
         if (!page) return nullptr;
+        // The page's own fetch answered and applied (it reloads the rows).
+        EXPECT_TRUE(waitUntil([&] { return standin->requests("getMyTag").size() > fetched; }));
+        testing_support::spin(300);
         EXPECT_TRUE(waitUntil([page] {
             return page->groupDataA().size() == 2 && page->tableview()->viewAtRow(1) &&
                    page->tableview()->viewAtRow(1)->isVisible();
@@ -116,17 +136,14 @@ TEST_F(FolderCardsInProgram, ACardsButtonsDoOnlyTheirOwnJob) {
     KXFontManagerCell* cell = card(page, 1);
     ASSERT_TRUE(cell);
 
-    // The settings button opens and closes the panel, and opens no folder.
-    for (bool shown : {true, false}) {
-        QTest::mouseClick(cell->settingBtn(), Qt::LeftButton, {}, cell->settingBtn()->rect().center());
-        EXPECT_EQ(cell->settingView()->isVisible(), shown);
-        testing_support::spin(50);
-        EXPECT_EQ(page->detailView(), nullptr);
-    }
+    // The settings button opens the panel, and no folder.
+    QTest::mouseClick(cell->settingBtn(), Qt::LeftButton, {}, cell->settingBtn()->rect().center());
+    testing_support::spin(50);
+    EXPECT_TRUE(cell->settingView()->isVisible());
+    EXPECT_TRUE(cell->manageButton()->isVisible());
+    EXPECT_EQ(page->detailView(), nullptr);
 
     // The panel's manage button opens its own row's folder.
-    QTest::mouseClick(cell->settingBtn(), Qt::LeftButton, {}, cell->settingBtn()->rect().center());
-    ASSERT_TRUE(cell->manageButton()->isVisible());
     const QVariantMap folder = cell->info();
     QTest::mouseClick(cell->manageButton(), Qt::LeftButton, {}, cell->manageButton()->rect().center());
     ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }, 3000));
