@@ -4,7 +4,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Widgets/Base/KXBaseButton.h"
-#include "Widgets/Base/KXBaseView.h"
+#include "Widgets/Base/KXLayerView.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -67,7 +67,7 @@ QString KXFontManagerCell::stateImageName(const QVariantMap& info) {
 }
 
 void KXFontManagerCell::setUpUI() {
-    m_bgView = new KXBaseView(this);
+    m_bgView = new KXLayerView(this);
     m_bgView->setLayerBackgroundColor(Qt::white);
     m_bgView->setLayerCornerRadius(2);
     addShadow(m_bgView, 4, QColor(0, 0, 0, 26));
@@ -80,6 +80,9 @@ void KXFontManagerCell::setUpUI() {
 
     m_countLabel = new QLabel(m_bgView);
     m_countLabel->setTextFormat(Qt::RichText);
+    // Rich text would take the release of a click for its links; it has none,
+    // and the click belongs to the table.
+    m_countLabel->setTextInteractionFlags(Qt::NoTextInteraction);
     m_countLabel->setFont(systemFontOfSize(12));
     m_countLabel->setStyleSheet(QStringLiteral("color: rgb(153, 153, 153);"));
     Layout::anchor(m_countLabel).left(20).bottom(22).size(140, 28);
@@ -98,7 +101,7 @@ void KXFontManagerCell::setUpUI() {
     connect(m_settingBtn, &QAbstractButton::clicked, this, [this] { settingBtnClick(); });
     Layout::anchor(m_settingBtn).right(14).top(24).size(24, 24);
 
-    m_settingView = new KXBaseView(m_bgView);
+    m_settingView = new KXLayerView(m_bgView);
     m_settingView->setLayerBackgroundColor(Qt::white);
     m_settingView->setLayerCornerRadius(2);
     addShadow(m_settingView, 6, QColor(0, 0, 0, 85));

@@ -1,7 +1,9 @@
 #pragma once
 // One favourites folder in the folder list: a white card with the name, the
 // font count, the publication state image, a corner mark on "喜欢的字体" and
-// a settings button that opens a small panel (manage, rename, delete).
+// a settings button that opens a small panel (manage, rename, delete). The
+// card and the panel are plain views: a click on the card's text or pictures
+// goes on to the table, which opens the folder; only the buttons keep theirs.
 
 #include "Widgets/Base/KXWeakDelegate.h"
 
@@ -9,7 +11,7 @@
 #include <QWidget>
 
 class KXBaseButton;
-class KXBaseView;
+class KXLayerView;
 class QLabel;
 
 class KXFontManagerCellDelegate {
@@ -44,13 +46,13 @@ class KXFontManagerCell : public QWidget {
     void reNameBtnClick();
     void deleteBtnClick();
 
-    KXBaseView* bgView() const { return m_bgView; }
+    KXLayerView* bgView() const { return m_bgView; }
     QLabel* titleLabel() const { return m_titleLabel; }
     QLabel* countLabel() const { return m_countLabel; }
     QLabel* stateIMG() const { return m_stateIMG; }
     QLabel* CornerIMg() const { return m_CornerIMg; }
     KXBaseButton* settingBtn() const { return m_settingBtn; }
-    KXBaseView* settingView() const { return m_settingView; }
+    KXLayerView* settingView() const { return m_settingView; }
     KXBaseButton* manageButton() const { return m_manageBtn; }
     KXBaseButton* renameButton() const { return m_renameBtn; }
     KXBaseButton* deleteButton() const { return m_deleteBtn; }
@@ -61,13 +63,13 @@ class KXFontManagerCell : public QWidget {
     QVariantMap m_info;
     KXWeakDelegate<KXFontManagerCellDelegate> m_delegate;
     QString m_stateImage;
-    KXBaseView* m_bgView = nullptr;
+    KXLayerView* m_bgView = nullptr;
     QLabel* m_titleLabel = nullptr;
     QLabel* m_countLabel = nullptr;
     QLabel* m_stateIMG = nullptr;
     QLabel* m_CornerIMg = nullptr;
     KXBaseButton* m_settingBtn = nullptr;
-    KXBaseView* m_settingView = nullptr;
+    KXLayerView* m_settingView = nullptr;
     KXBaseButton* m_manageBtn = nullptr;
     KXBaseButton* m_renameBtn = nullptr;
     KXBaseButton* m_deleteBtn = nullptr;

@@ -2,20 +2,9 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QWheelEvent>
 
-KXBaseView::KXBaseView(QWidget* parent) : QWidget(parent) {}
-
-void KXBaseView::setLayerBackgroundColor(const QColor& colour) {
-    m_layer.backgroundColor = colour;
-    update();
-}
-
-void KXBaseView::setLayerCornerRadius(qreal radius) {
-    m_layer.cornerRadius = radius;
-    update();
-}
+KXBaseView::KXBaseView(QWidget* parent) : KXLayerView(parent) {}
 
 void KXBaseView::mousePressEvent(QMouseEvent* event) {
     event->accept();  // never reaches the views behind
@@ -60,16 +49,4 @@ void KXBaseView::enterEvent(QEnterEvent* event) {
 
 void KXBaseView::leaveEvent(QEvent* event) {
     if (KXBaseviewDelegate* d = delegate()) d->KXBaseviewmouseExited(event, this);
-}
-
-void KXBaseView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    m_layer.paint(p, rect());
-    m_layer.paintBorder(p, rect());
-}
-
-void KXBaseView::setLayerBorder(const QColor& colour, qreal width) {
-    m_layer.borderColor = colour;
-    m_layer.borderWidth = width;
-    update();
 }

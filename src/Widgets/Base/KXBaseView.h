@@ -2,10 +2,9 @@
 // The base of nearly every panel, sheet and overlay: it keeps mouse presses,
 // drags and touches to itself (and the wheel unless allowScroll), and reports
 // clicks and hovering to its delegate. Origin top-left, like every Qt widget.
+// Its layer comes from KXLayerView, the plain view that keeps nothing.
 
-#include <QWidget>
-
-#include "Widgets/Base/KXLayer.h"
+#include "Widgets/Base/KXLayerView.h"
 #include "Widgets/Base/KXWeakDelegate.h"
 
 class QMouseEvent;
@@ -21,7 +20,7 @@ class KXBaseviewDelegate {
     virtual void KXBaseviewmouseDown(QMouseEvent* event, KXBaseView* obj) {}
 };
 
-class KXBaseView : public QWidget {
+class KXBaseView : public KXLayerView {
     Q_OBJECT
   public:
     explicit KXBaseView(QWidget* parent = nullptr);
@@ -32,15 +31,6 @@ class KXBaseView : public QWidget {
     bool allowScroll() const { return m_allowScroll; }
     void setAllowScroll(bool allow) { m_allowScroll = allow; }
 
-    // The painted background (colour and rounded corners).
-    KXLayer& layer() { return m_layer; }
-    const KXLayer& layer() const { return m_layer; }
-    void setLayerBackgroundColor(const QColor& colour);
-    QColor layerBackgroundColor() const { return m_layer.backgroundColor; }
-    void setLayerCornerRadius(qreal radius);
-    // A border inside the edge; width 0 removes it.
-    void setLayerBorder(const QColor& colour, qreal width);
-
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -49,10 +39,8 @@ class KXBaseView : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
   private:
     KXWeakDelegate<KXBaseviewDelegate> m_delegate;
     bool m_allowScroll = false;
-    KXLayer m_layer;
 };
