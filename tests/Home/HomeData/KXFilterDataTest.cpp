@@ -5,6 +5,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
+#include "Platform/Sqlite/SqliteStatement.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
@@ -16,6 +17,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using testing_support::firstIds;
 
@@ -432,6 +435,43 @@ TEST_F(FilterTest, ALongTableReadInPartsAnswersAsTheFileReadInOneWould) {
         ASSERT_TRUE(db.exec("UPDATE fp_fonts SET rowid = -rowid"));
         ASSERT_TRUE(db.exec(QStringLiteral("UPDATE fp_fonts SET rowid = ((-rowid) * 7919 % %1) * 97 + 5")
                                 .arg(rows * 2 + 1)));  // an odd modulus above the count: no two alike
+        // A row on the first and the last rowid of every part, whether the read
+        // is cut in two, three or four: a part that leaves out an edge loses a row.
+        qint64 low = 0, length = 0;
+        {
+            SqliteStatement span =
+                db.prepare(QStringLiteral("SELECT min(rowid), max(rowid) - min(rowid) + 1 FROM fp_fonts"));
+            ASSERT_EQ(span.step(), SqliteStatement::Step::Row);
+            low = span.int64Value(0);
+            length = span.int64Value(1);
+        }
+        std::set<qint64> edges;
+        for (qint64 parts = 2; parts <= 4; ++parts)
+            for (qint64 cut = 1; cut < parts; ++cut) {
+                edges.insert(low + length * cut / parts - 1);
+                edges.insert(low + length * cut / parts);
+            }
+        // Rows from the start of the table move onto the edges.
+        qint64 from = low;
+        QStringList edgeList;
+        for (const qint64 edge : edges) {
+            {
+                SqliteStatement next =
+                    db.prepare(QStringLiteral("SELECT min(rowid) FROM fp_fonts WHERE rowid > ?"));
+                ASSERT_TRUE(next.bindInt(1, from));
+                ASSERT_EQ(next.step(), SqliteStatement::Step::Row);
+                from = next.int64Value(0);
+            }
+            ASSERT_LT(from, *edges.begin());
+            ASSERT_TRUE(db.exec(QStringLiteral("UPDATE OR IGNORE fp_fonts SET rowid = %1 WHERE rowid = %2")
+                                    .arg(edge)
+                                    .arg(from)));
+            edgeList << QString::number(edge);
+        }
+        SqliteStatement onEdges = db.prepare(
+            QStringLiteral("SELECT count(*) FROM fp_fonts WHERE rowid IN (%1)").arg(edgeList.join(',')));
+        ASSERT_EQ(onEdges.step(), SqliteStatement::Step::Row);
+        ASSERT_EQ(onEdges.int64Value(0), qint64(edges.size()));
     }
     context->setWebFontLists({"20007", "905"}, {"20007", "705", "905", "20300"});
     context->setRecommendInfo({{"recommend", "20400,708,20011"}});

@@ -14,6 +14,7 @@
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeWindow/KXHomePagesSetup.h"
+#include "Home/HomeWindow/KXHomeSidebarTables.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/HomeWindow/KXHomeWindowHooks.h"
 #include "Home/MyCollections/KXFontGroupAddView.h"
@@ -708,7 +709,7 @@ void dragTheBarOf(QAbstractScrollArea* area) {
     ASSERT_TRUE(waitUntil([] { return !global().scrollSate(); }));
 }
 
-TEST_F(HomeCatalogueListTest, AnyLiveScrollEndsWithTheListsPreviewsAndBannerRule) {
+TEST_F(HomeCatalogueListTest, AnyLiveScrollEndsWithTheListsBannerRule) {
     standin->setDefaultAnswer("getTagV2", namedTagList());
     signIn(KXUserCenterConfig::NoMembership);
     KXHomeListView* list = openWindow();
@@ -738,23 +739,74 @@ TEST_F(HomeCatalogueListTest, AnyLiveScrollEndsWithTheListsPreviewsAndBannerRule
         EXPECT_TRUE(waitUntil([&] { return banner->isVisible() == c.bannerAfter; }));
     }
     delete search;
+}
 
-    // Custom previews of the rows in view at the end: on the catalogue, not
-    // under the recommended collections (kind 0), whose own list is scrolled.
+TEST_F(HomeCatalogueListTest, AnyLiveScrollEndsWithCustomPreviewsOnlyOnTheCatalogueAndTheCompanysFonts) {
+    // A company account with a folder, so that every kind of list is at hand;
+    // the folders are not fetched again, so the window never switches entries by itself.
+    companyFonts("101,301", "");
+    standin->scriptAnswer("getMyTag", StandinReply::error(10001, "稍后再试"), StandinServer::Times::Always);
+    homeUser().setGroupsInfo(
+        {QVariantMap{{"id", 7001}, {"tag_name", "海报"}, {"fonts", QVariantList{101, 301}}}});
+    signIn(KXUserCenterConfig::Enterprise);
+    KXHomeListView* list = openWindow();
+    auto shows = [list](int kind, size_t moreThan = 0) {
+        return waitUntil([=] { return list->tabTypeNum() == kind && list->dataArray().size() > moreThan; });
+    };
+    ASSERT_TRUE(shows(10));
+
     const struct {
         const char* where;
+        int kind;
+        std::function<QAbstractScrollArea*()> open;
+        size_t rowsBefore = 0;  // rows shown before the kind's own have come
         bool asked;
-    } previews[] = {{.where = "catalogue", .asked = true}, {.where = "recommended", .asked = false}};
-    for (const auto& c : previews) {
+    } cases[] = {
+        {.where = "the company's fonts",
+         .kind = 10,
+         .open = [list] { return list->listTableView(); },
+         .asked = true},
+        {.where = "a folder",
+         .kind = 4,
+         .open = [this, list]() -> QAbstractScrollArea* {
+             TableView* folders = home->sidebarTables()->collectionTableview();
+             folders->selectRow(0);
+             home->sidebarTables()->rowClicked(folders, 0);
+             return list->listTableView();
+         },
+         .asked = false},
+        {.where = "the catalogue",
+         .kind = 1,
+         .open =
+             [this, list] {
+                 home->tabViewTouched(home->entry(Id::cloud));
+                 return list->listTableView();
+             },
+         .rowsBefore = 2,
+         .asked = true},
+        {.where = "the recent fonts",
+         .kind = 3,
+         .open =
+             [list] {
+                 list->setTabTypeNum(3);
+                 return list->listTableView();
+             },
+         .asked = false},
+        // The recommended collections: their own list is scrolled.
+        {.where = "the recommended collections",
+         .kind = 0,
+         .open = [this]() -> QAbstractScrollArea* {
+             home->tabViewTouched(home->entry(Id::recommend));
+             auto* page = qobject_cast<KXHomeRecommendView*>(home->topmostView());
+             return page ? page->tableview() : nullptr;
+         },
+         .asked = false},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
-        QAbstractScrollArea* other = list->listTableView();
-        if (!c.asked) {
-            home->tabViewTouched(home->entry(Id::recommend));
-            ASSERT_EQ(list->tabTypeNum(), 0);
-            auto* page = qobject_cast<KXHomeRecommendView*>(home->topmostView());
-            ASSERT_TRUE(page);
-            other = page->tableview();
-        }
+        QAbstractScrollArea* scrolled = c.open();
+        ASSERT_TRUE(scrolled);
+        ASSERT_TRUE(shows(c.kind, c.rowsBefore));
         standin->clearRequests();
         THSearchField* field = list->bottomView()->customStrTF();
         field->setText(QStringLiteral("永字八法"));
@@ -762,10 +814,15 @@ TEST_F(HomeCatalogueListTest, AnyLiveScrollEndsWithTheListsPreviewsAndBannerRule
         ASSERT_TRUE(waitUntil([&] { return !standin->requests("getFontsImg").isEmpty(); }));
         spin(100);
         standin->clearRequests();
-        dragTheBarOf(other);
-        spin(300);
-        EXPECT_EQ(!standin->requests("getFontsImg").isEmpty(), c.asked);
+        dragTheBarOf(scrolled);
+        if (c.asked) {
+            EXPECT_TRUE(waitUntil([&] { return !standin->requests("getFontsImg").isEmpty(); }));
+        } else {
+            spin(300);
+            EXPECT_TRUE(standin->requests("getFontsImg").isEmpty());
+        }
     }
+    homeUser().setGroupsInfo({});
 }
 
 TEST_F(HomeCatalogueListTest, TheNewFontsBannerFollowsTheWindowsCheckOfTheCoupon) {

@@ -206,7 +206,11 @@ TEST_F(SidebarTablesTest, TheFolderMenusAndTheNewFolder) {
                  EXPECT_EQ(home->findChild<KXFontGroupCreate*>(), nullptr);
              }},
         {.name = "delete a folder: then the default folder is shown",
-         .act = [&] { choose(folders(), 1, "删除分组"); },
+         .act =
+             [&] {
+                 folders()->selectRow(-1);
+                 choose(folders(), 1, "删除分组");
+             },
          .check =
              [&] {
                  auto* dialog = home->findChild<KXDeleteGroupView*>();
@@ -216,7 +220,9 @@ TEST_F(SidebarTablesTest, TheFolderMenusAndTheNewFolder) {
                  dialog->sureBtnClick();
                  ASSERT_TRUE(waitUntil([&] { return hudText() == "删除成功"; }));
                  EXPECT_EQ(standin->lastRequest("deleCollect")->form.value("id").toString(), "7002");
+                 // Not at once: the default folder's row is selected only when the delay is over.
                  clock.advance(499);
+                 EXPECT_NE(folders()->selectedRow(), 0);
                  EXPECT_NE(home->rightListview()->groupID(), "7001");
                  clock.advance(1);
                  EXPECT_EQ(folders()->selectedRow(), 0);

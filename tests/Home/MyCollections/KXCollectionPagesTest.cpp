@@ -19,6 +19,7 @@
 #include "KXMyCollectionsTestSupport.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
@@ -650,6 +651,23 @@ TEST_F(PagesTest, InstallRegistersTheFollowedPageAndTheWindowHooks) {
     KXHomeSearchView search;
     EXPECT_NE(dynamic_cast<KXSearchCollections*>(search.collectionSide()), nullptr);
     KXHomeSearchView::setCollectionSideFactory({});
+}
+
+TEST_F(SearchSideTest, TheCollectionListTurnsTheFamilyDisplayOnWhenMadeAndPutsBackWhatItFound) {
+    KXGlobalDataBase& shared = KXGlobalDataBase::sharedKXGlobalDataBase();
+    const bool atStart = shared.familyFontState();
+    for (const bool found : {false, true}) {
+        SCOPED_TRACE(found);
+        shared.setFamilyFontState(found);
+        {
+            KXSearchRecomView list(&window);
+            EXPECT_TRUE(shared.familyFontState()) << "on once the list is made";
+            EXPECT_EQ(list.isShowFamily(), found);
+            shared.setFamilyFontState(!found);
+        }
+        EXPECT_EQ(shared.familyFontState(), found) << "put back when the list goes";
+    }
+    shared.setFamilyFontState(atStart);
 }
 
 TEST_F(SearchSideTest, ALateRecommendationNeverReplacesFoundCollections) {

@@ -170,7 +170,9 @@ TEST_F(PersonalCenterTest, TheOldestPageShowsThePublishedCollectionsOfTheService
             << "the picture reaches the top edge";
         EXPECT_TRUE(pixelIs(shot, tags.topLeft() + QPoint(4, 28), QColor(230, 230, 230)));
         EXPECT_TRUE(pixelIs(shot, tags.topLeft() + QPoint(tags.width() / 2, 1), QColor(230, 230, 230)));
-        EXPECT_TRUE(pixelIs(shot, tags.topLeft(), Qt::white, 30)) << "the panel's rounded corner";
+        // Round, not square: the corner pixels are the page's white, not the panel's grey.
+        for (const QPoint& corner : {tags.topLeft(), tags.topRight(), tags.bottomLeft(), tags.bottomRight()})
+            EXPECT_TRUE(pixelIs(shot, corner, Qt::white, 6)) << "the panel's rounded corner";
     }
     KXThemeManager::themeManager().setIsNight(true);
 }

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
+#include <QSemaphore>
 
 namespace {
 
@@ -28,7 +30,11 @@ struct UnitEnds {
 
 class UnitDownloaderTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(standin.isRunning()); }
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        // Each test starts from an empty Documents, whatever ran before it in this process.
+        ASSERT_TRUE(QDir(documents()).removeRecursively());
+    }
 
     QString serve(const QString& name, const QByteArray& data, int bytesPerSecond = 0) {
         StandinDownload dl;
@@ -177,4 +183,39 @@ TEST_F(UnitDownloaderTest, TheServersNameKeepsItsLastComponentAndNeverReplacesAU
     EXPECT_FALSE(QFile::exists(KXPaths::home() + "/x.ttf"));
     EXPECT_FALSE(QFile::exists(KXPaths::home() + "/y.ttf"));
     EXPECT_FALSE(QFile::exists(KXPaths::home() + "/mine.ttf"));
+}
+
+TEST_F(UnitDownloaderTest, AMinuteWithoutDataEndsAsTimedOutAndKeepsNoPartOfTheFile) {
+    // The server sends the first part of the file, then nothing until the test lets it end.
+    constexpr qint64 kFirst = 20 * 1024;
+    auto gate = std::make_shared<QSemaphore>();
+    struct Opener {
+        std::shared_ptr<QSemaphore> gate;
+        ~Opener() { gate->release(1000); }
+    } opener{gate};
+    StandinStream stalled;
+    stalled.announcedLength = 5 * kFirst;
+    stalled.next = [gate](qint64 offset) {
+        if (offset == 0) return bytes(int(kFirst));
+        gate->acquire();
+        return QByteArray();
+    };
+    StandinDownload dl;
+    dl.suggestedName = "stalled.zip";
+    dl.stream = stalled;
+    standin->addDownload("stalled.zip", dl);
+
+    auto e = start(standin->downloadUrl("stalled.zip"));
+    ASSERT_TRUE(waitUntil([&] { return !e->percents.isEmpty() && e->percents.last() == double(kFirst); }));
+    QElapsedTimer silent;
+    silent.start();
+    // Nothing ends it but the time-out: well past a minute at most, never much before.
+    ASSERT_TRUE(waitUntil([&] { return e->count() > 0; }, 2 * KXUnitDownloader::kTimeoutMs));
+    EXPECT_GE(silent.elapsed(), 50000);
+    EXPECT_EQ(e->failCalls, 1);
+    EXPECT_EQ(e->failure.value("localizedDescription"), "The request timed out.");
+    EXPECT_EQ(e->failure.value("code").toInt(), int(QNetworkReply::OperationCanceledError));
+    EXPECT_EQ(documentsFiles(), QStringList()) << "the part received is not kept";
+    EXPECT_TRUE(downloader.operations().isEmpty());
+    EXPECT_TRUE(downloader.downLoadTaskA().isEmpty());
 }
