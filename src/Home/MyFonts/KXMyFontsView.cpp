@@ -1413,6 +1413,8 @@ void KXMyFontsView::KXMyFontslistCellDeleteFontFromTag(const KXFontBaseModelPtr&
         for (const auto& f : list) ids << f->fontid;
         record.insert(QStringLiteral("fonts"), ids);
         chip = record;
+        // The section's header shows the chip as it is now.
+        m_dataA[size_t(h)].header = record;
     }
     QList<int> gone{i};
     if (list.empty()) {
@@ -1421,6 +1423,7 @@ void KXMyFontsView::KXMyFontslistCellDeleteFontFromTag(const KXFontBaseModelPtr&
     }
     if (m_dataA.empty()) m_listView->hide();
     m_listView->removeRows(gone, TableView::RowAnimation::Fade);
+    if (!list.empty()) m_listView->reloadDataForRowIndexes({h});
     showLoading();
     KXHTTPBUSINESS(this).deleteTopicFontWithFontid(
         model->fontid, tagId,
