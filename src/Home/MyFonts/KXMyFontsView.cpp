@@ -1423,7 +1423,6 @@ void KXMyFontsView::KXMyFontslistCellDeleteFontFromTag(const KXFontBaseModelPtr&
     }
     if (m_dataA.empty()) m_listView->hide();
     m_listView->removeRows(gone, TableView::RowAnimation::Fade);
-    if (!list.empty()) m_listView->reloadDataForRowIndexes({h});
     showLoading();
     KXHTTPBUSINESS(this).deleteTopicFontWithFontid(
         model->fontid, tagId,
