@@ -36,6 +36,7 @@
 #include "support/TestPointer.h"
 #include "support/TestZip.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -797,8 +798,16 @@ TEST_F(HomeCatalogueListTest, APageClosedMidScrollLeavesTheCatalogueRowsShowingT
     TableView* rows = list->listTableView();
     const auto row = [&] { return qobject_cast<KXHomeListTableCellView*>(rows->viewAtRow(0)); };
     ASSERT_TRUE(waitUntil([&] { return row() && row()->model(); }));
-    QTest::mouseMove(window, row()->mapTo(window, row()->rect().center()));
-    EXPECT_TRUE(waitUntil([&] { return row() && row()->verbBtn()->isVisible(); }, 3000))
+    // The pointer goes to the row, and follows it while the list settles.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            KXHomeListTableCellView* r = row();
+            if (!r) return false;
+            const QPoint centre = r->mapToGlobal(r->rect().center());
+            if (QCursor::pos() != centre) QTest::mouseMove(window, window->mapFromGlobal(centre));
+            return r->verbBtn()->isVisible();
+        },
+        3000))
         << "the row under the pointer shows its buttons";
 }
 

@@ -120,9 +120,10 @@ TEST(LiveScroll, EveryScrollAreaAnnouncesItsLiveScrollsFromStartToEnd) {
         bar->setSliderDown(false);
         ASSERT_TRUE(waitUntil([&] { return heard.ends(area.get()) == 2; }));
 
-        // A key that scrolls the view.
-        area->setFocus();
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        // A page down by key.
+        const int before = bar->value();
+        QTest::keyClick(area.get(), Qt::Key_PageDown);
+        EXPECT_GT(bar->value(), before);
         EXPECT_EQ(heard.starts(area.get()), 3);
         ASSERT_TRUE(waitUntil([&] { return heard.ends(area.get()) == 3; }));
 
