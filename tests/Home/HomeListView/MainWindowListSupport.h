@@ -123,11 +123,20 @@ class MainWindowListTest : public ::testing::Test {
     }
     // The catalogue list's row of the font, scrolled into sight.
     KXHomeListTableCellView* catalogueRow(int fontid) {
-        const int index = indexOf(fontid);
-        if (index < 0) return nullptr;
-        list->listTableView()->scrollRowToVisible(index);
-        testing_support::spin(30);
-        return rowShowing(list->listTableView(), fontid);
+        if (indexOf(fontid) < 0) return nullptr;
+        // Scrolled to again while waiting: the list may read its rows again meanwhile and start over at the
+        // top.
+        KXHomeListTableCellView* row = nullptr;
+        testing_support::waitUntil(
+            [&] {
+                const int index = indexOf(fontid);
+                if (index < 0) return false;
+                list->listTableView()->scrollRowToVisible(index);
+                row = rowShowing(list->listTableView(), fontid);
+                return row != nullptr;
+            },
+            5000);
+        return row;
     }
     static void click(QWidget* widget) {
         ASSERT_TRUE(widget);
