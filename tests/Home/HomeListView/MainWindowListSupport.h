@@ -123,15 +123,19 @@ class MainWindowListTest : public ::testing::Test {
     }
     // The catalogue list's row of the font, scrolled into sight.
     KXHomeListTableCellView* catalogueRow(int fontid) {
-        if (indexOf(fontid) < 0) return nullptr;
-        // Scrolled to again while waiting: the list may read its rows again meanwhile and start over at the
-        // top.
+        const int index = indexOf(fontid);
+        if (index < 0) return nullptr;
+        list->listTableView()->scrollRowToVisible(index);
+        testing_support::spin(30);
+        if (KXHomeListTableCellView* row = rowShowing(list->listTableView(), fontid)) return row;
+        // The list read its rows again meanwhile and started over at the top: scrolled to again until it
+        // shows.
         KXHomeListTableCellView* row = nullptr;
         testing_support::waitUntil(
             [&] {
-                const int index = indexOf(fontid);
-                if (index < 0) return false;
-                list->listTableView()->scrollRowToVisible(index);
+                const int at = indexOf(fontid);
+                if (at < 0) return false;
+                list->listTableView()->scrollRowToVisible(at);
                 row = rowShowing(list->listTableView(), fontid);
                 return row != nullptr;
             },
