@@ -8,7 +8,7 @@
 #include "Platform/Dispatch/ViewDelay.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Layout/Layout.h"
-#include "Platform/UI/Scrolling/ScrollAnimator.h"
+#include "Platform/UI/Scrolling/LiveScroll.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"

@@ -1413,6 +1413,8 @@ void KXMyFontsView::KXMyFontslistCellDeleteFontFromTag(const KXFontBaseModelPtr&
         for (const auto& f : list) ids << f->fontid;
         record.insert(QStringLiteral("fonts"), ids);
         chip = record;
+        // The section's header shows the chip as it is now.
+        m_dataA[size_t(h)].header = record;
     }
     QList<int> gone{i};
     if (list.empty()) {

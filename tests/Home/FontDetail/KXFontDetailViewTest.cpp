@@ -11,6 +11,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "support/TestPointer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,22 @@ TEST_F(FontDetailViewTest, TheFullFixtureLaysItsItemsAtTheirGapsWithPictureHeigh
         EXPECT_EQ(shot.pixelColor(at * shot.devicePixelRatio()).rgb(), QColor(185, 153, 90).rgb())
             << section.toStdString();
     }
+}
+
+TEST_F(FontDetailViewTest, TheWheelOverThePageIsALiveScrollTheCatalogueListHears) {
+    open(payloadFixture());
+    ASSERT_TRUE(page);
+    QScrollBar* bar = page->scrollView()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const KXGlobalDataBase& global = KXGlobalDataBase::sharedKXGlobalDataBase();
+    ASSERT_FALSE(global.scrollSate());
+    QWidget* viewport = page->scrollView()->viewport();
+    QWidget* under = wheelUnderPointer(viewport->mapToGlobal(viewport->rect().center()), -120);
+    ASSERT_TRUE(under && viewport->isAncestorOf(under));
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(global.scrollSate()) << "the list hears the start";
+    EXPECT_TRUE(waitUntil([&] { return !global.scrollSate(); })) << "and the end";
 }
 
 TEST_F(FontDetailViewTest, BackRemovesThePageAndLeavesTheListUnder) {

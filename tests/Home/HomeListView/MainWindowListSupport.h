@@ -127,7 +127,20 @@ class MainWindowListTest : public ::testing::Test {
         if (index < 0) return nullptr;
         list->listTableView()->scrollRowToVisible(index);
         testing_support::spin(30);
-        return rowShowing(list->listTableView(), fontid);
+        if (KXHomeListTableCellView* row = rowShowing(list->listTableView(), fontid)) return row;
+        // The list read its rows again meanwhile and started over at the top: scrolled to again until it
+        // shows.
+        KXHomeListTableCellView* row = nullptr;
+        testing_support::waitUntil(
+            [&] {
+                const int at = indexOf(fontid);
+                if (at < 0) return false;
+                list->listTableView()->scrollRowToVisible(at);
+                row = rowShowing(list->listTableView(), fontid);
+                return row != nullptr;
+            },
+            5000);
+        return row;
     }
     static void click(QWidget* widget) {
         ASSERT_TRUE(widget);

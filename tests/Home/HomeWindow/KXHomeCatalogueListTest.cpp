@@ -34,8 +34,10 @@
 #include "Widgets/HomeList/THSearchField.h"
 #include "standin/StandinPackages.h"
 #include "support/TestFonts.h"
+#include "support/TestPointer.h"
 #include "support/TestZip.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -823,6 +825,47 @@ TEST_F(HomeCatalogueListTest, AnyLiveScrollEndsWithCustomPreviewsOnlyOnTheCatalo
         }
     }
     homeUser().setGroupsInfo({});
+}
+
+TEST_F(HomeCatalogueListTest, APageClosedMidScrollLeavesTheCatalogueRowsShowingTheirButtonsOnHover) {
+    // Enough collections for the recommended page to scroll.
+    QVariantList collections;
+    for (int i = 0; i < 8; ++i)
+        collections << QVariantMap{{"id", 601 + i},         {"collect_name", QStringLiteral("合集%1").arg(i)},
+                                   {"user_name", "字体君"}, {"user_id", 7},
+                                   {"font_num", 3},         {"follow_num", 1}};
+    standin->setDefaultAnswer("getCollectList",
+                              StandinServer::envelope(QVariantMap{{"collection", collections}}));
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    home->tabViewTouched(home->entry(Id::recommend));
+    QPointer<KXHomeRecommendView> page = qobject_cast<KXHomeRecommendView*>(home->topmostView());
+    ASSERT_TRUE(page);
+    QWidget* viewport = page->tableview()->viewport();
+    ASSERT_TRUE(waitUntil([&] { return page->tableview()->verticalScrollBar()->maximum() > 0; }));
+
+    // One notch, and at once the catalogue entry: the page goes while its list glides.
+    wheelUnderPointer(viewport->mapToGlobal(viewport->rect().center()), -120);
+    ASSERT_TRUE(global().scrollSate()) << "the list hears the start";
+    home->tabViewTouched(home->entry(Id::cloud));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(page) << "the page is gone";
+    EXPECT_FALSE(global().scrollSate());
+
+    TableView* rows = list->listTableView();
+    const auto row = [&] { return qobject_cast<KXHomeListTableCellView*>(rows->viewAtRow(0)); };
+    ASSERT_TRUE(waitUntil([&] { return row() && row()->model(); }));
+    // The pointer goes to the row, and follows it while the list settles.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            KXHomeListTableCellView* r = row();
+            if (!r) return false;
+            const QPoint centre = r->mapToGlobal(r->rect().center());
+            if (QCursor::pos() != centre) QTest::mouseMove(window, window->mapFromGlobal(centre));
+            return r->verbBtn()->isVisible();
+        },
+        3000))
+        << "the row under the pointer shows its buttons";
 }
 
 TEST_F(HomeCatalogueListTest, TheNewFontsBannerFollowsTheWindowsCheckOfTheCoupon) {

@@ -29,6 +29,7 @@
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
@@ -458,6 +459,48 @@ TEST_F(MyFontsInProgram, TakingAFontOutOfItsTagFadesItsRowAndTheEmptiedHeaderOut
     EXPECT_TRUE(waitUntil([&] { return page->listView()->findChildren<QLabel*>("fadingRow").isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("deleteLike").has_value(); }));
     EXPECT_EQ(standin->lastRequest("deleteLike")->form.value("collect_id").toString(), "402");
+}
+
+TEST_F(MyFontsInProgram, TakingAFontOutOfATagShowsTheTagsNewChipInItsSectionsHeader) {
+    openMyFonts();
+    const auto font = record("401", 1101);  // the section keeps the other computer's font
+    ASSERT_TRUE(font);
+    KXMyFontslistCell* cell = shownRow(font);
+    ASSERT_TRUE(cell);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 10), cell->mapToGlobal(QPointF(20, 10)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(cell, &click);
+    KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
+    ASSERT_TRUE(menu->isShown());
+    ASSERT_TRUE(menu->delegate());
+    menu->delegate()->KXRightMenuAlertViewCancleCurrentFontTag();
+    menu->removeAlertView();
+
+    QVariantMap chip;
+    for (const QVariant& c : page->headerData())
+        if (c.toMap().value("tag_id").toString() == "401") chip = c.toMap();
+    ASSERT_EQ(chip.value("fonts").toList(), QVariantList{1190});
+    int row = -1;
+    for (size_t i = 0; i < page->dataA().size(); ++i)
+        if (page->dataA()[i].isHeader() && page->dataA()[i].tagId() == "401") row = int(i);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(page->dataA()[size_t(row)].header, chip);
+    page->listView()->scrollRowToVisible(row);
+    auto* header = qobject_cast<KXMyFontsListHeaderCell*>(page->listView()->viewAtRow(row));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->infoDic(), chip) << "the header row shows the chip as it is now";
+
+    // The header renames its tag from what it shows.
+    header->editBtnClick();
+    auto* rename = page->window()->findChild<KXBaseAlertEditView*>();
+    ASSERT_TRUE(rename);
+    rename->returnBlock({{"name", "A2"}});
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests("modifyCollect").isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        auto* shown = qobject_cast<KXMyFontsListHeaderCell*>(page->listView()->viewAtRow(row));
+        return shown && shown->titleLabel()->text() == "A2";
+    }));
+    delete rename;
 }
 
 TEST_F(MyFontsInProgram, ARowClickOnAFontOfThisMachineLeavesNoRowTurning) {

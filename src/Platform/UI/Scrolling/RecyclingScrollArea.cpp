@@ -22,8 +22,8 @@ RecyclingScrollArea::RecyclingScrollArea(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::ClickFocus);
     verticalScrollBar()->setSingleStep(kLineStep);
-    connect(m_animator, &ScrollAnimator::liveScrollStarted, this, &RecyclingScrollArea::liveScrollStarted);
-    connect(m_animator, &ScrollAnimator::liveScrollEnded, this, &RecyclingScrollArea::liveScrollEnded);
+    connect(m_animator->liveScroll(), &LiveScroll::started, this, &RecyclingScrollArea::liveScrollStarted);
+    connect(m_animator->liveScroll(), &LiveScroll::ended, this, &RecyclingScrollArea::liveScrollEnded);
 }
 
 RecyclingScrollArea::~RecyclingScrollArea() = default;

@@ -1,7 +1,5 @@
 #include "Platform/UI/Scrolling/ScrollAnimator.h"
 
-#include "Platform/Notifications/KXNotificationCenter.h"
-
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEasingCurve>
@@ -10,35 +8,26 @@
 
 namespace {
 constexpr int kGlideMs = 180;
-// A live scroll ends when no input arrived for this long and nothing glides.
-constexpr int kIdleEndMs = 120;
 }  // namespace
 
 ScrollAnimator::ScrollAnimator(QAbstractScrollArea* area)
-    : QObject(area), m_area(area), m_bar(area->verticalScrollBar()) {
+    : QObject(area), m_bar(area->verticalScrollBar()), m_live(LiveScroll::of(area)) {
     m_glide.setDuration(kGlideMs);
     m_glide.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_glide, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { m_bar->setValue(v.toInt()); });
-    m_endTimer.setSingleShot(true);
-    m_endTimer.setInterval(kIdleEndMs);
-    connect(&m_endTimer, &QTimer::timeout, this, &ScrollAnimator::endLiveIfIdle);
-
-    connect(m_bar, &QScrollBar::sliderPressed, this, [this] {
-        stop();
-        m_sliderDown = true;
-        beginLive();
-    });
-    connect(m_bar, &QScrollBar::sliderReleased, this, [this] {
-        m_sliderDown = false;
-        scheduleEnd();
-    });
-    // Arrow buttons, track clicks and keys on the bar itself.
+    // The live scroll lasts while a glide runs.
+    connect(&m_glide, &QAbstractAnimation::stateChanged, m_live,
+            [live = m_live](QAbstractAnimation::State now, QAbstractAnimation::State before) {
+                if (now == QAbstractAnimation::Running && before != QAbstractAnimation::Running)
+                    live->hold();
+                else if (before == QAbstractAnimation::Running && now != QAbstractAnimation::Running)
+                    live->release();
+            });
+    // The user takes the bar: a running glide gives way.
+    connect(m_bar, &QScrollBar::sliderPressed, this, &ScrollAnimator::stop);
     connect(m_bar, &QScrollBar::actionTriggered, this, [this](int action) {
-        if (m_sliderDown || action == QAbstractSlider::SliderNoAction) return;
-        m_glide.stop();
-        beginLive();
-        scheduleEnd();
+        if (!m_bar->isSliderDown() && action != QAbstractSlider::SliderNoAction) m_glide.stop();
     });
     m_bar->installEventFilter(this);
 }
@@ -59,8 +48,7 @@ void ScrollAnimator::wheel(QWheelEvent* event) {
         m_glide.stop();
         const int before = m_bar->value();
         m_bar->setValue(before - pixels.y());
-        if (m_bar->value() != before) beginLive();
-        if (m_live) scheduleEnd();
+        if (m_bar->value() != before || m_live->isLive()) m_live->userMoved();
         event->accept();
         return;
     }
@@ -76,9 +64,8 @@ void ScrollAnimator::wheel(QWheelEvent* event) {
 void ScrollAnimator::userScrollBy(int dy) {
     const int target = std::clamp(targetOffset() + dy, m_bar->minimum(), m_bar->maximum());
     if (target == targetOffset() && m_glide.state() != QAbstractAnimation::Running) return;
-    beginLive();
+    m_live->userMoved();
     glideTo(target);
-    scheduleEnd();
 }
 
 void ScrollAnimator::stop() {
@@ -99,27 +86,4 @@ bool ScrollAnimator::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QObject::eventFilter(watched, event);
-}
-
-void ScrollAnimator::beginLive() {
-    if (m_live) return;
-    m_live = true;
-    Q_EMIT liveScrollStarted();
-    KXNotificationCenter::defaultCenter().post(ScrollViewWillStartLiveScrollNotification, m_area);
-}
-
-void ScrollAnimator::scheduleEnd() {
-    m_endTimer.start();
-}
-
-void ScrollAnimator::endLiveIfIdle() {
-    if (!m_live) return;
-    if (m_sliderDown) return;  // the release ends it
-    if (m_glide.state() == QAbstractAnimation::Running) {
-        m_endTimer.start();
-        return;
-    }
-    m_live = false;
-    Q_EMIT liveScrollEnded();
-    KXNotificationCenter::defaultCenter().post(ScrollViewDidEndLiveScrollNotification, m_area);
 }

@@ -1,23 +1,16 @@
 #pragma once
 // User scrolling of a vertical scroll area: wheel notches and keys glide to
-// their target instead of jumping, and a live scroll (wheel, keys, dragging or
-// clicking the scroll bar) is announced at its start and its end, to the owner
-// by signal and to the whole program on the default notification centre.
-// Scrolling by the program (setValue on the bar) is never a live scroll.
+// their target instead of jumping. The area's live scroll (LiveScroll) lasts
+// while a glide runs.
+
+#include "Platform/UI/Scrolling/LiveScroll.h"
 
 #include <QObject>
-#include <QString>
-#include <QTimer>
 #include <QVariantAnimation>
 
 class QAbstractScrollArea;
 class QScrollBar;
 class QWheelEvent;
-
-// Posted with the scroll area as object; observers usually watch any sender.
-inline const QString ScrollViewWillStartLiveScrollNotification =
-    QStringLiteral("ScrollViewWillStartLiveScroll");
-inline const QString ScrollViewDidEndLiveScrollNotification = QStringLiteral("ScrollViewDidEndLiveScroll");
 
 class ScrollAnimator : public QObject {
     Q_OBJECT
@@ -32,26 +25,17 @@ class ScrollAnimator : public QObject {
     // Stops a running glide; the program is about to place the content itself.
     void stop();
 
-    bool isLiveScrolling() const { return m_live; }
+    bool isLiveScrolling() const { return m_live->isLive(); }
+    LiveScroll* liveScroll() const { return m_live; }
     // The offset a running glide is heading for, or the current one.
     int targetOffset() const;
-
-  Q_SIGNALS:
-    void liveScrollStarted();
-    void liveScrollEnded();
 
   private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void glideTo(int target);
-    void beginLive();
-    void scheduleEnd();
-    void endLiveIfIdle();
 
-    QAbstractScrollArea* m_area;
     QScrollBar* m_bar;
+    LiveScroll* m_live;
     QVariantAnimation m_glide;
-    QTimer m_endTimer;
     int m_target = 0;
-    bool m_live = false;
-    bool m_sliderDown = false;
 };

@@ -1,0 +1,94 @@
+#include "Platform/UI/Scrolling/LiveScroll.h"
+
+#include "Platform/Notifications/KXNotificationCenter.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollBar>
+
+namespace {
+
+// A live scroll ends when no input arrived for this long and nothing holds it.
+constexpr int kIdleEndMs = 120;
+
+// Gives every scroll area its live scroll before it is first shown.
+class EveryScrollArea : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish)
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(watched)) LiveScroll::of(area);
+        return false;
+    }
+};
+
+void watchEveryScrollArea() {
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new EveryScrollArea(app));
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(watchEveryScrollArea)
+
+LiveScroll* LiveScroll::of(QAbstractScrollArea* area) {
+    if (auto* existing = area->findChild<LiveScroll*>(QString(), Qt::FindDirectChildrenOnly)) return existing;
+    return new LiveScroll(area);
+}
+
+LiveScroll::LiveScroll(QAbstractScrollArea* area) : QObject(area), m_area(area) {
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(kIdleEndMs);
+    connect(&m_idle, &QTimer::timeout, this, &LiveScroll::endIfIdle);
+    watch(area->verticalScrollBar());
+    watch(area->horizontalScrollBar());
+}
+
+LiveScroll::~LiveScroll() {
+    if (!m_live) return;
+    m_live = false;
+    KXNotificationCenter::defaultCenter().post(ScrollViewDidEndLiveScrollNotification, m_area);
+}
+
+void LiveScroll::watch(QScrollBar* bar) {
+    connect(bar, &QScrollBar::sliderPressed, this, [this] {
+        hold();
+        userMoved();
+    });
+    connect(bar, &QScrollBar::sliderReleased, this, &LiveScroll::release);
+    // Wheels and keys the bar takes itself, its arrow buttons and track clicks;
+    // an action at the bar's end moves nothing and starts nothing.
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) {
+        if (bar->isSliderDown() || action == QAbstractSlider::SliderNoAction) return;
+        if (bar->sliderPosition() == bar->value() && !m_live) return;
+        userMoved();
+    });
+}
+
+void LiveScroll::userMoved() {
+    if (!m_live) {
+        m_live = true;
+        Q_EMIT started();
+        KXNotificationCenter::defaultCenter().post(ScrollViewWillStartLiveScrollNotification, m_area);
+    }
+    m_idle.start();
+}
+
+void LiveScroll::hold() {
+    ++m_holds;
+}
+
+void LiveScroll::release() {
+    if (m_holds > 0) --m_holds;
+    if (m_live && m_holds == 0) m_idle.start();
+}
+
+void LiveScroll::endIfIdle() {
+    if (!m_live || m_holds > 0) return;
+    m_live = false;
+    Q_EMIT ended();
+    KXNotificationCenter::defaultCenter().post(ScrollViewDidEndLiveScrollNotification, m_area);
+}
