@@ -7,6 +7,7 @@
 
 #include "Home/Collections/KXCollectionServices.h"
 #include "Home/MemberFonts/KXMemberFontsPagesSetup.h"
+#include "MemberFontsLeftovers.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
@@ -84,6 +85,7 @@ QVariantList catalogue() {
 class MemberListViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        removeFontsOfEarlierTests();
         useTestFontconfig();
         ASSERT_TRUE(standin.isRunning());
         ASSERT_TRUE(writeCatalogue(KXPaths::catalogueFile(), catalogue()));
