@@ -11,6 +11,8 @@
 #include "support/CatalogueFixture.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+
 namespace myfonts_test {
 
 void signIn(bool in) {
@@ -85,6 +87,8 @@ QString localSongFile() {
 
 void installCatalogueAndLocalFonts(bool withAddresses) {
     installCatalogue(withAddresses);
+    // These two only: a test program run whole keeps one table from test to test.
+    QFile::remove(KXLocalFontsAnalyzer::getdbpath());
     KXLocalFontsAnalyzer local;
     local.initLocalDB();
     local.insertdateDataWithdDatas({QVariantMap{{"fontid", 2600001},
