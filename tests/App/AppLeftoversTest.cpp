@@ -128,6 +128,10 @@ TEST_F(AppLeftovers, LinkedFoldersKeepEverythingInTheFoldersTheyPointAt) {
                                 listsTarget + "/.unzip-k2L9pQ/3/font.ttf",
                                 listsTarget + "/Package1.9.0/bin/velvo"};
     for (const QString& file : theirs) writeLeftover(file, "theirs " + file.toUtf8());
+    // The folders an earlier start of this test program made give way to the links.
+    for (const QString& dir :
+         {KXPaths::downloadsDir(), KXPaths::kxDataDir() + "/updataData", KXPaths::fontsDownloadDir()})
+        QDir(dir).removeRecursively();
     QDir().mkpath(KXPaths::cacheDir());
     QDir().mkpath(KXPaths::kxDataDir());
     QDir().mkpath(QFileInfo(KXPaths::fontsDownloadDir()).absolutePath());
