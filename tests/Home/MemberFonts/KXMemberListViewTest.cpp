@@ -88,9 +88,11 @@ class MemberListViewTest : public ::testing::Test {
         removeFontsOfEarlierTests();
         useTestFontconfig();
         ASSERT_TRUE(standin.isRunning());
-        ASSERT_TRUE(writeCatalogue(KXPaths::catalogueFile(), catalogue()));
+        ASSERT_TRUE(replaceWorkingCatalogue(catalogue()));
         KXCatalogueContext::setCurrent(context);
         KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+        // No filter of an earlier test's page: the page would take it as its own.
+        KXGlobalDataBase::sharedKXGlobalDataBase().setFilterD({});
         KXMemberGatePages::setCurrent(pages);
         offlineOrders(0);
         window.resize(310, 700);
