@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -132,6 +133,14 @@ TEST_F(AppLeftovers, LinkedFoldersKeepEverythingInTheFoldersTheyPointAt) {
                                 listsTarget + "/.unzip-k2L9pQ/3/font.ttf",
                                 listsTarget + "/Package1.9.0/bin/velvo"};
     for (const QString& file : theirs) writeLeftover(file, "theirs " + file.toUtf8());
+    // The folders an earlier start of this test program made give way to the
+    // links, and the links go with the test: the later tests' program makes its own folders.
+    const QStringList linked = {KXPaths::downloadsDir(), KXPaths::kxDataDir() + "/updataData",
+                                KXPaths::fontsDownloadDir()};
+    for (const QString& dir : linked) QDir(dir).removeRecursively();
+    const auto unlink = qScopeGuard([&linked] {
+        for (const QString& link : linked) QFile::remove(link);
+    });
     QDir().mkpath(KXPaths::cacheDir());
     QDir().mkpath(KXPaths::kxDataDir());
     QDir().mkpath(QFileInfo(KXPaths::fontsDownloadDir()).absolutePath());

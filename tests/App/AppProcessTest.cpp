@@ -3,6 +3,7 @@
 // menu, running the quit sequence; a second signal ends a quit that hangs; a
 // second start hands its link to the first over the private socket and exits.
 
+#include "App/KXDesktopEntry.h"
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Keychain/Keychain.h"
@@ -303,6 +304,8 @@ TEST_F(AppProcessTest, ProgramsItStartsBlockNoSignal) {
     QProcessEnvironment env;
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("PATH", bin.path() + ":" + qEnvironmentVariable("PATH"));
+    // An entry an earlier start of this test program wrote is not registered again.
+    QFile::remove(KXDesktopEntry::userEntryPath());
     Velvo velvo(standin.server(), env);
     velvo.start();
     ASSERT_TRUE(velvo.waitForFirstWindow());

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -95,6 +96,29 @@ TEST(KXSingleInstance, TheFallbackRuntimeFolderIsPrivateOrNotUsed) {
     }
 }
 
+TEST(KXSingleInstance, ASenderGoneBeforeTheAnswerLeavesTheProgramListening) {
+    QTemporaryDir dir;
+    KXSingleInstance instance(dir.filePath("velvo.instance"));
+    ASSERT_TRUE(instance.listen());
+    QStringList received;
+    instance.setMessageHandler([&received](const QString& message) { received << message; });
+    // Each sender writes its link and closes before the program reads it: the
+    // program's "ok" goes to a socket nobody holds.
+    const QByteArray path = QFile::encodeName(instance.name());
+    for (const QByteArray link : {"darodivivur://first", "darodivivur://second"}) {
+        const int sender = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(::connect(sender, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        const QByteArray line = link + '\n';
+        ASSERT_EQ(::write(sender, line.constData(), size_t(line.size())), ssize_t(line.size()));
+        ::close(sender);
+        ASSERT_TRUE(waitUntil([&] { return received.size() > 0 && received.last() == link; }));
+    }
+    EXPECT_TRUE(instance.isListening());
+}
+
 TEST(KXSingleInstance, ALinkGoesOnlyToAProgramOfTheSameUser) {
     if (getuid() != 0) GTEST_SKIP() << "needs a listener of another user";
     QTemporaryDir dir;
@@ -121,7 +145,9 @@ TEST(KXSingleInstance, ALinkGoesOnlyToAProgramOfTheSameUser) {
         ::chmod(path.constData(), 0777);
         [[maybe_unused]] ssize_t n = ::write(ready[1], "r", 1);
         const int peer = ::accept(server, nullptr, nullptr);
-        [[maybe_unused]] ssize_t w = ::write(peer, "ok\n", 3);
+        // The hand-over may have closed its end already: an answer to nobody
+        // must not end this listener by SIGPIPE before it reports.
+        [[maybe_unused]] ssize_t w = ::send(peer, "ok\n", 3, MSG_NOSIGNAL);
         char buffer[256];
         const ssize_t got = ::read(peer, buffer, sizeof buffer);
         const char count = char(got > 0 ? 1 : 0);
@@ -134,8 +160,8 @@ TEST(KXSingleInstance, ALinkGoesOnlyToAProgramOfTheSameUser) {
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other user's listener did not start";
     EXPECT_FALSE(KXSingleInstance::handOver(QString::fromLocal8Bit(path), "darodivivur://secret", 2000));
-    // The hand-over may refuse before it connects: a connection of this test's
-    // own, closed at once, ends the listener's wait then; it sends nothing.
+    // Should the hand-over refuse before it connects, a connection of this
+    // test's own, closed at once, ends the listener's wait; it sends nothing.
     const int wake = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -144,6 +170,10 @@ TEST(KXSingleInstance, ALinkGoesOnlyToAProgramOfTheSameUser) {
     ::close(wake);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the other user's listener ended without reporting: "
+        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                : "status " + std::to_string(WEXITSTATUS(status)));
     ASSERT_EQ(::read(received[0], &byte, 1), 1);
     EXPECT_EQ(byte, 0) << "the link reached another user's program";
 }

@@ -4,10 +4,13 @@
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
 #include "Platform/Sqlite/SqliteTransaction.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueSchema.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace testing_support {
 
@@ -48,6 +51,14 @@ QVariantList standardCatalogueFonts() {
         font(501, "隐藏圆体", "hidden", 0, 20, 5, 1, ",1,2,", 0, 1, ""),
         font(601, "会员行书", "huiyuan", 0, 10, 90, 1, ",vip,12,", 1, 0, "vip,new"),
     };
+}
+
+bool replaceWorkingCatalogue(const QVariantList& fonts) {
+    const QString beside = KXPaths::catalogueFile() + QStringLiteral(".test-new");
+    if (!writeCatalogue(beside, fonts)) return false;
+    std::optional<bool> replaced;
+    KXBaseDBManager::shareDBManager().replaceDatabaseFile(beside, [&replaced](bool ok) { replaced = ok; });
+    return waitUntil([&replaced] { return replaced.has_value(); }) && *replaced;
 }
 
 bool writeCatalogue(const QString& path, const QVariantList& fonts) {

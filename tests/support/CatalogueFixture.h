@@ -22,6 +22,11 @@ QVariantList standardCatalogueFonts();
 // Writes a catalogue with these fp_fonts rows (missing columns are NULL) and
 // the standard keywords and rules; replaces an existing file.
 bool writeCatalogue(const QString& path, const QVariantList& fonts);
+// Puts a catalogue with these rows in place of the working catalogue as the
+// program puts a new one (written beside it, then replaced on the process's
+// catalogue manager), so a manager an earlier test of the process opened reads
+// it too; waits until it is open.
+bool replaceWorkingCatalogue(const QVariantList& fonts);
 // Writes the standard catalogue as the program's working catalogue
 // (KXPaths::catalogueFile()); returns its path.
 QString installStandardCatalogue();

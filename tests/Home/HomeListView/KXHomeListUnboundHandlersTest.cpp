@@ -16,11 +16,13 @@
 #include "Widgets/HomeList/KXHomePreImageView.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Popover/KXCustomPopoverController.h"
+#include "support/OwnSessionBus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QPainter>
+#include <QScopeGuard>
 
 using namespace testing_support;
 
@@ -276,13 +278,32 @@ TEST_F(UnboundHandlersTest, TheApplicationIconFollowsTheApplicationFontsAreSetIn
               KXImages::pixmap(QStringLiteral("selfLogo")).toImage());
 }
 
-TEST_F(UnboundHandlersTest, TheTestMessageReachesTheDesktopsNotificationServiceWithTheApplicationIcon) {
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("notices"));
-    if (!bus.isConnected()) GTEST_SKIP() << "no session bus";
+// The desktop's notification service on a session bus of the test's own: the
+// service one test puts there is not seen by the tests running beside it.
+class NotificationsTest : public UnboundHandlersTest {
+  protected:
+    void SetUp() override {
+        address = useOwnSessionBus();
+        ASSERT_FALSE(address.isEmpty()) << "no session bus of the test's own";
+        UnboundHandlersTest::SetUp();
+    }
+    QString address;
+};
+
+TEST_F(NotificationsTest, TheTestMessageReachesTheDesktopsNotificationServiceWithTheApplicationIcon) {
+    // The service is a client of the bus of its own, as the desktop's is.
+    const QString name = QStringLiteral("notices");
+    QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+    ASSERT_TRUE(bus.isConnected());
     FakeNotifications service;
     ASSERT_TRUE(bus.registerObject(QString::fromLatin1(DesktopNotifier::kPath), &service,
                                    QDBusConnection::ExportAllSlots));
+    // Gone with the test, whatever it found: the next test's bus has no service.
+    const auto gone = qScopeGuard([&bus, &name] {
+        bus.unregisterService(QString::fromLatin1(DesktopNotifier::kService));
+        bus.unregisterObject(QString::fromLatin1(DesktopNotifier::kPath));
+        QDBusConnection::disconnectFromBus(name);
+    });
     ASSERT_TRUE(bus.registerService(QString::fromLatin1(DesktopNotifier::kService)));
 
     list->changeAppLabel();
@@ -294,14 +315,10 @@ TEST_F(UnboundHandlersTest, TheTestMessageReachesTheDesktopsNotificationServiceW
     EXPECT_EQ(service.calls.first().summary, QStringLiteral("test"));
     EXPECT_EQ(service.calls.first().body, QStringLiteral("testTitle\ninformativeText"));
     EXPECT_EQ(service.calls.first().image, list->appLabelImg()->pixmap().toImage().size());
-
-    bus.unregisterService(QString::fromLatin1(DesktopNotifier::kService));
-    QDBusConnection::disconnectFromBus(QStringLiteral("notices"));
 }
 
 // No notification service on the bus: nothing was shown, and the list is told so.
-TEST_F(UnboundHandlersTest, WithoutANotificationServiceTheTestMessageIsReportedNotShown) {
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+TEST_F(NotificationsTest, WithoutANotificationServiceTheTestMessageIsReportedNotShown) {
     ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
         QString::fromLatin1(DesktopNotifier::kService)));
     std::optional<bool> shown;

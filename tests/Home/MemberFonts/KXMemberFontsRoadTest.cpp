@@ -6,6 +6,7 @@
 #include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/MemberFonts/KXMemberFontsRoad.h"
 
+#include "MemberFontsLeftovers.h"
 #include "Platform/Clock/Clock.h"
 #include "Platform/FontServices/FontServices.h"
 #include "Platform/Keychain/Keychain.h"
@@ -76,6 +77,7 @@ KXFontBaseModelPtr record(int fontid, const QString& name, int isInstall = 1, co
 class MemberFontsRoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        removeFontsOfEarlierTests();
         useTestFontconfig();
         ASSERT_TRUE(standin.isRunning());
         ASSERT_TRUE(writeCatalogue(KXPaths::catalogueFile(), standardCatalogueFonts()));
@@ -133,7 +135,8 @@ class MemberFontsRoadTest : public ::testing::Test {
     }
     QStringList recents() {
         const auto archive = KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey("recentFonts");
-        return archive ? archive->value("u1").toStringList() : QStringList();
+        // The ids newest first, in one text joined by ",".
+        return archive ? archive->value("u1").toString().split(',', Qt::SkipEmptyParts) : QStringList();
     }
     // A real file standing for an installed font.
     QString installedFile(const QString& name) {

@@ -7,6 +7,7 @@
 
 #include "Home/Collections/KXCollectionServices.h"
 #include "Home/MemberFonts/KXMemberFontsPagesSetup.h"
+#include "MemberFontsLeftovers.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
@@ -84,11 +85,14 @@ QVariantList catalogue() {
 class MemberListViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        removeFontsOfEarlierTests();
         useTestFontconfig();
         ASSERT_TRUE(standin.isRunning());
-        ASSERT_TRUE(writeCatalogue(KXPaths::catalogueFile(), catalogue()));
+        ASSERT_TRUE(replaceWorkingCatalogue(catalogue()));
         KXCatalogueContext::setCurrent(context);
         KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
+        // No filter of an earlier test's page: the page would take it as its own.
+        KXGlobalDataBase::sharedKXGlobalDataBase().setFilterD({});
         KXMemberGatePages::setCurrent(pages);
         offlineOrders(0);
         window.resize(310, 700);

@@ -126,7 +126,7 @@ class MyFontsEditAndSync : public ::testing::Test {
 
     // The file the local fonts table names for 2600001, on this machine until the test ends.
     QString placeLocalSongFile() {
-        const QString file = QStringLiteral("/tmp/local-song.ttf");
+        const QString file = myfonts_test::localSongFile();
         QFile::remove(file);
         const QString fixture =
             QDir(testing_support::copyFontFixtures({"en-zh.ttf"}, "sync-fonts")).filePath("en-zh.ttf");

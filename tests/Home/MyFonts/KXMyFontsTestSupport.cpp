@@ -9,6 +9,9 @@
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "support/CatalogueFixture.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
 
 namespace myfonts_test {
 
@@ -78,19 +81,25 @@ void installCatalogue(bool withAddresses) {
     testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts);
 }
 
+QString localSongFile() {
+    return testing_support::testHome() + "/local-song.ttf";
+}
+
 void installCatalogueAndLocalFonts(bool withAddresses) {
     installCatalogue(withAddresses);
+    // These two only: a test program run whole keeps one table from test to test.
+    QFile::remove(KXLocalFontsAnalyzer::getdbpath());
     KXLocalFontsAnalyzer local;
     local.initLocalDB();
     local.insertdateDataWithdDatas({QVariantMap{{"fontid", 2600001},
                                                 {"fontname", "本机宋体"},
                                                 {"ps_name", "LocalSong"},
-                                                {"ttfPath", "/tmp/local-song.ttf"},
+                                                {"ttfPath", localSongFile()},
                                                 {"isLocalFont", 1}},
                                     QVariantMap{{"fontid", 2600002},
                                                 {"fontname", "本机黑体"},
                                                 {"ps_name", "LocalHei"},
-                                                {"ttfPath", "/tmp/local-hei.ttf"},
+                                                {"ttfPath", testing_support::testHome() + "/local-hei.ttf"},
                                                 {"isLocalFont", 1}}});
 }
 

@@ -19,6 +19,9 @@ void signIn(bool in);
 void installCatalogue(bool withAddresses = false);
 // The catalogue, and local fonts 2600001 ("本机宋体") and 2600002 ("本机黑体") on this machine.
 void installCatalogueAndLocalFonts(bool withAddresses = false);
+// The font file the local fonts table names for 2600001: in the test's home, so
+// test programs running side by side never share it.
+QString localSongFile();
 // A service font dictionary as the tag-info answer lists them.
 QVariantMap fontDict(int fontid, const QString& name = QString());
 // A tag record of the getMyTag answer.
