@@ -31,6 +31,15 @@
 
 namespace {
 
+// The X atom of the name, or none.
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return a;
+}
+
 using testing_support::RunningVelvo;
 using testing_support::Xvfb;
 
@@ -56,13 +65,7 @@ class WindowCloser {
 
 int WindowCloser::closeMapped() {
     if (!c || xcb_connection_has_error(c)) return 0;
-    auto atom = [this](const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
-        free(reply);
-        return a;
-    };
+    auto atom = [this](const char* name) { return internAtom(c, name); };
     const xcb_atom_t protocols = atom("WM_PROTOCOLS"), deleteWindow = atom("WM_DELETE_WINDOW");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     int asked = 0;
@@ -156,13 +159,7 @@ class HoldingWindowManager {
     }
     // Asks the window to close as the user's click on its close button does.
     void close(xcb_window_t window) {
-        auto atom = [this](const char* name) {
-            xcb_intern_atom_reply_t* reply =
-                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-            const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
-            free(reply);
-            return a;
-        };
+        auto atom = [this](const char* name) { return internAtom(c, name); };
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;

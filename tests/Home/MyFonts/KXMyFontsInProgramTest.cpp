@@ -143,6 +143,17 @@ class MyFontsInProgram : public ::testing::Test {
         waitUntil([&] { return cellAt(row) != nullptr; });
         return cellAt(row);
     }
+    // A right click on the row, then the menu's "take out of this tag".
+    static void takeOutOfItsTagThroughTheMenu(KXMyFontslistCell* cell) {
+        QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 10), cell->mapToGlobal(QPointF(20, 10)),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &click);
+        KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
+        ASSERT_TRUE(menu->isShown());
+        ASSERT_TRUE(menu->delegate());
+        menu->delegate()->KXRightMenuAlertViewCancleCurrentFontTag();
+        menu->removeAlertView();
+    }
     void choose(const QString& tagId) {
         for (KXMyFontsTag* chip : page->topicsbgView()->tagsArray())
             if (chip->identifier() == tagId) return chip->click();
@@ -440,14 +451,8 @@ TEST_F(MyFontsInProgram, TakingAFontOutOfItsTagFadesItsRowAndTheEmptiedHeaderOut
     ASSERT_TRUE(cell);
     ASSERT_TRUE(page->listView()->viewAtRow(row - 1));
     const QList<int> shownAt{page->listView()->viewAtRow(row - 1)->y(), cell->y()};
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 10), cell->mapToGlobal(QPointF(20, 10)),
-                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(cell, &click);
-    KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
-    ASSERT_TRUE(menu->isShown());
-    ASSERT_TRUE(menu->delegate());
-    menu->delegate()->KXRightMenuAlertViewCancleCurrentFontTag();
-    menu->removeAlertView();
+    takeOutOfItsTagThroughTheMenu(cell);
+    if (HasFatalFailure()) return;
     EXPECT_FALSE(headerIds(*page).contains("402"));
     // Pictures of the row and of its header fade where they stood.
     const auto fading = page->listView()->findChildren<QLabel*>("fadingRow");
@@ -467,14 +472,8 @@ TEST_F(MyFontsInProgram, TakingAFontOutOfATagShowsTheTagsNewChipInItsSectionsHea
     ASSERT_TRUE(font);
     KXMyFontslistCell* cell = shownRow(font);
     ASSERT_TRUE(cell);
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(20, 10), cell->mapToGlobal(QPointF(20, 10)),
-                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(cell, &click);
-    KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
-    ASSERT_TRUE(menu->isShown());
-    ASSERT_TRUE(menu->delegate());
-    menu->delegate()->KXRightMenuAlertViewCancleCurrentFontTag();
-    menu->removeAlertView();
+    takeOutOfItsTagThroughTheMenu(cell);
+    if (HasFatalFailure()) return;
 
     QVariantMap chip;
     for (const QVariant& c : page->headerData())
