@@ -4,6 +4,7 @@
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
 #include "Platform/Sqlite/SqliteTransaction.h"
+#include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueSchema.h"
 
 #include <QFile>
@@ -50,8 +51,9 @@ QVariantList standardCatalogueFonts() {
     };
 }
 
-bool writeCatalogue(const QString& path, const QVariantList& fonts) {
-    QFile::remove(path);
+namespace {
+bool writeNewCatalogue(const QString& path, const QVariantList& fonts) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
     KXPaths::ensureDir(QFileInfo(path).absolutePath());
     SqliteDatabase db;
     if (!db.open(path, SqliteDatabase::Mode::ReadWriteCreate)) return false;
@@ -78,6 +80,16 @@ bool writeCatalogue(const QString& path, const QVariantList& fonts) {
                 {"member", "会员规则", "会员内容"}))
         return false;
     return transaction.commit();
+}
+}  // namespace
+
+bool writeCatalogue(const QString& path, const QVariantList& fonts) {
+    if (!QFileInfo::exists(path)) return writeNewCatalogue(path, fonts);
+    // The process's manager of the file may keep rows of it from an earlier
+    // test: the new file goes in through the manager, which forgets them.
+    const QString fresh = path + ".fresh";
+    return writeNewCatalogue(fresh, fonts) &&
+           KXBaseDBManager::managerForPath(path).replaceDatabaseFile(fresh);
 }
 
 QString installStandardCatalogue() {
