@@ -48,7 +48,13 @@ class CatalogueTest : public ::testing::Test {
         ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
         KXCatalogueContext::setCurrent(context);
     }
-    void TearDown() override { KXCatalogueContext::setCurrent(nullptr); }
+    // The settings the tests change are the process's: the next test starts from the defaults.
+    void TearDown() override {
+        KXCatalogueContext::setCurrent(nullptr);
+        KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(false);
+        UserDefaults::standard().remove("bigFontsSet");
+        UserDefaults::standard().remove("GB12345Fonts");
+    }
 
     KXBaseDBManager& db() { return KXBaseDBManager::shareDBManager(); }
 
