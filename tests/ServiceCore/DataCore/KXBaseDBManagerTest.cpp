@@ -428,6 +428,8 @@ TEST(CatalogueFile, AFileWithoutTheIndexesTheListsScanGetsThem) {
 
 TEST(CatalogueFile, TheShippedCatalogueIsCopiedOnlyWhenMissing) {
     const QString target = KXPaths::catalogueFile();
+    // An earlier test of this process may have put a catalogue in place.
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(target + QLatin1String(suffix));
     ASSERT_FALSE(QFile::exists(target));
     ASSERT_TRUE(KXBaseDBManager::installCatalogueIfMissing());
     const QString shipped = KXPaths::resourcesDir() + "/fonts.sqlite";
