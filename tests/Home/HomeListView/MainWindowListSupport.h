@@ -126,8 +126,10 @@ class MainWindowListTest : public ::testing::Test {
         const int index = indexOf(fontid);
         if (index < 0) return nullptr;
         list->listTableView()->scrollRowToVisible(index);
-        testing_support::spin(30);
-        return rowShowing(list->listTableView(), fontid);
+        // The rows scrolled in are laid out by the event loop, later under load.
+        KXHomeListTableCellView* row = nullptr;
+        waitUntil([&] { return (row = rowShowing(list->listTableView(), fontid)) != nullptr; });
+        return row;
     }
     static void click(QWidget* widget) {
         ASSERT_TRUE(widget);
