@@ -173,6 +173,7 @@ class HomeWindowTest : public ::testing::Test {
         homeUser().setIslogin(false);
         homeUser().setUserType(KXUserCenterConfig::NotLoggedIn);
         homeUser().setUserName(QString());
+        homeUser().setGroupsInfo({});  // the folders of a user signed in before
         context->setUser("", KXUserCenterConfig::NotLoggedIn, false);
     }
     KXHomeViewController* makeHome() {
