@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -139,6 +140,12 @@ TEST_F(AppLeftovers, LinkedFoldersKeepEverythingInTheFoldersTheyPointAt) {
     for (const QString& link :
          {KXPaths::downloadsDir(), KXPaths::kxDataDir() + "/updataData", KXPaths::fontsDownloadDir()})
         ASSERT_TRUE(QDir(link).removeRecursively());
+    // The links go at the end: the folders they point at go with the test.
+    const auto unlink = qScopeGuard([] {
+        for (const QString& link :
+             {KXPaths::downloadsDir(), KXPaths::kxDataDir() + "/updataData", KXPaths::fontsDownloadDir()})
+            QFile::remove(link);
+    });
     ASSERT_TRUE(QFile::link(downloadsTarget, KXPaths::downloadsDir()));
     ASSERT_TRUE(QFile::link(dataTarget, KXPaths::kxDataDir() + "/updataData"));
     ASSERT_TRUE(QFile::link(listsTarget, KXPaths::fontsDownloadDir()));
