@@ -219,6 +219,7 @@ TEST_F(MachineTree, ReadsTheSystemFiles) {
 }
 
 TEST_F(MachineTree, MacAddressIsStoredOnlyWhenAbsent) {
+    defaults().remove(KXDefaultsKey::macAddress);  // an earlier start-up of the process stored one
     const MachineInfo info(root.path());
     KXStartupData::getMacAddress(info);
     EXPECT_EQ(defaults().string(KXDefaultsKey::macAddress), "52:54:00:ab:cd:01");
@@ -289,6 +290,8 @@ TEST_F(StartupDataTest, StoresAddressesAndKeysButArchivesNoKeyMaterial) {
 }
 
 TEST_F(StartupDataTest, AFailedAnswerKeepsThePreviousValues) {
+    // No archive an earlier answer of the process wrote: the failed one must write none.
+    QFile::remove(KXFileManager::sharedKXFileManager().pathForDocumentWithComponent("initData"));
     defaults().setValue("wechatloginUrl", "https://old.example/wx");
     standin->scriptAnswer("getBaseInfo", StandinReply::error(1, "maintenance"));
     delegate.initBaseInfo();

@@ -1,5 +1,6 @@
 #include "Platform/Keychain/Keychain.h"
 
+#include "support/ChildTest.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -67,7 +69,19 @@ TEST(Keychain, ACallThatGivesUpLeavesItsJobToFinishAlone) {
     Keychain(service).remove("late");
 }
 
+// The session bus connection is the process's once made: the test runs in a
+// program of its own, which has made none before it changes the bus address.
 TEST(Keychain, WithoutASecretServiceSecretsStayInMemoryOnly) {
+    QProcess child;
+    testing_support::startAlone(child, "Keychain.DISABLED_WithoutASecretServiceAlone");
+    ASSERT_TRUE(testing_support::endsWithin(child, 60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST(Keychain, DISABLED_WithoutASecretServiceAlone) {
     // A bus address where nothing listens: the store must notice and fall back.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velvo-bus");
     {

@@ -14,7 +14,9 @@
 namespace {
 SqliteDatabase openScratch() {
     SqliteDatabase db;
-    EXPECT_TRUE(db.open(KXPaths::ensureDir(KXPaths::dataDir()) + "/scratch.sqlite",
+    // A file of the running test's own: the rows of the tests before it stay out.
+    const QString name = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    EXPECT_TRUE(db.open(KXPaths::ensureDir(KXPaths::dataDir()) + "/scratch-" + name + ".sqlite",
                         SqliteDatabase::Mode::ReadWriteCreate));
     EXPECT_TRUE(db.exec("CREATE TABLE IF NOT EXISTS t (n INTEGER, s TEXT)"));
     return db;

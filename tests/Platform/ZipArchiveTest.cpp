@@ -111,9 +111,11 @@ TEST(ZipArchive, DamagedDataAndNonArchivesFail) {
     ZipArchive zip;
     ASSERT_TRUE(zip.open(path));
     QString error;
-    EXPECT_FALSE(zip.extractTo(0, testHome() + "/out/f.ttf", {}, &error));
+    // A path of its own: an earlier test of the process extracted to out/f.ttf.
+    const QString out = testHome() + "/out/damaged/f.ttf";
+    EXPECT_FALSE(zip.extractTo(0, out, {}, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(testHome() + "/out/f.ttf"));
+    EXPECT_FALSE(QFileInfo::exists(out));
 
     const QString notZip = archivePath("not.zip");
     QFile n(notZip);

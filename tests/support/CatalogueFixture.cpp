@@ -53,16 +53,9 @@ QVariantList standardCatalogueFonts() {
     };
 }
 
-bool replaceWorkingCatalogue(const QVariantList& fonts) {
-    const QString beside = KXPaths::catalogueFile() + QStringLiteral(".test-new");
-    if (!writeCatalogue(beside, fonts)) return false;
-    std::optional<bool> replaced;
-    KXBaseDBManager::shareDBManager().replaceDatabaseFile(beside, [&replaced](bool ok) { replaced = ok; });
-    return waitUntil([&replaced] { return replaced.has_value(); }) && *replaced;
-}
-
-bool writeCatalogue(const QString& path, const QVariantList& fonts) {
-    QFile::remove(path);
+namespace {
+bool writeNewCatalogue(const QString& path, const QVariantList& fonts) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
     KXPaths::ensureDir(QFileInfo(path).absolutePath());
     SqliteDatabase db;
     if (!db.open(path, SqliteDatabase::Mode::ReadWriteCreate)) return false;
@@ -89,6 +82,24 @@ bool writeCatalogue(const QString& path, const QVariantList& fonts) {
                 {"member", "会员规则", "会员内容"}))
         return false;
     return transaction.commit();
+}
+}  // namespace
+
+bool writeCatalogue(const QString& path, const QVariantList& fonts) {
+    if (!QFileInfo::exists(path)) return writeNewCatalogue(path, fonts);
+    // The process's manager of the file may keep rows of it from an earlier
+    // test: the new file goes in through the manager, which forgets them.
+    const QString fresh = path + ".fresh";
+    return writeNewCatalogue(fresh, fonts) &&
+           KXBaseDBManager::managerForPath(path).replaceDatabaseFile(fresh);
+}
+
+bool replaceWorkingCatalogue(const QVariantList& fonts) {
+    const QString beside = KXPaths::catalogueFile() + QStringLiteral(".test-new");
+    if (!writeNewCatalogue(beside, fonts)) return false;
+    std::optional<bool> replaced;
+    KXBaseDBManager::shareDBManager().replaceDatabaseFile(beside, [&replaced](bool ok) { replaced = ok; });
+    return waitUntil([&replaced] { return replaced.has_value(); }) && *replaced;
 }
 
 QString installStandardCatalogue() {

@@ -124,6 +124,8 @@ class RowTest : public ::testing::Test {
     }
     void TearDown() override {
         KXNotificationCenter::defaultCenter().removeObserver(this);
+        // The transfers a test started as a road would are the process's: no road ends them here.
+        for (int fontid : {501, 502}) KXFontTransfers::shared().abandon(fontid);
         KXHomeListCellTimers::setCurrent(nullptr);
         KXMemberGatePages::setCurrent(nullptr);
         // Let a showing toast go, so the next test can show its own.

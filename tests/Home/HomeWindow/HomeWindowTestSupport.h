@@ -147,6 +147,10 @@ class HomeWindowTest : public ::testing::Test {
         delete home;
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
         for (const QString& id : KXHomePageRegistry::identifiers()) KXHomePageRegistry::unregisterPage(id);
+        // The settings SetUp gave are the process's: the next test starts without them.
+        for (const QString& key :
+             {KXDefaultsKey::install, KXDefaultsKey::GB12345Fonts, KXDefaultsKey::envMark})
+            UserDefaults::standard().remove(key);
         // The context stays current: a catalogue query may still be running on a pool thread.
     }
     void registerAllPages() {
@@ -169,6 +173,7 @@ class HomeWindowTest : public ::testing::Test {
         homeUser().setIslogin(false);
         homeUser().setUserType(KXUserCenterConfig::NotLoggedIn);
         homeUser().setUserName(QString());
+        homeUser().setGroupsInfo({});  // the folders of a user signed in before
         context->setUser("", KXUserCenterConfig::NotLoggedIn, false);
     }
     KXHomeViewController* makeHome() {

@@ -11,6 +11,7 @@
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
+#include "TTFFontsAnalysis/KXLocalFontsStore.h"
 #include "Widgets/Base/KXBaseTextField.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/HomeList/THSearchField.h"
@@ -24,6 +25,11 @@ namespace {
 
 class SearchInWindowTest : public HomePagesTest {
   protected:
+    void SetUp() override {
+        // No font of the machine but those a test stores: the store is the process's.
+        KXLocalFontsStore::shared()->removeRowsNotOffered({}, {});
+        HomePagesTest::SetUp();
+    }
     void TearDown() override {
         HomeWindowTest::TearDown();
         UserDefaults::standard().setValue(KXDefaultsKey::the, "0");

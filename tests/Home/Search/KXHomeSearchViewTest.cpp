@@ -14,6 +14,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
+#include "TTFFontsAnalysis/KXLocalFontsStore.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/HomeList/THSearchField.h"
 #include "standin/StandinServer.h"
@@ -49,6 +50,11 @@ class SearchPageTest : public ::testing::Test {
         QFile::remove(KXSearchHistory::filePath());
         KXCatalogueContext::setCurrent(context);
         KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(false);
+        // The page alone: nothing supplies its collections side, also when a
+        // main-window test of this process installed the program's pages.
+        KXHomeSearchView::setCollectionSideFactory({});
+        // No font of the machine but those a test stores: the store is the process's.
+        KXLocalFontsStore::shared()->removeRowsNotOffered({}, {});
         window.resize(310, 640);
         window.show();
     }

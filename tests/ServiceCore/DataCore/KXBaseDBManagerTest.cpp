@@ -48,7 +48,13 @@ class CatalogueTest : public ::testing::Test {
         ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
         KXCatalogueContext::setCurrent(context);
     }
-    void TearDown() override { KXCatalogueContext::setCurrent(nullptr); }
+    // The settings the tests change are the process's: the next test starts from the defaults.
+    void TearDown() override {
+        KXCatalogueContext::setCurrent(nullptr);
+        KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(false);
+        UserDefaults::standard().remove("bigFontsSet");
+        UserDefaults::standard().remove("GB12345Fonts");
+    }
 
     KXBaseDBManager& db() { return KXBaseDBManager::shareDBManager(); }
 
@@ -422,6 +428,8 @@ TEST(CatalogueFile, AFileWithoutTheIndexesTheListsScanGetsThem) {
 
 TEST(CatalogueFile, TheShippedCatalogueIsCopiedOnlyWhenMissing) {
     const QString target = KXPaths::catalogueFile();
+    // An earlier test of this process may have put a catalogue in place.
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(target + QLatin1String(suffix));
     ASSERT_FALSE(QFile::exists(target));
     ASSERT_TRUE(KXBaseDBManager::installCatalogueIfMissing());
     const QString shipped = KXPaths::resourcesDir() + "/fonts.sqlite";

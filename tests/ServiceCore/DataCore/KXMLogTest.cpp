@@ -40,8 +40,11 @@ struct CapturingLogger : KXMLogger {
     }
 };
 
+// A folder of the running test's own: the files of the tests before it stay out of its counts.
 QString logsDir() {
-    return KXPaths::home() + "/logs";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return KXPaths::home() + "/logs/" + QString::fromUtf8(test->test_suite_name()) + "." +
+           QString::fromUtf8(test->name());
 }
 
 std::unique_ptr<KXMFileLogger> makeFileLogger() {

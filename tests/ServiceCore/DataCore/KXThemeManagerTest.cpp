@@ -51,9 +51,14 @@ TEST(KXThemeManager, DayAndNightSets) {
 
 TEST(KXThemeManager, EntriesASetDoesNotNameStayAsTheyWere) {
     auto& theme = KXThemeManager::themeManager();
-    theme.setIsNight(false);  // night first: the notice colour has no night value
-    EXPECT_FALSE(theme.noticeTitleBgColor().isValid());
+    // The notice colour has no night value: the night set leaves it as it was
+    // (the manager is the process's, so an earlier test may have switched it).
+    const QColor marker = rgb(0x123456);
+    theme.setnoticeTitleBgColor(marker);
+    theme.setIsNight(false);
+    EXPECT_EQ(theme.noticeTitleBgColor(), marker);
     theme.setIsNight(true);
+    EXPECT_EQ(theme.noticeTitleBgColor(), rgb(0xFFFAF5));
     theme.setIsNight(false);
     EXPECT_EQ(theme.noticeTitleBgColor(), rgb(0xFFFAF5));
 

@@ -107,6 +107,8 @@ class ChangeFontTaskTest : public ::testing::Test {
     void TearDown() override {
         Workspace::shared().setWindowOwnerSource(nullptr);
         KXChangeFontTask::setTiming({});
+        // The menu language a test's failure switched is the process's: the next test starts without it.
+        UserDefaults::standard().remove(KXDefaultsKey::sketch);
     }
     void setFront(const QStringList& owners) {
         Workspace::shared().setWindowOwnerSource([owners] { return owners; });

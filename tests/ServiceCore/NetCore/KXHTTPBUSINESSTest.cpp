@@ -4,6 +4,7 @@
 
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Json/Json.h"
+#include "Platform/Keychain/Keychain.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "standin/StandinServer.h"
@@ -703,6 +704,7 @@ class EndpointTest : public ::testing::TestWithParam<size_t> {
         d.setValue("appVersion", "1.0.0");
         d.setValue("dataVersion", "3");
         d.setValue("SystemVersion", "Debian 12");
+        Keychain::shared().remove("token");  // no one signed in, whatever an earlier test stored
         standin = new ScopedStandin;
     }
     static void TearDownTestSuite() {

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <atomic>
 
 namespace {
@@ -44,7 +45,12 @@ struct Record {
 
 class DownloadTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(standin.isRunning()); }
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        // The files an earlier test of the process downloaded are not this test's.
+        const QDir folder(KXPaths::downloadsDir());
+        for (const QString& name : downloadFolder()) QFile::remove(folder.filePath(name));
+    }
 
     std::shared_ptr<Record> start(KXHTTPREQUEST& request, const QString& url,
                                   const QObject* context = nullptr,
@@ -260,6 +266,8 @@ TEST_F(DownloadTest, AFolderThatCannotBeWrittenEndsInTheFailBlockOnce) {
     QDir(KXPaths::downloadsDir()).removeRecursively();
     QDir().mkpath(KXPaths::cacheDir());
     QFile blocker(KXPaths::downloadsDir());
+    // The folder is the process's: the tests after this one download into it.
+    const auto unblock = qScopeGuard([] { QFile::remove(KXPaths::downloadsDir()); });
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     KXHTTPREQUEST request;

@@ -93,7 +93,7 @@ TEST(TransportSignature, SubstituteMachineAddressUsesTheCalendarYearAndIsStoredO
     Random::setCurrent(&random);
     EXPECT_EQ(KXHTTPREQUEST::getCurrentTimes(), "2024-12-30 10:00:00");
 
-    ASSERT_FALSE(UserDefaults::standard().contains("macAddress"));
+    UserDefaults::standard().remove("macAddress");  // stored by an earlier request of the process
     const QVariantMap first = KXHTTPREQUEST::getPostParamWithTag("130");
     EXPECT_EQ(first.value("mac").toString(), "f1c485b8651ab24484540d5d0ae70545");
     clock.advanceSecs(5);
@@ -115,6 +115,9 @@ TEST_F(TransportTest, PostCarriesTheCommonParametersAndAValidSignature) {
     defaults.setValue("appVersion", "1.2.3");
     defaults.setValue("SystemVersion", "Debian 12");
     // No "dataVersion" stored: the key is left out even when the caller set it.
+    // Nor a token (earlier tests of the process may have stored both).
+    defaults.remove("dataVersion");
+    Keychain::shared().remove("token");
     standin->setDefaultAnswer("getInfo", StandinServer::envelope(QVariantMap{{"fontid", 7}}));
 
     QVariantMap parameter{{"tag", "163"}, {"fontid", 7}, {"data_version", "9"}, {"gone", QVariant()}};
