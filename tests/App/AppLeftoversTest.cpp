@@ -144,16 +144,6 @@ TEST_F(AppLeftovers, LinkedFoldersKeepEverythingInTheFoldersTheyPointAt) {
     QDir().mkpath(KXPaths::cacheDir());
     QDir().mkpath(KXPaths::kxDataDir());
     QDir().mkpath(QFileInfo(KXPaths::fontsDownloadDir()).absolutePath());
-    // An earlier test of the process may have made the program's own folders there.
-    for (const QString& link :
-         {KXPaths::downloadsDir(), KXPaths::kxDataDir() + "/updataData", KXPaths::fontsDownloadDir()})
-        ASSERT_TRUE(QDir(link).removeRecursively());
-    // The links go at the end: the folders they point at go with the test.
-    const auto unlink = qScopeGuard([] {
-        for (const QString& link :
-             {KXPaths::downloadsDir(), KXPaths::kxDataDir() + "/updataData", KXPaths::fontsDownloadDir()})
-            QFile::remove(link);
-    });
     ASSERT_TRUE(QFile::link(downloadsTarget, KXPaths::downloadsDir()));
     ASSERT_TRUE(QFile::link(dataTarget, KXPaths::kxDataDir() + "/updataData"));
     ASSERT_TRUE(QFile::link(listsTarget, KXPaths::fontsDownloadDir()));
