@@ -26,6 +26,8 @@ class SortPopoverTest : public ::testing::Test {
   protected:
     void SetUp() override {
         KXThemeManager::themeManager().setIsNight(true);  // day look
+        // The stored order is the process's: an earlier test's choice would mark a row.
+        UserDefaults::standard().remove(KXDefaultsKey::sortingSelected);
         window.resize(300, 200);
         button = new QPushButton(QStringLiteral("排序"), &window);
         button->setGeometry(100, 20, 60, 24);
