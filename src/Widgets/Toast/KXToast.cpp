@@ -137,8 +137,10 @@ void KXToast::startAnimation(QWidget* view, const QPoint& endPoint) {
 }
 
 void KXToast::hideKXToast() {
-    // The showing time runs from the start of the slide.
-    QTimer::singleShot(g_visibleMs, [] {
+    if (!g_toast) return;
+    // The showing time runs from the start of the slide. The timer goes with the
+    // toast: one whose view closed early must not cut short the next toast's time.
+    QTimer::singleShot(g_visibleMs, g_toast.data(), [] {
         if (!g_toast || !g_toast->parentWidget()) return;
         Layout::release(g_toast);
         g_toast->hide();

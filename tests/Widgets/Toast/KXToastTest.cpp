@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
@@ -57,6 +58,28 @@ TEST_F(ToastTest, ARequestWhileOneShowsIsDropped) {
     KXToast::showKXToastTitle("third", 1, &page);
     ASSERT_TRUE(waitUntil([] { return KXToast::isShowing(); }, 1000));
     EXPECT_EQ(KXToast::shared()->centerLabel()->text(), "third");
+}
+
+TEST_F(ToastTest, AViewClosedEarlyLeavesTheNextToastItsWholeTime) {
+    {
+        QWidget closing;
+        closing.resize(300, 100);
+        closing.show();
+        KXToast::showKXToastTitle("first", 0, &closing);
+        ASSERT_TRUE(waitUntil([] { return KXToast::isShowing(); }, 1000));
+    }  // its view goes while it shows
+    EXPECT_FALSE(KXToast::isShowing());
+
+    KXToast::setDurations(10, 60000);
+    KXToast::showKXToastTitle("second", 3, &page);
+    ASSERT_TRUE(waitUntil([] { return KXToast::isShowing(); }, 1000));
+    // Started after the first toast's timer and due later: once this one has run,
+    // the first toast's showing time (300 ms) is over too.
+    bool firstTimeOver = false;
+    QTimer::singleShot(400, [&] { firstTimeOver = true; });
+    ASSERT_TRUE(waitUntil([&] { return firstTimeOver; }));
+    EXPECT_TRUE(KXToast::isShowing());
+    EXPECT_EQ(KXToast::shared()->centerLabel()->text(), "second");
 }
 
 TEST(KXToastKinds, IconsByKindAndTheOffsetRule) {
