@@ -55,6 +55,7 @@ void resetState() {
     QFile::remove(KXFontPathsFile::fontsPlist().path());
     QFile::remove(KXDataMover::oldUserFile());
     QDir(KXDataMover::oldUserFile() + ".d").removeRecursively();
+    QDir(KXDataMover::oldFontsDir()).removeRecursively();
 }
 
 }  // namespace
@@ -126,6 +127,7 @@ TEST(KXDataMover, UserFileDecodesIgnoringCharactersOutsideTheAlphabet) {
 }
 
 TEST(KXDataMover, FontsAreCopiedAndRecordedSkippingJunkAndUnreadableFiles) {
+    resetState();
     const QString old = KXDataMover::oldFontsDir();
     const QString fonts = KXPaths::userFontsDir();
     fixtureFont("zh-en.ttf", old + "/a-hei.ttf");
@@ -185,6 +187,7 @@ TEST(KXDataMover, FontsAreCopiedAndRecordedSkippingJunkAndUnreadableFiles) {
 }
 
 TEST(KXDataMover, OnlyJunkWritesAnEmptyListAndAnEmptyFolderWritesNothing) {
+    resetState();  // no old fonts and no fonts list of an earlier test
     QDir().mkpath(KXDataMover::oldFontsDir());
     KXDataMover::Outcome outcome = KXDataMover::moveOldFiles();
     EXPECT_EQ(outcome.entries, 0);
