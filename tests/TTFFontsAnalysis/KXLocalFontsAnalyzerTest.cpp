@@ -43,10 +43,21 @@ QString psNameOf(int n) {
     return QStringLiteral("VelvoTestHei-N%1").arg(n, 6, 10, QLatin1Char('0'));
 }
 
+// The process has one table file: a test that counts rows, or needs its fonts
+// to be new, starts from an empty one (opening it again after the file went
+// makes a new one, as on a first start).
+void startWithAnEmptyTable() {
+    const QString path = KXLocalFontsAnalyzer::getdbpath();
+    QFile::remove(path);
+    QFile::remove(path + "-journal");
+    KXLocalFontsAnalyzer().initLocalDB();
+}
+
 class LocalFontsScanTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(standin.isRunning());
+        startWithAnEmptyTable();
         tree = testHome() + "/font-tree";
         // 249 distinct fonts in nested folders, and files the scan must pass over.
         for (int n = 0; n < 249; ++n)
@@ -180,6 +191,7 @@ TEST(LocalFontsReport, ItemCarriesTheWindowsNamesAndEncodesTheVersionOfTheLaunch
 }
 
 TEST(LocalFontsTable, LookupsKeepTheListOrderAndBindKeywords) {
+    startWithAnEmptyTable();
     KXLocalFontsAnalyzer analyzer;
     analyzer.initLocalDB();
     bool stored = false;
