@@ -4,16 +4,42 @@
 #include "ServiceCore/RefeshDataCore/KXRefreshDataCore.h"
 #include "standin/StandinDocuments.h"
 #include "standin/StandinServer.h"
+#include "support/ChildTest.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 
 namespace {
 
+bool g_coreUsed = false;
+
 KXRefreshDataCore& core() {
+    g_coreUsed = true;
     return KXRefreshDataCore::sharedKXRefreshDataCore();
+}
+
+// The core is the process's one and keeps what it took. What its first use does
+// shows only in a process that has not used it: when an earlier test of this
+// process has, the test runs again alone in a child process, and the child's
+// outcome is the test's. True when it ran there.
+bool ranInAFreshProcess() {
+    if (!g_coreUsed) return false;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    EXPECT_TRUE(child.waitForStarted());
+    EXPECT_TRUE(testing_support::endsWithin(child, 60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    return true;
 }
 
 // hasNewData's answer, waited for.
@@ -63,6 +89,7 @@ TEST(KXRefreshDataCore, IntervalDefaultsToAnHour) {
 }
 
 TEST(KXRefreshDataCore, NewVersionsAreTakenOnceAndFailuresKeepTheHeldEntry) {
+    if (ranInAFreshProcess()) return;
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     UserDefaults::standard().setValue(KXDefaultsKey::recommend_url,
@@ -105,6 +132,7 @@ TEST(KXRefreshDataCore, NewVersionsAreTakenOnceAndFailuresKeepTheHeldEntry) {
 }
 
 TEST(KXRefreshDataCore, FirstUseFetchesTheEntryWithoutBlocking) {
+    if (ranInAFreshProcess()) return;
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     UserDefaults::standard().setValue(KXDefaultsKey::recommend_url,
@@ -125,6 +153,7 @@ TEST(KXRefreshDataCore, FirstUseFetchesTheEntryWithoutBlocking) {
 }
 
 TEST(KXRefreshDataCore, ReadinessWaitsForTheFirstFetchAndForAFailedOne) {
+    if (ranInAFreshProcess()) return;
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     // Nothing to read first: the waiter still runs once the fetch has failed.
