@@ -148,9 +148,12 @@ bool KXUserMembership::settingViewShowWebFonts() const {
 
 void KXUserMembership::GetEvipMemberFonts() {
     Dispatch::runOnMain([this] {
+        const quint64 signOuts = m_user.signOuts();
         KXHTTPBUSINESS business;
         business.getEnterpriseFontsSuceess(
-            [this](const QVariantMap& answer) {
+            [this, signOuts](const QVariantMap& answer) {
+                // The fonts of a user who has signed out meanwhile are not registered.
+                if (m_user.signOuts() != signOuts) return;
                 if (KXServiceAnswer::isSuccess(answer)) processEvipMemberFontsWithDic(answer);
             },
             [](const KXHTTPError&) {});

@@ -124,6 +124,12 @@ void KXUserRecord::clearSignedInUser() {
     m_alredyUploadCloudFontA.clear();
     m_userName.clear();
     m_uid.clear();
+    ++m_signOuts;
+}
+
+quint64 KXUserRecord::signOuts() const {
+    QMutexLocker lock(&m_mutex);
+    return m_signOuts;
 }
 
 void KXUserRecord::endMembership() {

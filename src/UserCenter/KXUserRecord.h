@@ -111,8 +111,12 @@ class KXUserRecord {
     void endMembership();
     // Adds an enterprise font id once (registrations run on a pool thread).
     void addEvipMemberFont(const QString& id);
+    // How many sign-outs the process has seen: an answer to a request sent
+    // before the last one belongs to a user who is gone.
+    quint64 signOuts() const;
 
     bool m_loginFlag = false;
+    quint64 m_signOuts = 0;
     quint32 m_userType = NotLoggedIn;
     quint32 m_secondary_vip_type = NotLoggedIn;
     QVariantMap m_userinfo;

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QMap>
 #include <QMutex>
+#include <QSemaphore>
 #include <QTest>
 
 namespace {
@@ -301,11 +302,23 @@ TEST_F(UserCenterTest, SignOutClearsAllButWhatItKeeps) {
 }
 
 TEST_F(UserCenterTest, EnterpriseAccountRegistersItsMarketedCachedFonts) {
-    standin->setDefaultAnswer(path(KXEndpoint::eVipInfoV2),
-                              StandinServer::envelope(QVariantMap{{"font_ids", "5,6"}, {"unfont_ids", "7"}}));
+    // Answers wait at the gate until the test opens it.
+    QSemaphore gate;
+    standin->setDefaultAnswer(path(KXEndpoint::eVipInfoV2), [&gate](const StandinRequest&) {
+        if (gate.tryAcquire(1, 15000)) gate.release();
+        return StandinServer::envelope(QVariantMap{{"font_ids", "5,6"}, {"unfont_ids", "7"}});
+    });
     services->memberFonts = {"5", "7", "9"};
     services->catalogue = {
         {5, "商用"}, {6, "商用"}, {7, " "}, {9, ""}};  // 6 is not cached; 7 and 9 not marketed
+
+    // An enterprise user who signs out before the answer comes: its fonts are not registered.
+    QVariantMap enterprise = fullPayload();
+    enterprise["vip_type"] = "evip";
+    user().setUpUserconfigWithInfo(enterprise);
+    ASSERT_TRUE(waitUntil([&] { return !standin->requests(path(KXEndpoint::eVipInfoV2)).isEmpty(); }));
+    user().removeUserInfo();
+    gate.release();
 
     user().initUserType(QString("evip"));
     EXPECT_TRUE(waitUntil([&] {
