@@ -146,6 +146,8 @@ class UserCenterTest : public ::testing::Test {
         ASSERT_TRUE(standin.isRunning());
     }
     void TearDown() override {
+        // The record is the process's: the next test starts signed out, as the program does.
+        user().removeUserInfo();
         KXUserCenterServices::setCurrent(nullptr);
         KXUserCenterScheduler::setCurrent(nullptr);
         Clock::setCurrent(nullptr);
