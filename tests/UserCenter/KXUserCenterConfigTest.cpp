@@ -160,6 +160,15 @@ class UserCenterTest : public ::testing::Test {
     }
     int loginRequests() { return standin.server().requests(path(KXEndpoint::login)).size(); }
 
+    // The nightly refresh is scheduled once per date for the whole process (a
+    // sign-out keeps the dates): the first night after every date an earlier test scheduled.
+    static QDate firstUnscheduledNight() {
+        QDate night(2026, 3, 11);
+        for (const QString& date : user().freshLoginInfoKeys())
+            night = std::max(night, QDate::fromString(date, "yyyy-MM-dd").addDays(1));
+        return night;
+    }
+
     std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
     std::shared_ptr<FakeScheduler> scheduler = std::make_shared<FakeScheduler>();
     FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0))};
@@ -433,19 +442,22 @@ TEST_F(UserCenterTest, WebFontDisplayFlagComesFromTheUserSettingsFile) {
 }
 
 TEST_F(UserCenterTest, NightlyWindowSchedulesOncePerDateBetweenMidnightAndHalfPastOne) {
+    NoticeLog log({Notice::UpdateNewWordAtMidnight});
+    const QDate night = firstUnscheduledNight();
+    const QStringList scheduledBefore = user().freshLoginInfoKeys();
     const struct {
         QDateTime now;
         bool schedules;
     } cases[] = {
-        {QDateTime(QDate(2026, 3, 11), QTime(1, 31)), false},
-        {QDateTime(QDate(2026, 3, 11), QTime(12, 0)), false},
-        {QDateTime(QDate(2026, 3, 11), QTime(0, 0)), true},
-        {QDateTime(QDate(2026, 3, 11), QTime(1, 30)), false},  // same date again
-        {QDateTime(QDate(2026, 3, 12), QTime(1, 30, 59)), true},
-        {QDateTime(QDate(2026, 3, 13), QTime(23, 59)), false},
+        {QDateTime(night, QTime(1, 31)), false},
+        {QDateTime(night, QTime(12, 0)), false},
+        {QDateTime(night, QTime(0, 0)), true},
+        {QDateTime(night, QTime(1, 30)), false},  // same date again
+        {QDateTime(night.addDays(1), QTime(1, 30, 59)), true},
+        {QDateTime(night.addDays(2), QTime(23, 59)), false},
     };
     // Not signed in: nothing at all.
-    clock.set(QDateTime(QDate(2026, 3, 10), QTime(0, 10)));
+    clock.set(QDateTime(night.addDays(-1), QTime(0, 10)));
     user().updateLoginInfo();
     EXPECT_TRUE(scheduler->timers.isEmpty());
 
@@ -467,19 +479,22 @@ TEST_F(UserCenterTest, NightlyWindowSchedulesOncePerDateBetweenMidnightAndHalfPa
         EXPECT_EQ(catalogue.start, 3599);
         EXPECT_FALSE(refresh.repeats || catalogue.repeats);
     }
-    EXPECT_EQ(user().freshLoginInfoKeys(), (QStringList{"2026-03-11", "2026-03-12"}));
+    const QStringList scheduled = {night.toString("yyyy-MM-dd"), night.addDays(1).toString("yyyy-MM-dd")};
+    EXPECT_EQ(user().freshLoginInfoKeys(), scheduledBefore + scheduled);
 
-    clock.set(QDateTime(QDate(2026, 3, 14), QTime(0, 30)));
+    clock.set(QDateTime(night.addDays(3), QTime(0, 30)));
     user().updateLoginInfo();
     EXPECT_TRUE(scheduler->fire(KXUserCenterTimer::backGroundRefreshDB));
     EXPECT_EQ(services->catalogueChecks, 1);
+    // Each scheduled night also asks for the offers, and posts when they are in.
+    EXPECT_TRUE(waitUntil([&] { return log.count[Notice::UpdateNewWordAtMidnight] == 3; }));
 }
 
 TEST_F(UserCenterTest, NightlyRefreshPostsWhatTheMainWindowRedraws) {
     NoticeLog log({Notice::UpdateWebFontListAtMidnight, Notice::UpdateMembershipRemainingDaysRemind,
                    Notice::UpdateNewWordAtMidnight, KXHomeNotification::name});
     user().setUpUserconfigWithInfo(fullPayload());
-    clock.set(QDateTime(QDate(2026, 3, 11), QTime(0, 5)));
+    clock.set(QDateTime(firstUnscheduledNight(), QTime(0, 5)));
     user().updateLoginInfo();
     EXPECT_TRUE(waitUntil([&] { return log.count[Notice::UpdateNewWordAtMidnight] == 1; }));
 
