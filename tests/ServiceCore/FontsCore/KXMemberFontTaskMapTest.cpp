@@ -80,6 +80,9 @@ class GateTest : public ::testing::Test {
             KXRecomDailviewOpenMemberNotification, this,
             [this](const KXNotification&) { ++openMemberPosts; });
         UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, "https://buy.example/vip");
+        // The trial offer an earlier test set up is the process's: each test starts without one.
+        KXUserCenterConfig::sharedKXUserCenterConfig().setUserTrialActivityInfo({});
+        UserDefaults::standard().remove(KXDefaultsKey::trial_type);
     }
     void TearDown() override {
         KXMemberGatePages::setCurrent(nullptr);
