@@ -26,8 +26,15 @@ QVariantMap names(const QString& pName) {
     return {{"pName", pName}, {"ttfPath", "/f/" + pName}};
 }
 
+// A cache file under the test HOME that no earlier test of the process left.
+QString freshFile(const QString& relative) {
+    const QString file = testing_support::testHome() + "/" + relative;
+    QFile::remove(file);
+    return file;
+}
+
 TEST(KXFontNamesCache, AHitMovesToTheFrontAndIsWrittenAtOnce) {
-    const QString file = testing_support::testHome() + "/fontName.plist";
+    const QString file = freshFile("fontName.plist");
     PropertyList::write(file,
                         QVariantList{QVariantMap{{"/f/a", names("a")}}, QVariantMap{{"/f/b", names("b")}},
                                      QVariantMap{{"/f/c", names("c")}}});
@@ -40,7 +47,7 @@ TEST(KXFontNamesCache, AHitMovesToTheFrontAndIsWrittenAtOnce) {
 }
 
 TEST(KXFontNamesCache, InsertionsAreWrittenOnceAfterTheDelay) {
-    const QString file = testing_support::testHome() + "/KXFonts/fontName.plist";
+    const QString file = freshFile("KXFonts/fontName.plist");
     KXFontNamesCache cache(file, 100);
     cache.insertAtFront("/f/a", names("a"));
     cache.insertAtFront("/f/b", names("b"));
@@ -51,7 +58,7 @@ TEST(KXFontNamesCache, InsertionsAreWrittenOnceAfterTheDelay) {
 }
 
 TEST(KXFontNamesCache, APendingWriteIsNotLostAtTheEnd) {
-    const QString file = testing_support::testHome() + "/fontName.plist";
+    const QString file = freshFile("fontName.plist");
     {
         KXFontNamesCache cache(file, 60000);
         cache.insertAtFront("/f/a", names("a"));
@@ -60,7 +67,7 @@ TEST(KXFontNamesCache, APendingWriteIsNotLostAtTheEnd) {
 }
 
 TEST(KXFontNamesCache, ConcurrentTasksAndTheWriterShareOneList) {
-    const QString file = testing_support::testHome() + "/fontName.plist";
+    const QString file = freshFile("fontName.plist");
     KXFontNamesCache cache(file, 1);
     std::atomic<int> done{0};
     for (int t = 0; t < 4; ++t)
@@ -76,6 +83,24 @@ TEST(KXFontNamesCache, ConcurrentTasksAndTheWriterShareOneList) {
     cache.flush();
     EXPECT_EQ(cache.fontNamesA().size(), 200);
     EXPECT_EQ(PropertyList::read(file).toList().size(), 200);
+}
+
+TEST(KXFontNamesCache, AFileRemovedOrReplacedMeanwhileIsReadAgain) {
+    const QString file = freshFile("fontName.plist");
+    KXFontNamesCache cache(file, 60000);
+    cache.insertAtFront("/f/a", names("a"), KXFontNamesCache::Write::Now);
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(cache.takeToFront("/f/a").has_value());
+    EXPECT_TRUE(cache.fontNamesA().isEmpty());
+
+    ASSERT_TRUE(PropertyList::write(file, QVariantList{QVariantMap{{"/f/b", names("b")}}}));
+    EXPECT_EQ(cache.takeToFront("/f/b"), names("b"));
+    // A change not yet written is kept, whatever happens to the file meanwhile.
+    cache.insertAtFront("/f/c", names("c"));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(keysOf(cache.fontNamesA()), QStringList({"/f/c", "/f/b"}));
+    cache.flush();
+    EXPECT_EQ(keysOf(PropertyList::read(file).toList()), QStringList({"/f/c", "/f/b"}));
 }
 
 // Run alone by the next test, in a program of its own: the cache is destroyed
