@@ -7,6 +7,7 @@
 #include "support/ChildTest.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
+#include "support/UserFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,7 @@ TEST(KXFontNameReader, PseudoPathsReadTheUsableOrTheMemberFont) {
 }
 
 TEST(KXFontsCore, ActiveWithPathReadsARealFontOnceThenServesTheCache) {
+    testing_support::forgetUserFonts();
     const QString dir = testing_support::copyFontFixtures({"en-zh.ttf"});
     const QString path = dir + "/en-zh.ttf";
     auto& core = KXFontsCore::sharedKXFontsCore();
@@ -194,6 +196,7 @@ TEST(KXFontsCore, ActiveWithPathReadsARealFontOnceThenServesTheCache) {
 }
 
 TEST(KXFontsCore, MigrationNamesShareTheCacheAndAreWrittenAtOnce) {
+    testing_support::forgetUserFonts();
     FakeFontLookup lookup;
     lookup.files.insert("/f/old.ttf", {"Old", "", "Regular", "", "Old"});
     const QVariantMap names = KXFontsCore::sharedKXFontsCore().getfontnamesBypath("/f/old.ttf", -1);

@@ -26,6 +26,7 @@
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
+#include "support/UserFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ QStringList designIds() {
 class FontRoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        forgetUserFonts();
         useTestFontconfig();
         ASSERT_TRUE(standin.isRunning());
         QVariantList rows = standardCatalogueFonts();
