@@ -86,6 +86,7 @@ class FontRoadTest : public ::testing::Test {
         Keychain::shared().setValue(KXKeychainItem::token, "tok-road");
         user.setIslogin(true);
         user.setUserType(type);
+        user.setEvipInfo({});  // no enterprise fonts unless a test gives some
         const QStringList active{"102", "103", "601"};
         user.setWebActiveFontList(active);
         context->setUser("u1", type, member);
