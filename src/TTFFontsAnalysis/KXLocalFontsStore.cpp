@@ -120,6 +120,7 @@ void KXLocalFontsStore::openOnQueue() {
         KXLogDebug(QStringLiteral("local fonts database not opened: %1").arg(m_db->lastError()));
         return;
     }
+    m_dbFile = FileIdentity::of(m_db->path());
     if (!m_db->exec(QLatin1String(kCreateLocalFonts)) || !m_db->exec(QLatin1String(kCreateLocalFontFaces)) ||
         !m_db->exec(QLatin1String(kCreateScanCache)))
         KXLogDebug(QStringLiteral("local fonts table not created: %1").arg(m_db->lastError()));
@@ -144,6 +145,7 @@ void KXLocalFontsStore::open() {
 
 void KXLocalFontsStore::withDb(const std::function<void(SqliteDatabase&)>& fn) {
     queue().sync([&] {
+        if (m_db->isOpen() && FileIdentity::of(m_db->path()) != m_dbFile) m_db->close();
         if (!m_db->isOpen()) openOnQueue();
         if (m_db->isOpen()) fn(*m_db);
     });

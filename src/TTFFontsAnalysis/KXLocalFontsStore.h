@@ -4,9 +4,12 @@
 // opens no font file. The process has one store (shared()): one connection on
 // one serial queue, where every statement runs while the caller waits, so it
 // may be used from any thread. Outside values enter statements only as bound
-// parameters.
+// parameters. A database file removed or replaced while it is open (the user
+// emptied the cache folder) is opened again at its path by the next statement,
+// so that later records do not go into a deleted file.
 
 #include "Home/HomeData/KXFontBaseModel.h"
+#include "Platform/Paths/FileIdentity.h"
 
 #include <QHash>
 #include <QList>
@@ -103,5 +106,6 @@ class KXLocalFontsStore {
 
     QMutex m_mutex;                        // guards the queue's creation
     std::unique_ptr<SqliteDatabase> m_db;  // used on the queue only; outlives the queue
+    std::optional<FileIdentity> m_dbFile;  // the file m_db opened; on the queue only
     std::unique_ptr<Dispatch::SerialQueue> m_queue;
 };

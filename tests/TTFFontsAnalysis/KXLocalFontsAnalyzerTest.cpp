@@ -275,6 +275,20 @@ TEST(LocalFontsTable, SmallDatabaseFileIsReplaced) {
     EXPECT_EQ(analyzer.getLocalFontInfoArray().size(), 1);
 }
 
+TEST(LocalFontsTable, ADatabaseFileRemovedWhileOpenIsMadeAnew) {
+    KXLocalFontsAnalyzer analyzer;
+    analyzer.initLocalDB();
+    analyzer.insertdateDataWithdDatas({QVariantMap{{"fontid", 21}, {"fontname", "Before"}}});
+    ASSERT_EQ(analyzer.localFontsDetailInfoWithFontIDs("21").size(), 1);
+    ASSERT_TRUE(QFile::remove(KXLocalFontsAnalyzer::getdbpath()));
+
+    // The next record goes into a new file at the path, not into the deleted one.
+    analyzer.insertdateDataWithdDatas({QVariantMap{{"fontid", 22}, {"fontname", "After"}}});
+    EXPECT_TRUE(QFileInfo(KXLocalFontsAnalyzer::getdbpath()).isFile());
+    EXPECT_TRUE(analyzer.localFontsDetailInfoWithFontIDs("21").isEmpty());
+    EXPECT_EQ(analyzer.localFontsDetailInfoWithFontIDs("22").size(), 1);
+}
+
 // A store font is named by its pseudo path: its file is analysed, the row keeps
 // the pseudo path, and the sweep keeps the row while the file exists.
 TEST(LocalFontsMemberStore, StoreFontGetsARowThatLastsAsLongAsItsFile) {

@@ -25,8 +25,11 @@ KXFontNamesCache::~KXFontNamesCache() {
 }
 
 void KXFontNamesCache::loadIfNeeded() {
-    if (m_loaded) return;
+    if (m_writePending) return;  // memory is newer than the file
+    const std::optional<FileIdentity> file = FileIdentity::of(m_path);
+    if (m_loaded && file == m_file) return;
     m_loaded = true;
+    m_file = file;
     m_entries = PropertyList::read(m_path).toList();
 }
 
@@ -39,7 +42,11 @@ int KXFontNamesCache::indexOf(const QString& path) const {
 void KXFontNamesCache::writeNow() {
     m_writePending = false;
     KXPaths::ensureDir(QFileInfo(m_path).absolutePath());
-    if (!PropertyList::write(m_path, m_entries)) KXLogError(QStringLiteral("cannot write %1").arg(m_path));
+    if (!PropertyList::write(m_path, m_entries)) {
+        KXLogError(QStringLiteral("cannot write %1").arg(m_path));
+        return;
+    }
+    m_file = FileIdentity::of(m_path);
 }
 
 std::optional<QVariantMap> KXFontNamesCache::takeToFront(const QString& path) {

@@ -3,9 +3,12 @@
 // {path or pseudo path: font-names dictionary}, most recently used first,
 // never trimmed. The in-memory list (fontNamesA) belongs to one serial queue:
 // every read, change and write of it runs there, so a change-font task and
-// the file writer never meet.
+// the file writer never meet. The file is the record (the recent-fonts list
+// reads it too): when it was removed or replaced since the cache last read or
+// wrote it, the next call reads it again; a change not yet written is kept.
 
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Paths/FileIdentity.h"
 
 #include <QString>
 #include <QVariantList>
@@ -46,6 +49,7 @@ class KXFontNamesCache {
     // Touched only on m_queue.
     QVariantList m_entries;
     bool m_loaded = false;
+    std::optional<FileIdentity> m_file;  // the file m_entries were last read from or written to
     bool m_writePending = false;
     // Last, so that it stops (with its timers) before the state it touches goes.
     Dispatch::SerialQueue m_queue;

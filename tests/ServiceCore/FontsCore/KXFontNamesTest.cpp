@@ -7,6 +7,7 @@
 #include "support/ChildTest.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
+#include "support/UserFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,15 @@ QVariantMap names(const QString& pName) {
     return {{"pName", pName}, {"ttfPath", "/f/" + pName}};
 }
 
+// A cache file under the test HOME that no earlier test of the process left.
+QString freshFile(const QString& relative) {
+    const QString file = testing_support::testHome() + "/" + relative;
+    QFile::remove(file);
+    return file;
+}
+
 TEST(KXFontNamesCache, AHitMovesToTheFrontAndIsWrittenAtOnce) {
-    const QString file = testing_support::testHome() + "/fontName.plist";
+    const QString file = freshFile("fontName.plist");
     PropertyList::write(file,
                         QVariantList{QVariantMap{{"/f/a", names("a")}}, QVariantMap{{"/f/b", names("b")}},
                                      QVariantMap{{"/f/c", names("c")}}});
@@ -40,7 +48,7 @@ TEST(KXFontNamesCache, AHitMovesToTheFrontAndIsWrittenAtOnce) {
 }
 
 TEST(KXFontNamesCache, InsertionsAreWrittenOnceAfterTheDelay) {
-    const QString file = testing_support::testHome() + "/KXFonts/fontName.plist";
+    const QString file = freshFile("KXFonts/fontName.plist");
     KXFontNamesCache cache(file, 100);
     cache.insertAtFront("/f/a", names("a"));
     cache.insertAtFront("/f/b", names("b"));
@@ -51,7 +59,7 @@ TEST(KXFontNamesCache, InsertionsAreWrittenOnceAfterTheDelay) {
 }
 
 TEST(KXFontNamesCache, APendingWriteIsNotLostAtTheEnd) {
-    const QString file = testing_support::testHome() + "/fontName.plist";
+    const QString file = freshFile("fontName.plist");
     {
         KXFontNamesCache cache(file, 60000);
         cache.insertAtFront("/f/a", names("a"));
@@ -60,7 +68,7 @@ TEST(KXFontNamesCache, APendingWriteIsNotLostAtTheEnd) {
 }
 
 TEST(KXFontNamesCache, ConcurrentTasksAndTheWriterShareOneList) {
-    const QString file = testing_support::testHome() + "/fontName.plist";
+    const QString file = freshFile("fontName.plist");
     KXFontNamesCache cache(file, 1);
     std::atomic<int> done{0};
     for (int t = 0; t < 4; ++t)
@@ -76,6 +84,24 @@ TEST(KXFontNamesCache, ConcurrentTasksAndTheWriterShareOneList) {
     cache.flush();
     EXPECT_EQ(cache.fontNamesA().size(), 200);
     EXPECT_EQ(PropertyList::read(file).toList().size(), 200);
+}
+
+TEST(KXFontNamesCache, AFileRemovedOrReplacedMeanwhileIsReadAgain) {
+    const QString file = freshFile("fontName.plist");
+    KXFontNamesCache cache(file, 60000);
+    cache.insertAtFront("/f/a", names("a"), KXFontNamesCache::Write::Now);
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(cache.takeToFront("/f/a").has_value());
+    EXPECT_TRUE(cache.fontNamesA().isEmpty());
+
+    ASSERT_TRUE(PropertyList::write(file, QVariantList{QVariantMap{{"/f/b", names("b")}}}));
+    EXPECT_EQ(cache.takeToFront("/f/b"), names("b"));
+    // A change not yet written is kept, whatever happens to the file meanwhile.
+    cache.insertAtFront("/f/c", names("c"));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(keysOf(cache.fontNamesA()), QStringList({"/f/c", "/f/b"}));
+    cache.flush();
+    EXPECT_EQ(keysOf(PropertyList::read(file).toList()), QStringList({"/f/c", "/f/b"}));
 }
 
 // Run alone by the next test, in a program of its own: the cache is destroyed
@@ -149,6 +175,7 @@ TEST(KXFontNameReader, PseudoPathsReadTheUsableOrTheMemberFont) {
 }
 
 TEST(KXFontsCore, ActiveWithPathReadsARealFontOnceThenServesTheCache) {
+    testing_support::forgetUserFonts();
     const QString dir = testing_support::copyFontFixtures({"en-zh.ttf"});
     const QString path = dir + "/en-zh.ttf";
     auto& core = KXFontsCore::sharedKXFontsCore();
@@ -169,6 +196,7 @@ TEST(KXFontsCore, ActiveWithPathReadsARealFontOnceThenServesTheCache) {
 }
 
 TEST(KXFontsCore, MigrationNamesShareTheCacheAndAreWrittenAtOnce) {
+    testing_support::forgetUserFonts();
     FakeFontLookup lookup;
     lookup.files.insert("/f/old.ttf", {"Old", "", "Regular", "", "Old"});
     const QVariantMap names = KXFontsCore::sharedKXFontsCore().getfontnamesBypath("/f/old.ttf", -1);

@@ -26,6 +26,7 @@
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
+#include "support/UserFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ QStringList designIds() {
 class FontRoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        forgetUserFonts();
         useTestFontconfig();
         ASSERT_TRUE(standin.isRunning());
         QVariantList rows = standardCatalogueFonts();
@@ -84,6 +86,7 @@ class FontRoadTest : public ::testing::Test {
         Keychain::shared().setValue(KXKeychainItem::token, "tok-road");
         user.setIslogin(true);
         user.setUserType(type);
+        user.setEvipInfo({});  // no enterprise fonts unless a test gives some
         const QStringList active{"102", "103", "601"};
         user.setWebActiveFontList(active);
         context->setUser("u1", type, member);

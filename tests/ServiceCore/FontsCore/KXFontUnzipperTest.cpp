@@ -7,6 +7,7 @@
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
+#include "support/UserFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,10 @@ QByteArray readAll(const QString& path) {
 
 class UnzipperTest : public ::testing::Test {
   protected:
-    void SetUp() override { useTestFontconfig(); }
+    void SetUp() override {
+        forgetUserFonts();
+        useTestFontconfig();
+    }
 
     QString archive(const QString& name) {
         return KXPaths::ensureDir(KXPaths::fontsDownloadDir()) + "/" + name;

@@ -6,10 +6,12 @@
 #include "ServiceCore/FontsCore/KXThirdFontsManager.h"
 #include "ServiceCore/FontsCore/VNFontLoader.h"
 #include "support/TestFonts.h"
+#include "support/UserFonts.h"
 
 #include <gtest/gtest.h>
 
 TEST(KXFontsCoreRegistration, SessionAndUserRegistrationsAreKeptApart) {
+    testing_support::forgetUserFonts();
     testing_support::useTestFontconfig();
     const QString font = testing_support::copyFontFixtures({"zh-en.ttf"}, "registration") + "/zh-en.ttf";
     FontServices& services = FontServices::shared();

@@ -53,11 +53,14 @@ QString readAll(const QString& path) {
 
 class UnzipBesideTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder)); }
+    // The folders are the process's: each test starts with an empty one and none outside.
+    void SetUp() override {
+        ASSERT_TRUE(QDir(folder).removeRecursively() && QDir(outside).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
     const QString folder = testHome() + "/packages";
     const QString outside = testHome() + "/outside";
 };
-
 
 TEST_F(UnzipBesideTest, UnpacksIntoTheArchivesFolderAndDeletesIt) {
     ASSERT_TRUE(writeFile(folder + "/kept.txt", "mine"));

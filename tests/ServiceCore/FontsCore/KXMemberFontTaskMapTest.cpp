@@ -80,6 +80,11 @@ class GateTest : public ::testing::Test {
             KXRecomDailviewOpenMemberNotification, this,
             [this](const KXNotification&) { ++openMemberPosts; });
         UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, "https://buy.example/vip");
+        // The trial offer an earlier test set up and the place the user was last led
+        // towards buying from are the process's: each test starts without them.
+        KXUserCenterConfig::sharedKXUserCenterConfig().setUserTrialActivityInfo({});
+        UserDefaults::standard().remove(KXDefaultsKey::trial_type);
+        gate().setOpenMemberNum("1");
     }
     void TearDown() override {
         KXMemberGatePages::setCurrent(nullptr);

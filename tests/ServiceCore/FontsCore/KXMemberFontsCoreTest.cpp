@@ -8,6 +8,7 @@
 #include "ServiceCore/DataCore/KXMLogger.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
+#include "support/UserFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ TEST(KXMemberFontsCore, StoreFileIsNamedByTheDigestOfTheId) {
 }
 
 TEST(KXMemberFontsCore, ConcurrentAdditionsFromManyInstancesLoseNothing) {
+    forgetUserFonts();
     constexpr int kThreads = 8, kPerThread = 40;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -62,6 +64,7 @@ TEST(KXMemberFontsCore, ConcurrentAdditionsFromManyInstancesLoseNothing) {
 }
 
 TEST(KXMemberFontsCore, AFontExistsOnlyWhenItsFileDoes) {
+    forgetUserFonts();
     KXMemberFontsCore store;
     store.addMemberFontid(7);
     EXPECT_FALSE(store.isMemberFontExistsAtPathWithFontid(7));  // listed, file gone
@@ -92,6 +95,7 @@ TEST(KXMemberFontsCore, DamagedListIsKeptAsideAndANewListWritten) {
 }
 
 TEST(KXMemberFontsCore, MemberFontsAreRegisteredForTheSessionAndUnregistered) {
+    forgetUserFonts();
     useTestFontconfig();
     KXMemberFontsCore store;
     ASSERT_TRUE(QFile::copy(fixture("fonts/zh-en.ttf"), store.memberFontpathWithFontid(31)));
@@ -140,6 +144,7 @@ TEST(KXMemberFontsCore, RegisteringTwiceAndUnregisteringWhatIsNotRegisteredAreSi
         std::shared_ptr<Sink> sink;
         ~Remove() { KXMLogManager::sharedInstance().removeLogger(sink); }
     } remove{sink};
+    forgetUserFonts();
     useTestFontconfig();
     KXMemberFontsCore store;
     ASSERT_TRUE(QFile::copy(fixture("fonts/zh-en.ttf"), store.memberFontpathWithFontid(41)));
