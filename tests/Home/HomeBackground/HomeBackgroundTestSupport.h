@@ -8,6 +8,7 @@
 #include "Home/HomeBackground/KXHomeBackgroundScheduler.h"
 #include "Platform/Clock/Clock.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -144,11 +145,15 @@ inline QDateTime serviceTime(int year, int month, int day, int hour, int minute)
     return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).addSecs(-8 * 3600).toLocalTime();
 }
 
-// Where every test begins, as the program does: signed out, and with no update
-// offer taken, unpacked, announced or refused. All of it is the process's, so
-// run in one process an earlier test's sign-in or refused package would decide
+// Where every test begins, as the program does: signed out, with no update
+// offer taken, unpacked, announced or refused, and with the catalogue and user
+// services a process has before the program installs its own (a test that
+// needs those installs them). All of it is the process's, so run in one process
+// an earlier test's sign-in, refused package or installed services would decide
 // the next test.
 inline void startAsTheProgramStarts() {
+    KXCatalogueContext::setCurrent(nullptr);
+    KXUserCenterServices::setCurrent(nullptr);
     user().removeUserInfo();
     global().setVersionInfoDic({});
     global().setSwitch_type(0);
