@@ -62,6 +62,7 @@ class BuyMemberWindowTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { allowWebEngineAsRoot(); }
     void SetUp() override {
+        signOutAsTheProgramDoes();
         ASSERT_TRUE(standin.isRunning());
         StandinDownload page;
         page.data = kBuyPage;
@@ -307,6 +308,7 @@ class PurchaseWindowOverHomeTest : public HomeWindowTest {
   protected:
     static void SetUpTestSuite() { allowWebEngineAsRoot(); }
     void SetUp() override {
+        signOutAsTheProgramDoes();
         HomeWindowTest::SetUp();
         KXHomePagesSetup::install();
         StandinDownload page;

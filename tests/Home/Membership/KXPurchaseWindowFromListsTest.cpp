@@ -25,10 +25,7 @@ class PurchaseWindowFromListsTest : public HomeWindowTest {
   protected:
     static void SetUpTestSuite() { allowWebEngineAsRoot(); }
     void SetUp() override {
-        // Signed out as the program signs out: the record of an account an earlier
-        // test of the process signed in stays otherwise, and the main window opened
-        // with a token takes its addresses back (its purchase page among them).
-        homeUser().removeUserInfo();
+        signOutAsTheProgramDoes();
         HomeWindowTest::SetUp();
         UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, servePurchasePage(standin.server()));
         standin->setDefaultAnswer("getTagV2", namedTagList());
