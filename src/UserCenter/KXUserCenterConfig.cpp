@@ -99,6 +99,9 @@ void KXUserCenterConfig::backGroundRefreshDB() {
 void KXUserCenterConfig::updatePayMemberStateWithNet() {
     m_refreshes->updatePayMemberStateWithNet();
 }
+void KXUserCenterConfig::endRefreshesOfAccount() {
+    m_refreshes->endRefreshesOfAccount();
+}
 void KXUserCenterConfig::checkPayMemberState() {
     m_refreshes->checkPayMemberState();
 }

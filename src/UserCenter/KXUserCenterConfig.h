@@ -93,6 +93,8 @@ class KXUserCenterConfig : public KXUserRecord {
     void backGroundRefreshDB();
     // Six purchase checks, 20 seconds apart, stopping at the first that sees a new type.
     void updatePayMemberStateWithNet();
+    // At sign-out: the purchase checks end and refreshes under way are not applied.
+    void endRefreshesOfAccount();
     void checkPayMemberState();
     // Fetches the offers and the coupon count; block gets getnewwordInfo once, on the main thread.
     void updateNewWordInfo(DictBlock block);

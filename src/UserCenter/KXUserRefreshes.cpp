@@ -105,7 +105,7 @@ void KXUserRefreshes::updateLoginInfoWithNet() {
                    .arg(nowText()));
     // The transport lives on the main thread; the timer that calls this does not.
     Dispatch::runOnMain([this] {
-        KXHTTPBUSINESS business;
+        KXHTTPBUSINESS business(account());
         reloginWithToken(
             business,
             [this](const QVariantMap& payload) {
@@ -136,6 +136,7 @@ void KXUserRefreshes::updatePayMemberStateWithNet() {
 }
 
 void KXUserRefreshes::checkPayMemberState() {
+    quint64 signedIn = 0;
     {
         QMutexLocker lock(&m_mutex);
         if (m_payCount < 1) {
@@ -145,9 +146,15 @@ void KXUserRefreshes::checkPayMemberState() {
             return;
         }
         --m_payCount;
+        signedIn = m_accountNumber;
     }
-    Dispatch::runOnMain([this] {
-        if (!m_httpsB) m_httpsB = std::make_unique<KXHTTPBUSINESS>();
+    Dispatch::runOnMain([this, signedIn] {
+        {
+            // A check that reaches the main thread after a sign-out is the signed-out account's.
+            QMutexLocker lock(&m_mutex);
+            if (signedIn != m_accountNumber) return;
+        }
+        if (!m_httpsB) m_httpsB = std::make_unique<KXHTTPBUSINESS>(account());
         reloginWithToken(
             *m_httpsB,
             [this](const QVariantMap& payload) {
@@ -163,6 +170,22 @@ void KXUserRefreshes::checkPayMemberState() {
             },
             [](const KXHTTPError&) {});
     });
+}
+
+void KXUserRefreshes::endRefreshesOfAccount() {
+    {
+        QMutexLocker lock(&m_mutex);
+        m_payCount = 0;
+        ++m_accountNumber;
+    }
+    scheduler()->cancelTask(KXUserCenterTimer::freshPayState);
+    m_httpsB.reset();
+    m_account.reset();
+}
+
+const QObject* KXUserRefreshes::account() {
+    if (!m_account) m_account = std::make_unique<QObject>();
+    return m_account.get();
 }
 
 void KXUserRefreshes::updateNewWordInfo(DictBlock block) {

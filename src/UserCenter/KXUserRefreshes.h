@@ -9,6 +9,7 @@
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 
 #include <QMutex>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -29,6 +30,9 @@ class KXUserRefreshes {
     // Six purchase checks, 20 seconds apart, stopping at the first that sees a new type.
     void updatePayMemberStateWithNet();
     void checkPayMemberState();
+    // At sign-out: the purchase checks end, and the answers of refreshes still
+    // under way are dropped (applied, they would sign the account back in).
+    void endRefreshesOfAccount();
     // Fetches the offers and the coupon count; block gets getnewwordInfo once, on the main thread.
     void updateNewWordInfo(DictBlock block);
     QVariantMap getnewwordInfo();
@@ -41,10 +45,14 @@ class KXUserRefreshes {
                           KXHTTPFailBlock failed);
     // Applies a refresh answer; true when the user type or the secondary type changed.
     bool applyRefreshedPayload(const QVariantMap& payload);
+    // The context the refresh answers of the signed-in account are bound to; gone at sign-out.
+    const QObject* account();
 
     KXUserCenterConfig& m_user;
     mutable QMutex m_mutex;
     QStringList m_freshLoginInfoKeys;
     int m_payCount = 0;
+    quint64 m_accountNumber = 0;               // counts the sign-outs
     std::unique_ptr<KXHTTPBUSINESS> m_httpsB;  // main thread only
+    std::unique_ptr<QObject> m_account;        // main thread only
 };

@@ -117,6 +117,7 @@ void KXUserSignIn::setUpUserconfigWithInfo(const QVariant& info) {
 }
 
 void KXUserSignIn::removeUserInfo() {
+    m_user.endRefreshesOfAccount();
     m_user.clearSignedInUser();
 
     Keychain::shared().remove(KXKeychainItem::token);

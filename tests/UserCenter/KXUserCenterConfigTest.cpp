@@ -560,6 +560,39 @@ TEST_F(UserCenterTest, SixPurchaseChecksTwentySecondsApartUnlessOneSeesTheNewTyp
     EXPECT_EQ(loginRequests(), 1);
 }
 
+// Signing out while a purchase check is under way: its answer is the signed-out
+// account's and is not applied (it would sign that account back in), and no
+// check follows.
+TEST_F(UserCenterTest, ASignOutEndsThePurchaseChecksAndDropsTheAnswerUnderWay) {
+    NoticeLog log({KXHomeNotification::name});
+    user().setUpUserconfigWithInfo(fullPayload());
+    QVariantMap bought = fullPayload();
+    bought["secondary_vip_type"] = "member";
+    // The answer waits until the user has signed out.
+    QSemaphore signedOut;
+    struct Release {
+        QSemaphore& gate;
+        ~Release() { gate.release(); }
+    } release{signedOut};
+    standin->setDefaultAnswer(path(KXEndpoint::login), [&](const StandinRequest&) {
+        signedOut.acquire();
+        return StandinServer::envelope(bought);
+    });
+
+    user().updatePayMemberStateWithNet();
+    scheduler->fire(KXUserCenterTimer::freshPayState);
+    ASSERT_TRUE(waitUntil([&] { return loginRequests() == 1; }));
+    user().removeUserInfo();
+    signedOut.release();
+    EXPECT_FALSE(scheduler->timers.contains(KXUserCenterTimer::freshPayState));
+    QTest::qWait(300);
+    EXPECT_EQ(log.count[KXHomeNotification::name], 0);
+    EXPECT_EQ(user().secondary_vip_type(), KXUserRecord::NotLoggedIn);
+    EXPECT_TRUE(user().userinfo().isEmpty());
+    EXPECT_TRUE(Keychain::shared().string(KXKeychainItem::token).isEmpty());
+    EXPECT_EQ(loginRequests(), 1);
+}
+
 TEST_F(UserCenterTest, OffersAndCouponsDecideTheCornerMark) {
     standin->setDefaultAnswer(
         path(KXEndpoint::userTrialActivity),

@@ -2,11 +2,16 @@
 // Shared by the background-service tests: a host that records what the
 // services ask of the window and keeps a page stack, and a scheduler on a
 // fake clock that runs delays when the test moves the clock and fires named
-// timers on demand.
+// timers on demand; and the state every test starts from.
 
 #include "Home/HomeBackground/KXHomeBackgroundHost.h"
 #include "Home/HomeBackground/KXHomeBackgroundScheduler.h"
 #include "Platform/Clock/Clock.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "ServiceCore/DataCore/KXCatalogueContext.h"
+#include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "UserCenter/KXUserCenterConfig.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -138,4 +143,23 @@ class FakeBackgroundScheduler : public KXHomeBackgroundScheduler {
 // A moment of the service's clock (UTC+8) as the local time the fake clock holds.
 inline QDateTime serviceTime(int year, int month, int day, int hour, int minute) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).addSecs(-8 * 3600).toLocalTime();
+}
+
+// Where every test begins, as the program does: signed out, with no update
+// offer taken, unpacked, announced or refused, and with the catalogue and user
+// services a process has before the program installs its own (a test that
+// needs those installs them). All of it is the process's, so run in one process
+// an earlier test's sign-in, refused package or installed services would decide
+// the next test.
+inline void startAsTheProgramStarts() {
+    KXCatalogueContext::setCurrent(nullptr);
+    KXUserCenterServices::setCurrent(nullptr);
+    user().removeUserInfo();
+    global().setVersionInfoDic({});
+    global().setSwitch_type(0);
+    global().setIsShowUpdateAlertView(false);
+    global().setIsLoadNewApplicationFail(false);
+    for (const QString& key : {KXDefaultsKey::downLoadUrl, KXDefaultsKey::downLoadPackageString,
+                               KXDefaultsKey::downLoadunzipPackageString})
+        defaults().remove(key);
 }

@@ -45,6 +45,7 @@ Sheet* sheetOn(QWidget& view) {
 }  // namespace
 
 TEST(KXHomeWebsiteHandover, SheetKindsAskAndAnswerAndEveryKindIsConsumedOnce) {
+    startAsTheProgramStarts();
     FakeBackgroundScheduler scheduler;
     TestHost host;
     KXHomeBackground background(host);
@@ -100,6 +101,7 @@ TEST(KXHomeWebsiteHandover, SheetKindsAskAndAnswerAndEveryKindIsConsumedOnce) {
 }
 
 TEST(KXHomeWebsiteHandover, UseFontClosesSettingsAndShowsTheFontASecondLater) {
+    startAsTheProgramStarts();
     testing_support::installStandardCatalogue();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
@@ -149,6 +151,7 @@ TEST(KXHomeWebsiteHandover, UseFontClosesSettingsAndShowsTheFontASecondLater) {
 }
 
 TEST(KXHomeWebsiteHandover, UnknownFontStartsTheCatalogueUpdateAndShowsNothing) {
+    startAsTheProgramStarts();
     testing_support::installStandardCatalogue();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
@@ -166,6 +169,7 @@ TEST(KXHomeWebsiteHandover, UnknownFontStartsTheCatalogueUpdateAndShowsNothing) 
 }
 
 TEST(KXHomeWebsiteHandover, RefreshReloadsThePageAndDownloadsTheWebFontsLater) {
+    startAsTheProgramStarts();
     FakeBackgroundScheduler scheduler;
     TestHost host;
     KXHomeWebsiteHandover handover(host);
@@ -193,6 +197,7 @@ TEST(KXHomeWebsiteHandover, RefreshReloadsThePageAndDownloadsTheWebFontsLater) {
 }
 
 TEST(KXHomeWebsiteHandover, WebFontDownloadTakesAtMostThirtyActivatedFonts) {
+    startAsTheProgramStarts();
     const struct {
         const char* what;
         QString recommend;
@@ -228,6 +233,7 @@ TEST(KXHomeWebsiteHandover, WebFontDownloadTakesAtMostThirtyActivatedFonts) {
 }
 
 TEST(KXHomeWebsiteHandover, MemberFontsSignInAgainAndShowTheMemberEntryEvenOnFailure) {
+    startAsTheProgramStarts();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     FakeBackgroundScheduler scheduler;
@@ -259,6 +265,7 @@ TEST(KXHomeWebsiteHandover, MemberFontsSignInAgainAndShowTheMemberEntryEvenOnFai
 }
 
 TEST(KXHomeWebsiteHandover, TestAppFromShowsTheChannelInAHud) {
+    startAsTheProgramStarts();
     FakeBackgroundScheduler scheduler;
     TestHost host;
     KXHomeBackground background(host);

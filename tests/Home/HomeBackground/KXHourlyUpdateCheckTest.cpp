@@ -63,6 +63,7 @@ int versionRequests(StandinServer& server) {
 }  // namespace
 
 TEST(KXHourlyUpdateCheck, AsksOnlyBetweenHalfPastTwoAndHalfPastFourWhileOutOfSight) {
+    startAsTheProgramStarts();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     FakeBackgroundScheduler scheduler;
@@ -106,6 +107,7 @@ TEST(KXHourlyUpdateCheck, AsksOnlyBetweenHalfPastTwoAndHalfPastFourWhileOutOfSig
 }
 
 TEST(KXHourlyUpdateCheck, OnlyAStrictlyNewerVersionIsPrepared) {
+    startAsTheProgramStarts();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     TestHost host;
@@ -144,6 +146,7 @@ TEST(KXHourlyUpdateCheck, OnlyAStrictlyNewerVersionIsPrepared) {
 }
 
 TEST(KXHourlyUpdateCheck, SignedZipIsUnpackedInstalledAndRelaunchedWithoutANotice) {
+    startAsTheProgramStarts();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     FakeBackgroundScheduler scheduler(serviceTime(2026, 12, 15, 3, 0));
@@ -168,6 +171,7 @@ TEST(KXHourlyUpdateCheck, SignedZipIsUnpackedInstalledAndRelaunchedWithoutANotic
 }
 
 TEST(KXHourlyUpdateCheck, BadSignatureInstallsNothingAndIsNotFetchedAgain) {
+    startAsTheProgramStarts();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     FakeBackgroundScheduler scheduler(serviceTime(2026, 12, 15, 2, 45));
@@ -205,6 +209,7 @@ TEST(KXHourlyUpdateCheck, BadSignatureInstallsNothingAndIsNotFetchedAgain) {
 }
 
 TEST(KXHourlyUpdateCheck, PreparedPackagesAreOfferedOnceByTheNotice) {
+    startAsTheProgramStarts();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     Prefix prefix;
@@ -242,6 +247,7 @@ TEST(KXHourlyUpdateCheck, PreparedPackagesAreOfferedOnceByTheNotice) {
 // the notice; the next hours use it and fetch nothing. A file of no package
 // type is neither kept nor announced.
 TEST(KXHourlyUpdateCheck, APackageIsFetchedOnceAndOnlyOfAPackageTypeBringsTheNotice) {
+    startAsTheProgramStarts();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     TestHost host;

@@ -34,6 +34,7 @@ void publishRecommendations(StandinServer& server, const QString& version) {
 }  // namespace
 
 TEST(KXRecommendationRefresh, RefreshTimerRunsOnTuesdaysAndFridaysFromNoonOnly) {
+    startAsTheProgramStarts();
     FakeBackgroundScheduler scheduler;
     TestHost host;
     KXRecommendationRefresh refresh(host);
@@ -68,6 +69,7 @@ TEST(KXRecommendationRefresh, RefreshTimerRunsOnTuesdaysAndFridaysFromNoonOnly) 
 }
 
 TEST(KXRecommendationRefresh, ExpiredMembershipIsDroppedAndTheAllFontsEntryShown) {
+    startAsTheProgramStarts();
     FakeBackgroundScheduler scheduler(serviceTime(2026, 12, 16, 10, 0));  // a Wednesday: no refresh
     TestHost host;
     KXRecommendationRefresh refresh(host);
@@ -102,6 +104,7 @@ TEST(KXRecommendationRefresh, ExpiredMembershipIsDroppedAndTheAllFontsEntryShown
 }
 
 TEST(KXRecommendationRefresh, NewDataReachesTheShowingListOrIsPreparedForLater) {
+    startAsTheProgramStarts();
     testing_support::installStandardCatalogue();
     installCoreServiceAdapters();  // the catalogue orders by the recommendation store, as in the program
     ScopedStandin standin;

@@ -31,6 +31,7 @@ QString orderClick() {
 }  // namespace
 
 TEST(KXUnpaidOrders, CartGivesWayToThePersonalCentre) {
+    startAsTheProgramStarts();
     FakeBackgroundScheduler scheduler;
     TestHost host;
     KXUnpaidOrders orders(host);
@@ -63,6 +64,7 @@ TEST(KXUnpaidOrders, CartGivesWayToThePersonalCentre) {
 }
 
 TEST(KXUnpaidOrders, CartClickFliesADotOrAsksForALogin) {
+    startAsTheProgramStarts();
     FakeBackgroundScheduler scheduler;
     TestHost host;
     KXUnpaidOrders orders(host);
@@ -87,6 +89,7 @@ TEST(KXUnpaidOrders, CartClickFliesADotOrAsksForALogin) {
 }
 
 TEST(KXUnpaidOrders, BadgePollsWhileTheCountdownLastsAndStopsAtZeroOrBelow) {
+    startAsTheProgramStarts();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     FakeBackgroundScheduler scheduler;

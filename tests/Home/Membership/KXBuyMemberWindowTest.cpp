@@ -13,6 +13,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
+#include "support/ChildTest.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -60,6 +62,7 @@ class BuyMemberWindowTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { allowWebEngineAsRoot(); }
     void SetUp() override {
+        signOutAsTheProgramDoes();
         ASSERT_TRUE(standin.isRunning());
         StandinDownload page;
         page.data = kBuyPage;
@@ -305,6 +308,7 @@ class PurchaseWindowOverHomeTest : public HomeWindowTest {
   protected:
     static void SetUpTestSuite() { allowWebEngineAsRoot(); }
     void SetUp() override {
+        signOutAsTheProgramDoes();
         HomeWindowTest::SetUp();
         KXHomePagesSetup::install();
         StandinDownload page;
@@ -358,8 +362,23 @@ TEST_F(PurchaseWindowOverHomeTest, EveryWayOfClosingRemovesTheCoverAndChecksForA
 
 // A web engine that cannot start (its helper program is missing) would end the
 // program: the window says the page cannot open instead, and still closes.
+// Whether the engine can start is settled once in a process, at its first page,
+// so the window opens in a program of its own whose helper is missing.
 TEST(BuyMemberWindowWithoutEngine, TheWindowSaysThePageCannotOpen) {
-    qputenv("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+    child.setProcessEnvironment(environment);
+    testing_support::startAlone(child, "BuyMemberWindowWithoutEngine.DISABLED_InAProgramWithoutTheHelper");
+    ASSERT_TRUE(testing_support::endsWithin(child, 60000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+// Run by the test above.
+TEST(BuyMemberWindowWithoutEngine, DISABLED_InAProgramWithoutTheHelper) {
+    ASSERT_EQ(qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH"), "/nonexistent/QtWebEngineProcess");
     ASSERT_TRUE(KXMembershipOpeners::openPurchaseWindow("http://127.0.0.1:9/buy",
                                                         KXMembershipOpeners::OpeningLog::None));
     KXBuyMemberWindowController* window = KXBuyMemberWindowController::openWindow();

@@ -25,6 +25,7 @@ class PurchaseWindowFromListsTest : public HomeWindowTest {
   protected:
     static void SetUpTestSuite() { allowWebEngineAsRoot(); }
     void SetUp() override {
+        signOutAsTheProgramDoes();
         HomeWindowTest::SetUp();
         UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, servePurchasePage(standin.server()));
         standin->setDefaultAnswer("getTagV2", namedTagList());

@@ -94,6 +94,14 @@ inline void closePurchaseWindows() {
     KXUserCenterScheduler::currentShared()->cancelTask(KXUserCenterTimer::freshPayState);
 }
 
+// Where each test begins: signed out as the program signs out. The record of an
+// account an earlier test of the process signed in, its token and the purchase
+// checks a closing started stay otherwise; a check's answer would then apply
+// that account in the next test (its purchase page, its agreement, its type).
+inline void signOutAsTheProgramDoes() {
+    KXUserCenterConfig::sharedKXUserCenterConfig().removeUserInfo();
+}
+
 // The addresses of the purchase windows shown now, which are then closed.
 inline QStringList takePurchaseWindows() {
     QStringList addresses;

@@ -9,6 +9,7 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "ServiceCore/Upload/KXFontsUpload.h"
+#include "UploadTestSupport.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Base/KXBaseButton.h"
@@ -130,6 +131,8 @@ class KXFontUploadWindowTest : public ::testing::Test {
                                                cloudFont(2700001, "我的手写体很长的名字超过十二个字")}}};
         standin->scriptAnswer("myUpFonts", cloud, StandinServer::Times::Always);
     }
+
+    void TearDown() override { endUploadWindowAndUploads(); }
 
     ScopedStandin standin;
     QVariantList fonts;

@@ -11,6 +11,7 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "ServiceCore/Upload/KXFontsUpload.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
+#include "UploadTestSupport.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "standin/StandinObjectStorage.h"
@@ -63,8 +64,7 @@ class UploadAccountsTest : public HomeWindowTest {
         standin->setDefaultAnswer("uploadingList", fontsAnswer({}));
     }
     void TearDown() override {
-        delete KXFontUploadWindowController::existingWindow();
-        KXFontsUpload::shareupLoader().cancelAllForSignOut();
+        endUploadWindowAndUploads();
         HomeWindowTest::TearDown();
     }
 

@@ -18,6 +18,7 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "ServiceCore/Upload/KXFontsUpload.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
+#include "UploadTestSupport.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "standin/StandinObjectStorage.h"
@@ -70,8 +71,7 @@ class UploadCollectionFaceTest : public HomeWindowTest {
         standin->setDefaultAnswer("myUpFonts", noFontsAnswer());
     }
     void TearDown() override {
-        delete KXFontUploadWindowController::existingWindow();
-        KXFontsUpload::shareupLoader().cancelAllForSignOut();
+        endUploadWindowAndUploads();
         QFile::remove(collection);
         HomeWindowTest::TearDown();
     }
