@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -88,9 +89,47 @@ class StandinProcess {
     QByteArray m_output;
 };
 
+// The test's own HOME and XDG tree, laid out as the test process's, and
+// keychain items of its own, while it lives: the programs a test starts
+// inherit them and the test's checks of their files read the same, so each
+// test begins from a first start, not signed in or holding the fonts a
+// program of an earlier test left. The process's come back at its end.
+class OwnHome {
+  public:
+    OwnHome() : m_dir(testHome() + "/test-XXXXXX") {
+        const QDir processHome(testHome());
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString was = qEnvironmentVariable(name);
+            const QString mine = QDir::cleanPath(m_dir.path() + "/" + processHome.relativeFilePath(was));
+            QDir().mkpath(mine);
+            keep(name, QFile::encodeName(mine));
+        }
+        QFile::setPermissions(qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        static int tests = 0;
+        keep("VELVO_KEYCHAIN_SERVICE", qgetenv("VELVO_KEYCHAIN_SERVICE") + "-" + QByteArray::number(++tests));
+    }
+    ~OwnHome() {
+        for (const auto& [name, value] : m_saved) qputenv(name, value);
+    }
+    OwnHome(const OwnHome&) = delete;
+    OwnHome& operator=(const OwnHome&) = delete;
+
+  private:
+    void keep(const char* name, const QByteArray& value) {
+        m_saved.append({name, qgetenv(name)});
+        qputenv(name, value);
+    }
+
+    QTemporaryDir m_dir;
+    QList<std::pair<const char*, QByteArray>> m_saved;
+};
+
 class EndToEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        home.emplace();
         ASSERT_TRUE(QFileInfo(RunningVelvo::executable()).isExecutable());
         ASSERT_FALSE(x.display.isEmpty()) << "needs Xvfb";
         ASSERT_TRUE(input.available()) << "needs xdotool";
@@ -426,6 +465,7 @@ class EndToEndTest : public ::testing::Test {
         return waitUntil([&] { return bus->isChecked(*agree); }, 10000) && click(app, "登录", "push button");
     }
 
+    std::optional<OwnHome> home;
     Xvfb x{"1280x900x24"};
     QRect win;
     XInput input{x.display};

@@ -173,6 +173,7 @@ TEST(KXUpdateVersionCheck, AProgramFileLargerThanTheEntryBoundOfFontArchivesIsUn
 }
 
 TEST(KXInstallAndLaunchTask, SignedPackageReplacesOnlyTheProgramsOwnFolderOffTheMainThread) {
+    asANewProcess();  // no install has failed in it yet
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     InstalledPrefix prefix;

@@ -69,6 +69,7 @@ bool isReopen() {
 class UpdateWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        asANewProcessWithoutAnOffer();
         ASSERT_TRUE(standin.isRunning());
         KXToast::setDurations(10, 50);
     }
@@ -271,10 +272,7 @@ TEST_F(UpdateWindowTest, AnOfferThatFellBackIsFetchedAgainOnlyOnceItChanges) {
     ASSERT_EQ(server().downloadCount("velvo_2.0.0_amd64.deb"), 1);
 
     // The next start.
-    KXDownloadFolder::removeLeftovers();
-    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().removeLeftovers();
-    KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(false);
-    KXUPDateCenterVC::resetSimulatedProgressForTesting();
+    asANewProcess();
     ASSERT_EQ(KXAppVersionCheck::applyVersionAnswer(answerOf("2.0.0", zipUrl, deb), "1.0.0"),
               KXAppVersionCheck::FirstWindow::Update);
     {
@@ -304,10 +302,7 @@ TEST_F(UpdateWindowTest, AnOfferThatFellBackIsFetchedAgainOnlyOnceItChanges) {
 // a new process, the version check of the service's record and the update
 // window from the program's window factory (none when nothing is newer).
 std::unique_ptr<QWidget> startWith(const QVariantMap& record) {
-    KXDownloadFolder::removeLeftovers();
-    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().removeLeftovers();
-    KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(false);
-    KXUPDateCenterVC::resetSimulatedProgressForTesting();
+    asANewProcess();
     if (KXAppVersionCheck::applyVersionAnswer(StandinServer::envelope(record), "1.0.0") !=
         KXAppVersionCheck::FirstWindow::Update)
         return nullptr;
@@ -556,6 +551,7 @@ TEST_F(UpdateWindowTest, AnUpdateThatCannotGoOnClosesTheWindowAndSaysSo) {
 }
 
 TEST(KXUPDateAPPView, ShowsTheVersionAndHandsTheOfferOnOrUsesAPackageOnDisk) {
+    asANewProcessWithoutAnOffer();
     OpenedFiles opened;
     Counter asked{KXUpdateAppNotification};
     QWidget host;
@@ -621,7 +617,10 @@ TEST(KXUPDateAPPView, ShowsTheVersionAndHandsTheOfferOnOrUsesAPackageOnDisk) {
 
 class UpdateScreenshotTest : public ::testing::TestWithParam<bool> {
   protected:
-    void SetUp() override { KXThemeManager::themeManager().setIsNight(GetParam()); }  // true: day look
+    void SetUp() override {
+        asANewProcessWithoutAnOffer();
+        KXThemeManager::themeManager().setIsNight(GetParam());  // true: day look
+    }
     void TearDown() override { KXThemeManager::themeManager().setIsNight(true); }
     QString name(const char* what) const {
         return QStringLiteral("%1-%2").arg(what, GetParam() ? "day" : "night");

@@ -9,7 +9,9 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
+#include "UPDateAPP/KXUPDateCenterVC.h"
 #include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
 
@@ -92,6 +94,25 @@ inline void offer(bool zipRoute, const QString& upgradeUrl, const QString& downl
     KXGlobalDataBase::sharedKXGlobalDataBase().setVersionInfoDic(record);
     KXGlobalDataBase::sharedKXGlobalDataBase().setSwitch_type(zipRoute ? 1 : 0);
     UserDefaults::standard().setValue(KXDefaultsKey::downLoadUrl, zipRoute ? upgradeUrl : downloadUrl);
+}
+
+// The update as a new process of the program finds it: the start's clean-ups
+// done, no install failed and no relaunch asked in it yet, the simulated
+// progress at its first step. The settings stay as they are.
+inline void asANewProcess() {
+    KXDownloadFolder::removeLeftovers();
+    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().removeLeftovers();
+    KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(false);
+    KXGlobalDataBase::sharedKXGlobalDataBase().setIsReopen(false);
+    KXUPDateCenterVC::resetSimulatedProgressForTesting();
+}
+
+// A new process of a program that keeps no offer's package or program from before.
+inline void asANewProcessWithoutAnOffer() {
+    for (const QString& key : {KXDefaultsKey::downLoadUrl, KXDefaultsKey::downLoadPackageString,
+                               KXDefaultsKey::downLoadunzipPackageString})
+        UserDefaults::standard().remove(key);
+    asANewProcess();
 }
 
 // Counts a notification while it lives.
