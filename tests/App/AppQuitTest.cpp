@@ -69,7 +69,11 @@ class AppQuitTest : public ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[]");
     }
-    void TearDown() override { Keychain::shared().remove(KXKeychainItem::token); }
+    void TearDown() override {
+        Keychain::shared().remove(KXKeychainItem::token);
+        // A relaunch asked for here would hold back a later test's update window.
+        KXGlobalDataBase::sharedKXGlobalDataBase().setIsReopen(false);
+    }
 
     ScopedStandin standin;
     QString designFile;
