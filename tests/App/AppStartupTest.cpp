@@ -330,7 +330,11 @@ TEST_F(StartupDataTest, InstallAndLaunchReports) {
 
 class ErrorRecordTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(standin.isRunning()); }
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        // The errors of earlier runs in this home (the program started by another test) are not this start's.
+        KXFileManager::sharedKXFileManager().removeFileByPathkey(KXErrorReports::kRecordKey);
+    }
     std::optional<QVariantMap> record() {
         return KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey(KXErrorReports::kRecordKey);
     }
