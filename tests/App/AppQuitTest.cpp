@@ -120,6 +120,7 @@ TEST_F(AppQuitTest, AFailingStepSkipsTheRestButTheRelaunchRuns) {
 
 TEST_F(AppQuitTest, QuitFromTheMenuRunsTheSequence) {
     QuitDelegate delegate;
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(false);  // the sign-out sends the report
     KXGlobalDataBase::sharedKXGlobalDataBase().setIsReopen(true);
     QAction* quit = delegate.applicationMenu()->findChild<QAction*>("quitAction");
     ASSERT_TRUE(quit);
