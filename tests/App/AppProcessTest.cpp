@@ -176,6 +176,29 @@ class HoldingWindowManager {
     xcb_window_t root = 0;
 };
 
+// Holds back the stand-in's answers to a path until let through. The gate is
+// shared with the stand-in's handler threads, which may still be waking in it
+// when the test ends; at its end every answer held or still to come goes, so
+// stopping the stand-in never waits out a hold.
+class HeldAnswers {
+  public:
+    HeldAnswers(StandinServer& server, const QString& path, int holdMs) {
+        server.setDefaultAnswer(path, [gate = m_gate, holdMs](const StandinRequest&) {
+            gate->tryAcquire(1, holdMs);
+            return StandinServer::envelope();
+        });
+    }
+    ~HeldAnswers() { m_gate->release(kAll); }
+    HeldAnswers(const HeldAnswers&) = delete;
+    HeldAnswers& operator=(const HeldAnswers&) = delete;
+
+    void letOneThrough() { m_gate->release(); }
+
+  private:
+    static constexpr int kAll = 100;
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+};
+
 // The program against this test's stand-in.
 class Velvo : public RunningVelvo {
   public:
@@ -323,11 +346,7 @@ TEST_F(AppProcessTest, ProgramsItStartsBlockNoSignal) {
 TEST_F(AppProcessTest, ASecondSignalEndsAQuitThatHasNotFinished) {
     UserDefaults::standard().setValue(KXDefaultsKey::uid, "10086");
     ASSERT_TRUE(UserDefaults::standard().synchronize());
-    QSemaphore answer;
-    standin->setDefaultAnswer("brioDuration", [&answer](const StandinRequest&) {
-        answer.tryAcquire(1, 60000);
-        return StandinServer::envelope();
-    });
+    HeldAnswers report(standin.server(), "brioDuration", 60000);
     QProcessEnvironment env;
     env.insert("QT_QPA_PLATFORM", "offscreen");
     Velvo velvo(standin.server(), env);
@@ -339,7 +358,7 @@ TEST_F(AppProcessTest, ASecondSignalEndsAQuitThatHasNotFinished) {
     ASSERT_TRUE(waitUntil([&] { return !standin->requests("brioDuration").isEmpty(); }));
     velvo.process.terminate();
     const bool ended = velvo.waitForExit();
-    answer.release();
+    report.letOneThrough();
     ASSERT_TRUE(ended);
     EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velvo.process.exitCode(), 128 + SIGTERM) << "ended by the second signal";
@@ -351,15 +370,7 @@ TEST_F(AppProcessTest, ASecondSignalEndsAQuitThatHasNotFinished) {
 // (here the service holds back the version answer the first window waits for)
 // keeps the sign-in: the next start is still signed in.
 TEST_F(AppProcessTest, AQuitBeforeTheLaunchSignsInKeepsTheStoredSignIn) {
-    auto held = std::make_shared<QSemaphore>();
-    standin->setDefaultAnswer("version", [held](const StandinRequest&) {
-        held->tryAcquire(1, 30000);
-        return StandinServer::envelope();
-    });
-    struct Release {
-        std::shared_ptr<QSemaphore> held;
-        ~Release() { held->release(100); }
-    } release{held};
+    HeldAnswers version(standin.server(), "version", 30000);
     QProcessEnvironment env;
     env.insert("QT_QPA_PLATFORM", "offscreen");
     for (const int signal : {SIGTERM, SIGINT}) {
@@ -374,7 +385,7 @@ TEST_F(AppProcessTest, AQuitBeforeTheLaunchSignsInKeepsTheStoredSignIn) {
         ASSERT_TRUE(waitUntil([&] { return standin->requests("version").size() > versions; }));
         ::kill(pid_t(velvo.process.processId()), signal);
         const bool ended = velvo.waitForExit();
-        held->release();
+        version.letOneThrough();
         ASSERT_TRUE(ended);
         EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(velvo.process.exitCode(), 0);

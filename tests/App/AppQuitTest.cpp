@@ -14,6 +14,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/FontsCore/KXFontNamesCache.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinPackages.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -69,7 +71,11 @@ class AppQuitTest : public ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[]");
     }
-    void TearDown() override { Keychain::shared().remove(KXKeychainItem::token); }
+    void TearDown() override {
+        Keychain::shared().remove(KXKeychainItem::token);
+        // A relaunch asked for here would hold back a later test's update window.
+        KXGlobalDataBase::sharedKXGlobalDataBase().setIsReopen(false);
+    }
 
     ScopedStandin standin;
     QString designFile;
@@ -116,6 +122,7 @@ TEST_F(AppQuitTest, AFailingStepSkipsTheRestButTheRelaunchRuns) {
 
 TEST_F(AppQuitTest, QuitFromTheMenuRunsTheSequence) {
     QuitDelegate delegate;
+    KXUserCenterConfig::sharedKXUserCenterConfig().setIsAutologin(false);  // the sign-out sends the report
     KXGlobalDataBase::sharedKXGlobalDataBase().setIsReopen(true);
     QAction* quit = delegate.applicationMenu()->findChild<QAction*>("quitAction");
     ASSERT_TRUE(quit);
@@ -208,6 +215,30 @@ TEST(AppQuitBound, TheWholeQuitKeepsOneBoundAndWritesWhatIsKeptFirst) {
     QFile file(names.next());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("/f/kept.ttf"));
+}
+
+// Run alone by the next test: a request made on another thread (as a start-up
+// request of a pool thread at a quit) whose start is still queued for the main
+// loop when the tests end: the application object goes with it unsent.
+TEST(AppQuitQueuedRequest, DISABLED_ARequestStillQueuedForTheMainLoop) {
+    std::thread([] { KXHTTPBUSINESS().appUsedTime(1, {}, {}); }).join();
+    std::puts("request queued");
+    std::fflush(stdout);
+}
+
+TEST(AppQuitQueuedRequest, TheProgramEndsWithARequestStillQueued) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELVO_SERVICE_BASE_URL", "http://127.0.0.1:9/");  // nothing is sent
+    child.setProcessEnvironment(env);
+    testing_support::startAlone(child, "AppQuitQueuedRequest.DISABLED_ARequestStillQueuedForTheMainLoop");
+    ASSERT_TRUE(child.waitForStarted());
+    const bool ended = testing_support::endsWithin(child, 15000);
+    const QByteArray output = child.readAll();
+    ASSERT_TRUE(ended) << output.toStdString();
+    EXPECT_TRUE(output.contains("request queued")) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }
 
 // Run alone by the next test: the user closes the main window before it is on

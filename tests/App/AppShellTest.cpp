@@ -66,9 +66,12 @@ class AppShellTest : public ::testing::Test {
         delegate.setWindowFactory(std::make_shared<KXLaunchPagesWindowFactory>());
         UserDefaults::standard().setValue(KXDefaultsKey::appVersion, "1.0.0");
     }
+    // The windows a start-up leaves go with the test: a launch window whose
+    // leave is still queued would stand for the next test's start-up.
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isWindow() && (qobject_cast<KXHomeWindow*>(w) || qobject_cast<KXUPDateCenterWC*>(w)))
+            if (w->isWindow() && (qobject_cast<KXHomeWindow*>(w) || qobject_cast<KXUPDateCenterWC*>(w) ||
+                                  qobject_cast<KXLaunchWindow*>(w)))
                 delete w;
     }
     // The service offers version 2.0.0 as a package the user installs.

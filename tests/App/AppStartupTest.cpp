@@ -263,7 +263,13 @@ TEST_F(MachineTree, GbkFlagsAreResetOnlyByANewVersion) {
 
 class StartupDataTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(standin.isRunning()); }
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        // Nothing an earlier answer stored in this home (the program started by
+        // another test answers too): what a test waits for comes from its own.
+        defaults().remove("wechatloginUrl");
+        KXFileManager::sharedKXFileManager().removeFileByPathkey("initData");
+    }
     ScopedStandin standin;
     AppDelegate delegate;
 };
@@ -290,8 +296,7 @@ TEST_F(StartupDataTest, StoresAddressesAndKeysButArchivesNoKeyMaterial) {
 }
 
 TEST_F(StartupDataTest, AFailedAnswerKeepsThePreviousValues) {
-    // No archive an earlier answer of the process wrote: the failed one must write none.
-    QFile::remove(KXFileManager::sharedKXFileManager().pathForDocumentWithComponent("initData"));
+    // No archive is there: the failed answer must write none.
     defaults().setValue("wechatloginUrl", "https://old.example/wx");
     standin->scriptAnswer("getBaseInfo", StandinReply::error(1, "maintenance"));
     delegate.initBaseInfo();
@@ -325,7 +330,11 @@ TEST_F(StartupDataTest, InstallAndLaunchReports) {
 
 class ErrorRecordTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(standin.isRunning()); }
+    void SetUp() override {
+        ASSERT_TRUE(standin.isRunning());
+        // The errors of earlier runs in this home (the program started by another test) are not this start's.
+        KXFileManager::sharedKXFileManager().removeFileByPathkey(KXErrorReports::kRecordKey);
+    }
     std::optional<QVariantMap> record() {
         return KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey(KXErrorReports::kRecordKey);
     }

@@ -170,7 +170,13 @@ std::shared_ptr<KXHTTPREQUEST> KXHTTPBUSINESS::REQUEST() {
         // object may be made on a pool thread: delete it on the main loop.
         if (QCoreApplication* app = QCoreApplication::instance(); app && request->thread() != app->thread())
             request->moveToThread(app->thread());
-        m_request = std::shared_ptr<KXHTTPREQUEST>(request, [](KXHTTPREQUEST* r) { r->deleteLater(); });
+        m_request = std::shared_ptr<KXHTTPREQUEST>(request, [](KXHTTPREQUEST* r) {
+            // Without the application no loop runs again. Its last holder is then
+            // a block still queued for the main loop, deleted by the application's
+            // end with that queue locked, where a post would wait on itself: the
+            // request goes with the process.
+            if (QCoreApplication::instance()) r->deleteLater();
+        });
     }
     return m_request;
 }
