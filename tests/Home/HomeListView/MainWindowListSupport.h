@@ -13,6 +13,7 @@
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -38,6 +40,7 @@ class MainWindowListTest : public ::testing::Test {
     static constexpr int kPlainFonts = 30;
 
     void SetUp() override {
+        forgetInstalledFonts();
         // The interface's font and the user's folders: a catalogue font is
         // found by fontconfig only once the program has installed it.
         testing_support::useTestFontconfig(testing_support::interfaceFontDirs());
@@ -72,6 +75,12 @@ class MainWindowListTest : public ::testing::Test {
             return !list->filterDataDic().isEmpty() && list->otherTagBtnA().size() >= 2 &&
                    list->dataArray().size() > 10;
         }));
+    }
+    // The fonts an earlier test of the process installed stay in its HOME, and
+    // the program would use them there instead of fetching them: none is installed.
+    static void forgetInstalledFonts() {
+        QDir(KXPaths::userFontsDir()).removeRecursively();
+        QFile::remove(KXFontPathsFile::fontsPlist().path());
     }
     // A test's own changes to the catalogue's rows before the program reads them.
     virtual void adjustCatalogue(QVariantList& fonts) { Q_UNUSED(fonts); }
