@@ -3,6 +3,7 @@
 // stand-in serves, with a signed-in user: what the tests of font rows in the
 // running program share.
 
+#include "Home/HomeListView/KXCloudFonts.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeListView/KXListCellProgressView.h"
@@ -62,6 +63,9 @@ class MainWindowListTest : public ::testing::Test {
         }
         adjustCatalogue(fonts);
         ASSERT_TRUE(testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts));
+        // The list an earlier test's window kept is of the catalogue that test wrote:
+        // a new window would show it until its own read answers.
+        KXCloudFonts::clear();
         KXCatalogueContext::setCurrent(context);
         UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
         UserDefaults::standard().setValue(KXDefaultsKey::envMark, QStringLiteral("正式环境"));
