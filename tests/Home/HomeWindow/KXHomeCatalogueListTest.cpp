@@ -105,6 +105,9 @@ class HomeCatalogueListTest : public HomeWindowTest {
     void SetUp() override {
         HomeWindowTest::SetUp();
         fontconfig.emplace();
+        // The list an earlier test's window kept is of the catalogue that test
+        // wrote: a new window would show it until its own read answers.
+        KXCloudFonts::clear();
     }
     void TearDown() override {
         delete window;
