@@ -15,6 +15,7 @@
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "TTFFontsAnalysis/KXLocalFontsStore.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
@@ -32,6 +33,17 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+
+// The fonts an earlier test of the process installed stay in its HOME and in
+// the local-fonts table, and the program would use them there instead of
+// fetching them: none is installed. The table forgets the rows whose file is
+// gone, as after a scan.
+inline void forgetInstalledFonts() {
+    QDir(KXPaths::userFontsDir()).removeRecursively();
+    QFile::remove(KXFontPathsFile::fontsPlist().path());
+    KXLocalFontsStore::shared()->removeRowsNotOffered(
+        {}, [](const QString& path) { return QFileInfo::exists(path); });
+}
 
 class MainWindowListTest : public ::testing::Test {
   protected:
@@ -79,12 +91,6 @@ class MainWindowListTest : public ::testing::Test {
             return !list->filterDataDic().isEmpty() && list->otherTagBtnA().size() >= 2 &&
                    list->dataArray().size() > 10;
         }));
-    }
-    // The fonts an earlier test of the process installed stay in its HOME, and
-    // the program would use them there instead of fetching them: none is installed.
-    static void forgetInstalledFonts() {
-        QDir(KXPaths::userFontsDir()).removeRecursively();
-        QFile::remove(KXFontPathsFile::fontsPlist().path());
     }
     // A test's own changes to the catalogue's rows before the program reads them.
     virtual void adjustCatalogue(QVariantList& fonts) { Q_UNUSED(fonts); }
