@@ -282,8 +282,12 @@ QVariant KXSortingData::jsonstrToArrayWithStr(const QString& text) {
 }
 
 void KXSortingData::updateJSDesignJson() {
-    Dispatch::after(kDesignFileDelayMs, [] {
-        KXCatalogueContext& context = KXCatalogueContext::current();
-        context.rewriteDesignToolFile(context.isMembership());
+    // Bound to the context whose lists changed: once that context is replaced
+    // the rewrite is no longer its to do.
+    std::weak_ptr<KXCatalogueContext> bound = KXCatalogueContext::currentShared();
+    Dispatch::after(kDesignFileDelayMs, [bound] {
+        const std::shared_ptr<KXCatalogueContext> context = bound.lock();
+        if (!context) return;
+        context->rewriteDesignToolFile(context->isMembership());
     });
 }

@@ -2,6 +2,7 @@
 // folders the rows keep once for the process.
 
 #include "Home/HomeData/KXCatalogueRow.h"
+#include "support/ChildTest.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 namespace {
 
 std::array<QByteArrayView, KXCatalogueRow::TextCount> textsWithAddress(const QByteArray& address,
-                                                                      const QByteArray& name = "Name") {
+                                                                       const QByteArray& name = "Name") {
     std::array<QByteArrayView, KXCatalogueRow::TextCount> texts;
     texts[KXCatalogueRow::FontName] = name;
     texts[KXCatalogueRow::PsName] = "Ps-Name";
@@ -26,7 +27,8 @@ std::array<QByteArrayView, KXCatalogueRow::TextCount> textsWithAddress(const QBy
     return texts;
 }
 
-KXCatalogueRowRef makeRow(const std::array<QByteArrayView, KXCatalogueRow::TextCount>& texts, int fontid = 7) {
+KXCatalogueRowRef makeRow(const std::array<QByteArrayView, KXCatalogueRow::TextCount>& texts,
+                          int fontid = 7) {
     KXCatalogueRow::Values values;
     values.fontid = fontid;
     return KXCatalogueRowRef::adopt(KXCatalogueRow::create(values, texts));
@@ -35,13 +37,14 @@ KXCatalogueRowRef makeRow(const std::array<QByteArrayView, KXCatalogueRow::TextC
 // Every address of the row, as a string and in the full record, is `expected`.
 void expectAddresses(const KXCatalogueRowRef& row, const QString& expected, const char* label) {
     SCOPED_TRACE(label);
-    for (KXCatalogueRow::Text which :
-         {KXCatalogueRow::DownloadUrl, KXCatalogueRow::Image, KXCatalogueRow::NightImage, KXCatalogueRow::NewImage}) {
+    for (KXCatalogueRow::Text which : {KXCatalogueRow::DownloadUrl, KXCatalogueRow::Image,
+                                       KXCatalogueRow::NightImage, KXCatalogueRow::NewImage}) {
         EXPECT_EQ(row->string(which), expected);
         EXPECT_EQ(row->string(which).isNull(), expected.isNull());
     }
     const KXFontBaseModelPtr record = row->makeRecord(false, false, 0);
-    for (const QString* field : {&record->download_url, &record->image, &record->night_image, &record->isnew_imgage}) {
+    for (const QString* field :
+         {&record->download_url, &record->image, &record->night_image, &record->isnew_imgage}) {
         EXPECT_EQ(*field, expected);
         EXPECT_EQ(field->isNull(), expected.isNull());
     }
@@ -99,7 +102,9 @@ TEST(KXCatalogueRow, RowsOfOneFolderKeepItOnce) {
         EXPECT_EQ(rows[i]->string(KXCatalogueRow::Image), QString::fromLatin1(addresses[i]));
 }
 
-TEST(KXCatalogueRow, AddressesStayWholeOnceTheFoldersAreManyAndRowsAreMadeOnManyThreads) {
+// Fills the process's table of folders for good: run in a program of its own
+// (below), so that later tests of this process still find room in the table.
+TEST(KXCatalogueRow, DISABLED_ManyFoldersMadeOnManyThreads) {
     // More folders than the process keeps, made by eight threads at once: the
     // first ones get numbers, the rest are kept whole, and no row mixes them up.
     constexpr int kThreads = 8, kFolders = 400, kRowsPerThread = 2000;
@@ -119,7 +124,19 @@ TEST(KXCatalogueRow, AddressesStayWholeOnceTheFoldersAreManyAndRowsAreMadeOnMany
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kRowsPerThread; ++i) {
             const QString expected = QString::fromLatin1(sent[t][i]);
-            ASSERT_EQ(made[t][i]->string(KXCatalogueRow::DownloadUrl), expected) << "thread " << t << " row " << i;
+            ASSERT_EQ(made[t][i]->string(KXCatalogueRow::DownloadUrl), expected)
+                << "thread " << t << " row " << i;
             ASSERT_EQ(made[t][i]->makeRecord(false, false, 0)->night_image, expected);
         }
+}
+
+TEST(KXCatalogueRow, AddressesStayWholeOnceTheFoldersAreManyAndRowsAreMadeOnManyThreads) {
+    QProcess child;
+    testing_support::startAlone(child, "KXCatalogueRow.DISABLED_ManyFoldersMadeOnManyThreads");
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(testing_support::endsWithin(child, 60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
 }

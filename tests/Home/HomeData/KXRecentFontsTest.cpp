@@ -16,7 +16,11 @@ namespace {
 
 class RecentTest : public ::testing::Test {
   protected:
-    void SetUp() override { KXCatalogueContext::setCurrent(context); }
+    void SetUp() override {
+        KXCatalogueContext::setCurrent(context);
+        // The archive is a file of the process's HOME: start without the uses an earlier test kept.
+        KXFileManager::sharedKXFileManager().removeFileByPathkey(KXRecentFonts::kArchiveKey);
+    }
     void TearDown() override { KXCatalogueContext::setCurrent(nullptr); }
 
     static QVariantMap archive() {

@@ -8,6 +8,7 @@
 #include "Home/HomeListView/KXFamilyFontListView.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeListView/KXListCellProgressView.h"
+#include "MainWindowListSupport.h"
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
@@ -79,6 +80,7 @@ class Owner : public KXHomeListViewDelegate {
 class HomeListViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        forgetInstalledFonts();
         useTestFontconfig();
         ASSERT_TRUE(standin.isRunning());
         KXCatalogueContext::setCurrent(context);

@@ -3,6 +3,7 @@
 // stand-in serves, with a signed-in user: what the tests of font rows in the
 // running program share.
 
+#include "Home/HomeListView/KXCloudFonts.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeListView/KXHomeListView.h"
 #include "Home/HomeListView/KXListCellProgressView.h"
@@ -13,6 +14,8 @@
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "TTFFontsAnalysis/KXLocalFontsStore.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
@@ -24,11 +27,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+
+// The fonts an earlier test of the process installed stay in its HOME and in
+// the local-fonts table, and the program would use them there instead of
+// fetching them: none is installed. The table forgets the rows whose file is
+// gone, as after a scan.
+inline void forgetInstalledFonts() {
+    QDir(KXPaths::userFontsDir()).removeRecursively();
+    QFile::remove(KXFontPathsFile::fontsPlist().path());
+    KXLocalFontsStore::shared()->removeRowsNotOffered(
+        {}, [](const QString& path) { return QFileInfo::exists(path); });
+}
 
 class MainWindowListTest : public ::testing::Test {
   protected:
@@ -38,6 +53,7 @@ class MainWindowListTest : public ::testing::Test {
     static constexpr int kPlainFonts = 30;
 
     void SetUp() override {
+        forgetInstalledFonts();
         // The interface's font and the user's folders: a catalogue font is
         // found by fontconfig only once the program has installed it.
         testing_support::useTestFontconfig(testing_support::interfaceFontDirs());
@@ -59,6 +75,9 @@ class MainWindowListTest : public ::testing::Test {
         }
         adjustCatalogue(fonts);
         ASSERT_TRUE(testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts));
+        // The list an earlier test's window kept is of the catalogue that test wrote:
+        // a new window would show it until its own read answers.
+        KXCloudFonts::clear();
         KXCatalogueContext::setCurrent(context);
         UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
         UserDefaults::standard().setValue(KXDefaultsKey::envMark, QStringLiteral("正式环境"));

@@ -37,10 +37,14 @@
 #include "support/TestPointer.h"
 #include "support/TestZip.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -61,15 +65,54 @@ std::set<int> shownIds(const KXHomeListView* list) {
     return ids;
 }
 
+// Qt reads the process's font set once and keeps what it found, the fallbacks
+// of each script too: adding and removing a font makes it read the set afresh.
+// Images drawn with text (the marks' letters) are kept drawn: drawn again.
+void rereadQtFontSet() {
+    const int id = QFontDatabase::addApplicationFont(fixture("fonts/en-zh.ttf"));
+    if (id >= 0) QFontDatabase::removeApplicationFont(id);
+    QPixmapCache::clear();
+}
+
+// The test's own fontconfig while it lives, for fontconfig and for Qt alike;
+// then the process's again, so later tests draw with the fonts they draw with
+// alone.
+class PrivateFontconfig {
+  public:
+    PrivateFontconfig()
+        : m_had(qEnvironmentVariableIsSet("FONTCONFIG_FILE")), m_file(qgetenv("FONTCONFIG_FILE")) {
+        useTestFontconfig();
+        rereadQtFontSet();
+    }
+    ~PrivateFontconfig() {
+        if (m_had)
+            qputenv("FONTCONFIG_FILE", m_file);
+        else
+            qunsetenv("FONTCONFIG_FILE");
+        FcInitReinitialize();
+        rereadQtFontSet();
+    }
+    PrivateFontconfig(const PrivateFontconfig&) = delete;
+    PrivateFontconfig& operator=(const PrivateFontconfig&) = delete;
+
+  private:
+    bool m_had;
+    QByteArray m_file;
+};
+
 class HomeCatalogueListTest : public HomeWindowTest {
   protected:
     void SetUp() override {
         HomeWindowTest::SetUp();
-        useTestFontconfig();
+        fontconfig.emplace();
+        // The list an earlier test's window kept is of the catalogue that test
+        // wrote: a new window would show it until its own read answers.
+        KXCloudFonts::clear();
     }
     void TearDown() override {
         delete window;
         HomeWindowTest::TearDown();
+        fontconfig.reset();
     }
     // The standard catalogue and these rows; the window opens on it.
     void addFonts(const QVariantList& fonts) {
@@ -141,6 +184,7 @@ class HomeCatalogueListTest : public HomeWindowTest {
     }
 
     QPointer<KXHomeWindow> window;
+    std::optional<PrivateFontconfig> fontconfig;
 };
 
 TEST_F(HomeCatalogueListTest, AMembersFontMarkedForTheFontFolderStaysInThePrivateStore) {

@@ -132,6 +132,7 @@ TEST(KXSettingUpadateView, LeavingPostsWhatChanged) {
 
 TEST(KXSettingUpadateView, ShowActivatedClickSignedOutChangesNothing) {
     signIn(false);
+    defaults().remove(KXDefaultsKey::DisplayIsActivedFont);  // an earlier test may have stored it
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     KXToast::setDurations(10, 2000);
