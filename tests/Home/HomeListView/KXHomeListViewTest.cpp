@@ -80,7 +80,8 @@ class Owner : public KXHomeListViewDelegate {
 class HomeListViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        forgetInstalledFonts();
+        // An earlier test's installed fonts would be used instead of fetched.
+        testing_support::forgetUserFonts();
         useTestFontconfig();
         ASSERT_TRUE(standin.isRunning());
         KXCatalogueContext::setCurrent(context);

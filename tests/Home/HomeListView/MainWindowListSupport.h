@@ -23,6 +23,7 @@
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
+#include "support/UserFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,6 @@
 #include <QPointer>
 #include <QTest>
 
-// The fonts an earlier test of the process installed stay in its HOME and in
-// the local-fonts table, and the program would use them there instead of
-// fetching them: none is installed. The table forgets the rows whose file is
-// gone, as after a scan.
-inline void forgetInstalledFonts() {
-    QDir(KXPaths::userFontsDir()).removeRecursively();
-    QFile::remove(KXFontPathsFile::fontsPlist().path());
-    KXLocalFontsStore::shared()->removeRowsNotOffered(
-        {}, [](const QString& path) { return QFileInfo::exists(path); });
-}
-
 class MainWindowListTest : public ::testing::Test {
   protected:
     // Plain fonts after the standard catalogue's, enough to scroll the list;
@@ -53,7 +43,8 @@ class MainWindowListTest : public ::testing::Test {
     static constexpr int kPlainFonts = 30;
 
     void SetUp() override {
-        forgetInstalledFonts();
+        // An earlier test's installed fonts would be used instead of fetched.
+        testing_support::forgetUserFonts();
         // The interface's font and the user's folders: a catalogue font is
         // found by fontconfig only once the program has installed it.
         testing_support::useTestFontconfig(testing_support::interfaceFontDirs());
