@@ -431,6 +431,11 @@ TEST_F(RowTest, RowClicksAreCountedPerFont) {
     ASSERT_EQ(activation.size(), 2);
     EXPECT_EQ(activation[0].toMap().value("num"), "2");
     EXPECT_EQ(activation[1].toMap(), (QVariantMap{{"fid", "502"}, {"num", "1"}}));
+    // 502 is not web-activated: its click also asks the service to activate it.
+    // Waited for, so the answer comes from this test's stand-in: one lost with
+    // it would fail later and show its toast over the next test's.
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("fontActivate").size() == 1; }));
+    EXPECT_EQ(standin->lastRequest("fontActivate")->form.value("add_fonts"), "502");
 
     // A record without a service id only reaches the owner.
     owner.calls.clear();
