@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <QUrl>
@@ -112,6 +113,9 @@ void build(Gallery& g) {
         g.rows << row;
     }
     g.page.resize(kWidth, kRowHeight * int(r.size()));
+    // The pointer is the process's: one left where the page opens would hover
+    // a second row. It rests off every window here.
+    QCursor::setPos(QPoint(-100, -100));
     g.page.show();
     for (int i = 0; i < r.size(); ++i) g.rows[i]->setModel(r[i]);
     // Busy: a loading toggle and the circle.
