@@ -137,6 +137,9 @@ class HomeWindowTest : public ::testing::Test {
         UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
         UserDefaults::standard().setValue(KXDefaultsKey::GB12345Fonts, QStringLiteral("1"));
         UserDefaults::standard().setValue(KXDefaultsKey::envMark, QStringLiteral("正式环境"));
+        // The GBK fonts off, as without a first run: a first run in an earlier
+        // test turned them on.
+        UserDefaults::standard().remove(KXDefaultsKey::bigFontsSet);
         KXHomeWindowHooks::shared().openURL = [this](const QUrl& url) {
             opened << url;
             return true;
