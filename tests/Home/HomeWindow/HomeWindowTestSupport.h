@@ -140,6 +140,9 @@ class HomeWindowTest : public ::testing::Test {
         // The GBK fonts off, as without a first run: a first run in an earlier
         // test turned them on.
         UserDefaults::standard().remove(KXDefaultsKey::bigFontsSet);
+        // No tag chosen in the tag row: a window an earlier test deleted
+        // without hiding it kept its choice there.
+        KXGlobalDataBase::sharedKXGlobalDataBase().setTagfFilterStr(QString());
         KXHomeWindowHooks::shared().openURL = [this](const QUrl& url) {
             opened << url;
             return true;
