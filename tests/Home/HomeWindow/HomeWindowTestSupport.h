@@ -152,6 +152,9 @@ class HomeWindowTest : public ::testing::Test {
     void TearDown() override {
         delete home;
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        // Pages taken off the window go with deleteLater, which a test's waits
+        // never run: unrun, they would go on observing the next test's window.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const QString& id : KXHomePageRegistry::identifiers()) KXHomePageRegistry::unregisterPage(id);
         // The settings SetUp gave are the process's: the next test starts without them.
         for (const QString& key :
