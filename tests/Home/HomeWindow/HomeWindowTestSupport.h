@@ -137,6 +137,12 @@ class HomeWindowTest : public ::testing::Test {
         UserDefaults::standard().setValue(KXDefaultsKey::install, QStringLiteral("yes"));
         UserDefaults::standard().setValue(KXDefaultsKey::GB12345Fonts, QStringLiteral("1"));
         UserDefaults::standard().setValue(KXDefaultsKey::envMark, QStringLiteral("正式环境"));
+        // The GBK fonts off, as without a first run: a first run in an earlier
+        // test turned them on.
+        UserDefaults::standard().remove(KXDefaultsKey::bigFontsSet);
+        // No tag chosen in the tag row: a window an earlier test deleted
+        // without hiding it kept its choice there.
+        KXGlobalDataBase::sharedKXGlobalDataBase().setTagfFilterStr(QString());
         KXHomeWindowHooks::shared().openURL = [this](const QUrl& url) {
             opened << url;
             return true;
@@ -146,6 +152,9 @@ class HomeWindowTest : public ::testing::Test {
     void TearDown() override {
         delete home;
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+        // Pages taken off the window go with deleteLater, which a test's waits
+        // never run: unrun, they would go on observing the next test's window.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const QString& id : KXHomePageRegistry::identifiers()) KXHomePageRegistry::unregisterPage(id);
         // The settings SetUp gave are the process's: the next test starts without them.
         for (const QString& key :
