@@ -5,6 +5,8 @@
 
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
@@ -25,6 +27,15 @@ inline bool endsWithin(QProcess& child, int ms) {
     child.kill();
     child.waitForFinished();
     return false;
+}
+
+// The started child ends within ms (scaled), normally, with 0, its one test passed.
+inline void expectPassedAlone(QProcess& child, int ms) {
+    ASSERT_TRUE(endsWithin(child, ms));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
 }
 
 }  // namespace testing_support

@@ -134,9 +134,5 @@ TEST(KXCatalogueRow, AddressesStayWholeOnceTheFoldersAreManyAndRowsAreMadeOnMany
     QProcess child;
     testing_support::startAlone(child, "KXCatalogueRow.DISABLED_ManyFoldersMadeOnManyThreads");
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(testing_support::endsWithin(child, 60000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    testing_support::expectPassedAlone(child, 60000);
 }

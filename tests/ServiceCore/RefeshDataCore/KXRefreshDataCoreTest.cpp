@@ -30,15 +30,9 @@ bool ranInAFreshProcess() {
     if (!g_coreUsed) return false;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    testing_support::startAlone(child, QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name()));
     EXPECT_TRUE(child.waitForStarted());
-    EXPECT_TRUE(testing_support::endsWithin(child, 60000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    testing_support::expectPassedAlone(child, 60000);
     return true;
 }
 
