@@ -107,7 +107,7 @@ TEST_F(AppLeftovers, TheFirstStartRemovesWhatAKilledRunLeftAndASecondStartNothin
     const QString running = downloads + "/0123456789abcdef0123456789abcdef01234567.zip";
     writeLeftover(running, "in use");
     const auto second = start();
-    ASSERT_TRUE(second->waitForExit(10000));
+    ASSERT_TRUE(second->waitForExit());
     EXPECT_EQ(second->process.exitCode(), 0);
     EXPECT_EQ(readLeftover(running), "in use");
     quit(*first);

@@ -524,7 +524,7 @@ TEST_F(AppProcessTest, ASecondStartHandsItsLinkToTheFirst) {
     const QString text = "U2FsdGVk%2BX1%2F9aGVsbG8%3D";
     Velvo second(standin.server(), env);
     second.start({"darodivivur://" + text});
-    ASSERT_TRUE(second.waitForExit(10000));
+    ASSERT_TRUE(second.waitForExit());
     EXPECT_EQ(second.process.exitCode(), 0);
     EXPECT_FALSE(second.output.contains("first window shown"));
     ASSERT_TRUE(waitUntil([&] { return standin->requests("OpenClient").size() == 1; }));
@@ -534,7 +534,7 @@ TEST_F(AppProcessTest, ASecondStartHandsItsLinkToTheFirst) {
     // A second start without a link only brings the first to the front.
     Velvo third(standin.server(), env);
     third.start();
-    ASSERT_TRUE(third.waitForExit(10000));
+    ASSERT_TRUE(third.waitForExit());
     EXPECT_EQ(third.process.exitCode(), 0);
     EXPECT_EQ(first.process.state(), QProcess::Running);
 

@@ -40,9 +40,11 @@ class RunningVelvo {
     RunningVelvo& operator=(const RunningVelvo&) = delete;
 
     void start(const QStringList& arguments = {});
-    // Waits for the line the program prints when its first window shows.
-    bool waitForFirstWindow(int ms = 20000);
-    bool waitForExit(int ms = 15000);
+    // Waits for the line the program prints when its first window shows. The
+    // bounds only guard against a hang: a start on a loaded machine can take
+    // many seconds, and a program that ends in time never waits them out.
+    bool waitForFirstWindow(int ms = 60000);
+    bool waitForExit(int ms = 60000);
     // Everything the program printed on standard output so far.
     QByteArray readOutput();
 
