@@ -209,7 +209,3 @@ void ImageDecoder::run(std::function<void()> task) {
     }
     g_pool->start(std::move(task));
 }
-
-bool ImageDecoder::isServing() {
-    return !g_closing.load();
-}

@@ -41,6 +41,4 @@ class ImageDecoder {
     // Runs task on a decoder thread, after those given before. Once the
     // application object is going down, tasks are dropped and decodes stop.
     static void run(std::function<void()> task);
-    // True while decodes may run (false once the application goes down).
-    static bool isServing();
 };
