@@ -15,6 +15,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -74,7 +75,7 @@ void KXBlindPhoneView::setUPUI() {
                                                  .value(QStringLiteral("old_user"))
                                                  .toMap()
                                                  .value(QStringLiteral("bind_tel_url")));
-        if (!picture.isEmpty()) ImageLoader::sharedLoader().setImage(m_activityImgV, QUrl(picture));
+        if (!picture.isEmpty()) KXShownPicture::load(m_activityImgV, QUrl(picture), QSize(400 - 80, 84));
     } else {
         m_blindTitleLabel->show();
         m_activityImgV->hide();

@@ -19,6 +19,7 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Hud/MLHudAlert.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -101,7 +102,8 @@ void KXLoginRegisterView::setUPUI() {
     const QVariantMap offers = KXUserCenterConfig::sharedKXUserCenterConfig().userTrialActivityInfo();
     const QString picture =
         Json::toText(mapAt(offers, "new_user").value(QStringLiteral("popup_register_url")));
-    if (!picture.isEmpty()) ImageLoader::sharedLoader().setImage(m_activityImgV, QUrl(picture));
+    if (!picture.isEmpty())
+        KXShownPicture::load(m_activityImgV, QUrl(picture), QSize(KXLoginWindowController::kWidth - 80, 84));
     m_registerBtn->setDelegate(this);
     KXLoginStyle::styleMainButton(m_registerBtn, QStringLiteral("注册"));
 }

@@ -19,6 +19,7 @@
 #include "ServiceCore/NetCore/KXServicePages.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QCheckBox>
 #include <QHideEvent>
@@ -133,7 +134,8 @@ void KXLoginViewController::webViewDidReceiveServerRedirect() {
                 const QString src =
                     samePage && result.typeId() == QMetaType::QString ? result.toString() : QString();
                 const QUrl image = codeImageAddress(pageUrl, src);
-                if (!image.isEmpty()) ImageLoader::sharedLoader().setImage(self->m_imgView, image);
+                if (!image.isEmpty())
+                    KXShownPicture::load(self->m_imgView, image, QSize(kCodeSize, kCodeSize));
                 Q_EMIT self->webCodeChecked(pageUrl, image);
             });
         });
@@ -304,7 +306,7 @@ void KXLoginViewController::checkAgreementBtnClick() {
 void KXLoginViewController::showCodeImage() {
     m_shownImageName.clear();
     if (m_tmpImg.isEmpty()) return;
-    ImageLoader::sharedLoader().setImage(m_imgView, QUrl(m_tmpImg));
+    KXShownPicture::load(m_imgView, QUrl(m_tmpImg), QSize(kCodeSize, kCodeSize));
 }
 
 void KXLoginViewController::showNamedImage(const QString& name) {

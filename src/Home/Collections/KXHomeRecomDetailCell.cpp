@@ -5,6 +5,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -32,6 +33,8 @@ KXHomeRecomDetailCell::KXHomeRecomDetailCell(QWidget* parent) : QWidget(parent) 
 
 void KXHomeRecomDetailCell::setDataDic(const QVariantMap& dataDic) {
     m_dataDic = dataDic;
-    ImageLoader::sharedLoader().setImage(m_fontImg, QUrl(dataDic.value(QStringLiteral("image")).toString()));
+    // Rows are at most the page's 310 points wide.
+    KXShownPicture::load(m_fontImg, QUrl(dataDic.value(QStringLiteral("image")).toString()),
+                         QSize(310 - 30, 310 - 30));
     m_titleBtn->setTitle(dataDic.value(QStringLiteral("fontname")).toString());
 }

@@ -13,6 +13,7 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -158,9 +159,12 @@ void KXHomeRecomDetailTopCell::setFrom(const QString& from) {
 void KXHomeRecomDetailTopCell::setDataDic(const QVariantMap& record) {
     m_dataDic = record;
     if (record.isEmpty()) return;
-    ImageLoader& loader = ImageLoader::sharedLoader();
-    loader.setImage(m_contentImg, QUrl(Json::toText(record.value(QStringLiteral("img")))));
-    loader.setImage(m_avatarImg, QUrl(Json::toText(record.value(QStringLiteral("user_head")))));
+    using KXShownPicture::Shape;
+    // The header is at most the page's 310 points wide.
+    KXShownPicture::load(m_contentImg, QUrl(Json::toText(record.value(QStringLiteral("img")))),
+                         QSize(310 - 30, 158), Shape::Fill);
+    KXShownPicture::load(m_avatarImg, QUrl(Json::toText(record.value(QStringLiteral("user_head")))),
+                         QSize(26, 26), Shape::Fill);
     m_titleLabel->setText(Json::toText(record.value(QStringLiteral("collect_name"))));
     if (record.contains(QStringLiteral("user_name")))
         m_authorNameLabel->setText(Json::toText(record.value(QStringLiteral("user_name"))));

@@ -7,6 +7,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -80,12 +81,16 @@ QString KXHomeRecommendCell::followText(const QVariant& followNum) {
 void KXHomeRecommendCell::setDataDic(const QVariantMap& record) {
     m_dataDic = record;
     if (record.isEmpty()) return;
-    ImageLoader& loader = ImageLoader::sharedLoader();
-    // A cover that is not text keeps the picture the card shows.
+    using KXShownPicture::Shape;
+    // A cover that is not text keeps the picture the card shows. Rows are at
+    // most the page's 310 points wide.
     const QVariant img = record.value(QStringLiteral("img"));
-    if (img.typeId() == QMetaType::QString) loader.setImage(m_topImgView, QUrl(img.toString()));
+    if (img.typeId() == QMetaType::QString)
+        KXShownPicture::load(m_topImgView, QUrl(img.toString()), QSize(310 - 2 * (kInset + 1), 176),
+                             Shape::Fill);
     const QVariant head = record.value(QStringLiteral("user_head"));
-    if (head.typeId() == QMetaType::QString) loader.setImage(m_avatarImgView, QUrl(head.toString()));
+    if (head.typeId() == QMetaType::QString)
+        KXShownPicture::load(m_avatarImgView, QUrl(head.toString()), QSize(18, 18), Shape::Fill);
     m_titleLabel->setText(Json::toText(record.value(QStringLiteral("collect_name"))));
     m_authorNameLabel->setText(Json::toText(record.value(QStringLiteral("user_name"))));
     m_wantedBtn->setTitle(visitsText(record.value(QStringLiteral("visits"))));

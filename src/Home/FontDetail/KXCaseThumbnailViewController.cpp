@@ -4,6 +4,7 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
@@ -109,9 +110,10 @@ void KXCaseThumbnailViewController::setInfo(const QVariantMap& info) {
     m_pictureView->clear();
     layoutPicture(0);
     m_pictureView->show();
-    ImageLoader::sharedLoader().setImage(
-        m_pictureView, QUrl(m_chosenUrl), QPixmap(),
-        [this](const QPixmap& image, ImageLoader::Result result) {
+    // As wide as the window, its height following its shape.
+    KXShownPicture::load(
+        m_pictureView, QUrl(m_chosenUrl), QSize(kWidth, ImageLoader::kMaxDecodedSide),
+        KXShownPicture::Shape::Stretch, QPixmap(), [this](const QPixmap& image, ImageLoader::Result result) {
             if (result != ImageLoader::Result::Loaded || image.isNull() || image.width() <= 0) return;
             const double h = double(kWidth) * image.height() / image.width();
             refreshWindowheightWithImageHeight(h);

@@ -5,6 +5,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +20,11 @@ namespace {
 const QColor kText(68, 68, 68);
 const QColor kTitle(185, 153, 90);
 const int kPictureWidth = 280;  // pictures take their height from this width
+// Pictures span the column less its insets; the column is at most the page wide.
+const QSize kCoverShown(KXFontDetailView::kPageWidth - 10, 209);
+const int kInsetWidth = KXFontDetailView::kPageWidth - 20;
+// A picture shown at its own height is decoded no taller than this.
+const int kOwnPictureMostHeight = 600;
 
 // A value of the wrong type counts as missing.
 QString textOf(const QVariantMap& payload, const char* key) {
@@ -100,23 +106,40 @@ class FittedPictureView : public QLabel {
     using QLabel::QLabel;
     void setPicture(const QPixmap& image) {
         m_image = image;
-        update();
+        reshape();
     }
+    // What the view draws, at its own pixels.
+    QPixmap shown() const { return m_shown; }
 
   protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        reshape();
+    }
     void paintEvent(QPaintEvent*) override {
-        if (m_image.isNull()) return;
-        const QSizeF own = m_image.deviceIndependentSize();
-        QSizeF size = own;
-        if (size.width() > width() || size.height() > height())
-            size = own.scaled(QSizeF(width(), height()), Qt::KeepAspectRatio);
+        if (m_shown.isNull()) return;
+        const QSizeF size = m_shown.deviceIndependentSize();
         QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawPixmap(QRectF(QPointF(0, (height() - size.height()) / 2), size), m_image, m_image.rect());
+        p.drawPixmap(QPointF(0, (height() - size.height()) / 2), m_shown);
     }
 
   private:
+    // Scaled down to the box once, here, so that painting never scales.
+    void reshape() {
+        m_shown = m_image;
+        if (m_image.isNull() || width() <= 0 || height() <= 0) return;
+        const QSizeF own = m_image.deviceIndependentSize();
+        if (own.width() <= width() && own.height() <= height()) return;
+        const qreal ratio = devicePixelRatio();
+        const QSize pixels = (own.scaled(QSizeF(width(), height()), Qt::KeepAspectRatio) * ratio).toSize();
+        m_shown =
+            KXShownPicture::shaped(m_image, pixels.expandedTo(QSize(1, 1)), KXShownPicture::Shape::Stretch);
+        m_shown.setDevicePixelRatio(ratio);
+        update();
+    }
+
     QPixmap m_image;
+    QPixmap m_shown;
 };
 
 // An information line: its caption (up to the blanks after the colon), then
@@ -267,6 +290,9 @@ void KXFontDetailView::addSectionTitle(const QString& title, int gap) {
 }
 
 void KXFontDetailView::addPicture(const QString& name, const QString& url, int gap, Tall tall) {
+    // Its height follows its shape (Picture) or is its own (OwnPicture).
+    const QSize shown = tall == Tall::OwnPicture ? QSize(ImageLoader::kMaxDecodedSide, kOwnPictureMostHeight)
+                                                 : QSize(kInsetWidth, ImageLoader::kMaxDecodedSide);
     auto* view = new QLabel(m_content);
     Item p;
     p.name = name;
@@ -275,17 +301,16 @@ void KXFontDetailView::addPicture(const QString& name, const QString& url, int g
     p.across = Across::Inset;
     p.tall = tall;
     add(p);
-    loadPicture(name, view, url, true);
+    loadPicture(name, view, url, shown);
 }
 
-void KXFontDetailView::loadPicture(const QString& name, QLabel* view, const QString& url, bool stretch) {
-    view->setScaledContents(stretch);
+void KXFontDetailView::loadPicture(const QString& name, QLabel* view, const QString& url, QSize shown) {
+    view->setScaledContents(true);
     // The view is the loader's context: nothing arrives for a page that is gone.
-    ImageLoader::sharedLoader().setImage(view, QUrl(url), QPixmap(),
-                                         [this, name](const QPixmap& image, ImageLoader::Result result) {
-                                             if (result == ImageLoader::Result::Loaded)
-                                                 pictureArrived(name, image);
-                                         });
+    KXShownPicture::load(view, QUrl(url), shown, KXShownPicture::Shape::Stretch, QPixmap(),
+                         [this, name](const QPixmap& image, ImageLoader::Result result) {
+                             if (result == ImageLoader::Result::Loaded) pictureArrived(name, image);
+                         });
 }
 
 void KXFontDetailView::pictureArrived(const QString& name, const QPixmap& image) {
@@ -324,7 +349,7 @@ void KXFontDetailView::build() {
     if (coverUrl.isEmpty())
         cover->setPixmap(fallback);
     else
-        ImageLoader::sharedLoader().setImage(cover, QUrl(coverUrl), fallback);
+        KXShownPicture::load(cover, QUrl(coverUrl), kCoverShown, KXShownPicture::Shape::Stretch, fallback);
     add({.name = QStringLiteral("cover"),
          .view = cover,
          .gap = 33,
@@ -336,7 +361,7 @@ void KXFontDetailView::build() {
         auto* overlay = new QLabel(m_content);
         overlay->setAttribute(Qt::WA_TranslucentBackground);
         overlay->setScaledContents(true);
-        ImageLoader::sharedLoader().setImage(overlay, QUrl(overlayUrl));
+        KXShownPicture::load(overlay, QUrl(overlayUrl), kCoverShown);
         add({.name = QStringLiteral("overlay"), .view = overlay, .tall = Tall::SameAsAbove});
     }
 
@@ -384,11 +409,12 @@ void KXFontDetailView::build() {
                  .height = 1});
             auto* sample = new FittedPictureView(m_content);
             const QPointer<FittedPictureView> guard(sample);
-            ImageLoader::sharedLoader().setImage(sample, QUrl(textOf(w, "image")), QPixmap(),
-                                                 [guard](const QPixmap& image, ImageLoader::Result r) {
-                                                     if (guard && r == ImageLoader::Result::Loaded)
-                                                         guard->setPicture(image);
-                                                 });
+            ImageLoader::sharedLoader().setImage(
+                sample, QUrl(textOf(w, "image")), QPixmap(),
+                [guard](const QPixmap& image, ImageLoader::Result r) {
+                    if (guard && r == ImageLoader::Result::Loaded) guard->setPicture(image);
+                },
+                false, QSize(200, 20));
             sample->clear();  // drawn by the view itself, at the left of its box
             add({.name = QStringLiteral("picture:font_list:%1").arg(i),
                  .view = sample,
@@ -415,7 +441,7 @@ void KXFontDetailView::build() {
              .across = Across::Inset,
              .tall = Tall::Fixed,
              .height = 132});
-        loadPicture(QStringLiteral("picture:apply_img"), view, single, true);
+        loadPicture(QStringLiteral("picture:apply_img"), view, single, QSize(kInsetWidth, 132));
     }
 
     const QString tags = textOf(d, "tags");

@@ -73,7 +73,7 @@ class KXFontDetailView : public KXBaseView {
     static void styleLabel(QLabel* label, int pointSize, const QColor& colour);
     void addPicture(const QString& name, const QString& url, int gap, Tall tall);
     void addSectionTitle(const QString& title, int gap);
-    void loadPicture(const QString& name, QLabel* view, const QString& url, bool stretch);
+    void loadPicture(const QString& name, QLabel* view, const QString& url, QSize shown);
     void pictureArrived(const QString& name, const QPixmap& image);
     void relayout();
 

@@ -11,6 +11,7 @@
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Base/KXBaseView.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -93,7 +94,8 @@ void KXDiversionGroupView::loadPicture() {
         return;
     }
     // The loader keeps the placeholder when the picture cannot be had.
-    ImageLoader::sharedLoader().setImage(m_QQERCodeImgView, QUrl(address), placeholder, {}, true);
+    KXShownPicture::load(m_QQERCodeImgView, QUrl(address), QSize(150, 150), KXShownPicture::Shape::Fit,
+                         placeholder, {}, true);
 }
 
 void KXDiversionGroupView::sureBtn() {

@@ -8,6 +8,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 KXHomeAlertView::KXHomeAlertView(QWidget* parent) : KXBaseView(parent) {
     setUpUI();
@@ -59,7 +60,7 @@ void KXHomeAlertView::setUpUI() {
     const QString address = UserDefaults::standard().string(KXDefaultsKey::questionnaire);
     if (!address.isEmpty()) {
         m_bgImgView->setCornerRadius(5);
-        ImageLoader::sharedLoader().setImage(m_bgImgView, QUrl(address));
+        KXShownPicture::load(m_bgImgView, QUrl(address), QSize(270, 360), KXShownPicture::Shape::Fill);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 #include "Widgets/Toast/KXToast.h"
 
 #include <QApplication>
@@ -525,14 +526,14 @@ void KXHomeListTableCellView::loadPreview() {
     m_previewAddress = address;
     m_previewImageSize = QSize();
     QPointer<KXHomeListTableCellView> self(this);
-    ImageLoader::sharedLoader().setImage(
-        m_cimageView, QUrl(address), QPixmap(),
+    // Shaped to the row's height once it is placed, not at every paint.
+    KXShownPicture::load(
+        m_cimageView, QUrl(address), kPreviewShownAtMost, KXShownPicture::Shape::Stretch, QPixmap(),
         [self, address](const QPixmap& image, ImageLoader::Result result) {
             if (!self || result != ImageLoader::Result::Loaded || self->m_previewAddress != address) return;
             self->m_previewImageSize = image.deviceIndependentSize().toSize();
             self->placePreview();
-        },
-        false, kPreviewShownAtMost);
+        });
 }
 
 void KXHomeListTableCellView::applyTransfer() {

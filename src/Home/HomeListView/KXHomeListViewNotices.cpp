@@ -17,6 +17,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 #include "Widgets/SubMark/KXSubMarkViews.h"
 
 #include <QLabel>
@@ -133,8 +134,10 @@ KXBaseView* KXHomeListView::memberTitleView() {
     Layout::anchor(right).right(0).centerY().size(110, 32);
     const QUrl banner(offer.value(QStringLiteral("nav_url")).toString());
     const QUrl button(offer.value(QStringLiteral("nav_button_url")).toString());
-    if (banner.isValid() && !banner.isEmpty()) ImageLoader::sharedLoader().setImage(show, banner);
-    if (button.isValid() && !button.isEmpty()) ImageLoader::sharedLoader().setImage(right, button);
+    if (banner.isValid() && !banner.isEmpty()) KXShownPicture::load(show, banner, QSize(1600, 32));
+    // Drawn at its own size, at the right: no larger than its place.
+    if (button.isValid() && !button.isEmpty())
+        ImageLoader::sharedLoader().setImage(right, button, QPixmap(), {}, false, QSize(110, 32));
     auto* cover = KXBaseButton::buttonWithTitle(QString(), this, [this] { topNoticeviewClick(); });
     cover->setParent(bar);
     cover->setLayerBackgroundColor(Qt::transparent);

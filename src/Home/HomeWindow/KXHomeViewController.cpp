@@ -41,6 +41,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 
@@ -60,6 +61,7 @@ namespace Id = KXHomePageIdentifier;
 
 const QString kSignInText = QStringLiteral("登录/注册");
 const QString kDefaultAvatar = QStringLiteral("default_avatar");
+const QSize kAvatarShown(36, 36);
 const QColor kColumnColour(47, 47, 49);
 const QColor kRed(238, 84, 84);
 
@@ -367,8 +369,8 @@ void KXHomeViewController::setupData() {
         if (!info.isEmpty()) {
             const QString head = info.value(QStringLiteral("head")).toString();
             if (!head.isEmpty())
-                ImageLoader::sharedLoader().setImage(m_avatarImg, QUrl(head),
-                                                     KXImages::pixmap(kDefaultAvatar, {72, 72}));
+                KXShownPicture::load(m_avatarImg, QUrl(head), kAvatarShown, KXShownPicture::Shape::Stretch,
+                                     KXImages::pixmap(kDefaultAvatar, {72, 72}));
             // The display name, as a sign-in in this window shows it (not the account name).
             const QString name = user().userName();
             showNickname(name.isEmpty() ? info.value(QStringLiteral("uname")).toString() : name);
@@ -442,7 +444,7 @@ void KXHomeViewController::setupBaseUI() {
 
     placeEntries();
     Layout::anchor(m_leftMenu).left(0).top(0).bottom(0).width(kColumnWidth);
-    Layout::anchor(m_avatarImg).centerX().top(40).size(36, 36);
+    Layout::anchor(m_avatarImg).centerX().top(40).size(kAvatarShown.width(), kAvatarShown.height());
     Layout::anchor(m_nickNameLabel).top(84).left(0).right(0).height(m_nickNameLabel->sizeHint().height());
     Layout::anchor(m_leftMenuLine)
         .top(84 + m_nickNameLabel->sizeHint().height() + 18)
@@ -1004,8 +1006,8 @@ void KXHomeViewController::loginBusiness(const QVariantMap& P) {
         m_avatarImg->setImageNamed(kDefaultAvatar);
         const QUrl url(head.toString());
         if (url.isValid() && !url.isEmpty())
-            ImageLoader::sharedLoader().setImage(m_avatarImg, url,
-                                                 KXImages::pixmap(kDefaultAvatar, {72, 72}));
+            KXShownPicture::load(m_avatarImg, url, kAvatarShown, KXShownPicture::Shape::Stretch,
+                                 KXImages::pixmap(kDefaultAvatar, {72, 72}));
     }
     showNickname(user().userName());
     checkVipAvatarState();
@@ -1083,8 +1085,8 @@ void KXHomeViewController::avatarClick() {
         const QVariantMap info = user().userinfo();
         const QVariant head = info.value(QStringLiteral("head"));
         if (!head.isNull() && head.isValid() && !head.toString().isEmpty())
-            ImageLoader::sharedLoader().setImage(m_avatarImg, QUrl(head.toString()),
-                                                 KXImages::pixmap(kDefaultAvatar, {72, 72}));
+            KXShownPicture::load(m_avatarImg, QUrl(head.toString()), kAvatarShown,
+                                 KXShownPicture::Shape::Stretch, KXImages::pixmap(kDefaultAvatar, {72, 72}));
         for (const char* key : {"nick_name", "uname", "email", "phone"}) {
             const QString name = info.value(QString::fromLatin1(key)).toString();
             if (!name.isEmpty()) {

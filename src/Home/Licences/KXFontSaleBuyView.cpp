@@ -6,6 +6,7 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -123,7 +124,8 @@ void KXFontSaleBuyView::setUPData() {
     const QVariantMap& b = m_brand;
     auto v = [&b](const char* key) { return text(b.value(QLatin1String(key))); };
     m_ad->setText(sellInfo());
-    ImageLoader::sharedLoader().setImage(m_picture, QUrl(v("img_url")));
+    // As wide as the page, which is no wider than the main window.
+    KXShownPicture::load(m_picture, QUrl(v("img_url")), QSize(400, 150));
     m_title->setText(v("brand_name"));
     m_content->setText(v("auth_scope"));
     m_basePrice->setText(QStringLiteral("%1元起/%2年").arg(v("base_price"), v("base_year")));
@@ -221,7 +223,7 @@ void KXKXFontsSaleAuthorizeCell::paintEvent(QPaintEvent*) {
 }
 
 void KXKXFontsSaleAuthorizeCell::setDataDic(const QVariantMap& kind) {
-    ImageLoader::sharedLoader().setImage(m_icon, QUrl(text(kind.value(QStringLiteral("img_url")))));
+    KXShownPicture::load(m_icon, QUrl(text(kind.value(QStringLiteral("img_url")))), QSize(24, 24));
     m_title->setText(text(kind.value(QStringLiteral("auth_name"))));
 }
 

@@ -11,6 +11,7 @@
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -58,7 +59,7 @@ void KXFontSaleListCell::setDataDic(const KXFontBaseModelPtr& font) {
     m_font = font;
     m_title->setText(font ? font->fontname : QString());
     m_title->adjustSize();
-    ImageLoader::sharedLoader().setImage(m_img, QUrl(font ? font->image : QString()));
+    KXShownPicture::load(m_img, QUrl(font ? font->image : QString()), QSize(240, 50));
     const QString tag = priceClassTagImage(priceClass(font ? font->marketing : QString()));
     m_tag->setVisible(!tag.isEmpty());
     if (!tag.isEmpty()) m_tag->setPixmap(KXImages::pixmap(tag, m_tag->size()));

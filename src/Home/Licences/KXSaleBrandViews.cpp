@@ -8,6 +8,7 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -46,9 +47,9 @@ void KXFontSaleAuthorizeCell::setDataDic(const QVariantMap& kind) {
     m_buttons.clear();
 
     m_icon->setGeometry(8, 20, 21, 21);
-    ImageLoader::sharedLoader().setImage(m_icon,
-                                         QUrl(KXSaleAuth::text(kind.value(QStringLiteral("img_url")))),
-                                         KXImages::pixmap(QStringLiteral("fontsSaleClass1"), QSize(21, 21)));
+    KXShownPicture::load(m_icon, QUrl(KXSaleAuth::text(kind.value(QStringLiteral("img_url")))), QSize(21, 21),
+                         KXShownPicture::Shape::Stretch,
+                         KXImages::pixmap(QStringLiteral("fontsSaleClass1"), QSize(21, 21)));
     m_title->setText(KXSaleAuth::text(kind.value(QStringLiteral("auth_name"))));
     m_title->adjustSize();
     m_title->move(8 + 21 + 10, 20 + (21 - m_title->height()) / 2);

@@ -4,6 +4,7 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -52,7 +53,7 @@ void KXMemberAlertView::setInfo(const QVariantMap& info) {
         const QUrl url(info.value(QStringLiteral("alertImg")).toString());
         // Text that is no address leaves the picture empty.
         if (url.isValid() && !url.scheme().isEmpty())
-            ImageLoader::sharedLoader().setImage(m_topCenterIMG, url);
+            KXShownPicture::load(m_topCenterIMG, url, QSize(300, 170));
     }
     m_showTitleLabel->setText(QString::fromUtf8(kDatePrefix) +
                               info.value(QStringLiteral("showText")).toString());

@@ -22,6 +22,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -341,14 +342,15 @@ void KXMemberListView::buildNoticeTitleView() {
         Layout::anchor(m_showImageView).left(0).centerY().size(1600, 32);
         const QString nav = open.value(QStringLiteral("nav_url")).toString();
         if (!nav.isEmpty())
-            ImageLoader::sharedLoader().setImage(
-                m_showImageView, QUrl(nav + u'?' + QString::number(Random::current().bounded(1000))));
+            KXShownPicture::load(m_showImageView,
+                                 QUrl(nav + u'?' + QString::number(Random::current().bounded(1000))),
+                                 QSize(1600, 32));
         m_rightImageView = new QLabel(banner);
         m_rightImageView->setObjectName(QStringLiteral("rightImageView"));
         m_rightImageView->setScaledContents(true);
         Layout::anchor(m_rightImageView).right(0).centerY().size(110, 32);
         const QString button = open.value(QStringLiteral("nav_button_url")).toString();
-        if (!button.isEmpty()) ImageLoader::sharedLoader().setImage(m_rightImageView, QUrl(button));
+        if (!button.isEmpty()) KXShownPicture::load(m_rightImageView, QUrl(button), QSize(110, 32));
         auto* cover = KXBaseButton::buttonWithTitle(QString(), this, [this] { topNoticeviewClick(); });
         cover->setParent(banner);
         cover->setObjectName(QStringLiteral("noticeCover"));

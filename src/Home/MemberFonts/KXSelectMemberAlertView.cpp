@@ -10,6 +10,7 @@
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -89,7 +90,7 @@ void KXSelectMemberAlertView::setInfo(const QVariantMap& info) {
     const QString image = info.value(QStringLiteral("alertImg")).toString();
     if (!image.isEmpty()) {
         const QUrl url(image);
-        if (url.isValid() && !url.scheme().isEmpty()) ImageLoader::sharedLoader().setImage(m_bgImageV, url);
+        if (url.isValid() && !url.scheme().isEmpty()) KXShownPicture::load(m_bgImageV, url, QSize(300, 330));
     }
     m_getNowBtnTitle = info.value(QStringLiteral("title")).toString();
     if (!m_getNowBtnTitle.isEmpty()) {

@@ -13,6 +13,7 @@
 #include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "Widgets/Toast/KXToast.h"
 
@@ -256,14 +257,14 @@ void KXMyFontslistCell::setUPData() {
             m_centerIMgView->clear();
             layoutParts();
             QPointer<KXMyFontslistCell> self(this);
-            ImageLoader::sharedLoader().setImage(
-                m_centerIMgView, QUrl(url), QPixmap(),
+            KXShownPicture::load(
+                m_centerIMgView, QUrl(url), KXHomeListTableCellView::kPreviewShownAtMost,
+                KXShownPicture::Shape::Stretch, QPixmap(),
                 [self, url](const QPixmap& image, ImageLoader::Result result) {
                     if (!self || result != ImageLoader::Result::Loaded || self->m_urlString != url) return;
                     self->m_previewSize = image.deviceIndependentSize();
                     self->layoutParts();
-                },
-                false, KXHomeListTableCellView::kPreviewShownAtMost);
+                });
         }
         m_centerLabel->hide();
     } else {

@@ -5,6 +5,7 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -70,7 +71,8 @@ void KXPersonalCenterCollectionCell::setData(const QVariantMap& record) {
     m_watchButton->setTitleColor(Qt::white, 12);
     m_watchButton->setKXBaseButtonAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const QString cover = record.value(QStringLiteral("img")).toString();
-    if (!cover.isEmpty()) ImageLoader::sharedLoader().setImage(m_bgImageView, QUrl(cover));
+    // The card is at most the page's 310 points wide.
+    if (!cover.isEmpty()) KXShownPicture::load(m_bgImageView, QUrl(cover), QSize(310, kHeight));
 }
 
 void KXPersonalCenterCollectionCell::mousePressEvent(QMouseEvent* event) {

@@ -24,6 +24,7 @@
 #include "UPDateAPP/KXOutlineButton.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -497,8 +498,9 @@ void KXPersonalCenterManageView::setUPDataWithDic(const QVariantMap& dic) {
     if (head.isValid() && !head.isNull()) {
         manageViewDefaults().setValue(KXDefaultsKey::head, head);
         manageViewDefaults().synchronize();
-        ImageLoader::sharedLoader().setImage(m_avatarImg, QUrl(head.toString()),
-                                             KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60}));
+        KXShownPicture::load(m_avatarImg, QUrl(head.toString()), QSize(60, 60),
+                             KXShownPicture::Shape::Stretch,
+                             KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60}));
         manageViewPicture(m_avastBgImgV, QStringLiteral("personalNoMemberAvastBg"), {72, 72});
     }
 
@@ -511,7 +513,9 @@ void KXPersonalCenterManageView::setUPDataWithDic(const QVariantMap& dic) {
                                   .value(QStringLiteral("user_center_url"))
                                   .toString();
     if (type != 4 && secondary != 4 && !promotion.isEmpty())
-        ImageLoader::sharedLoader().setImage(m_memberImgView, QUrl(promotion));
+        KXShownPicture::load(
+            m_memberImgView, QUrl(promotion),
+            QSize(KXHomeViewController::kWidth - 2 * kManageViewSide, kManageViewPromotionHeight));
 
     const QString expire =
         QStringLiteral("会员有效期至%1").arg(dic.value(QStringLiteral("user_expire")).toString());

@@ -27,6 +27,7 @@
 #include "UPDateAPP/KXOutlineButton.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "Widgets/Toast/KXToast.h"
@@ -611,8 +612,9 @@ void KXPersonalCenterMyView::setUPDataWithDic(const QVariantMap& dic) {
     if (!head.isNull() && head.isValid()) {
         defaults().setValue(KXDefaultsKey::head, head);
         m_avatarImg->setProperty("imageName", QStringLiteral("avatarLight"));
-        ImageLoader::sharedLoader().setImage(m_avatarImg, QUrl(head.toString()),
-                                             KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60}));
+        KXShownPicture::load(m_avatarImg, QUrl(head.toString()), QSize(kAvatarSide, kAvatarSide),
+                             KXShownPicture::Shape::Fill,
+                             KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60}));
     }
     m_editBtn->setDelegate(this);
 
@@ -739,7 +741,7 @@ void KXPersonalCenterMyView::applyTrialBanner() {
     if (isShowReciveMemberView() && !url.isEmpty()) {
         m_firstBgviewTop = 264;
         m_receiveMemberBgview->show();
-        ImageLoader::sharedLoader().setImage(m_receiveMemberImageView, QUrl(url));
+        KXShownPicture::load(m_receiveMemberImageView, QUrl(url), QSize(KXHomeViewController::kWidth, 38));
     } else {
         m_receiveMemberBgview->hide();
         m_firstBgviewTop = isCompanyAccount(usertype()) ? 246 : 222;

@@ -19,6 +19,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -205,8 +206,8 @@ void KXPersonalCenterView::setUPDataWithDic(const QVariantMap& dic) {
     if (!head.isNull() && head.isValid()) {
         defaults().setValue(KXDefaultsKey::head, head);
         defaults().synchronize();
-        ImageLoader::sharedLoader().setImage(m_avatarImg, QUrl(head.toString()),
-                                             KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60}));
+        KXShownPicture::load(m_avatarImg, QUrl(head.toString()), QSize(60, 60), KXShownPicture::Shape::Fill,
+                             KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60}));
     }
     const QString vipType = defaults().string(KXDefaultsKey::vip_type);
     m_companyBgView->hide();

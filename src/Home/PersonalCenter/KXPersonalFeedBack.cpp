@@ -6,6 +6,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 
@@ -38,5 +39,6 @@ KXPersonalFeedBack::KXPersonalFeedBack(QWidget* parent)
     if (address.isEmpty())
         m_QQERCodeImgView->setPixmap(placeholder);
     else
-        ImageLoader::sharedLoader().setImage(m_QQERCodeImgView, QUrl(address), placeholder, {}, true);
+        KXShownPicture::load(m_QQERCodeImgView, QUrl(address), QSize(180, 180),
+                             KXShownPicture::Shape::Stretch, placeholder, {}, true);
 }

@@ -5,6 +5,7 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -34,7 +35,8 @@ void KXPersonalPublicCell::setData(const QVariantMap& record) {
     m_statesImg->setPixmap(KXImages::pixmap(m_statePicture, {54, 20}));
     m_titleLabel->setText(record.value(QStringLiteral("collect_name")).toString());
     const QString cover = record.value(QStringLiteral("img")).toString();
-    if (!cover.isEmpty()) ImageLoader::sharedLoader().setImage(m_imgView, QUrl(cover));
+    // Cards are at most the page's 310 points wide.
+    if (!cover.isEmpty()) KXShownPicture::load(m_imgView, QUrl(cover), QSize(310, kHeight - 45));
 }
 
 void KXPersonalPublicCell::mousePressEvent(QMouseEvent* event) {

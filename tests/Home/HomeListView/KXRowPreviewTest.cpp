@@ -51,12 +51,14 @@ class RowPreviewInProgram : public MainWindowListTest {
             f = m;
         }
     }
-    // The row showing the font once its preview is in.
+    // The row showing the font once its preview is in (until then the view
+    // holds no picture, at a width of its own).
     KXHomeListTableCellView* rowWithPreview(int fontid, int width) {
         KXHomeListTableCellView* row = nullptr;
         waitUntil([&] {
             row = catalogueRow(fontid);
-            return row && row->cimageView()->isVisible() && row->cimageView()->width() >= width;
+            return row && row->cimageView()->isVisible() && !row->cimageView()->pixmap().isNull() &&
+                   row->cimageView()->width() >= width;
         });
         return row;
     }

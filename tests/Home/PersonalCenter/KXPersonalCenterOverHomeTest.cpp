@@ -233,8 +233,15 @@ TEST_F(PersonalCenterOverHomeTest, TheAvatarIsRoundInsideItsRing) {
         KXPersonalCenterMyView* page = openPersonalCentre(!day);
         ASSERT_TRUE(page);
         QLabel* avatar = page->avatarImg();
-        // The user's square picture from the service, in place of the placeholder.
-        ASSERT_TRUE(waitUntil([avatar] { return avatar->pixmap().width() == 96; }));
+        // The user's square picture from the service, in place of the placeholder
+        // (both held at the avatar's size).
+        const QImage placeholder = KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60})
+                                       .toImage()
+                                       .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_TRUE(waitUntil([avatar, &placeholder] {
+            const QPixmap held = avatar->pixmap();
+            return !held.isNull() && held.toImage().convertToFormat(QImage::Format_ARGB32) != placeholder;
+        }));
         testing_support::spin(50);
         const QImage shot = testing_support::screenshot(
             page, QStringLiteral("personal-centre-avatar-%1").arg(day ? "day" : "night"));

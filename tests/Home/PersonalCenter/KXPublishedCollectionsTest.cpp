@@ -12,6 +12,7 @@
 #include "Home/PersonalCenter/KXPublishedCollectionsView.h"
 #include "PersonalCenterTestSupport.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Images/KXImages.h"
 #include "support/TestScreenshot.h"
 
 #include <QLabel>
@@ -152,7 +153,14 @@ TEST_F(PersonalCenterTest, TheOldestPageShowsThePublishedCollectionsOfTheService
     UserDefaults::standard().setValue(KXDefaultsKey::vip_type, "vip");
     page->setUPDataWithDic(page->dic());
     // The service's avatar (a square picture) is shown round; the links lie on a grey panel.
-    ASSERT_TRUE(waitUntil([&] { return page->avatarImg()->pixmap().width() > 60; }));
+    // (Picture and placeholder are both held at the avatar's size.)
+    const QImage placeholder = KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60})
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(waitUntil([&] {
+        const QPixmap held = page->avatarImg()->pixmap();
+        return !held.isNull() && held.toImage().convertToFormat(QImage::Format_ARGB32) != placeholder;
+    }));
     const QRect avatar = page->avatarImg()->geometry();
     const QRect tags = page->tagsBg()->geometry();
     for (bool day : {true, false}) {

@@ -2,10 +2,12 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "standin/StandinServer.h"
+#include "support/ChildTest.h"
 #include "support/EndlessAnswer.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
+#include "support/Warnings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +15,19 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QHBoxLayout>
+#include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <iostream>
 #include <memory>
+
+#include <sys/stat.h>
+#include <zlib.h>
 
 namespace {
 
@@ -32,6 +39,101 @@ QByteArray pngOf(const QColor& color, QSize size = QSize(40, 30)) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// A PNG of size pixels of one bit each, all white: a few kilobytes whose
+// header declares size, and whose decode inflates all of it.
+QByteArray monoPng(QSize size) {
+    auto bigEndian = [](QByteArray& out, quint32 n) {
+        for (int shift : {24, 16, 8, 0}) out += char((n >> shift) & 0xFF);
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    auto chunk = [&](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        bigEndian(png, quint32(data.size()));
+        png += body;
+        bigEndian(png,
+                  quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+    };
+    QByteArray header;
+    bigEndian(header, quint32(size.width()));
+    bigEndian(header, quint32(size.height()));
+    header += QByteArray("\x01\x00\x00\x00\x00", 5);  // one bit of grey, not interlaced
+    chunk("IHDR", header);
+    QByteArray row(1 + (size.width() + 7) / 8, char(0xFF));
+    row[0] = 0;  // no filter
+    z_stream zip{};
+    deflateInit(&zip, 1);
+    QByteArray data;
+    char out[1 << 16];
+    for (int y = 0; y < size.height(); ++y) {
+        const bool last = y == size.height() - 1;
+        zip.next_in = reinterpret_cast<Bytef*>(row.data());
+        zip.avail_in = uInt(row.size());
+        int result = Z_OK;
+        do {
+            zip.next_out = reinterpret_cast<Bytef*>(out);
+            zip.avail_out = sizeof out;
+            result = deflate(&zip, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(out, qsizetype(sizeof out - zip.avail_out));
+        } while (zip.avail_out == 0 || (last && result != Z_STREAM_END));
+    }
+    deflateEnd(&zip);
+    chunk("IDAT", data);
+    chunk("IEND", {});
+    return png;
+}
+
+QByteArray jpegOf(const QImage& image, bool progressive = false) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(95);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// The JPEG with its frame header declaring size instead: its scan then ends
+// early, and a decoder fills the rest.
+QByteArray withDeclaredSize(QByteArray jpeg, QSize size) {
+    for (qsizetype i = 2; i + 9 < jpeg.size() && uchar(jpeg[i]) == 0xFF;) {
+        const uchar marker = uchar(jpeg[i + 1]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[i + 5] = char(size.height() >> 8);
+            jpeg[i + 6] = char(size.height() & 0xFF);
+            jpeg[i + 7] = char(size.width() >> 8);
+            jpeg[i + 8] = char(size.width() & 0xFF);
+            return jpeg;
+        }
+        i += 2 + ((uchar(jpeg[i + 2]) << 8) | uchar(jpeg[i + 3]));
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+// The JPEG with an EXIF block saying how the picture is turned (6: a quarter
+// turn clockwise to show it, 8: anticlockwise).
+QByteArray withOrientation(QByteArray jpeg, int orientation) {
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08", 14);           // big-endian TIFF, first entries at 8
+    exif += QByteArray("\0\x01\x01\x12\0\x03\0\0\0\x01\0", 11);  // one entry: Orientation, a short
+    exif += char(orientation);
+    exif += QByteArray(6, 0);  // its padding, no next entries
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xFF);
+    jpeg.insert(2, segment + exif);
+    return jpeg;
+}
+
+// The JPEG made at least size bytes long by comment blocks before its picture.
+QByteArray paddedTo(QByteArray jpeg, qint64 size) {
+    QByteArray comments;
+    const QByteArray block = QByteArray("\xFF\xFE\xFF\xFF", 4) + QByteArray(0xFFFF - 2, 'x');
+    while (jpeg.size() + comments.size() < size) comments += block;
+    jpeg.insert(2, comments);
+    return jpeg;
 }
 
 QColor centreOf(const QPixmap& pixmap) {
@@ -263,25 +365,32 @@ TEST_F(ImageLoaderTest, MemoryCacheHoldsItsLimits) {
 }
 
 // A picture is decoded to fit the size its view shows it at (its shape kept,
-// never enlarged), and without a size to fit the largest side allowed; views
-// of one address that show it at different sizes each get theirs.
+// never enlarged); a view that gives no size gets one that fits the view as it
+// is now, and one that asks for more than the largest side allowed gets that
+// side; views of one address that show it at different sizes each get theirs.
 TEST_F(ImageLoaderTest, PicturesAreDecodedNoLargerThanShown) {
     server.route("/huge.png", {pngOf(Qt::red, QSize(8000, 4000))});
     server.route("/long.png", {pngOf(Qt::blue, QSize(6000, 300))});
     server.route("/small.png", {pngOf(Qt::green, QSize(40, 30))});
     const struct {
         const char* path;
+        QSize viewSize;
         QSize shownAtMost;
         QSize decoded;
     } cases[] = {
-        {"/huge.png", QSize(100, 60), QSize(100, 50)}, {"/huge.png", QSize(1600, 52), QSize(104, 52)},
-        {"/huge.png", QSize(), QSize(4096, 2048)},     {"/long.png", QSize(), QSize(4096, 204)},
-        {"/small.png", QSize(100, 60), QSize(40, 30)},
+        {"/huge.png", QSize(10, 10), QSize(100, 60), QSize(100, 50)},
+        {"/huge.png", QSize(10, 10), QSize(1600, 52), QSize(104, 52)},
+        {"/huge.png", QSize(300, 200), QSize(), QSize(300, 150)},
+        {"/long.png", QSize(300, 200), QSize(), QSize(300, 15)},
+        {"/huge.png", QSize(300, 200), QSize(9000, 9000), QSize(4096, 2048)},
+        {"/small.png", QSize(10, 10), QSize(100, 60), QSize(40, 30)},
+        {"/small.png", QSize(400, 300), QSize(), QSize(40, 30)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " in " + std::to_string(c.shownAtMost.width()) + "x" +
-                     std::to_string(c.shownAtMost.height()));
+                     std::to_string(c.shownAtMost.height()) + ", view " + std::to_string(c.viewSize.width()));
         QLabel label;
+        label.resize(c.viewSize);
         Outcome done;
         loader.setImage(&label, server.url(c.path), {}, done.record(), false, c.shownAtMost);
         ASSERT_TRUE(waitUntil([&] { return done.calls == 1; }));
@@ -289,6 +398,211 @@ TEST_F(ImageLoaderTest, PicturesAreDecodedNoLargerThanShown) {
         EXPECT_EQ(label.pixmap().size(), c.decoded);
         EXPECT_EQ(done.image.size(), c.decoded);
     }
+}
+
+// The header's size decides before any decode: a picture inflated whole may
+// declare a bounded number of pixels, a sequential JPEG (decoded at an eighth
+// of its sides as it is read) many more, a progressive one (which keeps the
+// whole picture's coefficients) no more than the first.
+TEST_F(ImageLoaderTest, APictureDeclaringTooManyPixelsIsRefusedBeforeItsDecode) {
+    const QImage small = [] {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        return image;
+    }();
+    server.route("/huge.png", {monoPng(QSize(30000, 30000))});
+    server.route("/huge.jpg", {withDeclaredSize(jpegOf(small), QSize(12000, 12000))});
+    server.route("/huge-progressive.jpg", {withDeclaredSize(jpegOf(small, true), QSize(12000, 12000))});
+    const struct {
+        const char* path;
+        ImageLoader::Result expected;
+    } cases[] = {
+        {"/huge.png", ImageLoader::Result::Failed},
+        {"/huge.jpg", ImageLoader::Result::Loaded},
+        {"/huge-progressive.jpg", ImageLoader::Result::Failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Warnings warnings;
+        QLabel label;
+        Outcome done;
+        loader.setImage(&label, server.url(c.path), placeholder, done.record(), false, QSize(100, 80));
+        ASSERT_TRUE(waitUntil([&] { return done.calls == 1; }, 60'000));
+        EXPECT_EQ(done.result, c.expected);
+        const QString said = Warnings::take().join('\n');
+        if (c.expected == ImageLoader::Result::Loaded) {
+            EXPECT_EQ(done.image.size(), QSize(80, 80)) << "decoded at its box";
+            EXPECT_FALSE(said.contains("refused")) << said.toStdString();
+        } else {
+            EXPECT_EQ(label.pixmap().size(), QSize(8, 8));
+            EXPECT_TRUE(said.contains("refused before its decode: 12000 x 12000") ||
+                        said.contains("refused before its decode: 30000 x 30000"))
+                << said.toStdString();
+        }
+    }
+}
+
+// A JPEG stored turned (EXIF orientation) is decoded to fit the box as shown:
+// a wide stored picture shown tall fills a tall box, its left side at the top
+// (a quarter turn clockwise) or at the bottom (anticlockwise).
+TEST_F(ImageLoaderTest, TurnedPicturesFitTheirBoxAsShown) {
+    QImage stored(400, 200, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    QPainter(&stored).fillRect(0, 0, 200, 200, Qt::red);
+    const struct {
+        int orientation;
+        QColor top;
+        QColor bottom;
+    } cases[] = {{6, Qt::red, Qt::blue}, {8, Qt::blue, Qt::red}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const QString path = QString("/turned%1.jpg").arg(c.orientation);
+        server.route(path, {withOrientation(jpegOf(stored), c.orientation)});
+        QLabel label;
+        Outcome done;
+        loader.setImage(&label, server.url(path), placeholder, done.record(), false, QSize(50, 100));
+        ASSERT_TRUE(waitUntil([&] { return done.calls == 1; }));
+        ASSERT_EQ(done.result, ImageLoader::Result::Loaded);
+        const QImage shown = done.image.toImage();
+        EXPECT_EQ(shown.size(), QSize(50, 100));
+        auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+                   std::abs(a.blue() - b.blue()) < 40;
+        };
+        EXPECT_TRUE(near(shown.pixelColor(25, 20), c.top)) << shown.pixelColor(25, 20).name().toStdString();
+        EXPECT_TRUE(near(shown.pixelColor(25, 80), c.bottom))
+            << shown.pixelColor(25, 80).name().toStdString();
+    }
+}
+
+// Large pictures answered all at once, plain, chunked and compressed, while
+// the main thread is kept busy: their bodies go to files where they arrive,
+// so the process holds nothing like their sum, and every one still shows.
+TEST_F(ImageLoaderTest, ManyLargeAnswersAtOnceAreNotHeldInMemory) {
+    using namespace testing_support;
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QByteArray body = paddedTo(jpegOf(picture), qint64(24) << 20);
+    constexpr int kPreviews = 16;
+    struct Preview {
+        QString name;
+        QLabel label;
+        Outcome done;
+    };
+    std::vector<std::unique_ptr<Preview>> previews;
+    for (int i = 0; i < kPreviews; ++i) {
+        auto preview = std::make_unique<Preview>();
+        preview->name = QString("img/large/%1.jpg").arg(i);
+        StandinStream stream;
+        stream.next = [body](qint64 offset) { return body.mid(offset, 256 * 1024); };
+        if (i % 3 == 0) stream.announcedLength = body.size();
+        stream.chunked = i % 3 != 0;
+        stream.gzip = i % 3 == 2;
+        StandinDownload download;
+        download.stream = stream;
+        download.contentType = "image/jpeg";
+        standin->addDownload(preview->name, download);
+        previews.push_back(std::move(preview));
+    }
+    resetPeakMemory();
+    const qint64 before = residentMemory();
+    for (const auto& p : previews)
+        loader.setImage(&p->label, QUrl(standin->downloadUrl(p->name)), placeholder, p->done.record(), false,
+                        QSize(80, 60));
+    ASSERT_TRUE(waitUntil([&] { return standin->downloadCount(previews.front()->name) > 0; }));
+    blockFor(3000);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(previews.begin(), previews.end(),
+                               [](const auto& p) { return p->done.calls > 0; });
+        },
+        120'000));
+    const qint64 growth = peakMemory() - before;
+    std::cout << "peak memory growth: " << growth / (1 << 20) << " MB for " << kPreviews << " answers of "
+              << body.size() / (1 << 20) << " MB\n";
+    for (const auto& p : previews) {
+        SCOPED_TRACE(p->name.toStdString());
+        EXPECT_EQ(p->done.result, ImageLoader::Result::Loaded);
+        EXPECT_EQ(p->label.pixmap().size(), QSize(80, 60));
+    }
+    EXPECT_LT(growth, qint64(128) << 20);
+}
+
+// Decodes run on threads of their own: with every decoder held (each reads a
+// pipe nobody writes yet) and the global pool no larger than their number, a
+// task on the global pool still runs; once written, the pictures show.
+TEST_F(ImageLoaderTest, DecodesLeaveTheGlobalPoolFree) {
+    // Made first: the image plugins' lock is held while a reader waits on a pipe.
+    const QByteArray png = pngOf(Qt::magenta);
+    QTemporaryDir dir;
+    constexpr int kHeld = 4;
+    QStringList pipes;
+    for (int i = 0; i < kHeld; ++i) {
+        pipes << dir.filePath(QString("held%1.png").arg(i));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipes.back()).constData(), 0600), 0);
+    }
+    QThreadPool* global = QThreadPool::globalInstance();
+    const int poolSize = global->maxThreadCount();
+    global->setMaxThreadCount(kHeld);
+    QLabel labels[kHeld];
+    Outcome done[kHeld];
+    for (int i = 0; i < kHeld; ++i)
+        loader.setImage(&labels[i], QUrl::fromLocalFile(pipes[i]), placeholder, done[i].record(), false,
+                        QSize(40, 30));
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    global->start([ran] { *ran = true; });
+    EXPECT_TRUE(waitUntil([&] { return ran->load(); })) << "the global pool waits for the decodes";
+    // Written only now: a pipe opened for writing waits for its reader.
+    for (const QString& pipe : pipes) {
+        QFile writer(pipe);
+        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+        writer.write(png);
+    }
+    EXPECT_TRUE(waitUntil(
+        [&] { return std::all_of(done, done + kHeld, [](const Outcome& o) { return o.calls == 1; }); }));
+    global->waitForDone();
+    global->setMaxThreadCount(poolSize);
+    for (const Outcome& o : done) EXPECT_EQ(o.result, ImageLoader::Result::Loaded);
+}
+
+// On a screen of twice the pixels a picture is decoded at twice its size in
+// points and marked so, so that it shows at its size unscaled; a view that
+// gives no size gets its own size in those pixels.
+TEST(ImageLoaderScreenRatio, DISABLED_AtTwiceTheScreensRatio) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("wide.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngOf(Qt::red, QSize(800, 400)));
+    file.close();
+    const QUrl url = QUrl::fromLocalFile(file.fileName());
+    const struct {
+        QSize viewSize;
+        QSize shownAtMost;
+        QSize decoded;
+    } cases[] = {{QSize(10, 10), QSize(50, 25), QSize(100, 50)}, {QSize(60, 60), QSize(), QSize(120, 60)}};
+    for (const auto& c : cases) {
+        QLabel label;
+        label.resize(c.viewSize);
+        ASSERT_EQ(label.devicePixelRatioF(), 2.0);
+        Outcome done;
+        ImageLoader::sharedLoader().setImage(&label, url, {}, done.record(), false, c.shownAtMost);
+        ASSERT_TRUE(waitUntil([&] { return done.calls == 1; }));
+        ASSERT_EQ(done.result, ImageLoader::Result::Loaded);
+        EXPECT_EQ(done.image.size(), c.decoded);
+        EXPECT_EQ(done.image.devicePixelRatio(), 2.0);
+        EXPECT_EQ(label.pixmap().deviceIndependentSize().toSize(), c.decoded / 2);
+    }
+}
+
+TEST(ImageLoaderScreenRatio, PicturesFollowTheScreensRatio) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(environment);
+    testing_support::startAlone(child, "ImageLoaderScreenRatio.DISABLED_AtTwiceTheScreensRatio");
+    testing_support::expectPassedAlone(child, 60'000);
 }
 
 TEST_F(ImageLoaderTest, DestroyedViewIsForgotten) {

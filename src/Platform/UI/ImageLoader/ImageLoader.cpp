@@ -2,17 +2,22 @@
 
 #include "Platform/Dispatch/MainThread.h"
 #include "Platform/Fetch/BoundedFetch.h"
+#include "Platform/Fetch/FileSink.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/UI/ImageLoader/ImageDecoder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <QAbstractButton>
-#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
-#include <QImageReader>
+#include <QFileInfo>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QPointer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
@@ -23,6 +28,12 @@
 namespace {
 // Larger answers are not pictures a page shows.
 constexpr qint64 kMaxDownloadBytes = 32 * 1024 * 1024;
+// The downloaded pictures kept on disk, in all; past it those that go stale
+// first are removed.
+constexpr qint64 kMaxStoredBytes = 100 * 1024 * 1024;
+// Files the loader writes and has not named yet start with this (hidden:
+// never taken for kept pictures).
+const QString kUnnamedPrefix = QStringLiteral(".velvo-");
 
 QString cacheKey(const QUrl& url) {
     return url.toString(QUrl::FullyEncoded);
@@ -52,68 +63,95 @@ std::optional<QDateTime> keepUntil(const BoundedFetch::Answer& answer) {
     return QDateTime();
 }
 
-QNetworkDiskCache* diskOf(QNetworkAccessManager* network) {
-    return static_cast<QNetworkDiskCache*>(network->cache());
+// The folder of the pictures kept on disk, ending in "/". Each is a file
+// named by its address whose modification time is when it goes stale.
+QString storeFolder() {
+    return KXPaths::ensureDir(KXPaths::cacheDir() + "/images") + QLatin1Char('/');
 }
 
-// Keeps a downloaded picture on disk unless its answer says otherwise.
-void keepOnDisk(QNetworkDiskCache* disk, const BoundedFetch::Answer& answer) {
+QString storedPath(const QUrl& url) {
+    return storeFolder() +
+           QString::fromLatin1(
+               QCryptographicHash::hash(cacheKey(url).toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+bool isFresh(const QString& path) {
+    const QFileInfo file(path);
+    return file.exists() && file.lastModified() > QDateTime::currentDateTimeUtc();
+}
+
+// Gives a downloaded body its name in the folder, unless its answer says not
+// to keep it. An answer that names no date stays fresh.
+bool keepOnDisk(FileSink& sink, const BoundedFetch::Answer& answer, const QString& path) {
     const std::optional<QDateTime> until = keepUntil(answer);
-    if (answer.status != 200 || !until) return;
-    QNetworkCacheMetaData meta;
-    meta.setUrl(answer.url);
-    meta.setRawHeaders(answer.headers);
-    meta.setExpirationDate(*until);
-    meta.setSaveToDisk(true);
-    QIODevice* file = disk->prepare(meta);
-    if (!file) return;
-    if (file->write(answer.body) == answer.body.size())
-        disk->insert(file);
-    else
-        disk->remove(answer.url);
+    if (answer.status != 200 || !until) return false;
+    const qint64 stale = until->isValid()
+                             ? until->toSecsSinceEpoch()
+                             : QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    if (!sink.moveTo(path)) return false;
+    const struct timespec times[2] = {{0, UTIME_NOW}, {time_t(stale), 0}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0) return true;
+    QFile::remove(path);
+    return false;
 }
 
-// The picture's key in the caches: its address, and the size it is decoded
-// to fit when a view gave one.
-QString cacheKey(const QUrl& url, QSize fit) {
-    QString key = cacheKey(url);
-    if (fit.isValid()) key += QStringLiteral(" fit %1x%2").arg(fit.width()).arg(fit.height());
-    return key;
+// The names of kept pictures a decode is about to read (with how many decodes): never
+// trimmed away under it.
+QMutex g_storeMutex;
+QHash<QString, int> g_reading;
+
+void startReading(const QString& path) {
+    QMutexLocker lock(&g_storeMutex);
+    ++g_reading[QFileInfo(path).fileName()];
 }
 
-// The box, in pixels, a picture shown at most at shownAtMost points in view is decoded to fit.
-QSize decodeBox(const QWidget* view, QSize shownAtMost) {
-    const int side = ImageLoader::kMaxDecodedSide;
-    if (shownAtMost.isEmpty()) return QSize(side, side);
-    const double ratio = std::max(1.0, view->devicePixelRatioF());
-    return QSize(std::clamp(int(std::ceil(shownAtMost.width() * ratio)), 1, side),
-                 std::clamp(int(std::ceil(shownAtMost.height() * ratio)), 1, side));
+void endReading(const QString& path) {
+    QMutexLocker lock(&g_storeMutex);
+    const QString name = QFileInfo(path).fileName();
+    if (--g_reading[name] <= 0) g_reading.remove(name);
 }
 
-// The picture decoded to fit box (its shape kept, never enlarged): formats
-// that can decode at a smaller size do, so a huge picture is never held whole.
-QImage decodeImage(QByteArray data, QSize box) {
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isValid()) {
-        // The reader's size is the stored one; the box holds the picture as shown.
-        const QSize stored =
-            (reader.transformation() & QImageIOHandler::TransformationRotate90) ? box.transposed() : box;
-        if (size.width() > stored.width() || size.height() > stored.height()) {
-            size = size.scaled(stored, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-            reader.setScaledSize(size);
+// Keeps the folder within its bound; files of an earlier form of the cache
+// (folders) and unnamed files left by an earlier run go too. Decoder thread.
+void trimStore() {
+    static QMutex trimming;  // one at a time; the main thread never waits for it
+    QMutexLocker one(&trimming);
+    QDir folder(storeFolder());
+    qint64 total = 0;
+    QFileInfoList kept;
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden |
+                                                       QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (entry.isDir()) {
+            QDir(entry.filePath()).removeRecursively();
+        } else if (entry.fileName().startsWith(kUnnamedPrefix)) {
+            if (entry.lastModified() < hourAgo) QFile::remove(entry.filePath());
+        } else {
+            total += entry.size();
+            kept << entry;
         }
     }
-    QImage image = reader.read();
-    if (image.isNull()) return image;
-    if (image.width() > box.width() || image.height() > box.height())
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    // Premultiplied pixels turn into a pixmap without another pass on the main thread.
-    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return image;
+    if (total <= kMaxStoredBytes) return;
+    std::sort(kept.begin(), kept.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
+    QMutexLocker lock(&g_storeMutex);
+    for (const QFileInfo& entry : kept) {
+        if (total <= kMaxStoredBytes * 3 / 4) break;
+        if (!g_reading.contains(entry.fileName()) && QFile::remove(entry.filePath())) total -= entry.size();
+    }
+}
+
+// The picture's key in the caches: its address, and the box it is decoded
+// to fit at its screen's ratio.
+QString cacheKey(const QUrl& url, QSize fit, double ratio) {
+    return cacheKey(url) + QStringLiteral(" fit %1x%2@%3").arg(fit.width()).arg(fit.height()).arg(ratio);
+}
+
+// The box, in pixels, a picture shown at most at points is decoded to fit.
+QSize decodeBox(QSize points, double ratio) {
+    const int side = ImageLoader::kMaxDecodedSide;
+    return QSize(std::clamp(int(std::ceil(points.width() * ratio)), 1, side),
+                 std::clamp(int(std::ceil(points.height() * ratio)), 1, side));
 }
 }  // namespace
 
@@ -121,6 +159,7 @@ struct ImageLoader::Load {
     QString key;
     QUrl url;
     QSize fit;                    // the box it is decoded to fit, in pixels
+    double ratio;                 // of the screen it is shown on
     QList<const QWidget*> views;  // views that asked; each still wants it while m_wants says so
     std::shared_ptr<BoundedFetch> fetch;
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
@@ -144,20 +183,10 @@ void ImageLoader::setCacheLimits(int maxImages, qint64 maxBytes) {
 }
 
 QPixmap ImageLoader::cachedImage(const QUrl& url) const {
-    const QPixmap* hit = m_memory.object(cacheKey(url));
-    return hit ? *hit : QPixmap();
-}
-
-// The manager keeps the disk cache only: pictures come through BoundedFetch,
-// which holds them to their bound where their bytes arrive.
-QNetworkAccessManager* ImageLoader::network() {
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        auto* disk = new QNetworkDiskCache(m_network);
-        disk->setCacheDirectory(KXPaths::ensureDir(KXPaths::cacheDir() + "/images"));
-        m_network->setCache(disk);
-    }
-    return m_network;
+    const QString prefix = cacheKey(url) + QStringLiteral(" fit ");
+    for (const QString& key : m_memory.keys())
+        if (key.startsWith(prefix)) return *m_memory.object(key);
+    return QPixmap();
 }
 
 void ImageLoader::setImage(QLabel* label, const QUrl& url, const QPixmap& placeholder, Completion completed,
@@ -186,9 +215,9 @@ void ImageLoader::request(QWidget* view, const QUrl& url, const QPixmap& placeho
                           bool refreshCached, QSize shownAtMost) {
     KX_ASSERT_MAIN_THREAD();
     if (!view) return;
-    // Views that gave no size share the picture under its address alone.
-    const QSize fit = decodeBox(view, shownAtMost);
-    const QString key = shownAtMost.isEmpty() ? cacheKey(url) : cacheKey(url, fit);
+    const double ratio = std::max(1.0, view->devicePixelRatioF());
+    const QSize fit = decodeBox(shownAtMost.isEmpty() ? view->size() : shownAtMost, ratio);
+    const QString key = cacheKey(url, fit, ratio);
     auto wanted = m_wants.find(view);
     if (wanted != m_wants.end() && wanted->key == key && !refreshCached) {
         // Asked again while on its way (a row reloaded): keep the download, the new caller waits.
@@ -221,7 +250,7 @@ void ImageLoader::request(QWidget* view, const QUrl& url, const QPixmap& placeho
     m_wants.insert(view, Want{key, std::move(completed)});
     watch(view);
     std::shared_ptr<Load> load = m_loads.value(key);
-    if (!load) load = start(key, url, fit, refreshCached);
+    if (!load) load = start(key, url, fit, ratio, refreshCached);
     load->views.append(view);
 }
 
@@ -251,67 +280,81 @@ void ImageLoader::drop(QWidget* view, bool report) {
 
 void ImageLoader::stopIfUnwanted(const std::shared_ptr<Load>& load) {
     if (!load->views.isEmpty()) return;
+    // A decode under way stops at its next read.
     load->cancelled->store(true);
     m_loads.remove(load->key);
     if (load->fetch) load->fetch->abort();
 }
 
 std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const QUrl& url, QSize fit,
-                                                      bool refreshCached) {
+                                                      double ratio, bool refreshCached) {
     auto load = std::make_shared<Load>();
     load->key = key;
     load->url = url;
     load->fit = fit;
+    load->ratio = ratio;
     m_loads.insert(load->key, load);
 
     if (url.isLocalFile()) {
-        const QString path = url.toLocalFile();
-        Dispatch::async(Dispatch::Priority::Default, [this, load, path] {
-            if (load->cancelled->load()) return;
-            QFile file(path);
-            QImage image;
-            if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxDownloadBytes)
-                image = decodeImage(file.readAll(), load->fit);
-            Dispatch::onMain([this, load, image] { finish(load, image); });
-        });
+        decode(load, url.toLocalFile(), After::Nothing);
+        return load;
+    }
+    // A fresh copy on disk serves without the network.
+    const QString path = storedPath(url);
+    if (!refreshCached && isFresh(path)) {
+        decode(load, path, After::Nothing);
         return load;
     }
 
-    if (!refreshCached) {
-        // A fresh copy on disk serves without the network.
-        const QNetworkCacheMetaData kept = diskOf(network())->metaData(url);
-        const QDateTime until = kept.expirationDate();
-        if (kept.isValid() && (!until.isValid() || until > QDateTime::currentDateTimeUtc())) {
-            std::unique_ptr<QIODevice> file(diskOf(network())->data(url));
-            if (file && file->size() <= kMaxDownloadBytes) {
-                decode(load, file->readAll());
-                return load;
-            }
-        }
-    }
-
+    // The body is written to a file where it arrives, never held here.
+    auto sink = std::make_shared<FileSink>(storeFolder());  // its names start with kUnnamedPrefix
     BoundedFetch::Request request;
     request.url = url;
     request.maxBytes = kMaxDownloadBytes;
-    load->fetch = BoundedFetch::start(std::move(request), [this, load](const BoundedFetch::Answer& answer) {
-        load->fetch.reset();
-        if (load->cancelled->load()) return;
-        if (answer.error != QNetworkReply::NoError) {
-            qWarning("image download failed: %s: %s", qPrintable(load->url.toDisplayString()),
-                     qPrintable(answer.errorString));
-            finish(load, QImage());
-            return;
-        }
-        keepOnDisk(diskOf(network()), answer);
-        decode(load, answer.body);
-    });
+    request.sink = sink;
+    load->fetch =
+        BoundedFetch::start(std::move(request), [this, load, sink, path](const BoundedFetch::Answer& answer) {
+            load->fetch.reset();
+            if (load->cancelled->load()) return;  // the sink removes its file
+            if (answer.error != QNetworkReply::NoError) {
+                qWarning("image download failed: %s: %s", qPrintable(load->url.toDisplayString()),
+                         qPrintable(answer.errorString));
+                finish(load, QImage());
+                return;
+            }
+            if (keepOnDisk(*sink, answer, path)) {
+                decode(load, path, After::Trim);
+                return;
+            }
+            // Not to be kept: decoded from a file of its own, then removed.
+            static std::atomic<quint64> unkept{0};
+            const QString once =
+                storeFolder() + kUnnamedPrefix +
+                QStringLiteral("unkept-%1-%2").arg(QCoreApplication::applicationPid()).arg(++unkept);
+            if (!sink->moveTo(once)) {
+                qWarning("image not kept: %s: %s", qPrintable(load->url.toDisplayString()),
+                         qPrintable(sink->error()));
+                finish(load, QImage());
+                return;
+            }
+            decode(load, once, After::Remove);
+        });
     return load;
 }
 
-void ImageLoader::decode(const std::shared_ptr<Load>& load, QByteArray data) {
-    Dispatch::async(Dispatch::Priority::Default, [this, load, data = std::move(data)] {
-        if (load->cancelled->load()) return;
-        QImage image = decodeImage(data, load->fit);
+void ImageLoader::decode(const std::shared_ptr<Load>& load, const QString& path, After after) {
+    startReading(path);
+    ImageDecoder::run([this, load, path, after] {
+        QImage image;
+        QString why;
+        if (!load->cancelled->load())
+            image = ImageDecoder::decode(path, load->fit, kMaxDownloadBytes, load->cancelled.get(), &why);
+        endReading(path);
+        if (after == After::Remove) QFile::remove(path);
+        if (after == After::Trim) trimStore();
+        if (load->cancelled->load()) return;  // its views were told when they stopped waiting
+        if (image.isNull())
+            qWarning("image not loaded: %s: %s", qPrintable(load->url.toDisplayString()), qPrintable(why));
         Dispatch::onMain([this, load, image = std::move(image)] { finish(load, image); });
     });
 }
@@ -323,11 +366,11 @@ void ImageLoader::finish(const std::shared_ptr<Load>& load, const QImage& image)
     QPixmap pixmap;
     if (!image.isNull()) {
         pixmap = QPixmap::fromImage(image);
+        // Decoded in pixels of its screen: shown at its size in points, unscaled.
+        pixmap.setDevicePixelRatio(load->ratio);
         const qint64 bytes = qint64(image.sizeInBytes());
         const qint64 share = std::max<qint64>(1, m_maxBytes / m_maxImages);
         m_memory.insert(load->key, new QPixmap(pixmap), std::max(bytes, share));
-    } else {
-        qWarning("image not loaded: %s", qPrintable(load->url.toDisplayString()));
     }
     const QList<const QWidget*> views = load->views;  // completions may ask for more
     for (const QWidget* view : views) {
@@ -340,6 +383,14 @@ void ImageLoader::finish(const std::shared_ptr<Load>& load, const QImage& image)
     }
 }
 
+// Unnamed files stay: a download writes there now.
 void ImageLoader::clearDiskCache() {
-    if (QAbstractNetworkCache* cache = network()->cache()) cache->clear();
+    QDir folder(storeFolder());
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden |
+                                                       QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (entry.isDir())
+            QDir(entry.filePath()).removeRecursively();
+        else if (!entry.fileName().startsWith(kUnnamedPrefix))
+            QFile::remove(entry.filePath());
+    }
 }

@@ -1,17 +1,26 @@
 #pragma once
 // Remote images on labels and buttons. Decoded images stay in a memory cache
-// (limited in count and in bytes), downloads in a disk cache under the
-// program's cache folder. Several views asking for one address share one
+// (limited in count and in bytes), downloads in files under the program's
+// cache folder. Several views asking for one address at one size share one
 // download. A view wants one address at a time: asking again for the view
 // (a row view handed to another row) forgets the earlier wish, its download is
 // stopped when no other view waits for it, and an answer that comes late for
-// it is dropped. Files are read and images decoded on a pool thread; views are
-// touched on the main thread only. Only http, https and file addresses load.
+// it is dropped. Views are touched on the main thread only. Only http, https
+// and file addresses load.
 //
-// A picture is decoded no larger than it is shown: a view that gives the
-// largest size it shows its picture at gets one that fits it (its shape kept,
-// never enlarged), and no picture is decoded beyond kMaxDecodedSide on a side,
-// whatever size its file says.
+// A download's body goes to its file as it arrives, on the network thread,
+// and the picture is decoded from the file: no answer's bytes are held in
+// memory, however many arrive at once and however late the main thread runs.
+// Pictures are decoded on the decoder's own few threads (ImageDecoder), which
+// refuses one whose header declares more pixels than it may hold; a view that
+// asks for something else stops its decode at the next read.
+//
+// A picture is decoded to the size it is shown at, once: a view gives the
+// largest size, in points, it shows its picture at (or none: its own size
+// when asked), and gets a picture that fits it in pixels of its screen (its
+// shape kept, never enlarged), its device pixel ratio set so that it is shown
+// at that size unscaled. No picture is decoded beyond kMaxDecodedSide pixels
+// on a side, whatever size is asked for.
 //
 // The completion runs once per request on the main thread: Loaded with the
 // image, Failed (the placeholder stays) or Cancelled (the view asked for
@@ -30,8 +39,6 @@
 
 class QAbstractButton;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkDiskCache;
 
 class ImageLoader : public QObject {
     Q_OBJECT
@@ -50,8 +57,9 @@ class ImageLoader : public QObject {
 
     // Shows the placeholder (nothing when it is null) until the image is there.
     // refreshCached shows a cached copy at once and asks the server again.
-    // shownAtMost: the largest size, in points, the view shows the picture at
-    // (empty: its own size).
+    // shownAtMost: the largest size, in points, the view shows the picture at;
+    // empty: the view's own size now (a view laid out later, or one that shows
+    // its picture larger than itself, gives the size).
     void setImage(QLabel* label, const QUrl& url, const QPixmap& placeholder = QPixmap(),
                   Completion completed = {}, bool refreshCached = false, QSize shownAtMost = QSize());
     void setImage(QAbstractButton* button, const QUrl& url, const QPixmap& placeholder = QPixmap(),
@@ -59,10 +67,10 @@ class ImageLoader : public QObject {
     // Forgets what the view waits for (its completion reports Cancelled).
     void cancel(QWidget* view);
 
-    // The image in the memory cache (as decoded for views that gave no size), or a null pixmap.
+    // The image of that address last put in the memory cache (at any size), or a null pixmap.
     QPixmap cachedImage(const QUrl& url) const;
     void clearMemoryCache() { m_memory.clear(); }
-    // Empties the disk cache of downloaded images.
+    // Removes the downloaded pictures kept on disk.
     void clearDiskCache();
     // Downloads and file reads running now.
     int loadsInFlight() const { return int(m_loads.size()); }
@@ -79,11 +87,12 @@ class ImageLoader : public QObject {
                  bool refreshCached, QSize shownAtMost);
     void drop(QWidget* view, bool report);
     void watch(QWidget* view);
-    std::shared_ptr<Load> start(const QString& key, const QUrl& url, QSize fit, bool refreshCached);
-    void decode(const std::shared_ptr<Load>& load, QByteArray data);
+    std::shared_ptr<Load> start(const QString& key, const QUrl& url, QSize fit, double ratio,
+                                bool refreshCached);
+    enum class After { Nothing, Remove, Trim };  // what becomes of the file once decoded
+    void decode(const std::shared_ptr<Load>& load, const QString& path, After after);
     void finish(const std::shared_ptr<Load>& load, const QImage& image);
     void stopIfUnwanted(const std::shared_ptr<Load>& load);
-    QNetworkAccessManager* network();
     static void show(QWidget* view, const QPixmap& image);
 
     QCache<QString, QPixmap> m_memory;
@@ -92,5 +101,4 @@ class ImageLoader : public QObject {
     QHash<QString, std::shared_ptr<Load>> m_loads;
     QHash<const QWidget*, Want> m_wants;
     QSet<const QWidget*> m_watched;
-    QNetworkAccessManager* m_network = nullptr;
 };
