@@ -10,9 +10,9 @@ namespace {
 
 // A one-line label that cuts its text at the tail with an ellipsis when it is
 // too long; text() keeps the whole title.
-class KXTailLabel : public QLabel {
+class KXTailLabel : public KXLabel {
   public:
-    using QLabel::QLabel;
+    using KXLabel::KXLabel;
 
   protected:
     void paintEvent(QPaintEvent*) override {
