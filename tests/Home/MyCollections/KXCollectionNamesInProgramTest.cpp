@@ -93,9 +93,8 @@ TEST_F(CollectionNamesTest, TitlesAndOwnersThatLookLikeMarkupShowAsTypedAndTheir
         const bool night = n++ % 2 == 1;
         SCOPED_TRACE(names.title);
         serve(names);
-        UserDefaults::standard().setValue(KXDefaultsKey::the, night ? "1" : "0");
-        KXThemeManager::themeManager().setIsNight(!night);  // true: the day look
         makeHome();
+        if (night) chooseNightLook();
         for (const bool onOwner : {false, true}) {
             SCOPED_TRACE(onOwner ? "a click on the owner" : "a click on the title");
             KXHomeRecommendView* page = openCollections();

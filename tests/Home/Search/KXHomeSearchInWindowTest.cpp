@@ -330,9 +330,8 @@ static QStringList visibleResultTexts(KXHomeSearchView* page) {
 TEST_F(SearchInWindowTest, TypingAfterAResultLeavesNoStaleHeaderAndSaysWhenNothingIsSuggested) {
     for (const bool day : {true, false}) {
         SCOPED_TRACE(day ? "day" : "night");
-        UserDefaults::standard().setValue(KXDefaultsKey::the, day ? "0" : "1");
-        KXThemeManager::themeManager().setIsNight(day);  // true: the day look
         makeHome();
+        if (!day) chooseNightLook();
         KXHomeSearchView* page = search("青柳", "101,102,103");
         ASSERT_TRUE(page);
         ASSERT_FALSE(visibleResultTexts(page).isEmpty()) << "the result's switch and count";
@@ -368,6 +367,7 @@ TEST_F(SearchInWindowTest, TypingAfterAResultLeavesNoStaleHeaderAndSaysWhenNothi
 
         // A word with nothing to suggest, typed before any search.
         makeHome();
+        if (!day) chooseNightLook();
         page = openSearch();
         ASSERT_TRUE(page);
         reloads = page->reloadCount();
