@@ -7,7 +7,6 @@
 // Qt::RichText and escapes what it puts in.
 
 #include <QLabel>
-#include <QTextDocument>
 
 class KXLabel : public QLabel {
   public:
@@ -17,9 +16,3 @@ class KXLabel : public QLabel {
         setText(text);
     }
 };
-
-// A tooltip reads its text as markup when it looks like markup: this one
-// shows the text as typed (an empty text stays empty: no tooltip).
-inline QString plainToolTip(const QString& text) {
-    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
-}
