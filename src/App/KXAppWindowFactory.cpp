@@ -3,6 +3,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UPDateAPP/KXUpdateCenterWindows.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,14 +28,14 @@ QWidget* placeholder(const QString& line) {
 
     auto* layout = new QVBoxLayout(window);
     layout->addStretch(2);
-    auto* title = new QLabel(QStringLiteral("Velvo"), window);
+    auto* title = new KXLabel(QStringLiteral("Velvo"), window);
     title->setAlignment(Qt::AlignCenter);
     QFont big = title->font();
     big.setPixelSize(40);
     big.setBold(true);
     title->setFont(big);
     layout->addWidget(title);
-    auto* subtitle = new QLabel(line, window);
+    auto* subtitle = new KXLabel(line, window);
     subtitle->setAlignment(Qt::AlignCenter);
     layout->addWidget(subtitle);
     layout->addStretch(3);

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <unistd.h>
 #include <QFileInfo>
@@ -41,7 +42,7 @@ bool ready() {
 void showFailure(QWidget* parent, const QMargins& insets) {
     if (!parent || parent->findChild<QLabel*>(QLatin1String(kFailureName), Qt::FindDirectChildrenOnly))
         return;
-    auto* message = new QLabel(QStringLiteral("页面无法打开，请稍后重试"), parent);
+    auto* message = new KXLabel(QStringLiteral("页面无法打开，请稍后重试"), parent);
     message->setObjectName(QLatin1String(kFailureName));
     message->setAlignment(Qt::AlignCenter);
     message->setAutoFillBackground(true);

@@ -8,6 +8,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -24,7 +25,7 @@ KXBegainViewController::~KXBegainViewController() {
 void KXBegainViewController::viewDidLoad() {
     KXGlobalDataBase::sharedKXGlobalDataBase().setCurrentModule(QStringLiteral("用户登录错误"));
     KXLaunchSignIn::observeSignOut(this);
-    m_imageView = new QLabel(this);
+    m_imageView = new KXLabel(this);
     m_imageView->setAlignment(Qt::AlignCenter);
     Layout::pinEdges(m_imageView);
     KXImages::showOn(m_imageView, QStringLiteral("launchgif"));

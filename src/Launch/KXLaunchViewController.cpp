@@ -7,6 +7,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -55,7 +56,7 @@ void KXLaunchViewController::setUPUI() {
     pal.setColor(QPalette::Window, QColor(50, 50, 50));
     setPalette(pal);
 
-    m_imageView = new QLabel(this);
+    m_imageView = new KXLabel(this);
     m_imageView->setGeometry((kWidth - kImageSize.width()) / 2, 30, kImageSize.width(), kImageSize.height());
 
     const int barWidth = int(kFullWidth);

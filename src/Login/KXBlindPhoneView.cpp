@@ -13,6 +13,7 @@
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
@@ -36,7 +37,7 @@ KXBlindPhoneView::KXBlindPhoneView(QWidget* parent) : KXBaseView(parent) {
     m_blindTitleLabel = KXLoginStyle::titleLabel(m_bgView);
     m_blindTitleLabel->setText(QStringLiteral("绑定手机号\n保障账号安全，享更多会员权益"));
     Layout::anchor(m_blindTitleLabel).left(30).right(30).top(34).height(56);
-    m_activityImgV = new QLabel(m_bgView);
+    m_activityImgV = new KXLabel(m_bgView);
     m_activityImgV->setScaledContents(true);
     m_activityImgV->setStyleSheet(QStringLiteral("background: rgb(255,247,222); border-radius: 8px;"));
     Layout::anchor(m_activityImgV).left(40).right(40).top(30).height(84);

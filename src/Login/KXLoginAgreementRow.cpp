@@ -4,6 +4,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -36,11 +37,11 @@ KXLoginAgreementRow::KXLoginAgreementRow(QWidget* parent) : QWidget(parent) {
     m_check = new QCheckBox(this);
     m_check->setAccessibleName(QStringLiteral("同意用户协议和隐私政策"));
     m_check->setCursor(Qt::PointingHandCursor);
-    m_text = new QLabel(QStringLiteral("我已阅读并同意"), this);
+    m_text = new KXLabel(QStringLiteral("我已阅读并同意"), this);
     m_text->setFont(systemFontOfSize(12));
     m_text->setStyleSheet(QStringLiteral("color: rgb(153,153,153);"));
     m_user = link(QStringLiteral("《用户协议》"), this, this);
-    auto* andLabel = new QLabel(QStringLiteral("和"), this);
+    auto* andLabel = new KXLabel(QStringLiteral("和"), this);
     andLabel->setFont(systemFontOfSize(12));
     andLabel->setStyleSheet(QStringLiteral("color: rgb(153,153,153);"));
     m_privacy = link(QStringLiteral("《隐私政策》"), this, this);
@@ -107,7 +108,7 @@ KXBaseButton* textButton(const QString& title, QWidget* parent, const QColor& co
 }
 
 QLabel* titleLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
+    auto* l = new KXLabel(parent);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
     QFont f = systemFontOfSize(17);

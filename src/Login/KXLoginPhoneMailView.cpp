@@ -15,6 +15,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/MLHudAlert.h"
 
 #include <QCheckBox>
@@ -74,7 +75,7 @@ KXLoginPhoneMailView::KXLoginPhoneMailView(int loginType, QWidget* parent) : QWi
     auto* reg = KXLoginStyle::textButton(QStringLiteral("没有账号？立即注册"), this, QColor(255, 150, 0));
     Layout::anchor(reg).centerX().top(352).size(160, 24);
 
-    auto* other = new QLabel(QStringLiteral("其他登录方式"), this);
+    auto* other = new KXLabel(QStringLiteral("其他登录方式"), this);
     other->setAlignment(Qt::AlignCenter);
     other->setStyleSheet(QStringLiteral("color: rgb(187,187,187); font-size: 12px;"));
     Layout::anchor(other).left(30).right(30).top(428).height(18);

@@ -18,6 +18,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -47,7 +48,7 @@ KXLoginRegisterView::KXLoginRegisterView(int loginType, QWidget* parent) : QWidg
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    m_activityImgV = new QLabel(this);
+    m_activityImgV = new KXLabel(this);
     m_activityImgV->setScaledContents(true);
     m_activityImgV->setStyleSheet(QStringLiteral("background: rgb(255,247,222); border-radius: 8px;"));
     Layout::anchor(m_activityImgV).left(40).right(40).top(24).height(84);
@@ -66,7 +67,7 @@ KXLoginRegisterView::KXLoginRegisterView(int loginType, QWidget* parent) : QWidg
     m_pwdTF->setEchoMode(QLineEdit::Password);
     KXLoginStyle::styleField(m_pwdTF, QString());
     Layout::anchor(m_pwdTF).left(50).right(50).top(228).height(40);
-    m_pwdbgLabel = new QLabel(QStringLiteral("请输入6-20位密码，区分大小写"), this);
+    m_pwdbgLabel = new KXLabel(QStringLiteral("请输入6-20位密码，区分大小写"), this);
     m_pwdbgLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_pwdbgLabel->setFont(systemFontOfSize(14));
     m_pwdbgLabel->setStyleSheet(QStringLiteral("color: rgb(170,170,170);"));

@@ -17,6 +17,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXServicePages.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
@@ -176,14 +177,14 @@ void KXLoginViewController::setUpViews() {
     m_activityBgView = head.offerBox;
     m_membersTitleLabel = head.offerTitle;
 
-    m_imgView = new QLabel(m_bgView);
+    m_imgView = new KXLabel(m_bgView);
     m_imgView->setAlignment(Qt::AlignCenter);
     m_imgView->setScaledContents(true);
     m_imgView->setStyleSheet(QStringLiteral("background: white; border: 1px solid rgb(238,238,238);"));
     m_imgView->installEventFilter(this);
     Layout::anchor(m_imgView).centerX().top(116).size(kCodeSize, kCodeSize);
 
-    auto* hint = new QLabel(QStringLiteral("打开微信扫一扫，扫码登录"), m_bgView);
+    auto* hint = new KXLabel(QStringLiteral("打开微信扫一扫，扫码登录"), m_bgView);
     hint->setAlignment(Qt::AlignCenter);
     hint->setStyleSheet(QStringLiteral("color: rgb(153,153,153); font-size: 12px;"));
     Layout::anchor(hint).left(30).right(30).top(116 + kCodeSize + 12).height(18);
@@ -193,7 +194,7 @@ void KXLoginViewController::setUpViews() {
     connect(m_agreement->agreementSelectedBtn(), &QCheckBox::clicked, this,
             [this] { checkAgreementBtnClick(); });
 
-    auto* other = new QLabel(QStringLiteral("其他登录方式"), m_bgView);
+    auto* other = new KXLabel(QStringLiteral("其他登录方式"), m_bgView);
     other->setAlignment(Qt::AlignCenter);
     other->setStyleSheet(QStringLiteral("color: rgb(187,187,187); font-size: 12px;"));
     Layout::anchor(other).left(30).right(30).top(428).height(18);

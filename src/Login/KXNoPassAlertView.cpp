@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -16,7 +17,7 @@ KXNoPassAlertView::KXNoPassAlertView(QWidget* parent) : KXBaseView(parent) {
     Layout::anchor(close).right(12).top(12).size(18, 18);
     connect(close, &QAbstractButton::clicked, this, [this] { closeBtnClick(); });
 
-    m_titleLabel = new QLabel(defaultMessage, m_bgView);
+    m_titleLabel = new KXLabel(defaultMessage, m_bgView);
     m_titleLabel->setWordWrap(true);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setFont(systemFontOfSize(14));

@@ -10,6 +10,7 @@
 #include "UPDateAPP/KXInstallAndLaunchTask.h"
 #include "UPDateAPP/KXOutlineButton.h"
 #include "UPDateAPP/KXUpdateVersionCheck.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QCoreApplication>
@@ -22,18 +23,18 @@ KXUPDateAPPView::KXUPDateAPPView(QWidget* parent) : KXBaseView(parent) {
     m_centerBg = new KXBaseView(this);
     Layout::anchor(m_centerBg).center().size(420, 320);
 
-    m_titleLabel = new QLabel(QStringLiteral("发现新版本"), m_centerBg);
+    m_titleLabel = new KXLabel(QStringLiteral("发现新版本"), m_centerBg);
     m_titleLabel->setFont(boldSystemFontOfSize(18));
     Layout::anchor(m_titleLabel).left(30).top(28).size(200, 26);
 
-    m_versionLabel = new QLabel(m_centerBg);
+    m_versionLabel = new KXLabel(m_centerBg);
     m_versionLabel->setFont(systemFontOfSize(13));
     Layout::anchor(m_versionLabel).left(30).right(30).top(60).height(20);
 
     m_scroview = new QScrollArea(m_centerBg);
     m_scroview->setFrameShape(QFrame::NoFrame);
     m_scroview->setWidgetResizable(true);
-    m_textInfoView = new QLabel;
+    m_textInfoView = new KXLabel;
     m_textInfoView->setWordWrap(true);
     m_textInfoView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_textInfoView->setTextInteractionFlags(Qt::TextSelectableByMouse);

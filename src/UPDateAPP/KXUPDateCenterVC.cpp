@@ -17,6 +17,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Toast/KXToast.h"
 
 #include <QFileInfo>
@@ -52,11 +53,11 @@ KXUPDateCenterVC::KXUPDateCenterVC(QWidget* parent) : QWidget(parent) {
     resize(kWidth, kHeight);
     setAutoFillBackground(true);
 
-    m_titleLabel = new QLabel(QStringLiteral("发现新版本"), this);
+    m_titleLabel = new KXLabel(QStringLiteral("发现新版本"), this);
     m_titleLabel->setFont(boldSystemFontOfSize(22));
     Layout::anchor(m_titleLabel).left(40).top(36).size(200, 32);
 
-    m_loadingLabel = new QLabel(this);
+    m_loadingLabel = new KXLabel(this);
     m_loadingLabel->setFont(systemFontOfSize(14));
     Layout::anchor(m_loadingLabel).left(40).right(40).top(72).height(22);
 
@@ -65,7 +66,7 @@ KXUPDateCenterVC::KXUPDateCenterVC(QWidget* parent) : QWidget(parent) {
     m_contentView->setFrameShape(QFrame::NoFrame);
     Layout::anchor(m_contentView).left(40).right(40).top(108).height(190);
 
-    m_sucesslabel = new QLabel(QStringLiteral("正在为您准备新版本，请稍候…"), this);
+    m_sucesslabel = new KXLabel(QStringLiteral("正在为您准备新版本，请稍候…"), this);
     m_sucesslabel->setFont(systemFontOfSize(12));
     Layout::anchor(m_sucesslabel).left(40).right(40).top(310).height(20);
 

@@ -65,4 +65,25 @@ QImage screenshot(QWidget* widget, const QString& name) {
            << " in " << room.width() << "x" << room.height();
 }
 
+int inkWidth(const QImage& shot, const QRect& area, int tolerance) {
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect device =
+        QRect((QPointF(area.topLeft()) * ratio).toPoint(), (QSizeF(area.size()) * ratio).toSize()) &
+        shot.rect();
+    if (device.isEmpty()) return 0;
+    const QColor ground = QColor::fromRgba(shot.pixel(device.topLeft()));
+    int left = -1, right = -1;
+    for (int y = device.top(); y <= device.bottom(); ++y)
+        for (int x = device.left(); x <= device.right(); ++x) {
+            const QColor c = QColor::fromRgba(shot.pixel(x, y));
+            if (std::abs(c.red() - ground.red()) <= tolerance &&
+                std::abs(c.green() - ground.green()) <= tolerance &&
+                std::abs(c.blue() - ground.blue()) <= tolerance)
+                continue;
+            if (left < 0 || x < left) left = x;
+            if (x > right) right = x;
+        }
+    return left < 0 ? 0 : int((right - left + 1) / ratio);
+}
+
 }  // namespace testing_support

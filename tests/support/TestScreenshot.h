@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 class QLabel;
@@ -26,6 +27,11 @@ QImage screenshot(QWidget* widget, const QString& name);
 // The label's text, laid out in the label's font and format (wrapped to its
 // width when it wraps), fits inside its contents rect: nothing of it is cut.
 ::testing::AssertionResult textFits(const QLabel* label);
+
+// How wide, in logical pixels, what is drawn in the area (logical coordinates
+// of the shot) is: from the leftmost to the rightmost pixel that differs from
+// the area's top-left pixel by more than tolerance in a channel; 0 for none.
+int inkWidth(const QImage& shot, const QRect& area, int tolerance = 60);
 
 }  // namespace testing_support
 

@@ -4,6 +4,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Base/KXLayerView.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -73,12 +74,12 @@ void KXFontManagerCell::setUpUI() {
     addShadow(m_bgView, 4, QColor(0, 0, 0, 26));
     Layout::anchor(m_bgView).pinEdges({15, 4, 15, 4});
 
-    m_titleLabel = new QLabel(m_bgView);
+    m_titleLabel = new KXLabel(m_bgView);
     m_titleLabel->setFont(boldSystemFontOfSize(16));
     m_titleLabel->setStyleSheet(QStringLiteral("color: rgb(34, 34, 34);"));
     Layout::anchor(m_titleLabel).left(20).top(24).right(60).height(24);
 
-    m_countLabel = new QLabel(m_bgView);
+    m_countLabel = new KXLabel(m_bgView);
     m_countLabel->setTextFormat(Qt::RichText);
     // Rich text would take the release of a click for its links; it has none,
     // and the click belongs to the table.
@@ -87,10 +88,10 @@ void KXFontManagerCell::setUpUI() {
     m_countLabel->setStyleSheet(QStringLiteral("color: rgb(153, 153, 153);"));
     Layout::anchor(m_countLabel).left(20).bottom(22).size(140, 28);
 
-    m_stateIMG = new QLabel(m_bgView);
+    m_stateIMG = new KXLabel(m_bgView);
     Layout::anchor(m_stateIMG).right(16).bottom(26).size(52, 18);
 
-    m_CornerIMg = new QLabel(m_bgView);
+    m_CornerIMg = new KXLabel(m_bgView);
     m_CornerIMg->setPixmap(KXImages::pixmap(QStringLiteral("fontManagerCorner"), QSize(30, 30)));
     Layout::anchor(m_CornerIMg).left(0).top(0).size(30, 30);
 

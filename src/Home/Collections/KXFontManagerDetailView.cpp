@@ -13,6 +13,7 @@
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/HomeList/THSearchField.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -95,7 +96,7 @@ void KXFontManagerDetailView::makeSubTitleView() {
     m_subTitleView->stackUnder(m_backBtn);
     Layout::anchor(m_subTitleView).top(15).left(0).right(0).height(75);
 
-    auto* icon = new QLabel(m_subTitleView);
+    auto* icon = new KXLabel(m_subTitleView);
     icon->setPixmap(KXImages::pixmap(QStringLiteral("search-active"), QSize(37, 26)));
     icon->setGeometry(0, 12, 37, 26);
 
@@ -152,10 +153,10 @@ QWidget* KXFontManagerDetailView::noDataView() {
     m_groupNoDataView = new QWidget(this);
     m_groupNoDataView->setObjectName(QStringLiteral("groupNoDataView"));
     Layout::anchor(m_groupNoDataView).top(205).left(0).right(0).height(120);
-    auto* image = new QLabel(m_groupNoDataView);
+    auto* image = new KXLabel(m_groupNoDataView);
     image->setPixmap(KXImages::pixmap(QStringLiteral("localFont"), QSize(60, 60)));
     Layout::anchor(image).top(0).centerX().size(60, 60);
-    auto* text = new QLabel(QString::fromUtf8(kNoDataText), m_groupNoDataView);
+    auto* text = new KXLabel(QString::fromUtf8(kNoDataText), m_groupNoDataView);
     text->setObjectName(QStringLiteral("noDataText"));
     text->setFont(systemFontOfSize(12));
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

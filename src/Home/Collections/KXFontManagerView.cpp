@@ -14,6 +14,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -38,7 +39,7 @@ void KXFontManagerView::setUPUI() {
     KXBaseView* bar = top.bar;
     m_topBar = bar;
     m_backBtn = top.backBtn;
-    auto* title = new QLabel(QStringLiteral("收藏的字体"), bar);
+    auto* title = new KXLabel(QStringLiteral("收藏的字体"), bar);
     title->setFont(boldSystemFontOfSize(15));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
@@ -46,7 +47,7 @@ void KXFontManagerView::setUPUI() {
 
     m_headerView = new KXBaseView(this);
     m_headerView->setLayerBackgroundColor(Qt::white);
-    m_coutLabel = new QLabel(m_headerView);
+    m_coutLabel = new KXLabel(m_headerView);
     m_coutLabel->setTextFormat(Qt::RichText);
     m_coutLabel->setFont(systemFontOfSize(13));
     m_coutLabel->setStyleSheet(QStringLiteral("color: rgb(102, 102, 102);"));

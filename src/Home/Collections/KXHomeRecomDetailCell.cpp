@@ -5,6 +5,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
@@ -25,7 +26,7 @@ KXHomeRecomDetailCell::KXHomeRecomDetailCell(QWidget* parent) : QWidget(parent) 
     connect(m_titleBtn, &QAbstractButton::clicked, this, [this] { titleBtnClick(); });
     Layout::anchor(m_titleBtn).left(15).top(8).right(15).height(20);
 
-    m_fontImg = new QLabel(this);
+    m_fontImg = new KXLabel(this);
     m_fontImg->setObjectName(QStringLiteral("fontImg"));
     m_fontImg->setScaledContents(true);
     Layout::anchor(m_fontImg).left(15).top(32).right(15).bottom(8);

@@ -13,6 +13,7 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
@@ -46,7 +47,7 @@ qreal layOut(QTextLayout& layout, qreal width) {
 }
 
 QLabel* label(QWidget* parent, const QFont& font, const QColor& colour) {
-    auto* l = new QLabel(parent);
+    auto* l = new KXLabel(parent);
     l->setFont(font);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, colour);

@@ -6,6 +6,7 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -46,7 +47,7 @@ KXHomeRecommendCell::KXHomeRecommendCell(QWidget* parent) : QWidget(parent) {
     m_topImgView->setCornerRadius(2);
     Layout::anchor(m_topImgView).left(kInset + 1).right(kInset + 1).top(kCardTop + 1).height(176);
 
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = new KXLabel(this);
     m_titleLabel->setFont(boldSystemFontOfSize(15));
     m_titleLabel->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
     Layout::anchor(m_titleLabel).left(kInset + 14).right(kInset + 14).top(kCardTop + 190).height(24);
@@ -56,7 +57,7 @@ KXHomeRecommendCell::KXHomeRecommendCell(QWidget* parent) : QWidget(parent) {
     m_avatarImgView->setCornerRadius(9);
     Layout::anchor(m_avatarImgView).left(kInset + 14).top(kCardTop + 236).size(18, 18);
 
-    m_authorNameLabel = new QLabel(this);
+    m_authorNameLabel = new KXLabel(this);
     m_authorNameLabel->setFont(systemFontOfSize(12));
     m_authorNameLabel->setStyleSheet(QStringLiteral("color: rgb(102, 102, 102);"));
     Layout::anchor(m_authorNameLabel).left(kInset + 38).top(kCardTop + 236).size(120, 18);

@@ -12,6 +12,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 
 #include <QLabel>
@@ -56,7 +57,7 @@ void KXHomeRecommendView::setUPUI() {
     m_topview = upper;
     Layout::anchor(upper).top(40).left(0).right(0).height(44);
 
-    auto* title = new QLabel(QStringLiteral("推荐合集"), upper);
+    auto* title = new KXLabel(QStringLiteral("推荐合集"), upper);
     title->setFont(boldSystemFontOfSize(15));
     title->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
     Layout::anchor(title).left(15).centerY().size(120, 22);

@@ -8,12 +8,12 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
 
 namespace {
-
 
 const QColor kGrey248(248, 248, 248);
 
@@ -78,7 +78,7 @@ void KXFilterView::showTopBar() {
         m_topAreaView->setLayerBackgroundColor(Qt::white);
         Layout::anchor(m_topAreaView).left(0).right(0).top(0).height(40);
 
-        m_titleLabel = new QLabel(QStringLiteral("风格选项"), m_topAreaView);
+        m_titleLabel = new KXLabel(QStringLiteral("风格选项"), m_topAreaView);
         m_titleLabel->setFont(systemFontOfSize(12));
         QPalette pal = m_titleLabel->palette();
         pal.setColor(QPalette::WindowText, QColor(131, 131, 131));

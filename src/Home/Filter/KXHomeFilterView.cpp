@@ -8,6 +8,7 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -71,11 +72,11 @@ void KXHomeFilterView::setupUI() {
     m_bgView->setGraphicsEffect(shadow);
     Layout::anchor(m_bgView).top(0).bottom(0).right(0).width(kPanelWidth);
 
-    auto* icon = new QLabel(m_bgView);
+    auto* icon = new KXLabel(m_bgView);
     icon->setPixmap(KXImages::pixmap(QStringLiteral("filter-normal"), QSize(20, 20)));
     Layout::anchor(icon).top(10).left(10).size(20, 20);
 
-    auto* title = new QLabel(QStringLiteral("字体筛选"), m_bgView);
+    auto* title = new KXLabel(QStringLiteral("字体筛选"), m_bgView);
     title->setFont(systemFontOfSize(12));
     QPalette pal = title->palette();
     pal.setColor(QPalette::WindowText, theme().sortingViewSelected());

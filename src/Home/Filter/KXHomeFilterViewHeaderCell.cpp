@@ -5,6 +5,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -12,7 +13,7 @@
 KXHomeFilterViewHeaderCell::KXHomeFilterViewHeaderCell(const QRect& frame, QWidget* parent)
     : QWidget(parent) {
     setGeometry(frame);
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = new KXLabel(this);
     m_titleLabel->setFont(systemFontOfSize(12));
     QPalette pal = m_titleLabel->palette();
     pal.setColor(QPalette::WindowText, QColor(131, 131, 131));

@@ -3,6 +3,7 @@
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -95,7 +96,7 @@ void KXCaseThumbnailViewController::setInfo(const QVariantMap& info) {
     m_chosenUrl = urls.size() >= 2 ? urls[QRandomGenerator::global()->bounded(urls.size())] : urls.first();
 
     if (!m_pictureView) {
-        m_pictureView = new QLabel(this);
+        m_pictureView = new KXLabel(this);
         m_pictureView->setScaledContents(true);
         m_pictureView->setGeometry(0, 0, kWidth, 100);
         m_pictureView->stackUnder(m_closeBtn);

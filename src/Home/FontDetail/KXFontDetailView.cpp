@@ -4,6 +4,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -145,9 +146,9 @@ class FittedPictureView : public QLabel {
 // An information line: its caption (up to the blanks after the colon), then
 // its value where the page lines the five values up. The blanks alone line
 // them up only in a font whose space is a quarter of a Chinese character.
-class InfoLineView : public QLabel {
+class InfoLineView : public KXLabel {
   public:
-    InfoLineView(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    InfoLineView(const QString& text, QWidget* parent) : KXLabel(text, parent) {
         m_valueStart = text.indexOf(QChar(0xFF1A)) + 1;
         while (m_valueStart < text.size() && text.at(m_valueStart) == QLatin1Char(' ')) ++m_valueStart;
     }
@@ -251,7 +252,7 @@ KXFontDetailView::Item& KXFontDetailView::add(Item item) {
 }
 
 QLabel* KXFontDetailView::label(const QString& text, int pointSize, const QColor& colour) {
-    auto* l = new QLabel(text, m_content);
+    auto* l = new KXLabel(text, m_content);
     styleLabel(l, pointSize, colour);
     return l;
 }
@@ -275,7 +276,7 @@ void KXFontDetailView::addSectionTitle(const QString& title, int gap) {
     t.tall = Tall::Text;
     add(t);
 
-    auto* tip = new QLabel(m_content);
+    auto* tip = new KXLabel(m_content);
     const QPixmap image = KXImages::pixmap(QStringLiteral("fontDetailTitletip"));
     tip->setPixmap(image);
     Item o;
@@ -293,7 +294,7 @@ void KXFontDetailView::addPicture(const QString& name, const QString& url, int g
     // Its height follows its shape (Picture) or is its own (OwnPicture).
     const QSize shown = tall == Tall::OwnPicture ? QSize(ImageLoader::kMaxDecodedSide, kOwnPictureMostHeight)
                                                  : QSize(kInsetWidth, ImageLoader::kMaxDecodedSide);
-    auto* view = new QLabel(m_content);
+    auto* view = new KXLabel(m_content);
     Item p;
     p.name = name;
     p.view = view;
@@ -342,7 +343,7 @@ void KXFontDetailView::build() {
     Layout::anchor(m_backBtn).left(11).top(7).size(20, 20);
 
     // Cover, and the overlay exactly over it.
-    auto* cover = new QLabel(m_content);
+    auto* cover = new KXLabel(m_content);
     cover->setScaledContents(true);
     const QString coverUrl = textOf(d, "cover_img");
     const QPixmap fallback = KXImages::pixmap(QStringLiteral("fontDetailTopBg"));
@@ -358,7 +359,7 @@ void KXFontDetailView::build() {
          .height = 209});
     const QString overlayUrl = textOf(d, "content_img");
     if (!overlayUrl.isEmpty()) {
-        auto* overlay = new QLabel(m_content);
+        auto* overlay = new KXLabel(m_content);
         overlay->setAttribute(Qt::WA_TranslucentBackground);
         overlay->setScaledContents(true);
         KXShownPicture::load(overlay, QUrl(overlayUrl), kCoverShown);
@@ -434,7 +435,7 @@ void KXFontDetailView::build() {
                        Tall::Picture);
     } else if (const QString single = textOf(d, "apply_img"); !single.isEmpty()) {
         addSectionTitle(QStringLiteral("应用案例"), 50);
-        auto* view = new QLabel(m_content);
+        auto* view = new KXLabel(m_content);
         add({.name = QStringLiteral("picture:apply_img"),
              .view = view,
              .gap = 45,

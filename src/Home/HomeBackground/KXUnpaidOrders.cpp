@@ -8,6 +8,7 @@
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -133,7 +134,7 @@ QLabel* KXUnpaidOrders::orderNumLabel() {
     if (!m_orderNumLabel) {
         QWidget* view = m_host.homeView();
         if (!view) return nullptr;
-        m_orderNumLabel = new QLabel(view);
+        m_orderNumLabel = new KXLabel(view);
         m_orderNumLabel->setAlignment(Qt::AlignCenter);
         m_orderNumLabel->resize(20, 20);
         m_orderNumLabel->hide();

@@ -10,6 +10,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Base/KXBaseView.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -49,13 +50,13 @@ void KXDiversionGroupView::setUpUI() {
     m_centerBgView = panel;
     Layout::anchor(panel).size(280, 340).center();
 
-    auto* title = new QLabel(QStringLiteral("加入用户交流群"), panel);
+    auto* title = new KXLabel(QStringLiteral("加入用户交流群"), panel);
     title->setFont(boldSystemFontOfSize(16));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
     Layout::anchor(title).top(34).left(20).right(20).height(22);
 
-    auto* subtitle = new QLabel(QStringLiteral("扫码进群，获取字体资讯与使用帮助"), panel);
+    auto* subtitle = new KXLabel(QStringLiteral("扫码进群，获取字体资讯与使用帮助"), panel);
     subtitle->setFont(systemFontOfSize(12));
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setStyleSheet(QStringLiteral("color: rgb(153, 153, 153);"));

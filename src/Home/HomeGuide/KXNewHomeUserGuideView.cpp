@@ -4,6 +4,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QEvent>
@@ -28,7 +29,7 @@ void KXNewHomeUserGuideView::setUpUI() {
     veil.setAlphaF(0.788871284965035f);
     setLayerBackgroundColor(veil);
 
-    m_imgV = new QLabel(this);
+    m_imgV = new KXLabel(this);
     m_imgV->setObjectName(QStringLiteral("imgV"));
     m_imgV->setAlignment(Qt::AlignCenter);
     Layout::anchor(m_imgV).size(240, 260).center(0, -40);

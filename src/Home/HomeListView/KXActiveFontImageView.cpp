@@ -1,6 +1,7 @@
 #include "Home/HomeListView/KXActiveFontImageView.h"
 
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QMovie>
@@ -43,11 +44,11 @@ const QString kSucceedStill = QStringLiteral("succeedActiveImageView");
 
 KXActiveFontImageView::KXActiveFontImageView(QWidget* parent) : QLabel(parent) {
     m_knob = new KnobView(this);
-    m_succeed = new QLabel(this);
+    m_succeed = new KXLabel(this);
     m_succeed->setScaledContents(true);
     m_succeed->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_succeed->hide();
-    m_loading = new QLabel(this);
+    m_loading = new KXLabel(this);
     m_loading->setScaledContents(true);
     m_loading->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_loading->hide();

@@ -6,12 +6,12 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
 
 namespace {
-
 
 void colourLabel(QLabel* label, const QColor& colour) {
     QPalette p = label->palette();
@@ -103,7 +103,7 @@ void KXEnterpriseTopCoverView::searchingClick() {
 // ---- empty state ----------------------------------------------------------------
 
 KXEnterpriseNodataView::KXEnterpriseNodataView(QWidget* parent)
-    : KXBaseView(parent), m_image(new QLabel(this)), m_showLable(new QLabel(this)) {
+    : KXBaseView(parent), m_image(new KXLabel(this)), m_showLable(new KXLabel(this)) {
     setLayerBackgroundColor(theme().RightBGC());
     const QPixmap picture = KXImages::pixmap(theme().enterpriseNodataViewImgStr());
     m_image->setPixmap(picture);
@@ -138,7 +138,7 @@ void KXEnterpriseNodataView::setMessage(const QString& text) {
 // ---- download-all badge ----------------------------------------------------------
 
 KXEnterpriseBottomCoverView::KXEnterpriseBottomCoverView(QWidget* parent)
-    : QWidget(parent), m_imageView(new QLabel(this)) {
+    : QWidget(parent), m_imageView(new KXLabel(this)) {
     // Only the badge is the cover's: the rows under the rest stay reachable.
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     KXImages::showOn(m_imageView, QStringLiteral("enterpiseDownloadBg.gif"));

@@ -7,6 +7,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QLabel>
 
@@ -82,13 +83,13 @@ KXFamilyFontListView::~KXFamilyFontListView() {
 }
 
 void KXFamilyFontListView::setupUI() {
-    m_titleNameLabel = new QLabel(this);
+    m_titleNameLabel = new KXLabel(this);
     QFont titleFont = m_titleNameLabel->font();
     titleFont.setPointSize(16);
     m_titleNameLabel->setFont(titleFont);
     Layout::anchor(m_titleNameLabel).top(20).left(10).size(220, 20);
 
-    m_titleNumLabel = new QLabel(this);
+    m_titleNumLabel = new KXLabel(this);
     QFont countFont = m_titleNumLabel->font();
     countFont.setPointSize(12);
     m_titleNumLabel->setFont(countFont);

@@ -22,6 +22,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 #include "Widgets/Toast/KXToast.h"
@@ -91,7 +92,7 @@ void styleField(KXBaseTextField* field, qreal fontSize) {
 }
 
 QLabel* plainLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = new KXLabel(parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -364,7 +365,7 @@ QWidget* KXHomeListTableCellView::ensureBadge(int badge) {
         default: {
             static const char* const initial[] = {nullptr,    nullptr,    nullptr,       nullptr,
                                                   "puhuiDay", "GBKTopic", "newestTopic", "threeDTopic"};
-            auto* label = new QLabel(this);
+            auto* label = new KXLabel(this);
             label->setScaledContents(true);
             QString name = initial[badge] ? QString::fromLatin1(initial[badge]) : QString();
             if (badge == KXHomeListCellLook::Recommended) name = theme().recomTopicImgStr();

@@ -16,6 +16,7 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 #include "Widgets/SubMark/KXSubMarkViews.h"
@@ -28,7 +29,7 @@ using namespace KXHomeListRules;
 namespace {
 
 QLabel* textLabel(QWidget* parent, const QString& text, qreal points, const QColor& colour) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new KXLabel(text, parent);
     label->setFont(systemFontOfSize(points));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
@@ -38,7 +39,7 @@ QLabel* textLabel(QWidget* parent, const QString& text, qreal points, const QCol
 }
 
 QLabel* imageLabel(QWidget* parent, const QString& name, const QSize& size) {
-    auto* label = new QLabel(parent);
+    auto* label = new KXLabel(parent);
     label->setPixmap(KXImages::pixmap(name, size));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -124,11 +125,11 @@ KXBaseView* KXHomeListView::memberTitleView() {
     // The promotion: the left part of a wide banner and its button image, clickable as a whole.
     bar->setLayerCornerRadius(4);
     const QVariantMap offer = user().userTrialActivityInfo().value(QStringLiteral("open_member")).toMap();
-    auto* show = new QLabel(bar);
+    auto* show = new KXLabel(bar);
     show->setScaledContents(true);
     show->setAttribute(Qt::WA_TransparentForMouseEvents);
     Layout::anchor(show).left(0).centerY().size(1600, 32);
-    auto* right = new QLabel(bar);
+    auto* right = new KXLabel(bar);
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->setAttribute(Qt::WA_TransparentForMouseEvents);
     Layout::anchor(right).right(0).centerY().size(110, 32);

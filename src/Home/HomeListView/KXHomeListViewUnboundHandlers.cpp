@@ -15,6 +15,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -164,7 +165,7 @@ QString KXHomeListView::appLabelImageName(int chooseApp) {
 QLabel* KXHomeListView::appLabelImg() {
     // Only its image is used: nothing places it.
     if (!m_appLabelImg) {
-        m_appLabelImg = new QLabel(this);
+        m_appLabelImg = new KXLabel(this);
         m_appLabelImg->hide();
     }
     return m_appLabelImg;
@@ -193,10 +194,10 @@ QWidget* KXHomeListView::tableviewHeader() {
     header->setLayerBackgroundColor(QColor(240, 240, 240));
     header->setGeometry(0, 0, 365, 36);
 
-    auto* icon = new QLabel(header);
+    auto* icon = new KXLabel(header);
     icon->setGeometry(6, 9, 16, 16);
 
-    auto* text = new QLabel(QStringLiteral("请登录墨集，收藏并同步字体。"), header);
+    auto* text = new KXLabel(QStringLiteral("请登录墨集，收藏并同步字体。"), header);
     text->setFont(systemFontOfSize(12));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "Home/HomeListView/KXListCellProgressView.h"
 
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QPainter>
@@ -45,7 +46,7 @@ class RollLayer : public QWidget {
 
 KXListCellProgressView::KXListCellProgressView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_circle = new QLabel(this);
+    m_circle = new KXLabel(this);
     m_circle->setGeometry(rect());
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -10,9 +11,9 @@ namespace {
 
 // A one-line label that cuts its text at the tail with an ellipsis when it is
 // too long; text() keeps the whole title.
-class KXTailLabel : public QLabel {
+class KXTailLabel : public KXLabel {
   public:
-    using QLabel::QLabel;
+    using KXLabel::KXLabel;
 
   protected:
     void paintEvent(QPaintEvent*) override {

@@ -40,6 +40,7 @@
 #include "UserCenter/KXSignedInSite.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
@@ -396,7 +397,7 @@ void KXHomeViewController::setupBaseUI() {
     m_avatarImg->setImageNamed(kDefaultAvatar);
     m_avatarImg->installEventFilter(new KXClickFilter(m_avatarImg, [this] { avatarClick(); }));
 
-    m_nickNameLabel = new QLabel(kSignInText, m_leftMenu);
+    m_nickNameLabel = new KXLabel(kSignInText, m_leftMenu);
     m_nickNameLabel->setObjectName(QStringLiteral("nickNameLabel"));
     m_nickNameLabel->setToolTip(kSignInText);
     m_nickNameLabel->setAlignment(Qt::AlignCenter);
@@ -425,7 +426,7 @@ void KXHomeViewController::setupBaseUI() {
     // The service environment, unless it is production.
     const QString env = defaults().string(KXDefaultsKey::envMark);
     if (env != QStringLiteral("正式环境")) {
-        m_envLabel = new QLabel(env, m_leftMenu);
+        m_envLabel = new KXLabel(env, m_leftMenu);
         m_envLabel->setObjectName(QStringLiteral("envMark"));
         m_envLabel->setFont(systemFontOfSize(12));
         m_envLabel->setWordWrap(true);
@@ -636,7 +637,7 @@ QWidget* KXHomeViewController::topmostSubviewOf(QWidget* view) {
 
 QLabel* KXHomeViewController::vipMarkIMG() {
     if (!m_vipMarkIMG) {
-        m_vipMarkIMG = new QLabel(m_leftMenu);
+        m_vipMarkIMG = new KXLabel(m_leftMenu);
         m_vipMarkIMG->setObjectName(QStringLiteral("vipMarkIMG"));
         m_vipMarkIMG->setScaledContents(true);
         m_vipMarkIMG->setPixmap(KXImages::pixmap(QStringLiteral("vipAvatarIMG"), {40, 40}));
@@ -651,7 +652,7 @@ QLabel* KXHomeViewController::vipMarkIMG() {
 
 QLabel* KXHomeViewController::buyCartNumLabel() {
     if (!m_buyCartNumLabel) {
-        m_buyCartNumLabel = new QLabel(m_leftMenu);
+        m_buyCartNumLabel = new KXLabel(m_leftMenu);
         m_buyCartNumLabel->setObjectName(QStringLiteral("buyCartNumLabel"));
         m_buyCartNumLabel->setAlignment(Qt::AlignCenter);
         m_buyCartNumLabel->setFont(systemFontOfSize(8));

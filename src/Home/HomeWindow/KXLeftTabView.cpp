@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ QString KXLeftTabView::title() const {
 
 QLabel* KXLeftTabView::iconImg() {
     if (!m_iconImg) {
-        m_iconImg = new QLabel(this);
+        m_iconImg = new KXLabel(this);
         m_iconImg->setAlignment(Qt::AlignCenter);
         m_iconImg->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_iconImg->show();
@@ -60,7 +61,7 @@ QLabel* KXLeftTabView::iconImg() {
 
 QLabel* KXLeftTabView::titleLabel() {
     if (!m_titleLabel) {
-        m_titleLabel = new QLabel(QStringLiteral("疾风知劲草"), this);
+        m_titleLabel = new KXLabel(QStringLiteral("疾风知劲草"), this);
         m_titleLabel->setFont(systemFontOfSize(12));
         m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         setTabTextColour(m_titleLabel, kTitleGrey);

@@ -6,6 +6,7 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXShownPicture.h"
 
 #include <QLabel>
@@ -52,7 +53,7 @@ KXFontSaleBuyView::KXFontSaleBuyView(QWidget* parent) : KXBaseView(parent) {
     m_scroll->viewport()->setAutoFillBackground(true);
     m_scroll->viewport()->setPalette(pal);
 
-    m_picture = new QLabel(m_content_);
+    m_picture = new KXLabel(m_content_);
     m_picture->setScaledContents(true);
     m_title = label(m_content_, 20, QColor(47, 47, 47));
     m_content = label(m_content_, 13, QColor(102, 102, 102));
@@ -206,7 +207,7 @@ void KXFontsSaleAuthorizeSecCell::setDataDic(const QVariantMap& b) {
 }
 
 KXKXFontsSaleAuthorizeCell::KXKXFontsSaleAuthorizeCell(QWidget* parent) : QWidget(parent) {
-    m_icon = new QLabel(this);
+    m_icon = new KXLabel(this);
     m_icon->setScaledContents(true);
     m_icon->setGeometry(24, 18, 24, 24);
     m_title = label(this, 15, QColor(47, 47, 47));

@@ -9,6 +9,7 @@
 #include "Platform/UI/Windows/KeyWindow.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
@@ -42,12 +43,12 @@ KXFontSaleListCell::KXFontSaleListCell(QWidget* parent) : QWidget(parent) {
     m_check = checkBox(this);
     m_check->setGeometry(16, (kRowHeight - 24) / 2, 24, 24);
     connect(m_check, &QAbstractButton::clicked, this, [this] { checkBtnClick(); });
-    m_img = new QLabel(this);
+    m_img = new KXLabel(this);
     m_img->setGeometry(52, 20, 240, 50);
     m_img->setScaledContents(true);
     m_title = KXSaleLook::label(this, 13, QColor(51, 51, 51));
     m_title->move(310, 22);
-    m_tag = new QLabel(this);
+    m_tag = new KXLabel(this);
     m_tag->setGeometry(310, 50, 44, 18);
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/TableView/TableView.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -18,7 +19,7 @@ namespace {
 const QColor kAccent(238, 84, 84);
 
 QLabel* makeLabel(QWidget* parent, int size, const QColor& colour) {
-    auto* label = new QLabel(parent);
+    auto* label = new KXLabel(parent);
     label->setFont(systemFontOfSize(size));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
@@ -30,7 +31,7 @@ QLabel* makeLabel(QWidget* parent, int size, const QColor& colour) {
 // ---------------------------------------------------------------- row
 
 KXFontSaleAuthorizeCell::KXFontSaleAuthorizeCell(QWidget* parent) : QWidget(parent) {
-    m_icon = new QLabel(this);
+    m_icon = new KXLabel(this);
     m_icon->setScaledContents(true);
     m_icon->setPixmap(KXImages::pixmap(QStringLiteral("fontsSaleClass1"), QSize(21, 21)));
     m_title = makeLabel(this, 16, QColor(47, 47, 47));

@@ -60,6 +60,9 @@ QString KXStyledText::toHtml() const {
 
 void KXStyledText::applyTo(QLabel* label) const {
     label->setTextFormat(Qt::RichText);
+    // A price has no link: a click on it belongs to its row, which a rich
+    // label would otherwise keep for itself.
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setText(toHtml());
     label->setProperty("styledText", text);
     QVariantList list;
@@ -92,11 +95,12 @@ void setPlainText(QLabel* label, const QString& text) {
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Base/KXBaseView.h"
+#include "Widgets/Base/KXLabel.h"
 
 namespace KXSaleLook {
 
 QLabel* label(QWidget* parent, int size, const QColor& colour, const QString& text) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new KXLabel(text, parent);
     l->setFont(systemFontOfSize(size));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, colour);

@@ -3,6 +3,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -23,17 +24,17 @@ void KXMemberAlertView::setUPUI() {
     m_panel->setLayerCornerRadius(8);
     Layout::anchor(m_panel).center().size(300, 250);
 
-    m_topCenterIMG = new QLabel(m_panel);
+    m_topCenterIMG = new KXLabel(m_panel);
     m_topCenterIMG->setObjectName(QStringLiteral("topCenterIMG"));
     m_topCenterIMG->setScaledContents(true);
     Layout::anchor(m_topCenterIMG).top(0).left(0).right(0).height(170);
 
-    m_tipIMg = new QLabel(m_panel);
+    m_tipIMg = new KXLabel(m_panel);
     m_tipIMg->setObjectName(QStringLiteral("tipIMg"));
     m_tipIMg->setPixmap(KXImages::pixmap(QStringLiteral("vipAvatarIMG"), {20, 20}));
     Layout::anchor(m_tipIMg).top(190).left(24).size(20, 20);
 
-    m_showTitleLabel = new QLabel(QString::fromUtf8(kDatePrefix), m_panel);
+    m_showTitleLabel = new KXLabel(QString::fromUtf8(kDatePrefix), m_panel);
     m_showTitleLabel->setObjectName(QStringLiteral("showTitleLabel"));
     m_showTitleLabel->setFont(systemFontOfSize(14));
     m_showTitleLabel->setStyleSheet(QStringLiteral("color: rgb(94, 59, 8); background: transparent;"));

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ void KXMemberJoinAlertView::setupUI() {
     m_bgView->setLayerCornerRadius(4);
     Layout::anchor(m_bgView).center().size(300, 170);
 
-    m_titleLabel = new QLabel(QString::fromUtf8(kTitle), m_bgView);
+    m_titleLabel = new KXLabel(QString::fromUtf8(kTitle), m_bgView);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setWordWrap(true);

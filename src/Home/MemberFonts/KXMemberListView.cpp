@@ -20,6 +20,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXSignedInSite.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
@@ -52,7 +53,7 @@ QString css(const QColor& c) {
 }
 
 QLabel* label(QWidget* parent, const QString& text, int size, const QColor& colour) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new KXLabel(text, parent);
     l->setFont(systemFontOfSize(size));
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(colour)));
     return l;
@@ -225,12 +226,13 @@ void KXMemberListView::setupUI() {
     m_tagFilterNoticeView->setObjectName(QStringLiteral("tagFilterNoticeView"));
     m_tagFilterNoticeView->setLayerBackgroundColor(theme().memberlistRightBgColor());
     Layout::anchor(m_tagFilterNoticeView).top(85).left(0).right(0).height(55);
-    auto* noticeImage = new QLabel(m_tagFilterNoticeView);
+    auto* noticeImage = new KXLabel(m_tagFilterNoticeView);
     noticeImage->setScaledContents(true);
     noticeImage->setPixmap(KXImages::pixmap(QStringLiteral("noticeTitleFiltericon")));
     Layout::anchor(noticeImage).left(12).top(14).size(12, 11);
     m_tagNoticeTitleLabel = label(m_tagFilterNoticeView, QString(), 11, QColor(181, 144, 100));
     m_tagNoticeTitleLabel->setObjectName(QStringLiteral("tagNoticeTitleLabel"));
+    m_tagNoticeTitleLabel->setTextFormat(Qt::RichText);  // a count the page composes
     m_tagNoticeTitleLabel->setWordWrap(true);
     m_tagNoticeTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Layout::anchor(m_tagNoticeTitleLabel).left(28).right(18).top(13).height(40);
@@ -318,7 +320,7 @@ void KXMemberListView::buildNoticeTitleView() {
     m_noticeTitleView = banner;
     const QVariantMap open = user().userTrialActivityInfo().value(QStringLiteral("open_member")).toMap();
     if (user().isMemberRemindDay()) {
-        auto* horn = new QLabel(banner);
+        auto* horn = new KXLabel(banner);
         horn->setScaledContents(true);
         horn->setPixmap(KXImages::pixmap(QStringLiteral("littleHornImage")));
         Layout::anchor(horn).left(12).top(12).size(12, 10);
@@ -336,7 +338,7 @@ void KXMemberListView::buildNoticeTitleView() {
         m_deadlineLabel = nullptr;
         m_renewBtn = nullptr;
         banner->setLayerCornerRadius(4);
-        m_showImageView = new QLabel(banner);
+        m_showImageView = new KXLabel(banner);
         m_showImageView->setObjectName(QStringLiteral("showImageView"));
         m_showImageView->setScaledContents(true);
         Layout::anchor(m_showImageView).left(0).centerY().size(1600, 32);
@@ -345,7 +347,7 @@ void KXMemberListView::buildNoticeTitleView() {
             KXShownPicture::load(m_showImageView,
                                  QUrl(nav + u'?' + QString::number(Random::current().bounded(1000))),
                                  QSize(1600, 32));
-        m_rightImageView = new QLabel(banner);
+        m_rightImageView = new KXLabel(banner);
         m_rightImageView->setObjectName(QStringLiteral("rightImageView"));
         m_rightImageView->setScaledContents(true);
         Layout::anchor(m_rightImageView).right(0).centerY().size(110, 32);
@@ -365,7 +367,7 @@ void KXMemberListView::buildPublicTransferTitleView() {
     banner->setObjectName(QStringLiteral("publicTransferTitleView"));
     banner->setLayerBackgroundColor(QColor(255, 250, 245));
     banner->stackUnder(m_table);
-    auto* horn = new QLabel(banner);
+    auto* horn = new KXLabel(banner);
     horn->setScaledContents(true);
     horn->setPixmap(KXImages::pixmap(QStringLiteral("littleHornImage")));
     Layout::anchor(horn).left(12).centerY().size(12, 10);
@@ -601,8 +603,9 @@ void KXMemberListView::topTipBtnClick() {
         shadow->setOffset(0, 3);
         shadow->setBlurRadius(12);
         card->setGraphicsEffect(shadow);
-        m_tipLabel = new QLabel(text, card);
+        m_tipLabel = new KXLabel(text, card);
         m_tipLabel->setObjectName(QStringLiteral("tipLabel"));
+        m_tipLabel->setTextFormat(Qt::RichText);
         m_tipLabel->setWordWrap(true);
         m_tipLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_tipLabel->setFont(systemFontOfSize(12));
@@ -734,7 +737,7 @@ QWidget* KXMemberListView::noDataView() {
     v->setObjectName(QStringLiteral("noDataView"));
     v->lower();
     Layout::anchor(v).top(110).left(0).right(0).height(150);
-    auto* image = new QLabel(v);
+    auto* image = new KXLabel(v);
     image->setScaledContents(true);
     image->setPixmap(KXImages::pixmap(QStringLiteral("nodataCloud")));
     Layout::anchor(image).top(20).centerX().size(60, 60);

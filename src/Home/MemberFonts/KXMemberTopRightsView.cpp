@@ -7,6 +7,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QEnterEvent>
@@ -21,13 +22,14 @@ KXMemberTopRightsView::KXMemberTopRightsView(QWidget* parent) : QWidget(parent) 
 }
 
 void KXMemberTopRightsView::setUPUI() {
-    auto* icon = new QLabel(this);
+    auto* icon = new KXLabel(this);
     icon->setScaledContents(true);
     icon->setPixmap(KXImages::pixmap(QStringLiteral("memberlisticon")));
     Layout::anchor(icon).left(12).top(12).size(14, 11);
 
-    m_noticeLabel = new QLabel(this);
+    m_noticeLabel = new KXLabel(this);
     m_noticeLabel->setObjectName(QStringLiteral("noticeLabel"));
+    m_noticeLabel->setTextFormat(Qt::RichText);
     m_noticeLabel->setFont(systemFontOfSize(11));
     m_noticeLabel->setWordWrap(true);
     m_noticeLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);

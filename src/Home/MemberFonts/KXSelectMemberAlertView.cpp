@@ -9,6 +9,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontTaskMap.h"
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -34,7 +35,7 @@ void KXSelectMemberAlertView::setupUI() {
     m_card->setLayerBackgroundColor(QColor(0, 0, 0, 0));
     Layout::anchor(m_card).center().size(300, 400);
 
-    m_bgImageV = new QLabel(m_card);
+    m_bgImageV = new KXLabel(m_card);
     m_bgImageV->setObjectName(QStringLiteral("bgImageV"));
     m_bgImageV->setScaledContents(true);
     m_bgImageV->setStyleSheet(QStringLiteral("background: rgb(228, 45, 42); border-radius: 12px;"));

@@ -16,6 +16,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Toast/KXToast.h"
 
 #include <QLabel>
@@ -69,7 +70,7 @@ void KXMembershipAgreementView::setUPUI() {
     m_bgView->setLayerCornerRadius(4);
     Layout::anchor(m_bgView).top(kCardTop).left(20).right(20).height(440);
 
-    auto* title = new QLabel(QStringLiteral("会员服务协议"), m_bgView);
+    auto* title = new KXLabel(QStringLiteral("会员服务协议"), m_bgView);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setFont(boldSystemFontOfSize(16));
     title->setAlignment(Qt::AlignCenter);

@@ -7,6 +7,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -23,33 +24,33 @@ void KXVipAlertView::setUPUI() {
     m_card->setObjectName(QStringLiteral("card"));
     Layout::anchor(m_card).size(kCardWidth, kCardHeight).center();
 
-    m_bgImge = new QLabel(m_card);
+    m_bgImge = new KXLabel(m_card);
     m_bgImge->setObjectName(QStringLiteral("bgImge"));
     m_bgImge->setScaledContents(true);
     Layout::pinEdges(m_bgImge);
     setBackground(QStringLiteral("personalMemberInfoBg"));
 
-    m_titleLabel = new QLabel(m_card);
+    m_titleLabel = new KXLabel(m_card);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setFont(boldSystemFontOfSize(18));
     m_titleLabel->setAlignment(Qt::AlignCenter);
     setColor(m_titleLabel, m_titleColor);
     setTitleTop(kTitleTop);
 
-    m_subTitleLabel = new QLabel(m_card);
+    m_subTitleLabel = new KXLabel(m_card);
     m_subTitleLabel->setObjectName(QStringLiteral("subTitleLabel"));
     m_subTitleLabel->setFont(systemFontOfSize(12));
     m_subTitleLabel->setAlignment(Qt::AlignCenter);
     setColor(m_subTitleLabel, m_titleColor);
     Layout::anchor(m_subTitleLabel).top(145).left(30).right(30).height(18);
 
-    m_infoText = new QLabel(m_card);
+    m_infoText = new KXLabel(m_card);
     m_infoText->setObjectName(QStringLiteral("infoText"));
     m_infoText->setWordWrap(true);
     m_infoText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setInfoTop(kInfoTop);
 
-    m_psLabel = new QLabel(QStringLiteral("具体授权范围可查看会员购买页说明"), m_card);
+    m_psLabel = new KXLabel(QStringLiteral("具体授权范围可查看会员购买页说明"), m_card);
     m_psLabel->setObjectName(QStringLiteral("psLabel"));
     m_psLabel->setFont(systemFontOfSize(11));
     m_psLabel->setAlignment(Qt::AlignCenter);

@@ -9,6 +9,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/MLHudAlert.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -30,7 +31,7 @@ QString messageOf(const QVariantMap& answer) {
 }
 
 QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& colour) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new KXLabel(text, parent);
     l->setFont(font);
     l->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); background: transparent;")
                          .arg(colour.red())

@@ -7,6 +7,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXServiceAnswer.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
@@ -122,7 +123,7 @@ void KXFontGroupAddView::setUPUI() {
     shadow->setBlurRadius(8);
     m_listBgView->setGraphicsEffect(shadow);
 
-    auto* title = new QLabel(QStringLiteral("添加到合集"), m_listBgView);
+    auto* title = new KXLabel(QStringLiteral("添加到合集"), m_listBgView);
     title->setFont(boldSystemFontOfSize(13));
     title->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51); background: transparent;"));
     Layout::anchor(title).top(10).left(12).right(12).height(20);

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -29,7 +30,7 @@ void showImage(KXBaseButton* button, const QString& name, const QString& caption
 
 KXGroupExtendCell::KXGroupExtendCell(QWidget* parent) : QWidget(parent) {
     resize(KXGroupExtendView::kWidth, KXGroupExtendView::kRowHeight);
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = new KXLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setFont(systemFontOfSize(12));
     m_titleLabel->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51); background: transparent;"));
@@ -122,7 +123,7 @@ KXGroupExtendView::KXGroupExtendView(QWidget* parent) : KXBaseView(parent) {
     shadow->setBlurRadius(6);
     setGraphicsEffect(shadow);
 
-    m_title = new QLabel(this);
+    m_title = new KXLabel(this);
     m_title->setObjectName(QStringLiteral("groupExtendViewTitle"));
     m_title->setFont(boldSystemFontOfSize(12));
     m_title->setStyleSheet(QStringLiteral("color: rgb(153, 153, 153); background: transparent;"));

@@ -10,13 +10,13 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
 
 namespace {
-
 
 QVariantList listOf(const QVariantMap& answer, const char* key) {
     return answer.value(QStringLiteral("quorvel_data")).toMap().value(QLatin1String(key)).toList();
@@ -52,12 +52,12 @@ void KXMyfocusSetView::setUPUI() {
     m_discoverView = new QWidget(this);
     m_discoverView->setObjectName(QStringLiteral("discoverView"));
     Layout::anchor(m_discoverView).top(100).left(0).right(0).height(380);
-    auto* picture = new QLabel(m_discoverView);
+    auto* picture = new KXLabel(m_discoverView);
     picture->setPixmap(KXImages::pixmap(QStringLiteral("nodataCloud"), QSize(90, 90)));
     picture->setAlignment(Qt::AlignCenter);
     Layout::anchor(picture).top(70).centerX().size(90, 90);
     auto* text =
-        new QLabel(QStringLiteral("你还没有关注任何合集\n去发现更多好看的字体合集吧"), m_discoverView);
+        new KXLabel(QStringLiteral("你还没有关注任何合集\n去发现更多好看的字体合集吧"), m_discoverView);
     text->setFont(systemFontOfSize(13));
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(QStringLiteral("color: rgb(153, 153, 153); background: transparent;"));
@@ -84,7 +84,7 @@ void KXMyfocusSetView::setUPUI() {
     m_headView->setObjectName(QStringLiteral("headView"));
     m_headView->setLayerBackgroundColor(Qt::white);
     Layout::anchor(m_headView).top(40).left(0).right(0).height(44);
-    m_titleLabel = new QLabel(m_headView);
+    m_titleLabel = new KXLabel(m_headView);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setFont(boldSystemFontOfSize(15));
     m_titleLabel->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51); background: transparent;"));

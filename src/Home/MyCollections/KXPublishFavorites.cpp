@@ -6,6 +6,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@
 namespace {
 
 QLabel* caption(QWidget* parent, const QString& text, int top) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new KXLabel(text, parent);
     l->setFont(systemFontOfSize(13));
     l->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51); background: transparent;"));
     Layout::anchor(l).left(30).top(top).size(70, 28);
@@ -52,7 +53,7 @@ void KXPublishFavoritesViewController::setUPUI() {
     head->setLayerBackgroundColor(QColor(252, 252, 252));
     Layout::anchor(head).top(0).left(0).right(0).height(260);
     m_headView = head;
-    auto* heading = new QLabel(QStringLiteral("选择要公开的收藏夹"), head);
+    auto* heading = new KXLabel(QStringLiteral("选择要公开的收藏夹"), head);
     heading->setFont(boldSystemFontOfSize(15));
     heading->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51); background: transparent;"));
     Layout::anchor(heading).top(12).left(30).size(300, 22);
@@ -110,7 +111,7 @@ void KXPublishFavoritesViewController::setUPUI() {
     m_summaryTextView->setStyleSheet(kFieldStyle);
     Layout::anchor(m_summaryTextView).left(110).right(30).top(406).height(80);
     caption(this, QStringLiteral("封面"), 500);
-    m_uploadImageview = new QLabel(QStringLiteral("+"), this);
+    m_uploadImageview = new KXLabel(QStringLiteral("+"), this);
     m_uploadImageview->setAlignment(Qt::AlignCenter);
     m_uploadImageview->setStyleSheet(kFieldStyle);
     Layout::anchor(m_uploadImageview).left(110).top(500).size(80, 60);

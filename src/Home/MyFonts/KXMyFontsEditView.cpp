@@ -8,6 +8,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -37,14 +38,14 @@ void KXMyFontsEditView::setUPUI() {
     KXThemeManager& theme = KXThemeManager::themeManager();
     setLayerBackgroundColor(theme.RightBGC());
 
-    m_titleLabel = new QLabel(QStringLiteral("编辑标签"), this);
+    m_titleLabel = new KXLabel(QStringLiteral("编辑标签"), this);
     m_titleLabel->setFont(systemFontOfSize(14));
     m_titleLabel->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(theme.myFontsTagTitleColor().name()));
     m_titleLabel->adjustSize();
     m_titleLabel->move(10, 17);
 
-    m_hintLabel = new QLabel(QStringLiteral("拖动可调整顺序"), this);
+    m_hintLabel = new KXLabel(QStringLiteral("拖动可调整顺序"), this);
     m_hintLabel->setFont(systemFontOfSize(12));
     m_hintLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kHintGrey.name()));
     m_hintLabel->adjustSize();

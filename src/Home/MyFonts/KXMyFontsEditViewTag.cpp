@@ -4,6 +4,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -16,7 +17,7 @@ constexpr int kEditViewTagButtonSize = 16;
 
 KXMyFontsEditViewTag::KXMyFontsEditViewTag(QWidget* parent) : KXBaseView(parent) {
     resize(kWidth, kHeight);
-    m_tagLabel = new QLabel(this);
+    m_tagLabel = new KXLabel(this);
     m_tagLabel->setObjectName(QStringLiteral("tagLabel"));
     m_tagLabel->setFont(systemFontOfSize(12));
     m_tagLabel->setTextFormat(Qt::PlainText);

@@ -2,6 +2,7 @@
 
 #include "Home/MyFonts/KXMyFontsTipParts.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 using namespace KXMyFontsTipParts;
@@ -28,7 +29,7 @@ void KXMyFontsEitdTipView::setupUI() {
     setLayerBackgroundColor(QColor(0, 0, 0, int(0.3 * 255)));
     m_coverBtn = clearButton(this);
     Layout::anchor(m_coverBtn).pinEdges();
-    m_imageView = new QLabel(this);
+    m_imageView = new KXLabel(this);
     const QPixmap image = KXImages::pixmap(QStringLiteral("editMyTagsBtn"));
     m_imageView->setPixmap(image);
     m_imageView->resize(image.size());

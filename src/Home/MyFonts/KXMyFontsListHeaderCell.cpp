@@ -4,6 +4,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -26,7 +27,7 @@ KXMyFontsListHeaderCell::KXMyFontsListHeaderCell(QWidget* parent) : KXBaseView(p
     m_bottomLineView = new KXBaseView(this);
     m_topLineView->setAllowScroll(true);
     m_bottomLineView->setAllowScroll(true);
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = new KXLabel(this);
     m_titleLabel->setFont(systemFontOfSize(12));
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -40,7 +41,7 @@ KXMyFontsListHeaderCell::KXMyFontsListHeaderCell(QWidget* parent) : KXBaseView(p
     connect(m_iconButton, &QAbstractButton::clicked, this, [this] { editBtnClick(); });
     m_iconButton->hide();
 
-    m_arrowImageView = new QLabel(this);
+    m_arrowImageView = new KXLabel(this);
     m_arrowImageView->setScaledContents(true);
     m_arrowImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_arrowImageView->hide();

@@ -1,6 +1,7 @@
 #include "Home/MyFonts/KXMyFontsTag.h"
 
 #include "Platform/UI/Fonts/SystemFont.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -17,7 +18,7 @@ const QColor kCreateText(51, 51, 51);
 KXMyFontsTag::KXMyFontsTag(const QString& title, Action action, QWidget* parent)
     : KXBaseView(parent), m_title(title), m_action(std::move(action)) {
     setGeometry(0, 0, 100, 30);
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = new KXLabel(this);
     m_titleLabel->setFont(systemFontOfSize(12));
     m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -60,7 +61,7 @@ void KXMyFontsTag::setImageStr(const QString& name) {
     m_imageStr = name;
     if (!KXImages::contains(name)) return;
     if (!m_imageView) {
-        m_imageView = new QLabel(this);
+        m_imageView = new KXLabel(this);
         m_imageView->setScaledContents(true);
         m_imageView->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -99,7 +100,7 @@ void KXMyFontsTag::setState(int state) {
     if (isCreateChip()) return;
     const bool on = state != 0;
     if (on && !m_selectedImageView) {
-        m_selectedImageView = new QLabel(this);
+        m_selectedImageView = new KXLabel(this);
         m_selectedImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_selectedImageView->setScaledContents(true);
         m_selectedImageView->setPixmap(KXImages::pixmap(QStringLiteral("tagSelectedcorner"), QSize(11, 11)));

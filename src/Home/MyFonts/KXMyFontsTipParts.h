@@ -7,6 +7,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QLabel>
 
@@ -32,7 +33,7 @@ inline KXBaseButton* clearButton(QWidget* parent) {
 }
 
 inline QLabel* whiteLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new KXLabel(text, parent);
     label->setFont(systemFontOfSize(12));
     label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 1); background: transparent;"));
     label->adjustSize();

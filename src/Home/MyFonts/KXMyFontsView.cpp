@@ -25,6 +25,7 @@
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
@@ -137,7 +138,7 @@ void KXMyFontsView::setUPUI() {
     m_topView = new KXHomeListTopView(this);
     m_topView->searchBlock = [this] { searchBtnClick(); };
 
-    m_myTopicLabel = new QLabel(QStringLiteral("我的标签"), this);
+    m_myTopicLabel = new KXLabel(QStringLiteral("我的标签"), this);
     m_myTopicLabel->setObjectName(QStringLiteral("myTopicLabel"));
     m_myTopicLabel->setFont(systemFontOfSize(13));
 
@@ -165,7 +166,7 @@ void KXMyFontsView::setUPUI() {
     m_editBtn->setDelegate(this);
     m_uploadBtn->setDelegate(this);
     connect(m_uploadBtn, &QAbstractButton::clicked, this, [this] { upLoadBtnClick(); });
-    m_uploadImageview = new QLabel(this);
+    m_uploadImageview = new KXLabel(this);
     m_uploadImageview->setObjectName(QStringLiteral("uploadImageview"));
     m_uploadImageview->setScaledContents(true);
     m_uploadImageview->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -184,7 +185,7 @@ void KXMyFontsView::setUPUI() {
     m_bottomView = new KXHomeListBottomView(this);
     m_bottomView->setDelegate(this);
 
-    m_addFontsButton = new QLabel(this);
+    m_addFontsButton = new KXLabel(this);
     m_addFontsButton->setObjectName(QStringLiteral("addFontsButton"));
     m_addFontsButton->setAlignment(Qt::AlignCenter);
     m_addFontsButton->setFont(systemFontOfSize(13));

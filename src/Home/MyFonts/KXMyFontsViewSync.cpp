@@ -17,6 +17,7 @@
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -291,15 +292,15 @@ void KXMyFontsView::seeuploadwindowViewWithWebFonts() {
 
 QWidget* KXMyFontsView::uploadTipView() {
     if (m_uploadTipView) return m_uploadTipView;
-    auto* tip = new QLabel(this);
+    auto* tip = new KXLabel(this);
     tip->setObjectName(QStringLiteral("uploadTipView"));
     tip->setScaledContents(true);
     tip->setPixmap(KXImages::pixmap(QStringLiteral("upLoadtipsBg"), QSize(220, 41)));
     Layout::anchor(tip).right(60).top(34).size(220, 41);
 
-    auto* label = new QLabel(syncHintWanted() ? QStringLiteral("同步字体数据，多端随时使用")
-                                              : QStringLiteral("字体正在同步，点击查看进度"),
-                             tip);
+    auto* label = new KXLabel(syncHintWanted() ? QStringLiteral("同步字体数据，多端随时使用")
+                                               : QStringLiteral("字体正在同步，点击查看进度"),
+                              tip);
     label->setObjectName(QStringLiteral("uploadTipLabel"));
     label->setFont(systemFontOfSize(12));
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));

@@ -12,6 +12,7 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
@@ -60,11 +61,11 @@ KXMyFontslistCell::KXMyFontslistCell(QWidget* parent) : KXBaseView(parent) {
     m_rightCoverBg = new KXBaseView(this);
     m_rightCoverBg->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_rightCoverSlideBgView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_centerIMgView = new QLabel(this);
+    m_centerIMgView = new KXLabel(this);
     m_centerIMgView->setObjectName(QStringLiteral("centerIMgView"));
     m_centerIMgView->setScaledContents(true);  // sized to the picture's proportions in layoutParts
     m_centerIMgView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_centerLabel = new QLabel(this);
+    m_centerLabel = new KXLabel(this);
     m_centerLabel->setObjectName(QStringLiteral("centerLabel"));
     m_centerLabel->setTextFormat(Qt::PlainText);
     m_centerLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -94,12 +95,12 @@ void KXMyFontslistCell::setBaseUPUI() {
     m_rightCoverSlideBgView->setLayerBackgroundColor(layerBackgroundColor());
 
     m_isHiddenFree = true;
-    m_freeFlagImageView = new QLabel(this);
+    m_freeFlagImageView = new KXLabel(this);
     m_freeFlagImageView->setScaledContents(true);
     m_freeFlagImageView->setPixmap(KXImages::pixmap(theme().myfontListFreeFlagImg(), QSize(22, 12)));
     m_freeFlagImageView->hide();
     m_isHiddenMember = true;
-    m_memberFlagImageView = new QLabel(this);
+    m_memberFlagImageView = new KXLabel(this);
     m_memberFlagImageView->setScaledContents(true);
     m_memberFlagImageView->setPixmap(KXImages::pixmap(theme().myfontListMemberFlagImg(), QSize(22, 12)));
     m_memberFlagImageView->hide();
@@ -109,7 +110,7 @@ void KXMyFontslistCell::setBaseUPUI() {
     m_activeImageView->setListType(1);
     m_activeImageView->setGeometry(10, 17, 14, 10);
     m_activeImageView->hide();
-    m_localFontImageView = new QLabel(this);
+    m_localFontImageView = new KXLabel(this);
     m_localFontImageView->setScaledContents(true);
     m_localFontImageView->setPixmap(KXImages::pixmap(QStringLiteral("localFontImage"), QSize(12, 11)));
     m_localFontImageView->setToolTip(QStringLiteral("本地字体"));

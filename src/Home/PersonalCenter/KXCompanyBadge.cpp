@@ -2,6 +2,7 @@
 
 #include "Home/PersonalCenter/KXPublishedCollection.h"
 #include "Platform/UI/Fonts/SystemFont.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -13,7 +14,7 @@ KXCompanyBadge::KXCompanyBadge(int trailingSpace, QWidget* parent)
     : QWidget(parent), m_trailingSpace(trailingSpace) {
     setObjectName(QStringLiteral("companyBgView"));
     setCursor(Qt::PointingHandCursor);
-    m_nameLabel = new QLabel(this);
+    m_nameLabel = new KXLabel(this);
     m_nameLabel->setObjectName(QStringLiteral("companyNamelabel"));
     m_nameLabel->setFont(systemFontOfSize(10));
     m_nameLabel->setAlignment(Qt::AlignCenter);

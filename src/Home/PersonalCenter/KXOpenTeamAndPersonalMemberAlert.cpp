@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -15,7 +16,7 @@ KXOpenTeamAndPersonalMemberAlert::KXOpenTeamAndPersonalMemberAlert(const QString
     setObjectName(QStringLiteral("KXOpenTeamAndPersonalMemberAlert"));
     m_bgView->setLayerCornerRadius(4);
 
-    m_centerImageView = new QLabel(m_bgView);
+    m_centerImageView = new KXLabel(m_bgView);
     m_centerImageView->setObjectName(QStringLiteral("centerImageView"));
     m_centerImageView->setAlignment(Qt::AlignCenter);
     m_centerImageView->setPixmap(KXImages::pixmap(mainImageName, {300, 130}));

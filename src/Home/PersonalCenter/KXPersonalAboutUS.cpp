@@ -10,6 +10,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UPDateAPP/KXUPDateAPPView.h"
 #include "UPDateAPP/KXUpdateVersionCheck.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/MLHudAlert.h"
 
 #include <QLabel>
@@ -19,8 +20,8 @@ KXPersonalAboutUS::KXPersonalAboutUS(QWidget* parent)
       m_business(std::make_unique<KXHTTPBUSINESS>(this)) {
     setObjectName(QStringLiteral("KXPersonalAboutUS"));
     auto* version =
-        new QLabel(QStringLiteral("版本V%1").arg(UserDefaults::standard().string(KXDefaultsKey::appVersion)),
-                   m_centerBg);
+        new KXLabel(QStringLiteral("版本V%1").arg(UserDefaults::standard().string(KXDefaultsKey::appVersion)),
+                    m_centerBg);
     version->setObjectName(QStringLiteral("versionLabel"));
     version->setFont(systemFontOfSize(13));
     version->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -15,11 +16,11 @@
 KXPersonalCenterCollectionCell::KXPersonalCenterCollectionCell(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("KXPersonalCenterCollectionCell"));
     setCursor(Qt::PointingHandCursor);
-    m_bgImageView = new QLabel(this);
+    m_bgImageView = new KXLabel(this);
     m_bgImageView->setScaledContents(true);
     Layout::pinEdges(m_bgImageView);
 
-    m_leftsatesImg = new QLabel(this);
+    m_leftsatesImg = new KXLabel(this);
     m_leftsatesImg->setObjectName(QStringLiteral("leftsatesImg"));
     m_leftsatesImg->setScaledContents(true);
     Layout::anchor(m_leftsatesImg).left(0).top(0).size(54, 20);
@@ -30,14 +31,14 @@ KXPersonalCenterCollectionCell::KXPersonalCenterCollectionCell(QWidget* parent) 
     m_watchButton->setKXBaseButtonAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Layout::anchor(m_watchButton).right(10).top(6).size(80, 18);
 
-    m_collectionGroupName = new QLabel(this);
+    m_collectionGroupName = new KXLabel(this);
     m_collectionGroupName->setObjectName(QStringLiteral("collectionGroupName"));
     m_collectionGroupName->setFont(boldSystemFontOfSize(14));
     m_collectionGroupName->setStyleSheet(
         QStringLiteral("color: white; background: rgba(0, 0, 0, 77); padding-left: 10px;"));
     Layout::anchor(m_collectionGroupName).left(0).right(0).bottom(0).height(36);
 
-    m_fontCountLabel = new QLabel(this);
+    m_fontCountLabel = new KXLabel(this);
     m_fontCountLabel->setObjectName(QStringLiteral("fontCountLabel"));
     m_fontCountLabel->setFont(systemFontOfSize(12));
     m_fontCountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -48,7 +49,7 @@ KXPersonalCenterCollectionCell::KXPersonalCenterCollectionCell(QWidget* parent) 
     m_rejectView->setObjectName(QStringLiteral("rejectView"));
     m_rejectView->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 153);"));
     m_rejectView->setAttribute(Qt::WA_StyledBackground);
-    m_rejectLabel = new QLabel(m_rejectView);
+    m_rejectLabel = new KXLabel(m_rejectView);
     m_rejectLabel->setObjectName(QStringLiteral("rejectLabel"));
     m_rejectLabel->setWordWrap(true);
     m_rejectLabel->setFont(systemFontOfSize(12));

@@ -3,6 +3,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -15,18 +16,18 @@ KXPersonalCenterManageCell::KXPersonalCenterManageCell(const QString& title, con
     setObjectName(title);
     setCursor(Qt::PointingHandCursor);
 
-    m_iconImg = new QLabel(this);
+    m_iconImg = new KXLabel(this);
     m_iconImg->setObjectName(QStringLiteral("iconImg"));
     m_iconImg->setPixmap(KXImages::pixmap(icon, {20, 20}));
     Layout::anchor(m_iconImg).left(16).size(20, 20).centerY();
 
-    m_titleLabel = new QLabel(title, this);
+    m_titleLabel = new KXLabel(title, this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setFont(systemFontOfSize(14));
     m_titleLabel->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
     Layout::anchor(m_titleLabel).left(46).width(120).height(20).centerY();
 
-    m_subLabel = new QLabel(subTitle, this);
+    m_subLabel = new KXLabel(subTitle, this);
     m_subLabel->setObjectName(QStringLiteral("subLabel"));
     m_subLabel->setFont(systemFontOfSize(12));
     m_subLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -23,6 +23,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UPDateAPP/KXOutlineButton.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -70,7 +71,7 @@ void manageViewPicture(KXBaseButton* button, const QString& name, const QString&
 
 QLabel* manageViewLabel(QWidget* parent, const char* name, qreal points, const QColor& colour,
                         bool manageBold = false) {
-    auto* label = new QLabel(parent);
+    auto* label = new KXLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(manageBold ? boldSystemFontOfSize(points) : systemFontOfSize(points));
     manageViewTextColour(label, colour);
@@ -157,11 +158,11 @@ void KXPersonalCenterManageView::setUPUI() {
     shadow->setOffset(0, 5);
     shadow->setBlurRadius(4);
     m_firstBgview->setGraphicsEffect(shadow);
-    m_avastBgImgV = new QLabel(m_firstBgview);
+    m_avastBgImgV = new KXLabel(m_firstBgview);
     m_avastBgImgV->setObjectName(QStringLiteral("avastBgImgV"));
     m_avastBgImgV->setScaledContents(true);
     m_avastBgImgV->setGeometry(14, 14, 72, 72);
-    m_avatarImg = new QLabel(m_firstBgview);
+    m_avatarImg = new KXLabel(m_firstBgview);
     m_avatarImg->setObjectName(QStringLiteral("avatarImg"));
     m_avatarImg->setScaledContents(true);
     m_avatarImg->setGeometry(20, 20, 60, 60);
@@ -207,7 +208,7 @@ void KXPersonalCenterManageView::setUPUI() {
     m_promotionOpacity = new QGraphicsOpacityEffect(m_openMemberBgview);
     m_promotionOpacity->setOpacity(1.0);
     m_openMemberBgview->setGraphicsEffect(m_promotionOpacity);
-    m_memberImgView = new QLabel(m_openMemberBgview);
+    m_memberImgView = new KXLabel(m_openMemberBgview);
     m_memberImgView->setObjectName(QStringLiteral("memberImgView"));
     m_memberImgView->setScaledContents(true);
     manageViewPicture(m_memberImgView, QStringLiteral("personalOpenMemberPromotion"),
@@ -223,7 +224,7 @@ void KXPersonalCenterManageView::setUPUI() {
     m_secBgview->setLayerBackgroundColor(Qt::white);
     m_secBgview->setLayerCornerRadius(5);
     m_secBgview->setDelegate(this);
-    m_secBgImgeView = new QLabel(m_secBgview);
+    m_secBgImgeView = new KXLabel(m_secBgview);
     m_secBgImgeView->setObjectName(QStringLiteral("secBgImgeView"));
     m_secBgImgeView->setScaledContents(true);
     Layout::anchor(m_secBgImgeView).left(0).right(0).top(0).height(44);
@@ -257,7 +258,7 @@ void KXPersonalCenterManageView::setUPUI() {
 
     m_collections = new KXPublishedCollectionsView(this, m_content);
 
-    m_logoutBgImg = new QLabel(m_content);
+    m_logoutBgImg = new KXLabel(m_content);
     m_logoutBgImg->setObjectName(QStringLiteral("logoutBgImg"));
     m_logoutBgImg->setScaledContents(true);
     m_logoutBtn = new KXBaseButton(m_content);

@@ -26,6 +26,7 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UPDateAPP/KXOutlineButton.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
@@ -66,7 +67,7 @@ void showImage(KXBaseButton* button, const QString& name, const QSize& size) {
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, qreal points, const QColor& colour, bool bold = false) {
-    auto* label = new QLabel(parent);
+    auto* label = new KXLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(bold ? boldSystemFontOfSize(points) : systemFontOfSize(points));
     setTextColor(label, colour);
@@ -276,7 +277,7 @@ KXHTTPBUSINESS& KXPersonalCenterMyView::business() {
 void KXPersonalCenterMyView::setUPUI() {
     setLayerBackgroundColor(QColor(246, 246, 250));
 
-    m_topBgImgView = new QLabel(this);
+    m_topBgImgView = new KXLabel(this);
     m_topBgImgView->setObjectName(QStringLiteral("topBgImgView"));
     m_topBgImgView->setScaledContents(true);
 
@@ -291,7 +292,7 @@ void KXPersonalCenterMyView::setUPUI() {
     m_titleLabel->setText(QStringLiteral("个人中心"));
     m_titleLabel->setAlignment(Qt::AlignCenter);
 
-    m_avatarBgCircleImg = new QLabel(this);
+    m_avatarBgCircleImg = new KXLabel(this);
     m_avatarBgCircleImg->setObjectName(QStringLiteral("avatarBgCircleImg"));
     m_avatarBgCircleImg->setStyleSheet(QStringLiteral(
         "border: 2px solid rgb(255, 206, 150); border-radius: 33px; background: transparent;"));
@@ -301,7 +302,7 @@ void KXPersonalCenterMyView::setUPUI() {
     m_avatarImg = avatar;
     m_avatarImg->setObjectName(QStringLiteral("avatarImg"));
     showImage(m_avatarImg, QStringLiteral("avatarLight"), {kAvatarSide, kAvatarSide});
-    m_avatarTypeImg = new QLabel(this);
+    m_avatarTypeImg = new KXLabel(this);
     m_avatarTypeImg->setObjectName(QStringLiteral("avatarTypeImg"));
     m_avatarTypeImg->setScaledContents(true);
 
@@ -340,9 +341,9 @@ void KXPersonalCenterMyView::setUPUI() {
         auto* card = new KXBaseView(this);
         card->setObjectName(QString::fromLatin1(name));
         card->setLayerCornerRadius(8);
-        *image = new QLabel(card);
+        *image = new KXLabel(card);
         (*image)->setScaledContents(true);
-        *title = new QLabel(card);
+        *title = new KXLabel(card);
         (*title)->setObjectName(QStringLiteral("vipTitle"));
         (*title)->setFont(boldSystemFontOfSize(13));
         (*title)->setTextFormat(Qt::PlainText);
@@ -390,7 +391,7 @@ void KXPersonalCenterMyView::setUPUI() {
     m_receiveMemberBgview = new KXBaseView(this);
     m_receiveMemberBgview->setObjectName(QStringLiteral("receiveMemberBgview"));
     m_receiveMemberBgview->setLayerCornerRadius(8);
-    m_receiveMemberImageView = new QLabel(m_receiveMemberBgview);
+    m_receiveMemberImageView = new KXLabel(m_receiveMemberBgview);
     m_receiveMemberImageView->setObjectName(QStringLiteral("receiveMemberImageView"));
     m_receiveMemberImageView->setScaledContents(true);
     Layout::pinEdges(m_receiveMemberImageView);
@@ -406,7 +407,7 @@ void KXPersonalCenterMyView::setUPUI() {
     for (int i = 0; i < 6; ++i) {
         auto* button = new KXBaseButton(m_firstBgview);
         button->setObjectName(kGridNames.at(i));
-        auto* icon = new QLabel(button);
+        auto* icon = new KXLabel(button);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         icon->setScaledContents(true);
         auto* title = makeLabel(button, "gridTitle", 12, QColor(68, 68, 68));

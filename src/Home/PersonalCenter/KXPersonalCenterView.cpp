@@ -18,6 +18,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -32,7 +33,7 @@ int errcodeOf(const QVariantMap& answer) {
 }
 
 QLabel* counter(QWidget* parent, const char* name) {
-    auto* label = new QLabel(QStringLiteral("0"), parent);
+    auto* label = new KXLabel(QStringLiteral("0"), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(boldSystemFontOfSize(16));
     label->setAlignment(Qt::AlignCenter);
@@ -67,7 +68,7 @@ void KXPersonalCenterView::setUPUI() {
     m_avatarImg->setPixmap(KXImages::pixmap(QStringLiteral("avatarLight"), {60, 60}));
     m_avatarImg->setCursor(Qt::PointingHandCursor);
     m_avatarImg->installEventFilter(this);
-    m_nickName = new QLabel(this);
+    m_nickName = new KXLabel(this);
     m_nickName->setObjectName(QStringLiteral("nickName"));
     m_nickName->setFont(boldSystemFontOfSize(17));
     m_nickName->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
@@ -109,7 +110,7 @@ void KXPersonalCenterView::setUPUI() {
         button->setTitleColor(QColor(68, 68, 68), 13);
         m_links << button;
     }
-    m_orderNumLabel = new QLabel(this);
+    m_orderNumLabel = new KXLabel(this);
     m_orderNumLabel->setObjectName(QStringLiteral("orderNumLabel"));
     m_orderNumLabel->setAlignment(Qt::AlignCenter);
     m_orderNumLabel->setStyleSheet(
@@ -122,7 +123,7 @@ void KXPersonalCenterView::setUPUI() {
     m_logoutBtn->setLayerCornerRadius(4);
     m_logoutBtn->setTitleColor(Qt::white, 14);
     m_versionLabel =
-        new QLabel(QStringLiteral("版本V%1").arg(defaults().string(KXDefaultsKey::appVersion)), this);
+        new KXLabel(QStringLiteral("版本V%1").arg(defaults().string(KXDefaultsKey::appVersion)), this);
     m_versionLabel->setAlignment(Qt::AlignCenter);
     m_versionLabel->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170);"));
     relayout();

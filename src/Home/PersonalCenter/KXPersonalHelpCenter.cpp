@@ -2,13 +2,14 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QLabel>
 
 KXPersonalHelpCenter::KXPersonalHelpCenter(QWidget* parent)
     : KXPersonalShellPage(QStringLiteral("帮助中心"), kGreyPage, kGreyHeader, parent) {
     setObjectName(QStringLiteral("KXPersonalHelpCenter"));
-    auto* text = new QLabel(QStringLiteral("常见问题与使用帮助"), m_centerBg);
+    auto* text = new KXLabel(QStringLiteral("常见问题与使用帮助"), m_centerBg);
     text->setFont(systemFontOfSize(13));
     text->setStyleSheet(QStringLiteral("color: rgb(102, 102, 102);"));
     Layout::anchor(text).top(24).left(24).right(24).height(20);

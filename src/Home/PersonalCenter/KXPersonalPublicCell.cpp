@@ -4,6 +4,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
 
@@ -14,15 +15,15 @@
 KXPersonalPublicCell::KXPersonalPublicCell(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("KXPersonalPublicCell"));
     setCursor(Qt::PointingHandCursor);
-    m_imgView = new QLabel(this);
+    m_imgView = new KXLabel(this);
     m_imgView->setScaledContents(true);
     m_imgView->setStyleSheet(QStringLiteral("background: rgb(220, 216, 210);"));
     Layout::anchor(m_imgView).left(1).right(1).top(1).bottom(44);
-    m_statesImg = new QLabel(this);
+    m_statesImg = new KXLabel(this);
     m_statesImg->setObjectName(QStringLiteral("statesImg"));
     m_statesImg->setScaledContents(true);
     Layout::anchor(m_statesImg).left(1).top(1).size(54, 20);
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = new KXLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setFont(systemFontOfSize(14));
     m_titleLabel->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));

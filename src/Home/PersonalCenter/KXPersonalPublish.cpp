@@ -8,6 +8,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -24,7 +25,7 @@ KXPersonalPublish::KXPersonalPublish(QWidget* parent) : KXBaseView(parent) {
     back->setTitleColor(QColor(102, 102, 102), 13);
     connect(back, &QAbstractButton::clicked, this, [this] { backBtnClick(); });
     Layout::anchor(back).left(10).size(50, 24).centerY();
-    auto* title = new QLabel(QStringLiteral("发布的收藏"), m_headerView);
+    auto* title = new KXLabel(QStringLiteral("发布的收藏"), m_headerView);
     title->setFont(boldSystemFontOfSize(15));
     title->setAlignment(Qt::AlignCenter);
     Layout::anchor(title).left(70).right(70).height(22).centerY();

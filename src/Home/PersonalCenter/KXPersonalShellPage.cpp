@@ -3,6 +3,7 @@
 #include "Home/HomeGuide/KXHomeOverlay.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -37,7 +38,7 @@ KXPersonalShellPage::KXPersonalShellPage(const QString& title, const QColor& pag
     connect(m_backBtn, &QAbstractButton::clicked, this, [this] { backClick(); });
     Layout::anchor(m_backBtn).left(14).size(24, 24).centerY();
 
-    m_titleLabel = new QLabel(title, m_headerBg);
+    m_titleLabel = new KXLabel(title, m_headerBg);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setFont(boldSystemFontOfSize(16));
     m_titleLabel->setAlignment(Qt::AlignCenter);

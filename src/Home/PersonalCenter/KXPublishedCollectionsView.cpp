@@ -9,6 +9,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QLabel>
 
@@ -17,7 +18,7 @@ const QString KXPublishedCollectionsView::invitationText = QStringLiteral("è¿˜æœ
 KXPublishedCollectionsView::KXPublishedCollectionsView(QWidget* page, QWidget* parent)
     : QWidget(parent), m_page(page) {
     setObjectName(QStringLiteral("KXPublishedCollectionsView"));
-    m_collectionNumLabel = new QLabel(this);
+    m_collectionNumLabel = new KXLabel(this);
     m_collectionNumLabel->setObjectName(QStringLiteral("collectionNumLabel"));
     m_collectionNumLabel->setFont(boldSystemFontOfSize(14));
     m_collectionNumLabel->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
@@ -42,7 +43,7 @@ KXPublishedCollectionsView::KXPublishedCollectionsView(QWidget* page, QWidget* p
         .top(30)
         .height(KXPersonalCenterCollectionCell::kHeight);
 
-    m_pushCollectionLabel = new QLabel(this);
+    m_pushCollectionLabel = new KXLabel(this);
     m_pushCollectionLabel->setObjectName(QStringLiteral("pushCollectionLabel"));
     m_pushCollectionLabel->setFont(systemFontOfSize(13));
     m_pushCollectionLabel->setAlignment(Qt::AlignCenter);

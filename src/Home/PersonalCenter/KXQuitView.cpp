@@ -5,6 +5,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QLabel>
 
@@ -17,7 +18,7 @@ KXQuitView::KXQuitView(QWidget* parent) : KXBaseView(parent) {
     m_centerView->setLayerCornerRadius(4);
     Layout::anchor(m_centerView).size(280, 150).center();
 
-    auto* text = new QLabel(QStringLiteral("确认要退出登录吗？"), m_centerView);
+    auto* text = new KXLabel(QStringLiteral("确认要退出登录吗？"), m_centerView);
     text->setFont(systemFontOfSize(15));
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));

@@ -3,6 +3,7 @@
 #include "Home/HomeGuide/KXHomeOverlay.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QLabel>
 
@@ -21,7 +22,7 @@ KXTeamAlertCard::KXTeamAlertCard(const QString& content, const QString& subConte
     m_bgView->setLayerCornerRadius(8);
     Layout::anchor(m_bgView).size(300, cardHeight).center();
 
-    m_contentLabel = new QLabel(content, m_bgView);
+    m_contentLabel = new KXLabel(content, m_bgView);
     m_contentLabel->setObjectName(QStringLiteral("contentLabel"));
     m_contentLabel->setWordWrap(true);
     m_contentLabel->setAlignment(Qt::AlignCenter);
@@ -29,7 +30,7 @@ KXTeamAlertCard::KXTeamAlertCard(const QString& content, const QString& subConte
     m_contentLabel->setStyleSheet(QStringLiteral("color: rgb(51, 51, 51);"));
     Layout::anchor(m_contentLabel).top(labelsTop).left(24).right(24).height(44);
 
-    m_contentLabel2 = new QLabel(subContent, m_bgView);
+    m_contentLabel2 = new KXLabel(subContent, m_bgView);
     m_contentLabel2->setObjectName(QStringLiteral("contentLabel2"));
     m_contentLabel2->setWordWrap(true);
     m_contentLabel2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -12,6 +12,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UPDateAPP/KXOutlineButton.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -24,7 +25,7 @@ KXAppSettingView::KXAppSettingView(QWidget* parent) : KXBaseView(parent) {
 
     m_topBgView = new KXBaseView(m_centerBgView);
     Layout::anchor(m_topBgView).left(0).right(0).top(0).height(44);
-    auto* title = new QLabel(QStringLiteral("设置"), m_topBgView);
+    auto* title = new KXLabel(QStringLiteral("设置"), m_topBgView);
     title->setFont(boldSystemFontOfSize(14));
     title->setStyleSheet(QStringLiteral("color: rgb(51,51,51);"));
     Layout::anchor(title).left(20).centerY().size(120, 20);
@@ -33,7 +34,7 @@ KXAppSettingView::KXAppSettingView(QWidget* parent) : KXBaseView(parent) {
     Layout::anchor(m_closeBtn).right(14).centerY().size(18, 18);
     connect(m_closeBtn, &QAbstractButton::clicked, this, [this] { closeBtnClick(); });
 
-    auto* gbk = new QLabel(QStringLiteral("显示GBK编码字体"), m_centerBgView);
+    auto* gbk = new KXLabel(QStringLiteral("显示GBK编码字体"), m_centerBgView);
     gbk->setFont(systemFontOfSize(14));
     gbk->setStyleSheet(QStringLiteral("color: rgb(51,51,51);"));
     Layout::anchor(gbk).left(30).top(72).size(200, 20);

@@ -9,6 +9,7 @@
 #include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UPDateAPP/KXOutlineButton.h"
+#include "Widgets/Base/KXLabel.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -21,7 +22,7 @@ KXAppSettingViewController::KXAppSettingViewController(QWidget* parent) : QWidge
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    auto* title = new QLabel(QStringLiteral("字体显示"), this);
+    auto* title = new KXLabel(QStringLiteral("字体显示"), this);
     title->setFont(boldSystemFontOfSize(14));
     title->setStyleSheet(QStringLiteral("color: rgb(51,51,51);"));
     Layout::anchor(title).left(30).top(24).size(200, 20);

@@ -10,6 +10,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UPDateAPP/KXUpdateGradientView.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Toast/KXToast.h"
 
 #include <QLabel>
@@ -36,7 +37,7 @@ KXDataMoveView::KXDataMoveView(QWidget* parent) : KXBaseView(parent) {
     setObjectName(QStringLiteral("KXDataMoveView"));
     m_centerBg = new KXBaseView(this);
     Layout::anchor(m_centerBg).center().size(300, 140);
-    m_titleLabel = new QLabel(QStringLiteral("正在迁移旧版本的字体，请稍候…"), m_centerBg);
+    m_titleLabel = new KXLabel(QStringLiteral("正在迁移旧版本的字体，请稍候…"), m_centerBg);
     m_titleLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel->setFont(systemFontOfSize(14));
     Layout::anchor(m_titleLabel).left(20).right(20).top(38).height(22);

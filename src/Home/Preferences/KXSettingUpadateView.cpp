@@ -18,6 +18,7 @@
 #include "UPDateAPP/KXUpdateVersionCheck.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Toast/KXToast.h"
@@ -74,13 +75,13 @@ bool KXSettingUpadateView::activationSetting() {
 KXSettingUpadateView::KXSettingUpadateView(QWidget* parent) : KXBaseView(parent) {
     setObjectName(QStringLiteral("KXSettingUpadateView"));
     auto title = [this](const QString& text, QWidget* parent) {
-        auto* label = new QLabel(text, parent);
+        auto* label = new KXLabel(text, parent);
         label->setFont(systemFontOfSize(14));
         m_titles.append(label);
         return label;
     };
     auto caption = [this](QWidget* parent) {
-        auto* label = new QLabel(parent);
+        auto* label = new KXLabel(parent);
         m_captions.append(label);
         label->setFont(systemFontOfSize(12));
         label->setTextFormat(Qt::RichText);
@@ -95,7 +96,7 @@ KXSettingUpadateView::KXSettingUpadateView(QWidget* parent) : KXBaseView(parent)
     m_backHomeBtn->setImage(KXImages::pixmap(QStringLiteral("FamilyFontBackButton")));
     Layout::anchor(m_backHomeBtn).left(16).centerY().size(24, 24);
     connect(m_backHomeBtn, &QAbstractButton::clicked, this, [this] { backHomeBtnClick(); });
-    m_titleLabel = new QLabel(QStringLiteral("偏好设置"), m_topBgView);
+    m_titleLabel = new KXLabel(QStringLiteral("偏好设置"), m_topBgView);
     m_titleLabel->setFont(boldSystemFontOfSize(16));
     Layout::anchor(m_titleLabel).left(48).centerY().size(200, 24);
 

@@ -15,6 +15,7 @@
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Toast/KXToast.h"
@@ -256,7 +257,7 @@ void KXAIFontMatchView::setUpUI() {
         .top(kBoxTop)
         .size(int(kPictureBoxWidth), int(kPictureBoxHeight))
         .apply();
-    m_topImageView = new QLabel(m_imageBgView);
+    m_topImageView = new KXLabel(m_imageBgView);
     m_topImageView->setObjectName(QStringLiteral("topImageView"));
     m_topImageView->setScaledContents(true);
 
@@ -358,7 +359,7 @@ void KXAIFontMatchView::aiFontResult(const QVariantMap& result) {
     const QPointF box = m_imageBgView->geometry().topLeft();
     for (int i = 0; i < n; ++i) {
         const KXAIResultFontModel& part = m_parts[size_t(i)];
-        auto* mark = new QLabel(m_topBgview);
+        auto* mark = new KXLabel(m_topBgview);
         mark->setObjectName(QStringLiteral("targetMark%1").arg(i));
         mark->setScaledContents(true);
         const double mx = part.left.toFloat() * layout.scale + frame.x();

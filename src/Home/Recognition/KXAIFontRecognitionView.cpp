@@ -9,6 +9,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Base/KXLayerMaskView.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/Images/KXImages.h"
@@ -35,7 +36,7 @@ QColor grey(double g) {
 
 QLabel* label(QWidget* parent, const QString& text, double points, const QColor& colour,
               Qt::Alignment alignment = Qt::AlignCenter) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new KXLabel(text, parent);
     l->setFont(systemFontOfSize(points));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, colour);
@@ -45,7 +46,7 @@ QLabel* label(QWidget* parent, const QString& text, double points, const QColor&
 }
 
 QLabel* picture(QWidget* parent, const QString& name, const QSize& size) {
-    auto* l = new QLabel(parent);
+    auto* l = new KXLabel(parent);
     l->setObjectName(name);
     l->setScaledContents(true);
     l->setPixmap(KXImages::pixmap(name, size));

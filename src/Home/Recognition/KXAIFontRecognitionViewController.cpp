@@ -12,6 +12,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Base/KXLayerMaskView.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Toast/KXToast.h"
@@ -346,7 +347,7 @@ void KXAIFontRecognitionViewController::startAnimationTask() {
     const QRect button = Layout::fromBottomLeft(m_recognitionBtn->geometry(), height());
     const QRect from = Layout::fromBottomLeft(QRect(button.x() - 50, button.y(), 77, 50), height());
     const QRect to = from.translated(50 + button.width(), 0);
-    auto* arrow = new QLabel(this);
+    auto* arrow = new KXLabel(this);
     arrow->setObjectName(QStringLiteral("arrowImg"));
     arrow->setScaledContents(true);
     arrow->setPixmap(KXImages::pixmap(QStringLiteral("AIOCRLoading"), from.size()));

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QApplication>
@@ -29,11 +30,11 @@ void KXRecognitionTipBubble::toggle() {
         m_view = new QWidget(m_page);
         m_view->setObjectName(QStringLiteral("tipBgView"));
         m_view->hide();
-        auto* bg = new QLabel(m_view);
+        auto* bg = new KXLabel(m_view);
         bg->setScaledContents(true);
         bg->setPixmap(KXImages::pixmap(m_look.background, m_look.size));
         Layout::pinEdges(bg);
-        auto* text = new QLabel(m_text, m_view);
+        auto* text = new KXLabel(m_text, m_view);
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         text->setFont(systemFontOfSize(m_look.fontSize));

@@ -17,6 +17,7 @@
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/HomeList/THSearchField.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -171,7 +172,7 @@ void KXHomeSearchView::setUpUI() {
     m_cancelBtn->setDelegate(this);
     Layout::anchor(m_cancelBtn).right(52 + 20 + 5).top(10).size(20, 20);
 
-    m_topicLabel = new QLabel(QString::fromUtf8(kHistoryTopic), this);
+    m_topicLabel = new KXLabel(QString::fromUtf8(kHistoryTopic), this);
     QFont topicFont = m_topicLabel->font();
     topicFont.setPointSizeF(13);
     m_topicLabel->setFont(topicFont);
@@ -197,9 +198,9 @@ void KXHomeSearchView::setUpUI() {
     m_bottomLine->hide();
 
     m_noDataView = new QWidget(this);
-    m_noDataImage = new QLabel(m_noDataView);
+    m_noDataImage = new KXLabel(m_noDataView);
     m_noDataImage->setScaledContents(true);
-    m_noDataLabel = new QLabel(m_noDataView);
+    m_noDataLabel = new KXLabel(m_noDataView);
     m_noDataLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_noDataLabel->setWordWrap(true);
     QFont small = m_noDataLabel->font();
@@ -210,6 +211,11 @@ void KXHomeSearchView::setUpUI() {
     Layout::anchor(m_noDataLabel).top(90).left(10).right(10).height(40);
     Layout::anchor(m_noDataView).top(150).left(0).right(0).height(150);
     m_noDataView->hide();
+
+    m_noSuggestionLabel = new KXLabel(QString::fromUtf8(kNoSuggestionText), this);
+    m_noSuggestionLabel->setFont(small);
+    setTextColour(m_noSuggestionLabel, QColor::fromRgbF(0.6, 0.6, 0.6));
+    m_noSuggestionLabel->hide();
 
     placeList(m_topicTop + 20);
     applyTheme();
@@ -313,6 +319,11 @@ void KXHomeSearchView::reloadTable() {
             ensureHotSearchView()->show();
             break;
     }
+    // A text with nothing to suggest says so, and that Enter still asks the service.
+    const bool noSuggestion =
+        mode() == Mode::Line && groupCount() == 0 && !trimBlanks(m_customStrTF->text()).isEmpty();
+    if (noSuggestion) Layout::anchor(m_noSuggestionLabel).top(m_topicTop).left(10).right(5).height(20);
+    m_noSuggestionLabel->setVisible(noSuggestion);
     m_table->reloadData();
     ++m_reloadCount;
 }
@@ -480,7 +491,9 @@ void KXHomeSearchView::applySuggestions(quint64 generation, KXFontEntryList rows
     if (!m_generations.accept(generation)) return;
     setNoResultShown(false);
     SharedState& s = shared();
-    if (s.isShowResult && !rows.empty()) {
+    // The text changed: the results, their count and their switch are of the
+    // text before, also when nothing is suggested for the new one.
+    if (s.isShowResult) {
         s.isShowResult = false;
         placeTopicLabel(kTopBarHeight + 25);
     }
@@ -659,14 +672,14 @@ QWidget* KXHomeSearchView::ensureHotSearchView() {
     auto* view = new KXBaseView(this);
     view->setAllowScroll(true);
     view->setLayerBackgroundColor(theme().RightBGC());
-    auto* title = new QLabel(QStringLiteral("热门搜索"), view);
+    auto* title = new KXLabel(QStringLiteral("热门搜索"), view);
     QFont f = title->font();
     f.setPointSizeF(13);
     title->setFont(f);
     setTextColour(title, theme().searchViewSubTitleColor());
     title->adjustSize();
     title->move(10, 2);
-    auto* icon = new QLabel(view);
+    auto* icon = new KXLabel(view);
     icon->setPixmap(KXImages::pixmap(QStringLiteral("searchHot"), QSize(21, 11)));
     icon->setGeometry(title->geometry().right() + 1, title->y() + (title->height() - 11) / 2, 21, 11);
     m_hotWordsRow = new KXHomeSearchHistoryCell(view);

@@ -56,6 +56,7 @@ class KXHomeSearchView : public KXBaseView,
   public:
     static constexpr const char* kHistoryTopic = "搜索历史";
     static constexpr const char* kSuggestTopic = "搜索建议";
+    static constexpr const char* kNoSuggestionText = "没有找到相关的搜索建议，按回车键搜索";
     static constexpr const char* kResultCellIdentifier = "listcollectCellID";
     static constexpr const char* kLineCellIdentifier = "collectCellID";
 
@@ -114,6 +115,8 @@ class KXHomeSearchView : public KXBaseView,
     KXHomeListBottomView* bottomView() const { return m_bottomView; }
     QWidget* noDataView() const { return m_noDataView; }
     QLabel* noDataLabel() const { return m_noDataLabel; }
+    // "Nothing to suggest", over the empty list of a text without suggestions.
+    QLabel* noSuggestionLabel() const { return m_noSuggestionLabel; }
     QString noDataImageName() const { return m_noDataImageName; }
     QWidget* hotSearchView() const { return m_hotSearchView; }
     KXHomeSearchHistoryCell* hotWordsRow() const { return m_hotWordsRow; }
@@ -252,6 +255,7 @@ class KXHomeSearchView : public KXBaseView,
     QWidget* m_noDataView = nullptr;
     QLabel* m_noDataImage = nullptr;
     QLabel* m_noDataLabel = nullptr;
+    QLabel* m_noSuggestionLabel = nullptr;
     QString m_noDataImageName;
     QPointer<QWidget> m_hotSearchView;
     KXHomeSearchHistoryCell* m_hotWordsRow = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -9,7 +10,7 @@
 
 KXSearchResultTopView::KXSearchResultTopView(QWidget* parent)
     : QWidget(parent),
-      m_titleLabel(new QLabel(this)),
+      m_titleLabel(new KXLabel(this)),
       m_fontsBtn(new KXBaseButton(this)),
       m_colleBtn(new KXBaseButton(this)),
       m_seletedBth(m_fontsBtn) {

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 
@@ -35,7 +36,7 @@ KXFontUpLoadCell::KXFontUpLoadCell(QWidget* parent) : QWidget(parent) {
     m_checkBox->setFixedSize(12, 12);
     connect(m_checkBox, &QAbstractButton::clicked, this, [this] { checkBtnClick(); });
 
-    m_title = new QLabel(this);
+    m_title = new KXLabel(this);
     QFont font = m_title->font();
     font = systemFontOfSize(13);
     m_title->setFont(font);

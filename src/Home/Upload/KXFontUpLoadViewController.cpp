@@ -10,6 +10,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Toast/KXToast.h"
 
@@ -35,7 +36,7 @@ QWidget* plainView(QWidget* parent, const QString& colour) {
 }
 
 QLabel* label(QWidget* parent, const QString& text, double points, const QString& colour) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new KXLabel(text, parent);
     QFont font = l->font();
     font = systemFontOfSize(points);
     l->setFont(font);
@@ -567,7 +568,7 @@ void KXFontUpLoadViewController::showCloseTip() {
         m_closeTip = new QWidget(this);
         m_closeTip->setObjectName(QStringLiteral("uploadCloseTip"));
         m_closeTip->resize(195, 41);
-        auto* bg = new QLabel(m_closeTip);
+        auto* bg = new KXLabel(m_closeTip);
         bg->setPixmap(KXImages::pixmap(QStringLiteral("upLoadtipsBg"), QSize(195, 41)));
         bg->setGeometry(0, 0, 195, 41);
         auto* text = label(m_closeTip, QStringLiteral("关闭后将在后台继续同步"), 12, QStringLiteral("white"));

@@ -6,6 +6,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QLabel>
@@ -37,7 +38,7 @@ KXFontUploadWebItemView::KXFontUploadWebItemView(QWidget* parent) : QWidget(pare
     m_button->setSelected(false);
     connect(m_button, &QAbstractButton::clicked, this, [this] { buttonClick(); });
 
-    m_selectedImg = new QLabel(this);
+    m_selectedImg = new KXLabel(this);
     m_selectedImg->setPixmap(KXImages::pixmap(QStringLiteral("uploadCloudSelected"), QSize(14, 14)));
     m_selectedImg->setFixedSize(14, 14);
     m_selectedImg->setAttribute(Qt::WA_TransparentForMouseEvents);

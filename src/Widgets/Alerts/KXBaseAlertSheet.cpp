@@ -4,6 +4,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 KXBaseAlertSheet::KXBaseAlertSheet(double dimAlpha, const QSize& cardSize, QWidget* parent)
@@ -46,7 +47,7 @@ KXBaseButton* KXBaseAlertSheet::addCloseButton(std::function<void()> action) {
 }
 
 QLabel* KXBaseAlertSheet::addCardLabel(int top, int height, const QFont& font, const QColor& colour) {
-    auto* label = new QLabel(m_card);
+    auto* label = new KXLabel(m_card);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

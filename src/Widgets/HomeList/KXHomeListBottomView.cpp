@@ -9,12 +9,13 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Text/TextLimit.h"
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Widgets/Images/KXImages.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/HomeList/THSearchField.h"
+#include "Widgets/Images/KXImages.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ KXHomeListBottomView::KXHomeListBottomView(QWidget* parent)
       m_fontsizeBtn(new KXBaseButton(this)),
       m_fontSizeBgView(new KXBaseView(this)),
       m_imgSizeSlider(new KXImageSliderView(m_fontSizeBgView)),
-      m_leftSliderImg(new QLabel(m_fontSizeBgView)),
-      m_rightSliderImg(new QLabel(m_fontSizeBgView)) {
+      m_leftSliderImg(new KXLabel(m_fontSizeBgView)),
+      m_rightSliderImg(new KXLabel(m_fontSizeBgView)) {
     resize(400, 44);
 
     m_themeChangeBtn->setParent(this);

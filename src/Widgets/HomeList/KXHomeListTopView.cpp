@@ -5,9 +5,10 @@
 #include <QPainter>
 
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Widgets/Images/KXImages.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Base/KXLabel.h"
+#include "Widgets/Images/KXImages.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ void setTextColour(QLabel* label, const QColor& colour) {
 KXHomeListTopView::KXHomeListTopView(QWidget* parent)
     : QWidget(parent),
       m_bgview(new KXBaseView(this)),
-      m_iconImg(new QLabel(this)),
-      m_textFiled(new QLabel(this)) {
+      m_iconImg(new KXLabel(this)),
+      m_textFiled(new KXLabel(this)) {
     const KXThemeManager& theme = KXThemeManager::themeManager();
     m_layer.backgroundColor = theme.homelistTopBgColor();
 

@@ -6,6 +6,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ KXHomePreImageView::KXHomePreImageView(QWidget* parent)
     m_lineView2->setPalette(band);
     m_lineView2->hide();
 
-    auto* title = new QLabel(QStringLiteral("推荐内容"), m_bgview);
+    auto* title = new KXLabel(QStringLiteral("推荐内容"), m_bgview);
     title->setFont(systemFontOfSize(12));
     QPalette pal = title->palette();
     pal.setColor(QPalette::WindowText, QColor(180, 180, 180));

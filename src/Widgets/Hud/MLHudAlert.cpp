@@ -8,6 +8,7 @@
 
 #include "Platform/Dispatch/MainThread.h"
 #include "Platform/UI/Fonts/SystemFont.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/KXSpinnerView.h"
 #include "Widgets/Hud/MLHudAlertWindow.h"
 #include "Widgets/Images/KXImages.h"
@@ -69,9 +70,9 @@ void MLHudAlert::ensureWindow() {
     m_window->onMouseDown = [this] {
         if (m_alertType != Busy) dismiss();
     };
-    m_iconView = new QLabel(m_window);
+    m_iconView = new KXLabel(m_window);
     m_iconView->setScaledContents(true);  // fills on both axes
-    m_messageField = new QLabel(m_window);
+    m_messageField = new KXLabel(m_window);
     m_messageField->setFont(systemFontOfSize(14));
     m_messageField->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
     m_messageField->setAlignment(Qt::AlignCenter);

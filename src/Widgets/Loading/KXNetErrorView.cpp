@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,7 @@
 const QString KXNetErrorView::retryTitle = QStringLiteral("网络连接失败，请点击重试");
 
 KXNetErrorView::KXNetErrorView(QWidget* parent) : KXBaseView(parent) {
-    m_logImgView = new QLabel(this);
+    m_logImgView = new KXLabel(this);
     m_logImgView->setAlignment(Qt::AlignCenter);
     Layout::anchor(m_logImgView).centerX().centerY(-40).size(160, 120);
 
@@ -21,7 +22,7 @@ KXNetErrorView::KXNetErrorView(QWidget* parent) : KXBaseView(parent) {
     m_reTryBtn->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     m_reTryBtn->setText(retryTitle);
     // The button keeps the plain title; the label on it draws the coloured one.
-    m_reTryLabel = new QLabel(m_reTryBtn);
+    m_reTryLabel = new KXLabel(m_reTryBtn);
     m_reTryLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_reTryLabel->setAlignment(Qt::AlignCenter);
     auto* inner = new QHBoxLayout(m_reTryBtn);

@@ -3,6 +3,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 
@@ -96,7 +97,7 @@ void KXScreenLoadingView::setUPUI() {
     m_loadingIMg2 = new KXSpinningImageView(this);
     Layout::anchor(m_loadingIMg2).centerX().top(260 + (52 - 41) / 2).size(41, 41);
 
-    m_text = new QLabel(loadingText, this);
+    m_text = new KXLabel(loadingText, this);
     QFont font(QStringLiteral("PingFangSC-Light"));
     font.setPointSizeF(14);
     m_text->setFont(font);

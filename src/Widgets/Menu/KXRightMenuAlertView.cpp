@@ -5,11 +5,12 @@
 #include <QMouseEvent>
 
 #include "Platform/UI/Fonts/SystemFont.h"
-#include "Widgets/Images/KXImages.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/Windows/ContentView.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "Widgets/Base/KXLabel.h"
+#include "Widgets/Images/KXImages.h"
 
 namespace {
 
@@ -181,12 +182,12 @@ KXBaseView* KXRightMenuAlertView::menuItemWithTitle(const QString& title, const 
     item->setDelegate(this);
     item->setObjectName(title);
 
-    auto* icon = new QLabel(item);
+    auto* icon = new KXLabel(item);
     icon->setPixmap(KXImages::pixmap(iconImage, QSize(18, 18)));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     Layout::anchor(icon).left(5).size(18, 18).centerY();
 
-    auto* label = new QLabel(title, item);
+    auto* label = new KXLabel(title, item);
     label->setFont(systemFontOfSize(12));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgbF(0.2f, 0.2f, 0.2f, 1.0f));
@@ -195,7 +196,7 @@ KXBaseView* KXRightMenuAlertView::menuItemWithTitle(const QString& title, const 
     Layout::anchor(label).left(27).size(label->sizeHint().width(), label->sizeHint().height()).centerY();
 
     if (hasSubItem) {
-        auto* arrow = new QLabel(item);
+        auto* arrow = new KXLabel(item);
         arrow->setPixmap(KXImages::pixmap(QStringLiteral("alertRightArrow"), QSize(20, 20)));
         arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
         Layout::anchor(arrow).right(10).size(20, 20).centerY();

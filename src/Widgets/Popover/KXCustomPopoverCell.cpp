@@ -5,8 +5,9 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "Widgets/Base/KXLabel.h"
 
-KXCustomPopoverCell::KXCustomPopoverCell(QWidget* parent) : QWidget(parent), m_showTF(new QLabel(this)) {
+KXCustomPopoverCell::KXCustomPopoverCell(QWidget* parent) : QWidget(parent), m_showTF(new KXLabel(this)) {
     m_showTF->setFont(systemFontOfSize(12));
     m_showTF->setAlignment(Qt::AlignCenter);
     // Inside a table the role would follow the viewport's (the text colour of lists).

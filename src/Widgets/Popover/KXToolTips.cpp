@@ -11,6 +11,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Widgets/Base/KXLabel.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ QPointer<KXToolTips> g_held;  // the hint shown now; cleared when its view takes
 
 }  // namespace
 
-KXToolTips::KXToolTips() : m_centerLabel(new QLabel(this)) {
+KXToolTips::KXToolTips() : m_centerLabel(new KXLabel(this)) {
     m_centerLabel->setAlignment(Qt::AlignCenter);
     m_centerLabel->setFont(systemFontOfSize(11));
     QPalette pal = m_centerLabel->palette();

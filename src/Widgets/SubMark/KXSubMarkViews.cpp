@@ -12,6 +12,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "UserCenter/KXSignedInSite.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/SubMark/KXSubMarkUserCenterSource.h"
 
@@ -68,7 +69,7 @@ void KXSubMarkViews::showPicture(const QString& name) {
 KXBaseView* KXSubMarkViews::latestWordActivityView() {
     if (!m_latestWordActivityView) {
         auto* banner = new KXBaseView;
-        m_picture = new QLabel(banner);
+        m_picture = new KXLabel(banner);
         Layout::anchor(m_picture).left(0).top(0).bottom(0).right(10);
 
         m_click = KXBaseButton::buttonWithTitle(QString(), this, [this] { latestWordActivityViewClick(); });
@@ -106,12 +107,12 @@ KXBaseView* KXSubMarkViews::latestWordActivityView() {
 KXBaseView* KXSubMarkViews::latestWordActivityTipView() {
     if (!m_latestWordActivityTipView) {
         auto* tip = new KXBaseView;
-        auto* background = new QLabel(tip);
+        auto* background = new KXLabel(tip);
         background->setScaledContents(true);
         background->setPixmap(KXImages::pixmap(QStringLiteral("newwordActivitytipbg"), QSize(214, 68)));
         Layout::pinEdges(background);
 
-        m_tipLabel = new QLabel(
+        m_tipLabel = new KXLabel(
             QStringLiteral("您有%1张新字限免券，使用新字时可免费获得报备设计案的相关授权").arg(m_coupon_num),
             tip);
         m_tipLabel->setFont(systemFontOfSize(12));

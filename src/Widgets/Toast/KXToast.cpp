@@ -12,6 +12,7 @@
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "Widgets/Base/KXBaseView.h"
+#include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
 namespace {
@@ -37,10 +38,10 @@ KXToast::KXToast() {
     strip->setGeometry(0, 0, kStripWidth, kStripHeight);
     m_toastBgView = strip;
 
-    m_stateImgView = new QLabel(strip);
+    m_stateImgView = new KXLabel(strip);
     m_stateImgView->setScaledContents(true);
 
-    m_centerLabel = new QLabel(QStringLiteral("字体已成功安装"), strip);
+    m_centerLabel = new KXLabel(QStringLiteral("字体已成功安装"), strip);
     m_centerLabel->setFont(systemFontOfSize(12));
     m_centerLabel->setAlignment(Qt::AlignCenter);
     m_centerLabel->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));

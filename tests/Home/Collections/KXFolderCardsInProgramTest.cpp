@@ -6,7 +6,9 @@
 #include "Home/Collections/KXFontManagerView.h"
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
 #include "Platform/Json/Json.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXLayerView.h"
+#include "support/TestScreenshot.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -20,18 +22,23 @@ class FolderCardsInProgram : public HomePagesTest {
   protected:
     void SetUp() override {
         HomePagesTest::SetUp();
-        // Two folders of the catalogue's fonts; the first is the default one.
-        auto folder = [](int id, const char* name, const QVariantList& fonts) {
+        serveFolders(QStringLiteral("海报"));
+    }
+    // Two folders of the catalogue's fonts; the first is the default one, the
+    // second has the user's name.
+    void serveFolders(const QString& secondName) {
+        auto folder = [](int id, const QString& name, const QVariantList& fonts) {
             return QVariant(QVariantMap{{"id", id},
-                                        {"tag_name", QString::fromUtf8(name)},
+                                        {"tag_name", name},
                                         {"fonts", fonts},
                                         {"font_num", fonts.size()},
                                         {"is_publish", 0},
                                         {"is_encrypt", 0}});
         };
         StandinReply folders;
-        folders.data =
-            QVariantMap{{"tag", QVariantList{folder(301, "喜欢的字体", {301}), folder(302, "海报", {401})}}};
+        folders.data = QVariantMap{{"tag", QVariantList{folder(301, QStringLiteral("喜欢的字体"), {301}),
+                                                        folder(302, secondName, {401})}}};
+        standin->clearScripts();
         standin->scriptAnswer("getMyTag", folders, StandinServer::Times::Always);
     }
     // The folder list from its navigation entry, once the service's folders are shown.
@@ -148,6 +155,46 @@ TEST_F(FolderCardsInProgram, ACardsButtonsDoOnlyTheirOwnJob) {
     QTest::mouseClick(cell->manageButton(), Qt::LeftButton, {}, cell->manageButton()->rect().center());
     ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }, 3000));
     EXPECT_EQ(shownFonts(page->detailView()), fontsOf(folder));
+}
+
+// A folder's name is the user's own text: one that looks like markup shows
+// as typed (no bold, no picture, no entity read), by day and by night, and a
+// click on it opens the folder like a click anywhere else on the card.
+TEST_F(FolderCardsInProgram, ANameThatLooksLikeMarkupShowsAsTypedAndItsClickOpensTheFolder) {
+    signIn(KXUserCenterConfig::NoMembership);
+    const QString names[] = {QStringLiteral("<b>x</b>"), QStringLiteral("<img src=\"file:///etc/hostname\">"),
+                             QStringLiteral("a &amp; b"), QStringLiteral("&lt;海报&gt;")};
+    int shot = 0;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const bool night = shot++ % 2 == 1;
+        serveFolders(name);
+        makeHome();
+        if (night) chooseNightLook();
+        KXFontManagerView* page = openFolders();
+        ASSERT_TRUE(page);
+        KXFontManagerCell* cell = card(page, 1);
+        ASSERT_TRUE(cell);
+        QLabel* title = cell->titleLabel();
+        EXPECT_EQ(title->text(), name);
+        EXPECT_EQ(title->textFormat(), Qt::PlainText);
+
+        // Drawn as typed: as wide as the plain text (or the label, where it is cut).
+        testing_support::spin(100);
+        const QImage image = testing_support::screenshot(
+            home, QStringLiteral("folder-card-markup-name-%1-%2").arg(shot).arg(night ? "night" : "day"));
+        const QRect area(title->mapTo(home, QPoint()), title->size());
+        const int typed =
+            std::min(title->fontMetrics().horizontalAdvance(name), title->contentsRect().width());
+        EXPECT_GE(testing_support::inkWidth(image, area), typed * 8 / 10) << "typed " << typed;
+        EXPECT_LE(testing_support::inkWidth(image, area), typed + 4);
+
+        QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+        ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }, 3000));
+        EXPECT_EQ(shownFonts(page->detailView()), QList<int>{401});
+        delete home;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace

@@ -615,3 +615,34 @@ TEST_F(SalePagesTest, SingleBrandFormPricesOneBrandWithoutAnOrderText) {
     EXPECT_EQ(KXStyledText::of(page->countPriceLabel()).text, "合计：￥188");
     EXPECT_EQ(page->basePriceLabel()->text(), "基础字：¥68");
 }
+
+// A brand's row shows the service's name as typed, and its prices (styled by
+// the program) keep no click: a click on a price opens the brand as a click
+// anywhere else on the row does.
+TEST_F(SalePagesTest, ABrandRowShowsItsNameAsTypedAndAClickOnItsPricesOpensTheBrand) {
+    QVariantMap brand = pagesBrand("7", "<b>x</b> &amp; <img src=\"file:///etc/hostname\">");
+    brand["activity_price"] = 99;  // a promotion: the struck price shows beside the price
+    StandinReply brands;
+    brands.envelope =
+        QVariantMap{{"errorcode", 0}, {"quorvel_data", QVariantMap{{"brand_data", QVariantList{brand}}}}};
+    standin->scriptAnswer("getBrand", brands, StandinServer::Times::Always);
+    auto* page = open(new KXFontsSaleAuthorSecView(&window));
+    page->setAuthid("3");
+    ASSERT_TRUE(waitUntil([page] { return page->listTableview()->numberOfRows() == 1; }));
+    testing_support::spin(50);
+    auto* row = qobject_cast<KXFontsSaleAuthorizeSecCell*>(page->listTableview()->viewAtRow(0));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->titleLabel()->text(), brand.value("brand_name").toString());
+    EXPECT_EQ(row->titleLabel()->textFormat(), Qt::PlainText);
+    testing_support::grabToPng(&window, "sale-brand-row-markup-name");
+
+    for (QLabel* price : {row->titleLabel(), row->priceLabel(), row->oriPriceLabel()}) {
+        SCOPED_TRACE(price->text().toStdString());
+        ASSERT_TRUE(price->isVisible());
+        QTest::mouseClick(price, Qt::LeftButton, {}, price->rect().center());
+        KXFontSaleBuyView* detail = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (detail = page->findChild<KXFontSaleBuyView*>()) != nullptr; }));
+        EXPECT_EQ(detail->dataDic().value("brand_id").toString(), "7");
+        delete detail;
+    }
+}

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 
 namespace {
@@ -301,6 +302,95 @@ TEST_F(SearchInWindowTest, TheNewCatalogueBarStaysUnderTheOpenSearchPage) {
     testing_support::spin(50);
     shown = home->childAt(middle);
     EXPECT_TRUE(shown == bar || bar->isAncestorOf(shown));
+}
+
+// Text typed into the field as an input method hands it over (Chinese words
+// come whole), each change an edit of the user.
+static void typeInto(THSearchField* field, const QString& text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(field, &commit);
+}
+
+// The views of the page the user sees that say something of a result: the
+// switch and its count line.
+static QStringList visibleResultTexts(KXHomeSearchView* page) {
+    QStringList shown;
+    for (auto* top : page->findChildren<KXSearchResultTopView*>())
+        if (top->isVisible()) shown << QStringLiteral("the fonts/collections switch");
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->isVisible() && label->text().startsWith(QStringLiteral("搜索到相关")))
+            shown << label->text();
+    return shown;
+}
+
+// Typing after a search: the results, their count and their switch go with the
+// text they were for; a text with nothing to suggest says so (also before any
+// search), and Enter then searches it.
+TEST_F(SearchInWindowTest, TypingAfterAResultLeavesNoStaleHeaderAndSaysWhenNothingIsSuggested) {
+    for (const bool day : {true, false}) {
+        SCOPED_TRACE(day ? "day" : "night");
+        makeHome();
+        if (!day) chooseNightLook();
+        KXHomeSearchView* page = search("青柳", "101,102,103");
+        ASSERT_TRUE(page);
+        ASSERT_FALSE(visibleResultTexts(page).isEmpty()) << "the result's switch and count";
+        THSearchField* field = page->customStrTF();
+
+        // One more letter, for which nothing is suggested.
+        quint64 reloads = page->reloadCount();
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, "q");
+        ASSERT_EQ(field->text(), QStringLiteral("青柳q"));
+        ASSERT_TRUE(waitUntil([&] { return page->reloadCount() > reloads; }));
+        testing_support::spin(100);
+        EXPECT_EQ(visibleResultTexts(page), QStringList());
+        EXPECT_EQ(page->listTableView()->numberOfRows(), 0);
+        QLabel* none = page->noSuggestionLabel();
+        ASSERT_TRUE(none->isVisible());
+        EXPECT_EQ(none->text(), QStringLiteral("没有找到相关的搜索建议，按回车键搜索"));
+        EXPECT_TRUE(textFits(none));
+        EXPECT_FALSE(page->noDataView()->isVisible());
+        testing_support::grabToPng(home,
+                                   QStringLiteral("search-typed-after-result-%1").arg(day ? "day" : "night"));
+
+        // Back to a text with suggestions: they show, and the line goes.
+        reloads = page->reloadCount();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        ASSERT_TRUE(waitUntil([&] { return page->reloadCount() > reloads; }));
+        EXPECT_EQ(page->mode(), KXHomeSearchView::Mode::Line);
+        EXPECT_GT(page->listTableView()->numberOfRows(), 0);
+        EXPECT_FALSE(none->isVisible());
+        EXPECT_EQ(visibleResultTexts(page), QStringList());
+        delete home;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // A word with nothing to suggest, typed before any search.
+        makeHome();
+        if (!day) chooseNightLook();
+        page = openSearch();
+        ASSERT_TRUE(page);
+        reloads = page->reloadCount();
+        typeInto(page->customStrTF(), QStringLiteral("海报"));
+        ASSERT_EQ(page->customStrTF()->text(), QStringLiteral("海报"));
+        ASSERT_TRUE(waitUntil([&] { return page->reloadCount() > reloads; }));
+        testing_support::spin(100);
+        EXPECT_TRUE(page->noSuggestionLabel()->isVisible());
+        EXPECT_EQ(visibleResultTexts(page), QStringList());
+        EXPECT_FALSE(page->hotSearchView() && page->hotSearchView()->isVisible());
+        testing_support::grabToPng(home,
+                                   QStringLiteral("search-nothing-suggested-%1").arg(day ? "day" : "night"));
+
+        // Enter searches it: nothing found, the page says that instead.
+        StandinReply nothing;
+        nothing.data = QVariantMap{{"fids", ""}};
+        standin->scriptAnswer("getSearch", nothing);
+        QTest::keyClick(page->customStrTF(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([page] { return page->noDataView()->isVisible(); }));
+        EXPECT_FALSE(page->noSuggestionLabel()->isVisible());
+        delete home;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace
