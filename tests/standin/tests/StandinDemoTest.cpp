@@ -20,8 +20,8 @@
 #include FT_FREETYPE_H
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
