@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
+#include <QThread>
 #include <memory>
 
 namespace {
@@ -28,6 +29,12 @@ void DesktopOpener::install() {
 }
 
 void DesktopOpener::open(const QUrl& url) {
+    // Asked from another thread: the process and its report live on the main one.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, url] { open(url); }, Qt::QueuedConnection);
+        return;
+    }
     const std::function<void()> unopened = next.value_or(std::function<void()>());
     next.reset();
     auto* process = new QProcess;

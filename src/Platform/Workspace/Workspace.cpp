@@ -47,7 +47,7 @@ void Workspace::installDesktopOpener() {
 }
 
 bool Workspace::open(const QUrl& url, Unopened unopened) {
-    // The opener's process and its report live on the main thread.
+    // From another thread the opener runs on the main one, and nothing is reported.
     if (!Dispatch::isMainThread()) return QDesktopServices::openUrl(url);
     DesktopOpener& opener = DesktopOpener::shared();
     opener.next = std::move(unopened);
