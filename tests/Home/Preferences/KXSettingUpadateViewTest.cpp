@@ -358,6 +358,7 @@ TEST(KXSettingUpadateView, AFolderNothingOpensIsShownToCopy) {
         EXPECT_EQ(notice->contentLabel2()->textFormat(), Qt::PlainText);
         EXPECT_TRUE(notice->contentLabel2()->textInteractionFlags() & Qt::TextSelectableByMouse);
         EXPECT_TRUE(textFits(notice->contentLabel()));
+        testing_support::screenshot(window, QStringLiteral("preferences-unopened-folder"));
         notice->checkBtn()->click();
         EXPECT_TRUE(notices().isEmpty());
     }
