@@ -39,7 +39,8 @@ void DesktopOpener::open(const QUrl& url) {
     next.reset();
     auto* process = new QProcess;
     process->setProgram(QStringLiteral("xdg-open"));
-    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    // A file as its file: address, as Qt's own opener hands it over.
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
     // What it starts shares the program's output, as a program started by hand does.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());

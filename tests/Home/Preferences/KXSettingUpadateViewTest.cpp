@@ -332,6 +332,7 @@ TEST(KXSettingUpadateView, AFolderNothingOpensIsShownToCopy) {
     auto* page = qobject_cast<KXSettingUpadateView*>(home->topmostView());
     ASSERT_TRUE(page);
     const QString folder = KXPaths::userFontsDir();
+    const QString handed = QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
     auto notices = [&] {
         QList<KXBaseAlertCheckView*> shown;
         for (auto* notice : window->findChildren<KXBaseAlertCheckView*>("unopenedNotice"))
@@ -342,7 +343,7 @@ TEST(KXSettingUpadateView, AFolderNothingOpensIsShownToCopy) {
     {
         FakeDesktopOpener opener(0);
         page->seePathBtn()->click();
-        ASSERT_TRUE(waitUntil([&] { return opener.addresses() == QStringList{folder}; }));
+        ASSERT_TRUE(waitUntil([&] { return opener.addresses() == QStringList{handed}; }));
         ASSERT_TRUE(opener.runsEnded());
         EXPECT_TRUE(notices().isEmpty()) << "the folder opened";
     }
@@ -350,7 +351,7 @@ TEST(KXSettingUpadateView, AFolderNothingOpensIsShownToCopy) {
         FakeDesktopOpener opener(3);  // xdg-open: no program for it
         page->seePathBtn()->click();
         ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
-        EXPECT_EQ(opener.addresses(), QStringList{folder});
+        EXPECT_EQ(opener.addresses(), QStringList{handed});
         ASSERT_EQ(notices().size(), 1);
         KXBaseAlertCheckView* notice = notices().first();
         EXPECT_EQ(notice->contentLabel()->text(), QStringLiteral("没有可打开此文件夹的程序，请复制路径"));

@@ -86,7 +86,8 @@ TEST(Workspace, TheDesktopSaysWhenNothingOpensAnAddress) {
         // Each as one argument, as given; the two run side by side.
         QStringList given = opener.addresses();
         given.sort();
-        EXPECT_EQ(given, QStringList({folder, address.toString(QUrl::FullyEncoded)}));
+        EXPECT_EQ(given, QStringList({QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded),
+                                      address.toString(QUrl::FullyEncoded)}));
         if (exitCode != 0) EXPECT_TRUE(waitUntil([&] { return unopened == 2; }));
         EXPECT_EQ(unopened, exitCode == 0 ? 0 : 2);
     }
