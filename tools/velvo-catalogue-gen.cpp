@@ -4,6 +4,11 @@
 //
 //   velvo-catalogue-gen --out fonts.sqlite [--fonts DIR]... [--count N]
 //                       [--base URL] [--seed N] [--manifest archives.json]
+//                       [--leave-out N]
+//
+// Every Nth family of the fonts found (4 unless told) stays out of the
+// catalogue: to the program it is a font of the machine only, one a user can
+// tag and sync to the cloud.
 //
 // Archive addresses are "<base>/archives/<fontid>.zip"; the manifest tells a
 // server which font file stands behind each font id.
@@ -389,6 +394,8 @@ int main(int argc, char** argv) {
     parser.addOption({"base", "Base address of archives and images.", "url", "http://127.0.0.1:8765"});
     parser.addOption({"seed", "Seed of the generated rows (default 1).", "n", "1"});
     parser.addOption({"manifest", "JSON file: font id to the font file behind its archive.", "path"});
+    parser.addOption(
+        {"leave-out", "Every Nth family found stays out of the catalogue (0: none; default 4).", "n", "4"});
     parser.process(app);
 
     const QString out = parser.value("out");
@@ -429,7 +436,14 @@ int main(int argc, char** argv) {
             named.insert({face.family, face.style});
             families[face.family] << face;
         }
+    const int leaveOut = parser.value("leave-out").toInt();
+    int familyIndex = 0;
+    qsizetype leftOut = 0;
     for (auto it = families.cbegin(); it != families.cend() && writer.count < total; ++it) {
+        if (leaveOut > 0 && ++familyIndex % leaveOut == 0) {
+            leftOut += it->size();
+            continue;
+        }
         int defaultIndex = 0;
         for (int i = 0; i < it->size(); ++i) {
             const QString style = it->at(i).style;
@@ -554,8 +568,9 @@ int main(int argc, char** argv) {
         file.write(Json::write(QVariantMap{{"base", parser.value("base")}, {"fonts", manifest}}, true));
         if (!file.commit()) return 1;
     }
-    std::printf("%s: %d fonts (%lld real), %lld keywords\n", qPrintable(out), writer.count,
-                static_cast<long long>(std::min<qsizetype>(faces.size(), total)),
-                static_cast<long long>(keywords.size()));
+    std::printf("%s: %d fonts (%lld real), %lld keywords; %lld of the machine's fonts left out\n",
+                qPrintable(out), writer.count,
+                static_cast<long long>(std::min<qsizetype>(faces.size() - leftOut, total)),
+                static_cast<long long>(keywords.size()), static_cast<long long>(leftOut));
     return 0;
 }

@@ -36,7 +36,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -616,6 +622,45 @@ TEST_F(CrashReportTest, TheCopiesInDocumentsFollowNoLinkAndReplaceNoOtherFile) {
     EXPECT_EQ(documentFile("crashdata.crash"), crashReport());
     EXPECT_TRUE(documentFile("kxcrashdata.txt").contains("Identifier:      com.quillonet.Velvo\n"));
     EXPECT_TRUE(waitUntil([&] { return !pending(); }));
+}
+
+// Only a regular file is read as the pending report: a FIFO in its place
+// (no writer ever comes) and a link to a report are left unread, and the
+// read returns at once. The read runs in a thread: should it wait for a
+// writer, the guard opens one so that the test fails instead of hanging.
+TEST_F(CrashReportTest, OnlyARegularFileIsReadAsThePendingReport) {
+    const QString path = CrashReportStore::pendingReportPath();
+    const QByteArray native = QFile::encodeName(path);
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.filePath("report.json"), crashReport());
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(native.constData(), 0600) == 0; }},
+        {"a link to a report", [&] { return QFile::link(elsewhere.filePath("report.json"), path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CrashReportStore::purgePendingReport();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(c.make());
+        auto read = std::async(std::launch::async, [] { return CrashReportStore::loadPendingReport(); });
+        if (read.wait_for(std::chrono::milliseconds(testing_support::scaledMs(5000))) !=
+            std::future_status::ready) {
+            ADD_FAILURE() << "the read waits for a writer";
+            const int writer = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            read.wait();
+            continue;
+        }
+        EXPECT_FALSE(read.get().has_value());
+
+        documents.removeRecursively();
+        delegate.handleCrashReport();
+        EXPECT_EQ(documentFile("crashdata.crash"), QByteArray("<none>"));
+    }
+    CrashReportStore::purgePendingReport();
 }
 
 TEST_F(CrashReportTest, AFailedSendKeepsTheReportAndAnErrorAnswerPurgesIt) {

@@ -98,13 +98,15 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     input.key("Return");
     EXPECT_TRUE(bus->waitFor(*app, "搜索到相关字体1款~", "label")) << "one font of that name";
     // (The tag's list under the search page has a row of that name too.)
-    const auto found = lastShowing(*app, [&](const Atspi::Node& n) { return isText(n, "DejaVu Serif Book"); });
+    const auto found =
+        lastShowing(*app, [&](const Atspi::Node& n) { return isText(n, "DejaVu Serif Book"); });
     ASSERT_TRUE(found) << "the font found by its name";
     shotDayAndNight(*app, "search");
 
     // 4. Activate the ordinary font from its row: fontconfig, in another
-    //    process, then finds it by its PostScript name in the user's font folder.
-    const QString installed = KXPaths::userFontsDir() + "/DejaVuSerif.ttf";
+    //    process, then finds it by its PostScript name in the user's font folder,
+    //    in the file the archive names after its family and style.
+    const QString installed = KXPaths::userFontsDir() + "/DejaVu Serif-Book.ttf";
     EXPECT_FALSE(fcMatch("DejaVuSerif").startsWith("DejaVuSerif|"));
     const auto serifSwitch = switchBeside(*app, bus->extents(*found));
     ASSERT_TRUE(serifSwitch) << "the row's switch by name";
@@ -171,7 +173,7 @@ TEST_F(MainRoadTest, ANewUserWalksTheMainRoad) {
     const QVariant paths = PropertyList::read(KXPaths::fontsDownloadDir() + "/fontsPlist.plist");
     EXPECT_EQ(paths.typeId(), QMetaType::QVariantMap) << "fontsPlist.plist readable";
     EXPECT_FALSE(paths.toMap().contains(slowName)) << "killed before the download ended";
-    EXPECT_EQ(QDir(KXPaths::userFontsDir()).entryList(QDir::Files), QStringList{"DejaVuSerif.ttf"});
+    EXPECT_EQ(QDir(KXPaths::userFontsDir()).entryList(QDir::Files), QStringList{"DejaVu Serif-Book.ttf"});
     EXPECT_EQ(readAll(installed), original) << "no partial font in the user folder";
 
     RunningVelvo third(serviceUrl(), programEnvironment());
@@ -326,9 +328,9 @@ TEST_F(MainRoadTest, AsRootThePurchaseWindowOpensAndTheProgramStays) {
     // The purchase window's page shows red until the engine draws it.
     const auto close = bus->waitFor(*app, "✕", "push button");
     ASSERT_TRUE(close) << bus->dump(*app).toStdString();
-    EXPECT_TRUE(webPageDrawn(bus->extents(*close),
-                             [&] { return velvo.process.state() == QProcess::NotRunning; }))
-        << "the page drawn";
+    EXPECT_TRUE(webPageDrawn(bus->extents(*close), [&] {
+        return velvo.process.state() == QProcess::NotRunning;
+    })) << "the page drawn";
     EXPECT_TRUE(showsStandinPage("vqk/login")) << "the service's page of the purchase";
     testing_support::spin(3000);
     ASSERT_EQ(velvo.process.state(), QProcess::Running) << velvo.process.readAllStandardError().toStdString();

@@ -7,6 +7,7 @@
 #include "standin/StandinSignIn.h"
 
 #include "Platform/Zip/ZipArchive.h"
+#include "Platform/Zip/ZipWriter.h"
 
 #include "Platform/Json/Json.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
@@ -15,7 +16,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
-#include <minizip/zip.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -114,24 +114,9 @@ int weightClass(int weight) {
     return weight < 350 ? 0 : weight < 450 ? 1 : weight < 600 ? 2 : weight < 800 ? 3 : 4;
 }
 
-// Zips data as one entry; false when it cannot.
+// Zips data as one entry, dated now; false when it cannot.
 bool writeZip(const QByteArray& data, const QString& entryName, const QString& target) {
-    const QString partial = target + ".part";
-    zipFile zip = zipOpen64(QFile::encodeName(partial).constData(), APPEND_STATUS_CREATE);
-    if (!zip) return false;
-    zip_fileinfo info{};
-    const QByteArray entry = entryName.toUtf8();
-    bool ok = zipOpenNewFileInZip64(zip, entry.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, data.size() >= 0xffffffffLL) == ZIP_OK;
-    ok = ok && zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) == ZIP_OK;
-    ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
-    ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-    if (!ok) {
-        QFile::remove(partial);
-        return false;
-    }
-    QFile::remove(target);
-    return QFile::rename(partial, target);
+    return ZipWriter::write(target, {ZipWriter::Entry{entryName, QString(), data}});
 }
 
 std::optional<StandinDownload> provide(Demo& demo, const QString& name);
@@ -680,8 +665,15 @@ void install(StandinServer& server, const std::shared_ptr<Demo>& demo) {
     });
 }
 
+// The file name of a font's archive: its family and style, a character no
+// file name may hold (a folder separator, a control character) put as "_".
+QString archiveFileName(const StandinFaceNames::Names& names) {
+    static const QRegularExpression unfit(QStringLiteral(R"([/\\\x00-\x1f\x7f])"));
+    return QString(names.family + u'-' + names.style).replace(unfit, QStringLiteral("_"));
+}
+
 // A font's archive: its face alone, under the catalogue's names, in a file named
-// after its PostScript name; false when the face cannot be read.
+// after its family and style ("墨韵圆体1-Light.ttf"); false when the face cannot be read.
 bool writeFontArchive(const Face& face, const StandinFaceNames::Names& names, const QString& target) {
     QFile in(face.path);
     if (!in.open(QIODevice::ReadOnly)) return false;
@@ -690,9 +682,7 @@ bool writeFontArchive(const Face& face, const StandinFaceNames::Names& names, co
         qWarning("velvo-standin: cannot name a copy of face %d of %s", face.index, qPrintable(face.path));
         return false;
     }
-    QString file = names.postScript;
-    file.replace(QRegularExpression(QStringLiteral(R"([^A-Za-z0-9._-])")), QStringLiteral("_"));
-    return writeZip(renamed, file + StandinFaceNames::suffixOf(renamed), target);
+    return writeZip(renamed, archiveFileName(names) + StandinFaceNames::suffixOf(renamed), target);
 }
 
 std::optional<StandinDownload> provide(Demo& demo, const QString& name) {
@@ -772,7 +762,7 @@ void startAfreshForANewCatalogue(const QString& folder) {
 // own font files) are built again.
 void startServedAfreshForANewBuild(const QString& folder) {
     const QDir served(QDir(folder).filePath(kServed));
-    const QByteArray build = QByteArrayLiteral("named-faces\n");
+    const QByteArray build = QByteArrayLiteral("family-style-files\n");
     QFile kept(served.filePath(QStringLiteral("build")));
     if (kept.open(QIODevice::ReadOnly) && kept.readAll() == build) return;
     kept.close();

@@ -2,6 +2,8 @@
 // Takes the place of the desktop's handler of file addresses while it lives:
 // what the program hands to the desktop (a package, a folder) is recorded.
 
+#include "Platform/Workspace/Workspace.h"
+
 #include <QDesktopServices>
 #include <QList>
 #include <QObject>
@@ -11,7 +13,8 @@ class OpenedFiles : public QObject {
     Q_OBJECT
   public:
     OpenedFiles() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler("file"); }
+    // The program's own opener takes the addresses again.
+    ~OpenedFiles() override { Workspace::installDesktopOpener(); }
     QList<QUrl> urls;
 
   public Q_SLOTS:

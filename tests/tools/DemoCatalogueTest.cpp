@@ -67,7 +67,8 @@ TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
     const QVariantMap first = manifest.value("fonts").toMap().value("1").toMap();
     ASSERT_FALSE(first.isEmpty());
 
-    // The archive holds the face behind the id, named as the catalogue names the font.
+    // The archive holds the face behind the id, named as the catalogue names the
+    // font, in a file named after its family and style.
     const testing_support::HttpGot archive = httpGet(files + "archives/1.zip");
     ASSERT_EQ(archive.status, 200);
     QFile zipFile(demo.filePath("1.zip"));
@@ -81,7 +82,6 @@ TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
     ASSERT_TRUE(catalogue.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
     SqliteStatement row = catalogue.prepare("SELECT fontname, ps_name FROM fp_fonts WHERE fontid = 1");
     ASSERT_EQ(row.step(), SqliteStatement::Step::Row);
-    EXPECT_EQ(zip.entries().at(0).name, row.textValue(1) + ".ttf");
     ASSERT_TRUE(zip.extractTo(0, demo.filePath("out.ttf")));
     const std::unique_ptr<FontFile> served = FontFile::open(demo.filePath("out.ttf"));
     const std::unique_ptr<FontFile> behind =
@@ -89,6 +89,7 @@ TEST(DemoCatalogue, ServesArchivesAndPreviewsDrawnWithEachFont) {
     ASSERT_TRUE(served && behind);
     EXPECT_EQ(served->fullName(), row.textValue(0));
     EXPECT_EQ(served->postScriptName(), row.textValue(1));
+    EXPECT_EQ(zip.entries().at(0).name, served->familyName() + '-' + served->styleName() + ".ttf");
     EXPECT_EQ(served->glyphCount(), behind->glyphCount());
 
     // "image" dark text for the day look (white list), "night_image" light text for

@@ -24,5 +24,9 @@ KXHomeWindowHooks::KXHomeWindowHooks() {
     refreshMemberUIData = [](KXHomeListView* list) {
         if (list) list->refreshMemberUIData();
     };
-    openURL = [](const QUrl& url) { return Workspace::openURL(url); };
+    openURL = &KXHomeWindowHooks::openInDesktopBrowser;
+}
+
+bool KXHomeWindowHooks::openInDesktopBrowser(const QUrl& url, std::function<void()> unopened) {
+    return Workspace::openURL(url, std::move(unopened));
 }

@@ -58,8 +58,11 @@ struct KXHomeWindowHooks {
     ListStep refreshLatestWordView;
     ListStep refreshMemberUIData;
 
-    // Opens an address in the desktop's browser (default: the workspace's opener).
-    std::function<bool(const QUrl& url)> openURL;
+    // Opens an address in the desktop's browser (default: openInDesktopBrowser);
+    // unopened (may be empty) runs later when nothing opened it.
+    std::function<bool(const QUrl& url, std::function<void()> unopened)> openURL;
+    // The workspace's opener.
+    static bool openInDesktopBrowser(const QUrl& url, std::function<void()> unopened);
 
   private:
     KXHomeWindowHooks();

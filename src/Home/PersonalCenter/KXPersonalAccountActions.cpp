@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <memory>
 
 namespace KXPersonalAccountActions {
@@ -78,13 +79,15 @@ void loadUnpaidBadge(KXHTTPBUSINESS& business, QLabel* badge) {
         [](const KXHTTPError&) {});
 }
 
-void openOrders(KXHTTPBUSINESS& business, QLabel* badge, const QString& orderAddress) {
+void openOrders(KXHTTPBUSINESS& business, QLabel* badge, const QString& orderAddress, QWidget* page) {
     KXNotificationCenter::defaultCenter().post(QStringLiteral("buyCartsGoToOrder"));
     if (badge) badge->hide();
+    QPointer<QWidget> notices(page);
     business.getMyOriderWithType(
         0,
-        [orderAddress](const QVariantMap& answer) {
-            if (accountActionsErrcode(answer) == 0) KXPersonalCenterMyView::openInBrowser(orderAddress);
+        [orderAddress, notices](const QVariantMap& answer) {
+            if (accountActionsErrcode(answer) == 0)
+                KXPersonalCenterMyView::openInBrowser(orderAddress, notices.data());
         },
         [](const KXHTTPError&) {});
 }

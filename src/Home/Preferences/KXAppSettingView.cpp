@@ -12,6 +12,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UPDateAPP/KXOutlineButton.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "Widgets/Alerts/KXUnopenedNotice.h"
 #include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -65,7 +66,8 @@ void KXAppSettingView::setUPUI() {
 }
 
 void KXAppSettingView::seePathBtnClick() {
-    Workspace::openLocalPath(KXPaths::ensureDir(KXPaths::userFontsDir()));
+    const QString folder = KXPaths::ensureDir(KXPaths::userFontsDir());
+    Workspace::openLocalPath(folder, KXUnopenedNotice::over(this, KXUnopenedNotice::Kind::Folder, folder));
 }
 
 void KXAppSettingView::switchBtnClick() {

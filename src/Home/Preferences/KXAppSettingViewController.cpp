@@ -9,6 +9,7 @@
 #include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UPDateAPP/KXOutlineButton.h"
+#include "Widgets/Alerts/KXUnopenedNotice.h"
 #include "Widgets/Base/KXLabel.h"
 
 #include <QButtonGroup>
@@ -58,7 +59,8 @@ void KXAppSettingViewController::showStoredSetting() {
 }
 
 void KXAppSettingViewController::openFiledBtnClick() {
-    Workspace::openLocalPath(KXPaths::ensureDir(KXPaths::userFontsDir()));
+    const QString folder = KXPaths::ensureDir(KXPaths::userFontsDir());
+    Workspace::openLocalPath(folder, KXUnopenedNotice::over(this, KXUnopenedNotice::Kind::Folder, folder));
 }
 
 void KXAppSettingViewController::fontsSetBtnClick() {

@@ -18,6 +18,7 @@
 #include "UPDateAPP/KXUpdateVersionCheck.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
+#include "Widgets/Alerts/KXUnopenedNotice.h"
 #include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
@@ -272,7 +273,8 @@ void KXSettingUpadateView::activationBtnClick() {
 }
 
 void KXSettingUpadateView::seePathBtnClick() {
-    Workspace::openLocalPath(KXPaths::ensureDir(KXPaths::userFontsDir()));
+    const QString folder = KXPaths::ensureDir(KXPaths::userFontsDir());
+    Workspace::openLocalPath(folder, KXUnopenedNotice::over(this, KXUnopenedNotice::Kind::Folder, folder));
 }
 
 void KXSettingUpadateView::checkUpdataBtnClick() {

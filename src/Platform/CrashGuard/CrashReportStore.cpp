@@ -10,6 +10,10 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Labels are padded to this column, as the service reads the identifier line.
@@ -86,8 +90,22 @@ QString pendingReportPath() {
 }
 
 std::optional<QByteArray> loadPendingReport() {
-    QFile file(pendingReportPath());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxReportBytes) return std::nullopt;
+    // Only a regular file is a report: the opening neither follows a link nor
+    // waits for a writer (a FIFO put in its place would block the reader for
+    // ever), and anything else found there is left unread.
+    const int fd = ::open(QFile::encodeName(pendingReportPath()).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxReportBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     // At most one byte more than allowed, should the file grow while it is read.
     QByteArray raw = file.read(kMaxReportBytes + 1);
     if (raw.size() > kMaxReportBytes) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "Platform/Workspace/Workspace.h"
 
+#include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Workspace/DesktopOpener.h"
 #include "Platform/Workspace/X11WindowList.h"
 
 #include <QDesktopServices>
@@ -30,12 +32,26 @@ bool Workspace::isOpenableURL(const QUrl& url) {
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-bool Workspace::openURL(const QUrl& url) {
+bool Workspace::openURL(const QUrl& url, Unopened unopened) {
     if (!isOpenableURL(url)) return false;
-    return QDesktopServices::openUrl(url);
+    return open(url, std::move(unopened));
 }
 
-bool Workspace::openLocalPath(const QString& path) {
+bool Workspace::openLocalPath(const QString& path, Unopened unopened) {
     if (path.isEmpty() || !QFileInfo::exists(path)) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    return open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), std::move(unopened));
+}
+
+void Workspace::installDesktopOpener() {
+    DesktopOpener::shared().install();
+}
+
+bool Workspace::open(const QUrl& url, Unopened unopened) {
+    // From another thread the opener runs on the main one, and nothing is reported.
+    if (!Dispatch::isMainThread()) return QDesktopServices::openUrl(url);
+    DesktopOpener& opener = DesktopOpener::shared();
+    opener.next = std::move(unopened);
+    const bool asked = QDesktopServices::openUrl(url);
+    opener.next.reset();
+    return asked;
 }

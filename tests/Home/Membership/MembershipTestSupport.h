@@ -46,7 +46,7 @@ class PostRecorder {
 class BrowserRecorder {
   public:
     BrowserRecorder() : m_saved(KXHomeWindowHooks::shared().openURL) {
-        KXHomeWindowHooks::shared().openURL = [this](const QUrl& url) {
+        KXHomeWindowHooks::shared().openURL = [this](const QUrl& url, const std::function<void()>&) {
             urls.append(url);
             return true;
         };
@@ -55,7 +55,7 @@ class BrowserRecorder {
     QList<QUrl> urls;
 
   private:
-    std::function<bool(const QUrl&)> m_saved;
+    decltype(KXHomeWindowHooks::openURL) m_saved;
 };
 
 inline void allowWebEngineAsRoot() {

@@ -16,9 +16,11 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
+#include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
+#include "support/FakeDesktopOpener.h"
 #include "support/TestScreenshot.h"
 
 #include <QBuffer>
@@ -170,6 +172,59 @@ TEST_F(PersonalCenterOverHomeTest, TheTeamPagesAddTheirTypeToTheSignedInAddress)
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened.first().toString(), a.invoices);
         delete home;
+    }
+}
+
+// 我的订单 and 开具发票 with the program's own opener: when the desktop says
+// nothing opens the link, a notice over the personal centre says so and shows
+// the address as plain text to copy; when it opens, nothing is shown.
+TEST_F(PersonalCenterOverHomeTest, ALinkNothingOpensIsShownToCopy) {
+    KXHomeWindowHooks::shared().openURL = &KXHomeWindowHooks::openInDesktopBrowser;
+    signIn(KXUserCenterConfig::Member);
+    homeUser().setSecondary_vip_type(KXUserCenterConfig::NoMembership);
+    answerAs("member", "https://www.velvo.app/vqk");
+    QPointer<KXPersonalCenterMyView> page = openPersonalCentre();
+    ASSERT_TRUE(page);
+    const QString orders = QStringLiteral("http://127.0.0.1:%1/web/order").arg(standin->port());
+    const QString invoices = QStringLiteral("https://www.velvo.app/vqk?type=11");
+    auto click = [&](const QString& title) {
+        const QList<QLabel*> titles = page->gridTitles();
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            if (titles.at(i)->text() == title) return page->gridButtons().at(i)->click();
+        ADD_FAILURE() << "no " << title.toStdString();
+    };
+    auto notices = [&] {
+        QList<KXBaseAlertCheckView*> shown;
+        for (auto* notice : home->findChildren<KXBaseAlertCheckView*>("unopenedNotice"))
+            if (notice->isVisible()) shown << notice;
+        return shown;
+    };
+
+    {
+        FakeDesktopOpener opener(0);
+        click("我的订单");
+        ASSERT_TRUE(waitUntil([&] { return opener.addresses() == QStringList{orders}; }));
+        ASSERT_TRUE(opener.runsEnded());
+        EXPECT_TRUE(notices().isEmpty()) << "the link opened";
+    }
+    FakeDesktopOpener opener(3);  // xdg-open: no program for it
+    const struct {
+        const char* title;
+        QString address;
+    } links[] = {{"我的订单", orders}, {"开具发票", invoices}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.title);
+        click(link.title);
+        ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
+        EXPECT_EQ(opener.addresses().last(), link.address);
+        ASSERT_EQ(notices().size(), 1);
+        KXBaseAlertCheckView* notice = notices().first();
+        EXPECT_EQ(notice->contentLabel()->text(), QStringLiteral("没有可打开此链接的程序，请复制地址"));
+        EXPECT_EQ(notice->contentLabel2()->text(), link.address);
+        EXPECT_EQ(notice->contentLabel2()->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(notice->contentLabel2()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        notice->checkBtn()->click();
+        EXPECT_TRUE(notices().isEmpty());
     }
 }
 

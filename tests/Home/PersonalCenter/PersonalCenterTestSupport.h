@@ -34,7 +34,7 @@ class PersonalCenterTest : public ::testing::Test {
         d.setValue(KXDefaultsKey::vqk_user_buy, buyPage);
         d.setValue(KXDefaultsKey::vqk_login_url, teamPage);
         m_savedOpen = KXHomeWindowHooks::shared().openURL;
-        KXHomeWindowHooks::shared().openURL = [this](const QUrl& url) {
+        KXHomeWindowHooks::shared().openURL = [this](const QUrl& url, const std::function<void()>&) {
             browser << url.toString();
             return true;
         };
@@ -67,5 +67,5 @@ class PersonalCenterTest : public ::testing::Test {
     QList<QVariantMap> home;
 
   private:
-    std::function<bool(const QUrl&)> m_savedOpen;
+    decltype(KXHomeWindowHooks::openURL) m_savedOpen;
 };

@@ -30,6 +30,7 @@
 #include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/FakeDesktopOpener.h"
 #include "support/InstalledPrefix.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -312,6 +313,57 @@ TEST(KXSettingUpadateView, EveryTextFitsItsLabelInTheMainWindow) {
         delete window;
     }
     KXThemeManager::themeManager().setIsNight(true);
+}
+
+// 打开文件夹 in the main window's settings page: when the desktop's opener
+// says nothing opens the folder, a notice says so and shows the folder's path
+// as plain text to copy; when it opens, nothing is shown.
+TEST(KXSettingUpadateView, AFolderNothingOpensIsShownToCopy) {
+    defaults().setValue(KXDefaultsKey::appVersion, "1.0.0");
+    defaults().setValue(KXDefaultsKey::install, "yes");
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
+    installHomeWindowServices();
+    QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
+    ASSERT_TRUE(window);
+    KXHomeViewController* home = window->contentViewController();
+    home->tabViewTouched(home->entry(KXHomePageIdentifier::settings));
+    auto* page = qobject_cast<KXSettingUpadateView*>(home->topmostView());
+    ASSERT_TRUE(page);
+    const QString folder = KXPaths::userFontsDir();
+    const QString handed = QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
+    auto notices = [&] {
+        QList<KXBaseAlertCheckView*> shown;
+        for (auto* notice : window->findChildren<KXBaseAlertCheckView*>("unopenedNotice"))
+            if (notice->isVisible()) shown << notice;
+        return shown;
+    };
+
+    {
+        FakeDesktopOpener opener(0);
+        page->seePathBtn()->click();
+        ASSERT_TRUE(waitUntil([&] { return opener.addresses() == QStringList{handed}; }));
+        ASSERT_TRUE(opener.runsEnded());
+        EXPECT_TRUE(notices().isEmpty()) << "the folder opened";
+    }
+    {
+        FakeDesktopOpener opener(3);  // xdg-open: no program for it
+        page->seePathBtn()->click();
+        ASSERT_TRUE(waitUntil([&] { return !notices().isEmpty(); }));
+        EXPECT_EQ(opener.addresses(), QStringList{handed});
+        ASSERT_EQ(notices().size(), 1);
+        KXBaseAlertCheckView* notice = notices().first();
+        EXPECT_EQ(notice->contentLabel()->text(), QStringLiteral("没有可打开此文件夹的程序，请复制路径"));
+        EXPECT_EQ(notice->contentLabel2()->text(), folder);
+        EXPECT_EQ(notice->contentLabel2()->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(notice->contentLabel2()->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_TRUE(textFits(notice->contentLabel()));
+        testing_support::screenshot(window, QStringLiteral("preferences-unopened-folder"));
+        notice->checkBtn()->click();
+        EXPECT_TRUE(notices().isEmpty());
+    }
+    delete window;
 }
 
 // A copy run from its build folder checks for an update from the preferences

@@ -1,5 +1,6 @@
 #include "Platform/Workspace/ProcessLaunchWatcher.h"
 #include "Platform/Workspace/Workspace.h"
+#include "support/FakeDesktopOpener.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <cstdlib>
 
 // Catches what is handed to the desktop as a file to open.
@@ -15,7 +17,7 @@ class OpenedFiles : public QObject {
     Q_OBJECT
   public:
     OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    ~OpenedFiles() override { Workspace::installDesktopOpener(); }
     QList<QUrl> urls;
   public Q_SLOTS:
     void open(const QUrl& url) { urls.append(url); }
@@ -63,6 +65,41 @@ TEST(Workspace, OnlyWebAddressesAreOpenedAndLocalPathsOnlyWhenAsked) {
     EXPECT_FALSE(Workspace::openLocalPath(folder + "/missing"));
     EXPECT_FALSE(Workspace::openLocalPath(QString()));
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+}
+
+// The desktop's opener is xdg-open, given the address as its one argument
+// (never through a shell); its exit says whether anything opened it: 0 yes,
+// 3 (no program for it) or 4 (the program failed) no, and so when there is
+// no xdg-open at all. Only a "no" is reported, and once.
+TEST(Workspace, TheDesktopSaysWhenNothingOpensAnAddress) {
+    const QString folder = QDir(testing_support::testHome()).absoluteFilePath("a folder $(touch x) 'q'");
+    QDir().mkpath(folder);
+    const QUrl address("https://example.com/a b?x=$(touch x)&y='q'#f");
+    for (const int exitCode : {0, 3, 4}) {
+        SCOPED_TRACE(exitCode);
+        FakeDesktopOpener opener(exitCode);
+        int unopened = 0;
+        ASSERT_TRUE(Workspace::openURL(address, [&] { ++unopened; }));
+        ASSERT_TRUE(Workspace::openLocalPath(folder, [&] { ++unopened; }));
+        ASSERT_TRUE(waitUntil([&] { return opener.addresses().size() == 2; }));
+        ASSERT_TRUE(opener.runsEnded());
+        // Each as one argument, as given; the two run side by side.
+        QStringList given = opener.addresses();
+        given.sort();
+        EXPECT_EQ(given, QStringList({QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded),
+                                      address.toString(QUrl::FullyEncoded)}));
+        if (exitCode != 0) EXPECT_TRUE(waitUntil([&] { return unopened == 2; }));
+        EXPECT_EQ(unopened, exitCode == 0 ? 0 : 2);
+    }
+
+    // No opener on the machine.
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    bool unopened = false;
+    EXPECT_TRUE(Workspace::openURL(address, [&] { unopened = true; }));
+    EXPECT_TRUE(waitUntil([&] { return unopened; }));
+    qputenv("PATH", path);
 }
 
 class FakeProc {

@@ -21,6 +21,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -76,6 +77,20 @@ void collectAddresses(const QVariant& value, QStringList& out) {
     } else if (value.toString().startsWith("http://127.0.0.1")) {
         out << value.toString();
     }
+}
+
+// The archive's one entry is dated today (by the local clock, as zips are):
+// a valid date of the DOS format in its local header, not the 1980 of an
+// empty date.
+bool madeNow(const QByteArray& zip) {
+    if (zip.size() < 30 || !zip.startsWith("PK\x03\x04")) return false;
+    const auto u16 = [&](int at) { return quint16(uchar(zip[at]) | (uchar(zip[at + 1]) << 8)); };
+    const quint16 time = u16(10), date = u16(12);
+    const QDate day(1980 + (date >> 9), (date >> 5) & 15, date & 31);
+    const QTime at((time >> 11) & 31, (time >> 5) & 63, (time & 31) * 2);
+    const QDateTime made(day, at);
+    const QDateTime now = QDateTime::currentDateTime();
+    return day.isValid() && at.isValid() && made <= now.addSecs(2) && made >= now.addSecs(-3600);
 }
 
 // Faces of the machine as scripts/run finds them: sans and serif of three
@@ -972,7 +987,7 @@ TEST_F(StandinDemo, EachArchiveHoldsAFaceOfItsOwnUnderTheCatalogueNames) {
         ZipArchive zip;
         ASSERT_TRUE(zip.open(zipPath));
         ASSERT_EQ(zip.entries().size(), 1);
-        EXPECT_EQ(zip.entries().at(0).name, rows.textValue(3) + ".ttf");
+        EXPECT_TRUE(madeNow(got.body)) << "dated when it was made";
         const QString face = demo.filePath("got-" + id + ".ttf");
         ASSERT_TRUE(zip.extractTo(0, face));
 
@@ -991,6 +1006,8 @@ TEST_F(StandinDemo, EachArchiveHoldsAFaceOfItsOwnUnderTheCatalogueNames) {
         EXPECT_EQ(text(FC_POSTSCRIPT_NAME), rows.textValue(3));
         if (!family.isEmpty()) EXPECT_EQ(text(FC_FAMILY), family);
         EXPECT_EQ(text(FC_FAMILY) + ' ' + text(FC_STYLE), name);
+        EXPECT_EQ(zip.entries().at(0).name, text(FC_FAMILY) + '-' + text(FC_STYLE) + ".ttf")
+            << "named after the family and style";
         FcChar8* second = nullptr;
         EXPECT_NE(FcPatternGetString(pattern, FC_FAMILY, 1, &second), FcResultMatch) << "one family name";
         EXPECT_FALSE(fonts.contains(text(FC_FAMILY) + '\n' + text(FC_STYLE))) << "a font twice";
@@ -1000,6 +1017,74 @@ TEST_F(StandinDemo, EachArchiveHoldsAFaceOfItsOwnUnderTheCatalogueNames) {
     }
     EXPECT_EQ(served, catalogue.size());
     EXPECT_FALSE(collections.isEmpty()) << "the machine's collection stands behind fonts";
+}
+
+// Some families of the machine stay out of the catalogue, the others are in
+// it: the left-out ones are fonts of the machine only, which a user reports,
+// tags and finds among the local fonts to sync (an id of the machine's, not
+// being uploaded).
+TEST_F(StandinDemo, SomeFamiliesOfTheMachineStayLocalFontsToSync) {
+    QMap<QString, QString> machine;  // family -> PostScript name of a face of it
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    for (const QFileInfo& file : QDir(fonts).entryInfoList(QDir::Files)) {
+        FT_Long faces = 1;
+        for (FT_Long i = 0; i < faces; ++i) {
+            FT_Face face = nullptr;
+            if (FT_New_Face(library, QFile::encodeName(file.filePath()).constData(), i, &face) != 0) break;
+            faces = face->num_faces;
+            if (const char* ps = FT_Get_Postscript_Name(face); ps && face->family_name)
+                machine.insert(QString::fromUtf8(face->family_name), QString::fromLatin1(ps));
+            FT_Done_Face(face);
+        }
+    }
+    FT_Done_FreeType(library);
+    ASSERT_GE(machine.size(), 4);
+
+    SqliteDatabase db;
+    ASSERT_TRUE(db.open(demo.filePath("fonts.sqlite"), SqliteDatabase::Mode::ReadOnly));
+    QSet<QString> families;
+    SqliteStatement rows = db.prepare("SELECT DISTINCT sort_name FROM fp_fonts");
+    while (rows.step() == SqliteStatement::Step::Row) families << rows.textValue(0);
+    QStringList leftOut, kept;
+    for (auto it = machine.cbegin(); it != machine.cend(); ++it)
+        (families.contains(it.key()) ? kept : leftOut) << it.key();
+    ASSERT_FALSE(leftOut.isEmpty()) << "every family of the machine is in the catalogue";
+    EXPECT_FALSE(kept.isEmpty());
+
+    const QString family = leftOut.first();
+    QUrlQuery q;
+    q.addQueryItem("font_info", QString::fromUtf8(Json::write(QVariantList{
+                                    QVariantMap{{"font_name", family},
+                                                {"font_ps_name", machine.value(family)},
+                                                {"font_md5", "fedcba9876543210fedcba9876543210"}}})));
+    const int local = ask("sendLocalFonts", q)
+                          .value("quorvel_data")
+                          .toMap()
+                          .value("fonts")
+                          .toList()
+                          .value(0)
+                          .toMap()
+                          .value("font_id")
+                          .toInt();
+    EXPECT_GT(local, 2000000) << "an id of the machine's fonts";
+    const int tag =
+        ask("createCollect", QUrlQuery("name=本机")).value("quorvel_data").toMap().value("id").toInt();
+    ask("addLike", QUrlQuery(QStringLiteral("font_ids=%1&collect_id=%2").arg(local).arg(tag)));
+    const QVariantList tagged = ask("getTagInfo", QUrlQuery(QStringLiteral("tag_id=%1").arg(tag)))
+                                    .value("quorvel_data")
+                                    .toMap()
+                                    .value("tag_info")
+                                    .toList()
+                                    .value(0)
+                                    .toMap()
+                                    .value("fonts")
+                                    .toList();
+    ASSERT_EQ(tagged.size(), 1);
+    const QVariantMap font = tagged.at(0).toMap();
+    EXPECT_EQ(font.value("fontid").toInt(), local);
+    EXPECT_EQ(font.value("ps_name").toString(), machine.value(family));
+    EXPECT_LE(Json::toInt(font.value("status")), 1) << "to sync, not being uploaded";
 }
 
 // Recognition answers from the picture the program put into the object

@@ -1,0 +1,65 @@
+#include "Platform/Workspace/DesktopOpener.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QProcess>
+#include <QThread>
+#include <memory>
+
+namespace {
+
+void installAtStart() {
+    DesktopOpener::shared().install();
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installAtStart)
+
+DesktopOpener& DesktopOpener::shared() {
+    // Never destroyed: an opening still running when the program ends is left
+    // to the desktop, not killed with its QProcess.
+    static DesktopOpener* opener = new DesktopOpener;
+    return *opener;
+}
+
+void DesktopOpener::install() {
+    for (const char* scheme : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+}
+
+void DesktopOpener::open(const QUrl& url) {
+    // Asked from another thread: the process and its report live on the main one.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, url] { open(url); }, Qt::QueuedConnection);
+        return;
+    }
+    const std::function<void()> unopened = next.value_or(std::function<void()>());
+    next.reset();
+    auto* process = new QProcess;
+    process->setProgram(QStringLiteral("xdg-open"));
+    // A file as its file: address, as Qt's own opener hands it over.
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    // What it starts shares the program's output, as a program started by hand does.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto reported = std::make_shared<bool>(false);
+    auto report = [process, unopened, reported](bool opened) {
+        if (*reported) return;
+        *reported = true;
+        process->deleteLater();
+        if (!opened && unopened) unopened();
+    };
+    connect(process, &QProcess::finished, process, [report](int code, QProcess::ExitStatus status) {
+        report(status == QProcess::NormalExit && code == 0);
+    });
+    // Reported once Qt's call of this handler has returned (it holds Qt's lock).
+    connect(
+        process, &QProcess::errorOccurred, process,
+        [report](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) report(false);
+        },
+        Qt::QueuedConnection);
+    process->start();
+}
