@@ -490,7 +490,8 @@ TEST_F(RowTest, PraiseStateMachine) {
     spin(200);
     EXPECT_TRUE(standin->requests("praise").isEmpty());
 
-    // A refused praise leaves the list alone; the next hover-out sends again.
+    // A refused praise leaves the list alone; the next hover shows the list's
+    // state again, and a praise given then is sent as it ends.
     standin->scriptAnswer("praise", StandinReply::error(9, "later"));
     KXHomeListTableCellView::setPendingClickFontName(QString());
     pointOnRow();
@@ -500,6 +501,8 @@ TEST_F(RowTest, PraiseStateMachine) {
     spin(200);
     EXPECT_TRUE(user().myPraiseArray().isEmpty());
     pointOnRow();
+    EXPECT_FALSE(row->verbBtn()->isChecked());
+    row->verbBtn()->click();
     pointOff();
     ASSERT_TRUE(waitUntil([&] { return user().myPraiseArray() == QVariantList{"1001"}; }));
     EXPECT_EQ(standin->lastRequest("praise")->form.value("praise_ids"), "1001");
@@ -522,7 +525,8 @@ TEST_F(RowTest, APraiseCountForAnotherRecordIsDropped) {
     pointOnRow();
     auto second = cellRecord(1002, "另一款");
     second->praise_num = 4;
-    row->setModel(second);  // recycled before the answer
+    pointOff();
+    row->setModel(second);  // recycled before the answer, the pointer gone
     ASSERT_TRUE(waitUntil([&] { return standin->requests("praiseInfo").size() == 1; }));
     spin(600);
     EXPECT_EQ(second->praise_num, 4);
