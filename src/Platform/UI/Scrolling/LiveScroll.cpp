@@ -26,14 +26,16 @@ class EveryScrollArea : public QObject {
     }
 };
 
-// Runs fn as the watched widget is hidden.
+// Runs fn as the watched widget of type T is hidden; not as it is destroyed
+// (a widget being destroyed is hidden by its base class, when T is no more).
+template <class T>
 class OnHide : public QObject {
   public:
     OnHide(QObject* parent, std::function<void()> fn) : QObject(parent), m_fn(std::move(fn)) {}
 
   protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Hide) m_fn();
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && qobject_cast<T*>(watched)) m_fn();
         return false;
     }
 
@@ -69,7 +71,7 @@ LiveScroll::LiveScroll(QAbstractScrollArea* area) : QObject(area), m_area(area) 
     watch(area->horizontalScrollBar());
     // A hidden area (its page left, its window minimised) takes no more input:
     // its live scroll ends and nothing holds it, as when the area goes away.
-    area->installEventFilter(new OnHide(this, [this] {
+    area->installEventFilter(new OnHide<QAbstractScrollArea>(this, [this] {
         releaseBar(m_area->verticalScrollBar());
         releaseBar(m_area->horizontalScrollBar());
         m_holds = 0;
@@ -88,7 +90,7 @@ LiveScroll::~LiveScroll() {
 }
 
 void LiveScroll::watch(QScrollBar* bar) {
-    bar->installEventFilter(new OnHide(this, [bar] { releaseBar(bar); }));
+    bar->installEventFilter(new OnHide<QScrollBar>(this, [bar] { releaseBar(bar); }));
     connect(bar, &QScrollBar::sliderPressed, this, [this] {
         hold();
         userMoved();
