@@ -1154,10 +1154,10 @@ bool KXHomeListTableCellView::event(QEvent* event) {
 }
 
 // The list the row lies in: while it scrolls no row shows its hover, and when
-// it stops the row under the pointer does.
-// The list's view holding the rows is told when the pointer leaves it (out of
-// the window, onto a bar) even when the row under the pointer came there by a
-// scroll, which the toolkit does not follow until the pointer moves.
+// it stops the row under the pointer does. The view holding the rows hears the
+// pointer leave (out of the window, onto a bar) even when the row under the
+// pointer came there by a scroll, which the toolkit follows only once the
+// pointer moves.
 void KXHomeListTableCellView::watchList() {
     if (m_rowsView != parentWidget()) {
         if (m_rowsView) m_rowsView->removeEventFilter(this);
