@@ -27,7 +27,9 @@
 #include "Widgets/Images/KXShownPicture.h"
 #include "Widgets/Toast/KXToast.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCursor>
 #include <QHash>
 #include <QJsonDocument>
 #include <QMouseEvent>
@@ -62,10 +64,6 @@ class ColourView : public QWidget {
 };
 
 QString& pendingName() {
-    static QString name;
-    return name;
-}
-QString& hoverName() {
     static QString name;
     return name;
 }
@@ -118,6 +116,7 @@ void KXHomeListCellTimers::setCurrent(KXHomeListCellTimers* timers) {
 
 KXHomeListTableCellView::KXHomeListTableCellView(QWidget* parent) : QWidget(parent) {
     setUpUI();
+    watchList();
     // The row draws the transfer of the font it shows; it keeps none itself.
     KXFontTransfers& transfers = KXFontTransfers::shared();
     connect(&transfers, &KXFontTransfers::changed, this, &KXHomeListTableCellView::transferChanged);
@@ -152,10 +151,6 @@ QString KXHomeListTableCellView::pendingClickFontName() {
 
 void KXHomeListTableCellView::setPendingClickFontName(const QString& name) {
     pendingName() = name;
-}
-
-QString KXHomeListTableCellView::hoverFontName() {
-    return hoverName();
 }
 
 void KXHomeListTableCellView::setUpUI() {
@@ -512,12 +507,14 @@ void KXHomeListTableCellView::setModel(const KXFontBaseModelPtr& model) {
         m_verbBtn->setChecked(inPraiseList(KXHomeListCellPresenter::idText(*model)));
         m_verbBtn->setTitle(QString::number(model->praise_num));
     }
-    // No pointer enters a row that is handed another record under a pointer at
-    // rest (the list read again): it shows that record's hover all the same.
-    if (otherFont && m_aboveBtn->underMouse())
-        Dispatch::onMain(this, [this] {
-            if (m_aboveBtn->underMouse()) rowMouseEntered();
-        });
+    // A view handed another record (a scroll, the list read again) decides its
+    // hover afresh: no enter or leave comes under a pointer at rest. The same
+    // record keeps its hover, without asking the service for its count again.
+    if (otherFont)
+        m_hoverShown = false;
+    else if (m_hoverShown && !model->is_seleted)
+        paintBackground(theme().enterCellRightColor());
+    followPointerSoon();
     update();
 }
 
@@ -615,6 +612,7 @@ void KXHomeListTableCellView::reloadSystemFontData(const QString& text, const KX
 void KXHomeListTableCellView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutViews();
+    followPointerSoon();
 }
 
 void KXHomeListTableCellView::layoutViews() {
@@ -828,6 +826,8 @@ bool KXHomeListTableCellView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_activeImageView && event->type() == QEvent::MouseButtonPress) {
         return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
     }
+    if (watched == m_rowsView && (event->type() == QEvent::Leave || event->type() == QEvent::Enter))
+        followPointerSoon();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -1106,7 +1106,6 @@ void KXHomeListTableCellView::kxbasebuttonMouseEntered(KXBaseButton* button) {
         m_seeFontDemoBtn->setImage(KXImages::pixmap(theme().isNight() ? "seedemoImgT" : "seedemoImgTNight"));
         return;
     }
-    if (button == m_aboveBtn) rowMouseEntered();
 }
 
 void KXHomeListTableCellView::kxbasebuttonMouseExited(KXBaseButton* button) {
@@ -1120,36 +1119,117 @@ void KXHomeListTableCellView::kxbasebuttonMouseExited(KXBaseButton* button) {
 
 // The row's buttons lie over its cover: they go when the pointer leaves the
 // row, not the cover, or a click meant for one of them falls on the cover.
+// Rows move under a pointer at rest and views are handed other records, with
+// no enter or leave: the look is read from where the pointer is, never kept
+// from the last event.
+void KXHomeListTableCellView::enterEvent(QEnterEvent* event) {
+    followPointerSoon();
+    QWidget::enterEvent(event);
+}
+
 void KXHomeListTableCellView::leaveEvent(QEvent* event) {
-    rowMouseExited();
+    followPointerSoon();
     QWidget::leaveEvent(event);
 }
 
-void KXHomeListTableCellView::rowMouseEntered() {
-    if (!m_model || KXGlobalDataBase::sharedKXGlobalDataBase().scrollSate()) return;
-    if (m_model->fontname == hoverName()) return;
-    if (m_model->fontid == 0 && m_model->image.isEmpty()) return;
+void KXHomeListTableCellView::moveEvent(QMoveEvent* event) {
+    followPointerSoon();
+    QWidget::moveEvent(event);
+}
+
+void KXHomeListTableCellView::showEvent(QShowEvent* event) {
+    followPointerSoon();
+    QWidget::showEvent(event);
+}
+
+void KXHomeListTableCellView::hideEvent(QHideEvent* event) {
+    followPointerSoon();
+    QWidget::hideEvent(event);
+}
+
+bool KXHomeListTableCellView::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        watchList();
+        followPointerSoon();
+    }
+    return QWidget::event(event);
+}
+
+// The list the row lies in: while it scrolls no row shows its hover, and when
+// it stops the row under the pointer does. The view holding the rows hears the
+// pointer leave (out of the window, onto a bar) even when the row under the
+// pointer came there by a scroll, which the toolkit follows only once the
+// pointer moves.
+void KXHomeListTableCellView::watchList() {
+    if (m_rowsView != parentWidget()) {
+        if (m_rowsView) m_rowsView->removeEventFilter(this);
+        m_rowsView = parentWidget();
+        if (m_rowsView) m_rowsView->installEventFilter(this);
+    }
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QAbstractScrollArea*>(w);
+    LiveScroll* live = area ? LiveScroll::of(area) : nullptr;
+    if (live == m_listScroll) return;
+    disconnect(m_listStarted);
+    disconnect(m_listEnded);
+    m_listScroll = live;
+    if (!live) return;
+    m_listStarted = connect(live, &LiveScroll::started, this, [this] { followPointerSoon(); });
+    m_listEnded = connect(live, &LiveScroll::ended, this, [this] { followPointerSoon(); });
+}
+
+// Many changes come in one turn (a scroll moves every row): decided once after them.
+void KXHomeListTableCellView::followPointerSoon() {
+    if (m_followPending) return;
+    m_followPending = true;
+    Dispatch::onMain(this, [this] {
+        m_followPending = false;
+        followPointer();
+    });
+}
+
+bool KXHomeListTableCellView::pointerOnRow() const {
+    if (!isVisible()) return false;
+    const QPoint at = QCursor::pos();
+    if (!rect().contains(mapFromGlobal(at))) return false;
+    // Not when another window or a view laid over the list lies there.
+    const QWidget* under = QApplication::widgetAt(at);
+    return under == this || isAncestorOf(under);
+}
+
+void KXHomeListTableCellView::followPointer() {
+    const bool hovered = m_model && (m_model->fontid != 0 || !m_model->image.isEmpty()) &&
+                         !(m_listScroll && m_listScroll->isLive()) && pointerOnRow();
+    if (hovered)
+        showHover();
+    else
+        hideHover();
+}
+
+void KXHomeListTableCellView::showHover() {
+    if (m_hoverShown) return;
+    m_hoverShown = true;
     verbBtn()->show();
     updatePraiseBtnNum();
-    if (!m_look.collectHidden) m_collectionBtn->show();
-    Dispatch::onMain(this, [this] {
-        if (m_model && m_model->has_info && m_authorizeBtn->isHidden()) seeFontDemoBtn()->show();
-    });
-    hoverName() = m_model->fontname;
-    Dispatch::onMain([] { hoverName().clear(); });
+    m_collectionBtn->setVisible(!m_look.collectHidden);
+    if (m_model->has_info && m_authorizeBtn->isHidden())
+        seeFontDemoBtn()->show();
+    else if (m_seeFontDemoBtn)
+        m_seeFontDemoBtn->hide();
     if (!m_model->is_seleted) paintBackground(theme().enterCellRightColor());
 }
 
-void KXHomeListTableCellView::rowMouseExited() {
-    verbFontRequest();
-    if (!m_model || KXGlobalDataBase::sharedKXGlobalDataBase().scrollSate()) return;
+void KXHomeListTableCellView::hideHover() {
+    const bool wasShown = m_hoverShown;
+    m_hoverShown = false;
     if (m_verbBtn) m_verbBtn->hide();
     m_collectionBtn->hide();
-    Dispatch::onMain(this, [this] {
-        if (!m_model) return;
-        if (m_model->has_info && m_seeFontDemoBtn) m_seeFontDemoBtn->hide();
-        if (!m_model->is_seleted) paintBackground(theme().listcellBGC());
-    });
+    if (m_seeFontDemoBtn) m_seeFontDemoBtn->hide();
+    if (!wasShown) return;
+    // A praise given while hovering is sent as the hover ends.
+    verbFontRequest();
+    if (m_model && !m_model->is_seleted) paintBackground(theme().listcellBGC());
 }
 
 KXHTTPBUSINESS& KXHomeListTableCellView::httpBus() {

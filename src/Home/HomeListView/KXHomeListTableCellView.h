@@ -12,6 +12,7 @@
 
 #include "Home/HomeData/KXFontBaseModel.h"
 #include "Home/HomeListView/KXHomeListCellPresenter.h"
+#include "Platform/UI/Scrolling/LiveScroll.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Base/KXBaseTextField.h"
 #include "Widgets/Base/KXWeakDelegate.h"
@@ -26,6 +27,7 @@ class KXActiveFontImageView;
 class KXListCellProgressView;
 class progressView;
 class KXHTTPBUSINESS;
+
 class QLabel;
 
 // The owner of a row (every list that uses it).
@@ -104,7 +106,6 @@ class KXHomeListTableCellView : public QWidget,
     // whose "homelistcellClick" has not been posted yet.
     static QString pendingClickFontName();
     static void setPendingClickFontName(const QString& name);
-    static QString hoverFontName();
 
     // --- Views, made on first access ---
     KXBaseTextField* titleLabel();
@@ -145,9 +146,13 @@ class KXHomeListTableCellView : public QWidget,
     void rightMouseDown(QMouseEvent* event);
     void verbFontRequest();
     void updatePraiseBtnNum();
-    // The row's hover, as the row click area reports it.
-    void rowMouseEntered();
-    void rowMouseExited();
+    // The hover look (praise, collect, see-examples, the lighter background)
+    // follows the pointer: it shows while the pointer is on the row and the
+    // row's list is not scrolling. Decided afresh on enter and leave, when the
+    // row moves, is shown or hidden, is handed another record, and when its
+    // list's live scroll starts or ends; followPointer decides now.
+    void followPointer();
+    bool showsHover() const { return m_hoverShown; }
 
     // The context menu's flags for a record; show is false when no menu opens.
     struct MenuFlags {
@@ -181,7 +186,12 @@ class KXHomeListTableCellView : public QWidget,
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -213,6 +223,11 @@ class KXHomeListTableCellView : public QWidget,
     void showSucceeded();
     void loadPreview();
     KXHTTPBUSINESS& httpBus();
+    void followPointerSoon();
+    bool pointerOnRow() const;
+    void watchList();
+    void showHover();
+    void hideHover();
 
     KXFontBaseModelPtr m_model;
     KXWeakDelegate<KXHomeListTableCellViewDeleagte> m_delegate;
@@ -230,6 +245,12 @@ class KXHomeListTableCellView : public QWidget,
     int m_praiseFontId = 0;  // the font the praise button's state is about
     QColor m_background;
     std::unique_ptr<KXHTTPBUSINESS> m_httpBus;
+    bool m_hoverShown = false;
+    bool m_followPending = false;
+    QPointer<LiveScroll> m_listScroll;  // of the list the row lies in
+    QPointer<QWidget> m_rowsView;       // the row's parent, whose enter and leave it hears
+    QMetaObject::Connection m_listStarted;
+    QMetaObject::Connection m_listEnded;
 
     KXBaseTextField* m_titleLabel = nullptr;
     KXBaseTextField* m_familyTitleLabel = nullptr;

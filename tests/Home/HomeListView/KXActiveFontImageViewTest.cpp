@@ -9,7 +9,6 @@
 
 namespace {
 
-
 struct Seen {
     QString track;
     bool animates;

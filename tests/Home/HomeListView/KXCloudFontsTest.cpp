@@ -109,7 +109,8 @@ TEST_F(KeptCatalogueTest, RefreshesAskedWhileOneReadsShareOneReadAfterIt) {
     QObject receiver;
     std::vector<KXCloudFonts::Shared> answers;
     auto ask = [&] {
-        KXCloudFonts::refreshInBackground(&receiver, [&](KXCloudFonts::Shared rows) { answers.push_back(rows); });
+        KXCloudFonts::refreshInBackground(&receiver,
+                                          [&](KXCloudFonts::Shared rows) { answers.push_back(rows); });
     };
     // The first read opens the file and answers; its answer reaches the main
     // thread only when events run, so the later callers ask while it is at hand.
@@ -132,7 +133,8 @@ TEST_F(KeptCatalogueTest, RefreshesAskedWhileOneReadsShareOneReadAfterIt) {
     EXPECT_EQ(answers.size(), 3u) << "one answer per caller";
     for (const KXCloudFonts::Shared& rows : answers) {
         ASSERT_TRUE(rows);
-        EXPECT_EQ(rows.get(), answers[0].get()) << "the later callers answered by one read of the unchanged file";
+        EXPECT_EQ(rows.get(), answers[0].get())
+            << "the later callers answered by one read of the unchanged file";
     }
     EXPECT_EQ(KXCloudFonts::get().get(), answers[0].get()) << "no second read made the list again";
 

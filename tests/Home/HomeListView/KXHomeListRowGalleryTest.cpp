@@ -122,7 +122,9 @@ void build(Gallery& g) {
     g.rows[7]->activeImageView()->setActiveImageType(2);
     g.rows[7]->cellProgressView()->show();
     g.rows[7]->cellProgressView()->startImageRotation();
-    g.rows[0]->rowMouseEntered();  // praise and collect buttons of a hovered row
+    // Praise and collect buttons of a hovered row: the pointer on it.
+    QCursor::setPos(g.rows[0]->mapToGlobal(QPoint(kWidth / 2, kRowHeight / 2)));
+    g.rows[0]->followPointer();
 }
 
 QColor pixel(const QImage& image, int row, int x, int y) {

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -115,6 +117,8 @@ class RowTest : public ::testing::Test {
         KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(false);
         KXHomeListTableCellView::setPendingClickFontName(QString());
         window.resize(640, 110);
+        // The pointer is the process's: it rests off every window until a test moves it.
+        QCursor::setPos(QPoint(-100, -100));
         row = new KXHomeListTableCellView(&window);
         row->setGeometry(0, 0, 640, 110);
         row->setDelegate(&owner);
@@ -130,6 +134,15 @@ class RowTest : public ::testing::Test {
         KXMemberGatePages::setCurrent(nullptr);
         // Let a showing toast go, so the next test can show its own.
         waitUntil([] { return !KXToast::isShowing(); }, 2000);
+    }
+    // The pointer onto the row's preview band, or off every window; the row follows it.
+    void pointOnRow() {
+        QCursor::setPos(row->mapToGlobal(QPoint(300, 60)));
+        row->followPointer();
+    }
+    void pointOff() {
+        QCursor::setPos(QPoint(-100, -100));
+        row->followPointer();
     }
     QString toastText() const {
         return KXToast::isShowing() ? KXToast::shared()->centerLabel()->text() : QString();
@@ -211,7 +224,7 @@ TEST_F(RowTest, AClickOnThePreviewBandReachesTheRowClickArea) {
     QWidget* hit = row->childAt(300, 70);
     EXPECT_EQ(hit, row->aboveBtn());
     EXPECT_EQ(row->childAt(row->activeImageView()->geometry().center()), row->activeImageView());
-    row->rowMouseEntered();
+    pointOnRow();
     EXPECT_EQ(row->childAt(row->collectionBtn()->geometry().center()), row->collectionBtn());
 }
 
@@ -462,7 +475,7 @@ TEST_F(RowTest, ARowClickOnAnActivatedFontThatIsNotInstalledSpinsTheCircle) {
 TEST_F(RowTest, PraiseStateMachine) {
     auto m = cellRecord(1001);
     row->setModel(m);
-    row->rowMouseEntered();
+    pointOnRow();
     ASSERT_TRUE(row->verbBtn()->isVisible());
     ASSERT_TRUE(waitUntil([&] { return row->verbBtn()->title() == "18"; }));  // the service's count
     EXPECT_EQ(m->praise_num, 18);
@@ -473,21 +486,24 @@ TEST_F(RowTest, PraiseStateMachine) {
     EXPECT_EQ(row->verbBtn()->title(), "19");
     row->verbBtn()->click();
     EXPECT_EQ(row->verbBtn()->title(), "18");
-    row->rowMouseExited();
+    pointOff();
     spin(200);
     EXPECT_TRUE(standin->requests("praise").isEmpty());
 
-    // A refused praise leaves the list alone; the next hover-out sends again.
+    // A refused praise leaves the list alone; the next hover shows the list's
+    // state again, and a praise given then is sent as it ends.
     standin->scriptAnswer("praise", StandinReply::error(9, "later"));
     KXHomeListTableCellView::setPendingClickFontName(QString());
-    spin(20);  // the hover name clears on the next turn
-    row->rowMouseEntered();
+    pointOnRow();
     row->verbBtn()->click();
-    row->rowMouseExited();
+    pointOff();
     ASSERT_TRUE(waitUntil([&] { return standin->requests("praise").size() == 1; }));
     spin(200);
     EXPECT_TRUE(user().myPraiseArray().isEmpty());
-    row->rowMouseExited();
+    pointOnRow();
+    EXPECT_FALSE(row->verbBtn()->isChecked());
+    row->verbBtn()->click();
+    pointOff();
     ASSERT_TRUE(waitUntil([&] { return user().myPraiseArray() == QVariantList{"1001"}; }));
     EXPECT_EQ(standin->lastRequest("praise")->form.value("praise_ids"), "1001");
     EXPECT_EQ(standin->lastRequest("praise")->form.value("un_praise_ids"), "");
@@ -506,10 +522,11 @@ TEST_F(RowTest, APraiseCountForAnotherRecordIsDropped) {
     auto first = cellRecord(1001);
     row->setModel(first);
     standin->scriptAnswer("praiseInfo", StandinReply::delayed(300));
-    row->rowMouseEntered();
+    pointOnRow();
     auto second = cellRecord(1002, "另一款");
     second->praise_num = 4;
-    row->setModel(second);  // recycled before the answer
+    pointOff();
+    row->setModel(second);  // recycled before the answer, the pointer gone
     ASSERT_TRUE(waitUntil([&] { return standin->requests("praiseInfo").size() == 1; }));
     spin(600);
     EXPECT_EQ(second->praise_num, 4);
@@ -517,18 +534,10 @@ TEST_F(RowTest, APraiseCountForAnotherRecordIsDropped) {
     EXPECT_EQ(row->verbBtn()->title(), "4");
 }
 
-TEST_F(RowTest, HoverWhileScrollingChangesNothing) {
-    auto m = cellRecord(501);
-    row->setModel(m);
-    KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(true);
-    row->rowMouseEntered();
-    EXPECT_FALSE(row->hasPraiseButton());
-    EXPECT_FALSE(row->collectionBtn()->isVisible());
-    KXGlobalDataBase::sharedKXGlobalDataBase().setScrollSate(false);
-
-    // No service id and no preview: nothing either.
+TEST_F(RowTest, ARecordWithoutServiceIdOrPreviewShowsNoHover) {
+    // No service id and no preview: nothing.
     row->setModel(cellRecord(0, "本机字体"));
-    row->rowMouseEntered();
+    pointOnRow();
     EXPECT_FALSE(row->hasPraiseButton());
 }
 

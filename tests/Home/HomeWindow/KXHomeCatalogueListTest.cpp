@@ -22,6 +22,7 @@
 #include "Login/KXLoginWindowController.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/UI/Scrolling/LiveScroll.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
@@ -33,8 +34,12 @@
 #include "Widgets/HomeList/KXHomePreImageView.h"
 #include "Widgets/HomeList/THSearchField.h"
 #include "standin/StandinPackages.h"
+#include "support/Atspi.h"
+#include "support/ChildTest.h"
+#include "support/RunningProgram.h"
 #include "support/TestFonts.h"
 #include "support/TestPointer.h"
+#include "support/TestScreenshot.h"
 #include "support/TestZip.h"
 
 #include <fontconfig/fontconfig.h>
@@ -43,10 +48,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmapCache>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -905,7 +913,7 @@ TEST_F(HomeCatalogueListTest, APageClosedMidScrollLeavesTheCatalogueRowsShowingT
             KXHomeListTableCellView* r = row();
             if (!r) return false;
             const QPoint centre = r->mapToGlobal(r->rect().center());
-            if (QCursor::pos() != centre) QTest::mouseMove(window, window->mapFromGlobal(centre));
+            if (QCursor::pos() != centre) QCursor::setPos(centre);
             return r->verbBtn()->isVisible();
         },
         3000))
@@ -953,3 +961,163 @@ TEST_F(HomeCatalogueListTest, TheNewFontsBannerFollowsTheWindowsCheckOfTheCoupon
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a row shows its hover buttons (praise, collect, and see-examples
+// where the record has examples): all means every one of them, else none.
+bool showsHoverButtons(KXHomeListTableCellView* row, bool all) {
+    const bool praise = row->hasPraiseButton() && row->verbBtn()->isVisible();
+    const bool collect = row->collectionBtn()->isVisible();
+    const bool examples = row->seeFontDemoBtn()->isVisible();
+    if (!all) return !praise && !collect && !examples;
+    return praise && (collect || row->look().collectHidden) && examples == bool(row->model()->has_info);
+}
+
+// The row of the list drawn at a point of the screen, found by the table's geometry.
+KXHomeListTableCellView* rowAt(TableView* table, const QPoint& global) {
+    const QPoint at = table->viewport()->mapFromGlobal(global);
+    if (!table->viewport()->rect().contains(at)) return nullptr;
+    const int row = table->rowAtPoint(at);
+    return row < 0 ? nullptr : qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(row));
+}
+
+// The row at the pointer shows all its buttons and every other row on screen none.
+bool onlyRowAtShowsButtons(TableView* table, const QPoint& pointer) {
+    KXHomeListTableCellView* hovered = rowAt(table, pointer);
+    const RowRange shown = table->rowsInVisibleRect();
+    for (int r = shown.location; r < shown.location + shown.length; ++r) {
+        auto* row = qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(r));
+        if (row && row->model() && !showsHoverButtons(row, row == hovered)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The catalogue list under a real pointer on a real X server: the program in
+// a child of the test, the pointer moved with the window system's own input.
+TEST(HomeCatalogueUnderARealPointer, OnlyTheRowUnderThePointerShowsItsButtons) {
+    Xvfb x("1280x1024x24");
+    if (x.display.isEmpty() || !XInput(x.display).available()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", x.display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    child.setProcessEnvironment(env);
+    startAlone(child, "HomeCatalogueListTest.DISABLED_OnlyTheRowUnderARealPointerShowsItsButtons");
+    expectPassedAlone(child, 120000);
+}
+
+// Run by the test above, on the X server.
+TEST_F(HomeCatalogueListTest, DISABLED_OnlyTheRowUnderARealPointerShowsItsButtons) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    const XInput pointer(qEnvironmentVariable("DISPLAY"));
+    const auto moveTo = [&](const QPoint& p) {
+        pointer.run({"mousemove", QString::number(p.x()), QString::number(p.y())});
+    };
+    // Rows enough for the list to scroll, every other one with examples.
+    QVariantList more;
+    for (int i = 0; i < 12; ++i) {
+        QVariantMap font = servedFont(9101 + i, QStringLiteral("悬停体%1").arg(i), 0, QString());
+        font["has_info"] = i % 2 == 0 ? 1 : 0;
+        more << font;
+    }
+    addFonts(more);
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TableView* table = list->listTableView();
+    ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->maximum() > 0 && table->viewAtRow(2); }));
+    // A row with examples and the one below it, whole on screen.
+    int first = 0;
+    for (int r = 0; r < table->rowsInVisibleRect().length - 2; ++r) {
+        auto* row = qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(r));
+        if (row && row->model() && row->model()->has_info) {
+            first = r;
+            break;
+        }
+    }
+    ASSERT_TRUE(qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(first))->model()->has_info)
+        << "a row with examples on screen";
+    const auto centreOf = [&](int r) {
+        QWidget* row = table->viewAtRow(r);
+        return row->mapToGlobal(row->rect().center());
+    };
+    const QPoint onFirst = centreOf(first);
+    const QPoint onNext = centreOf(first + 1);
+    const QPoint outside(window->mapToGlobal(QPoint(window->width() + 60, window->height() / 2)));
+
+    const struct {
+        const char* step;
+        QPoint at;
+        bool onARow;
+    } steps[] = {{"over a row", onFirst, true},
+                 {"to the next row", onNext, true},
+                 {"out of the window", outside, false},
+                 {"back on a row", onFirst, true}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        moveTo(s.at);
+        EXPECT_TRUE(waitUntil([&] {
+            return (rowAt(table, s.at) != nullptr) == s.onARow && onlyRowAtShowsButtons(table, s.at);
+        }));
+    }
+
+    // The wheel with the pointer still, and again: rows move under it without an
+    // enter or a leave; once the list stops, the row now there shows its buttons.
+    LiveScroll* live = LiveScroll::of(table);
+    for (int notch = 1; notch <= 2; ++notch) {
+        SCOPED_TRACE(notch);
+        const int before = rowAt(table, onFirst)->model()->fontid;
+        const int offset = table->contentOffset();
+        pointer.run({"click", "--repeat", "3", "--delay", "30", "5"});  // three notches down
+        ASSERT_TRUE(waitUntil([&] { return table->contentOffset() != offset && !live->isLive(); }));
+        ASSERT_NE(rowAt(table, onFirst)->model()->fontid, before) << "another row lies under the pointer";
+        EXPECT_TRUE(waitUntil([&] { return onlyRowAtShowsButtons(table, onFirst); }));
+    }
+    testing_support::screenshot(window, "catalogue-rows-under-a-real-pointer");
+}
+
+// A list whose bar's thumb is held as its window is minimised: the bar never
+// hears the release, and the list's later scrolls must still be told as ended.
+TEST_F(HomeCatalogueListTest, AListMinimisedWhileItsThumbIsHeldStillAnnouncesTheEndOfItsScrolls) {
+    KXHomeListView* list = openWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TableView* table = list->listTableView();
+    QScrollBar* bar = table->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->isVisible(); }));
+    int ends = 0;
+    KXNotificationCenter::defaultCenter().addObserver(ScrollViewDidEndLiveScrollNotification, this,
+                                                      [&](const KXNotification& n) {
+                                                          if (n.object == table) ++ends;
+                                                      });
+
+    // The thumb pressed where the style draws it.
+    QStyleOptionSlider thumb;
+    thumb.initFrom(bar);
+    thumb.orientation = Qt::Vertical;
+    thumb.minimum = bar->minimum();
+    thumb.maximum = bar->maximum();
+    thumb.sliderPosition = bar->sliderPosition();
+    thumb.sliderValue = bar->value();
+    thumb.pageStep = bar->pageStep();
+    thumb.singleStep = bar->singleStep();
+    const QRect knob =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &thumb, QStyle::SC_ScrollBarSlider, bar);
+    QTest::mousePress(bar, Qt::LeftButton, {}, knob.center());
+    ASSERT_TRUE(bar->isSliderDown());
+    ASSERT_TRUE(global().scrollSate()) << "the list hears the start";
+
+    window->showMinimized();
+    EXPECT_TRUE(waitUntil([&] { return ends == 1; })) << "a hidden list's live scroll ends";
+    window->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    // A wheel notch on the list, now shown again: its end is announced.
+    QWidget* viewport = table->viewport();
+    wheelUnderPointer(viewport->mapToGlobal(viewport->rect().center()), -120);
+    EXPECT_TRUE(global().scrollSate());
+    EXPECT_TRUE(waitUntil([&] { return ends == 2 && !global().scrollSate(); }));
+    KXNotificationCenter::defaultCenter().removeObserver(this);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, knob.center());  // the button the test holds
+}

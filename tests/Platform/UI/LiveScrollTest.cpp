@@ -178,3 +178,36 @@ TEST(LiveScroll, AnAreaThatGoesAwayMidScrollEndsItsLiveScroll) {
         }
     }
 }
+
+TEST(LiveScroll, AnAreaHiddenMidScrollEndsItsLiveScrollAndAnnouncesTheNextOnesEnd) {
+    ManyRows rows;
+    auto table = [&rows]() -> std::unique_ptr<QAbstractScrollArea> {
+        auto view = std::make_unique<TableView>();
+        view->setDataSource(&rows);
+        view->reloadData();
+        return view;
+    };
+    const AreaCase areas[] = {kAreas[0], kAreas[1], {"table", table}};
+    for (const AreaCase& c : areas) {
+        SCOPED_TRACE(c.name);
+        for (bool dragging : {false, true}) {
+            SCOPED_TRACE(dragging ? "its thumb held" : "after a wheel notch");
+            Announcements heard;
+            auto area = shown(c);
+            if (dragging)
+                area->verticalScrollBar()->setSliderDown(true);
+            else
+                wheel(area.get(), -120);
+            ASSERT_EQ(heard.starts(area.get()), 1);
+            // Hidden with its window, as a minimised window's areas are.
+            area->hide();
+            EXPECT_EQ(heard.ends(area.get()), 1) << "ended as the area was hidden";
+            EXPECT_FALSE(area->verticalScrollBar()->isSliderDown()) << "the bar lets go of the press";
+            area->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
+            wheel(area.get(), -120);
+            EXPECT_EQ(heard.starts(area.get()), 2);
+            EXPECT_TRUE(waitUntil([&] { return heard.ends(area.get()) == 2; })) << "the next scroll ends";
+        }
+    }
+}

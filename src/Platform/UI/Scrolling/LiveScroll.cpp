@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
+#include <functional>
 
 namespace {
 
@@ -24,6 +25,29 @@ class EveryScrollArea : public QObject {
         return false;
     }
 };
+
+// Runs fn as the watched widget of type T is hidden; not as it is destroyed
+// (a widget being destroyed is hidden by its base class, when T is no more).
+template <class T>
+class OnHide : public QObject {
+  public:
+    OnHide(QObject* parent, std::function<void()> fn) : QObject(parent), m_fn(std::move(fn)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && qobject_cast<T*>(watched)) m_fn();
+        return false;
+    }
+
+  private:
+    std::function<void()> m_fn;
+};
+
+// A bar hidden while its thumb is held forgets the press and never reports a
+// release: released here, or its hold would stay for good.
+void releaseBar(QScrollBar* bar) {
+    if (bar->isSliderDown()) bar->setSliderDown(false);
+}
 
 void watchEveryScrollArea() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -45,6 +69,18 @@ LiveScroll::LiveScroll(QAbstractScrollArea* area) : QObject(area), m_area(area) 
     connect(&m_idle, &QTimer::timeout, this, &LiveScroll::endIfIdle);
     watch(area->verticalScrollBar());
     watch(area->horizontalScrollBar());
+    // A hidden area (its page left, its window minimised) takes no more input:
+    // its live scroll ends and nothing holds it, as when the area goes away.
+    area->installEventFilter(new OnHide<QAbstractScrollArea>(this, [this] {
+        releaseBar(m_area->verticalScrollBar());
+        releaseBar(m_area->horizontalScrollBar());
+        m_holds = 0;
+        m_idle.stop();
+        if (!m_live) return;
+        m_live = false;
+        Q_EMIT ended();
+        KXNotificationCenter::defaultCenter().post(ScrollViewDidEndLiveScrollNotification, m_area);
+    }));
 }
 
 LiveScroll::~LiveScroll() {
@@ -54,6 +90,7 @@ LiveScroll::~LiveScroll() {
 }
 
 void LiveScroll::watch(QScrollBar* bar) {
+    bar->installEventFilter(new OnHide<QScrollBar>(this, [bar] { releaseBar(bar); }));
     connect(bar, &QScrollBar::sliderPressed, this, [this] {
         hold();
         userMoved();

@@ -7,8 +7,10 @@
 //
 // Every scroll area of the program has one: each gets it as it is first
 // polished, so plain scroll areas and text views announce their live scrolls
-// as the lists do. An area that goes away mid-scroll ends its live scroll, or
-// whoever raised a flag at the start would wait for the end for ever.
+// as the lists do. An area that goes away or is hidden mid-scroll (its page
+// left, its window minimised, a bar's thumb held) ends its live scroll and
+// drops its holds, or whoever raised a flag at the start would wait for the
+// end for ever.
 
 #include <QObject>
 #include <QString>
