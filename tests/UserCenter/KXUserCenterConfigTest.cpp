@@ -328,10 +328,12 @@ TEST_F(UserCenterTest, SignOutClearsAllButWhatItKeeps) {
 TEST_F(UserCenterTest, EnterpriseAccountRegistersItsMarketedCachedFonts) {
     // Answers wait at the gate until the test opens it.
     QSemaphore gate;
+    // The first answer (the account that signs out) names other fonts than the
+    // next: what each one set going can be told apart.
     std::atomic<int> answers{0};
     standin->setDefaultAnswer(path(KXEndpoint::eVipInfoV2), [&gate, &answers](const StandinRequest&) {
         if (gate.tryAcquire(1, 15000)) gate.release();
-        ++answers;
+        if (answers++ == 0) return StandinServer::envelope(QVariantMap{{"font_ids", "5"}});
         return StandinServer::envelope(QVariantMap{{"font_ids", "5,6"}, {"unfont_ids", "7"}});
     });
     services->memberFonts = {"5", "7", "9"};
@@ -345,15 +347,16 @@ TEST_F(UserCenterTest, EnterpriseAccountRegistersItsMarketedCachedFonts) {
     ASSERT_TRUE(waitUntil([&] { return !standin->requests(path(KXEndpoint::eVipInfoV2)).isEmpty(); }));
     user().removeUserInfo();
     gate.release();
-    // The signed-out account's answer is on its way before the next account asks.
+    // The signed-out account's answer has reached the program before the next account asks.
     ASSERT_TRUE(waitUntil([&] { return answers == 1; }));
+    answersGivenSoFarArrived();
 
     user().initUserType(QString("evip"));
     EXPECT_TRUE(waitUntil([&] {
         QMutexLocker lock(&services->mutex);
-        return !services->registered.isEmpty();
+        return services->searchedWords.contains("5,6,7") && !services->registered.isEmpty();
     }));
-    // The earlier answer was taken first; whatever it set going on the pool has ended.
+    // Whatever the earlier answer set going on the pool was queued before this; it has ended.
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(testing_support::scaledMs(10000)));
     QMutexLocker lock(&services->mutex);
     EXPECT_EQ(services->searchedWords, QStringList{"5,6,7"});
