@@ -233,12 +233,9 @@ TEST(AppQuitQueuedRequest, TheProgramEndsWithARequestStillQueued) {
     child.setProcessEnvironment(env);
     testing_support::startAlone(child, "AppQuitQueuedRequest.DISABLED_ARequestStillQueuedForTheMainLoop");
     ASSERT_TRUE(child.waitForStarted());
-    const bool ended = testing_support::endsWithin(child, 15000);
-    const QByteArray output = child.readAll();
-    ASSERT_TRUE(ended) << output.toStdString();
+    QByteArray output;
+    testing_support::expectPassedAlone(child, 15000, &output);
     EXPECT_TRUE(output.contains("request queued")) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }
 
 // Run alone by the next test: the user closes the main window before it is on
@@ -262,8 +259,8 @@ TEST(AppQuitWindows, AMainWindowClosedUnderTheLaunchWindowEndsTheProgram) {
     testing_support::startAlone(
         child, "AppQuitWindows.DISABLED_TheProgramEndsWhenTheLaunchLeavesAfterTheMainWindowClosed");
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(testing_support::endsWithin(child, 30000));
-    const QByteArray output = child.readAll();
+    QByteArray output;
+    testing_support::expectPassedAlone(child, 30000, &output);
     EXPECT_TRUE(output.contains("event loop ended with 0")) << output.toStdString();
 }
 

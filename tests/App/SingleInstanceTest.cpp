@@ -145,11 +145,13 @@ TEST(KXSingleInstance, ALinkGoesOnlyToAProgramOfTheSameUser) {
         ::chmod(path.constData(), 0777);
         [[maybe_unused]] ssize_t n = ::write(ready[1], "r", 1);
         const int peer = ::accept(server, nullptr, nullptr);
-        // The hand-over may have closed its end already: an answer to nobody
-        // must not end this listener by SIGPIPE before it reports.
-        [[maybe_unused]] ssize_t w = ::send(peer, "ok\n", 3, MSG_NOSIGNAL);
+        // All the hand-over sends, up to its close.
         char buffer[256];
-        const ssize_t got = ::read(peer, buffer, sizeof buffer);
+        ssize_t got = 0;
+        for (ssize_t r; (r = ::read(peer, buffer, sizeof buffer)) > 0;) got += r;
+        // The answer goes out after the hand-over closed its end, every time:
+        // an answer to nobody must not end this listener by SIGPIPE before it reports.
+        [[maybe_unused]] ssize_t w = ::send(peer, "ok\n", 3, MSG_NOSIGNAL);
         const char count = char(got > 0 ? 1 : 0);
         n = ::write(received[1], &count, 1);
         ::_exit(0);

@@ -192,7 +192,6 @@ TEST(DispatchAtQuit, AQueueThatIsNoLongerServedDoesNotHoldTheProgram) {
     testing_support::startAlone(child,
                                 "DispatchAtQuit.DISABLED_PoolWorkWaitsOnAQueueWhileTheApplicationGoes");
     ASSERT_TRUE(child.waitForStarted());
-    EXPECT_TRUE(testing_support::endsWithin(child, 5000)) << "the program still ran 5 s after its tests";
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    // The program ends within 5 s of its tests.
+    testing_support::expectPassedAlone(child, 5000);
 }

@@ -74,11 +74,7 @@ TEST(Keychain, ACallThatGivesUpLeavesItsJobToFinishAlone) {
 TEST(Keychain, WithoutASecretServiceSecretsStayInMemoryOnly) {
     QProcess child;
     testing_support::startAlone(child, "Keychain.DISABLED_WithoutASecretServiceAlone");
-    ASSERT_TRUE(testing_support::endsWithin(child, 60000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    testing_support::expectPassedAlone(child, 60000);
 }
 
 TEST(Keychain, DISABLED_WithoutASecretServiceAlone) {

@@ -22,6 +22,9 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -159,6 +162,16 @@ class UserCenterTest : public ::testing::Test {
         standin->setDefaultAnswer(path(KXEndpoint::login), StandinServer::envelope(payload));
     }
     int loginRequests() { return standin.server().requests(path(KXEndpoint::login)).size(); }
+
+    // Every answer the stand-in gave before this call has reached the program:
+    // a request sent now through the program's own transport came back answered.
+    static void answersGivenSoFarArrived() {
+        auto answered = std::make_shared<bool>(false);
+        KXHTTPBUSINESS().getFontDetailInfoByFontid(
+            101, [answered](const QVariantMap&) { *answered = true; },
+            [answered](const KXHTTPError&) { *answered = true; });
+        ASSERT_TRUE(waitUntil([answered] { return *answered; }));
+    }
 
     // The nightly refresh is scheduled once per date for the whole process (a
     // sign-out keeps the dates): the first night after every date an earlier test scheduled.
@@ -315,8 +328,12 @@ TEST_F(UserCenterTest, SignOutClearsAllButWhatItKeeps) {
 TEST_F(UserCenterTest, EnterpriseAccountRegistersItsMarketedCachedFonts) {
     // Answers wait at the gate until the test opens it.
     QSemaphore gate;
-    standin->setDefaultAnswer(path(KXEndpoint::eVipInfoV2), [&gate](const StandinRequest&) {
+    // The first answer (the account that signs out) names other fonts than the
+    // next: what each one set going can be told apart.
+    std::atomic<int> answers{0};
+    standin->setDefaultAnswer(path(KXEndpoint::eVipInfoV2), [&gate, &answers](const StandinRequest&) {
         if (gate.tryAcquire(1, 15000)) gate.release();
+        if (answers++ == 0) return StandinServer::envelope(QVariantMap{{"font_ids", "5"}});
         return StandinServer::envelope(QVariantMap{{"font_ids", "5,6"}, {"unfont_ids", "7"}});
     });
     services->memberFonts = {"5", "7", "9"};
@@ -330,13 +347,17 @@ TEST_F(UserCenterTest, EnterpriseAccountRegistersItsMarketedCachedFonts) {
     ASSERT_TRUE(waitUntil([&] { return !standin->requests(path(KXEndpoint::eVipInfoV2)).isEmpty(); }));
     user().removeUserInfo();
     gate.release();
+    // The signed-out account's answer has reached the program before the next account asks.
+    ASSERT_TRUE(waitUntil([&] { return answers == 1; }));
+    answersGivenSoFarArrived();
 
     user().initUserType(QString("evip"));
     EXPECT_TRUE(waitUntil([&] {
         QMutexLocker lock(&services->mutex);
-        return !services->registered.isEmpty();
+        return services->searchedWords.contains("5,6,7") && !services->registered.isEmpty();
     }));
-    QTest::qWait(100);
+    // Whatever the earlier answer set going on the pool was queued before this; it has ended.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(testing_support::scaledMs(10000)));
     QMutexLocker lock(&services->mutex);
     EXPECT_EQ(services->searchedWords, QStringList{"5,6,7"});
     EXPECT_EQ(services->registered, QStringList{"5"});
@@ -574,8 +595,10 @@ TEST_F(UserCenterTest, ASignOutEndsThePurchaseChecksAndDropsTheAnswerUnderWay) {
         QSemaphore& gate;
         ~Release() { gate.release(); }
     } release{signedOut};
+    std::atomic<bool> answered{false};
     standin->setDefaultAnswer(path(KXEndpoint::login), [&](const StandinRequest&) {
         signedOut.acquire();
+        answered = true;
         return StandinServer::envelope(bought);
     });
 
@@ -585,7 +608,9 @@ TEST_F(UserCenterTest, ASignOutEndsThePurchaseChecksAndDropsTheAnswerUnderWay) {
     user().removeUserInfo();
     signedOut.release();
     EXPECT_FALSE(scheduler->timers.contains(KXUserCenterTimer::freshPayState));
-    QTest::qWait(300);
+    // The answer under way has reached the program (and been dropped there).
+    ASSERT_TRUE(waitUntil([&] { return answered.load(); }));
+    answersGivenSoFarArrived();
     EXPECT_EQ(log.count[KXHomeNotification::name], 0);
     EXPECT_EQ(user().secondary_vip_type(), KXUserRecord::NotLoggedIn);
     EXPECT_TRUE(user().userinfo().isEmpty());

@@ -29,13 +29,22 @@ inline bool endsWithin(QProcess& child, int ms) {
     return false;
 }
 
-// The started child ends within ms (scaled), normally, with 0, its one test passed.
-inline void expectPassedAlone(QProcess& child, int ms) {
-    ASSERT_TRUE(endsWithin(child, ms));
-    const QByteArray output = child.readAll();
+// The ended child ended normally, with 0, its one test passed; output is all
+// it wrote (a child whose test is missing runs none).
+inline void expectPassed(const QProcess& child, const QByteArray& output) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+}
+
+// The started child ends within ms (scaled), normally, with 0, its one test
+// passed. Its whole output goes to *output for the caller's own checks.
+inline void expectPassedAlone(QProcess& child, int ms, QByteArray* output = nullptr) {
+    const bool ended = endsWithin(child, ms);
+    const QByteArray all = child.readAll();
+    if (output) *output = all;
+    ASSERT_TRUE(ended) << "the child still ran after " << ms << " ms: " << all.toStdString();
+    expectPassed(child, all);
 }
 
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 
 #include "Home/Collections/KXFontManagerView.h"
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXLayerView.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QThreadPool>
+#include <memory>
 
 namespace {
 
@@ -145,7 +148,12 @@ TEST_F(FolderCardsInProgram, ACardsButtonsDoOnlyTheirOwnJob) {
 
     // The settings button opens the panel, and no folder.
     QTest::mouseClick(cell->settingBtn(), Qt::LeftButton, {}, cell->settingBtn()->rect().center());
-    testing_support::spin(50);
+    // A folder the click opened would be read on the pool and laid over on the
+    // main loop: both have run once the pool is idle and a later call reaches the main loop.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(testing_support::scaledMs(10000)));
+    auto reached = std::make_shared<bool>(false);
+    Dispatch::onMain([reached] { *reached = true; });
+    ASSERT_TRUE(waitUntil([reached] { return *reached; }));
     EXPECT_TRUE(cell->settingView()->isVisible());
     EXPECT_TRUE(cell->manageButton()->isVisible());
     EXPECT_EQ(page->detailView(), nullptr);

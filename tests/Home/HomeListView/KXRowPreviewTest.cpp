@@ -51,16 +51,19 @@ class RowPreviewInProgram : public MainWindowListTest {
             f = m;
         }
     }
-    // The row showing the font once its preview is in (until then the view
-    // holds no picture, at a width of its own).
+    // The row showing the font once its preview picture (width x 70) is in: the
+    // picture itself, not the place the row keeps for it while it loads.
     KXHomeListTableCellView* rowWithPreview(int fontid, int width) {
         KXHomeListTableCellView* row = nullptr;
-        waitUntil([&] {
+        const bool shown = waitUntil([&] {
             row = catalogueRow(fontid);
-            return row && row->cimageView()->isVisible() && !row->cimageView()->pixmap().isNull() &&
-                   row->cimageView()->width() >= width;
+            if (!row || !row->cimageView()->isVisible()) return false;
+            const QPixmap picture = row->cimageView()->pixmap();
+            const double shape = width / 70.0;
+            return !picture.isNull() &&
+                   std::abs(double(picture.width()) / picture.height() - shape) < shape / 20;
         });
-        return row;
+        return shown ? row : nullptr;
     }
 };
 
@@ -74,7 +77,7 @@ TEST_F(RowPreviewInProgram, APreviewIsCutOnlyWhereItsRowEnds) {
         list->listTableView()->reloadData();
 
         // 1400 x 70 at the row's preview height: far wider than the row.
-        KXHomeListTableCellView* wide = rowWithPreview(wideFont, 400);
+        KXHomeListTableCellView* wide = rowWithPreview(wideFont, 1400);
         ASSERT_TRUE(wide);
         const QImage wideShot = screenshot(wide, "row-preview-wide-" + look);
         const int w = wide->width();
@@ -84,7 +87,7 @@ TEST_F(RowPreviewInProgram, APreviewIsCutOnlyWhereItsRowEnds) {
             EXPECT_TRUE(pixelIs(wideShot, {x, band}, kInk, 20)) << "x " << x << " of a row " << w << " wide";
 
         // 200 x 70 fits: the row's colour right after it.
-        KXHomeListTableCellView* narrow = rowWithPreview(kFirstPlain, 60);
+        KXHomeListTableCellView* narrow = rowWithPreview(kFirstPlain, 200);
         ASSERT_TRUE(narrow);
         const QImage shortShot = screenshot(narrow, "row-preview-short-" + look);
         const QRect preview = narrow->cimageView()->geometry();

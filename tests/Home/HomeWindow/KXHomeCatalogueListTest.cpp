@@ -29,6 +29,7 @@
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/HomeList/KXHomePreImageView.h"
@@ -58,6 +59,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <memory>
 #include <optional>
 
 using namespace testing_support;
@@ -754,6 +756,17 @@ TEST_F(HomeCatalogueListTest, TheWindowsRefreshRunsTheNamedTagsQueryAgain) {
     }
 }
 
+// Every request the program sent before this call has reached the stand-in:
+// one sent now through the program's own transport, which takes its turn
+// after them, came back answered.
+void requestsSentSoFarArrived() {
+    auto answered = std::make_shared<bool>(false);
+    KXHTTPBUSINESS().getFontDetailInfoByFontid(
+        101, [answered](const QVariantMap&) { *answered = true; },
+        [answered](const KXHTTPError&) { *answered = true; });
+    ASSERT_TRUE(waitUntil([answered] { return *answered; }));
+}
+
 // A live scroll of a scroll view that is not the list's own: the user drags its bar.
 void dragTheBarOf(QAbstractScrollArea* area) {
     ASSERT_TRUE(area);
@@ -866,13 +879,14 @@ TEST_F(HomeCatalogueListTest, AnyLiveScrollEndsWithCustomPreviewsOnlyOnTheCatalo
         field->setText(QStringLiteral("永字八法"));
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return !standin->requests("getFontsImg").isEmpty(); }));
-        spin(100);
+        requestsSentSoFarArrived();
         standin->clearRequests();
         dragTheBarOf(scrolled);
         if (c.asked) {
             EXPECT_TRUE(waitUntil([&] { return !standin->requests("getFontsImg").isEmpty(); }));
         } else {
-            spin(300);
+            // The scroll's end asks at once, if at all.
+            requestsSentSoFarArrived();
             EXPECT_TRUE(standin->requests("getFontsImg").isEmpty());
         }
     }

@@ -197,10 +197,7 @@ TEST(HomeWindowFirstFrame, TheWindowAppearsInTheListsColourBeforeItsFirstFrame) 
     env.insert("QT_QPA_PLATFORM", "xcb");
     child.setProcessEnvironment(env);
     testing_support::startAlone(child, "HomeWindowFirstFrame.DISABLED_ShownUndrawn");
-    ASSERT_TRUE(testing_support::endsWithin(child, 60000));
-    const QByteArray out = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    testing_support::expectPassedAlone(child, 60000);
 }
 
 // Run by the test above, on the X server: the window opened and mapped with no

@@ -70,9 +70,7 @@ class BuyMemberWindowTest : public ::testing::Test {
         standin->addDownload(QStringLiteral("buymember.html"), page);
         UserDefaults::standard().setValue(KXDefaultsKey::appVersion, QStringLiteral("3.2.0"));
     }
-    void TearDown() override {
-        closePurchaseWindows();
-    }
+    void TearDown() override { closePurchaseWindows(); }
 
     QString pageUrl() { return standin->downloadUrl(QStringLiteral("buymember.html")); }
 
@@ -370,10 +368,7 @@ TEST(BuyMemberWindowWithoutEngine, TheWindowSaysThePageCannotOpen) {
     environment.insert("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
     child.setProcessEnvironment(environment);
     testing_support::startAlone(child, "BuyMemberWindowWithoutEngine.DISABLED_InAProgramWithoutTheHelper");
-    ASSERT_TRUE(testing_support::endsWithin(child, 60000));
-    const QByteArray out = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    testing_support::expectPassedAlone(child, 60000);
 }
 
 // Run by the test above.

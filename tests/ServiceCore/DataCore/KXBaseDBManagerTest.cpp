@@ -912,10 +912,8 @@ TEST(CatalogueAtExit, WorkOfTheQueueAndThePoolEndsBeforeTheProcessDoes) {
     QProcess child;
     testing_support::startAlone(child, "CatalogueAtExit.DISABLED_TheTestsEndWhileTheQueueWorks");
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(testing_support::endsWithin(child, 15000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    QByteArray output;
+    testing_support::expectPassedAlone(child, 15000, &output);
     EXPECT_TRUE(output.contains("queued job ran")) << output.toStdString();
     EXPECT_TRUE(output.contains("job queued by pool work ran")) << output.toStdString();
     for (const char* fault : {"Sanitizer", "runtime error", "malloc", "double free"})

@@ -126,10 +126,8 @@ TEST(KXFontNamesCacheAtExit, ALastWriteThatFailsDoesNotHoldTheProgram) {
         child, "KXFontNamesCacheAtExit.DISABLED_ALastWriteThatFailsLogsAfterTheApplicationWent");
     ASSERT_TRUE(child.waitForStarted());
     // Within the bound of a quit: a program that waits on itself never ends.
-    EXPECT_TRUE(testing_support::endsWithin(child, 5000)) << "the program still ran 5 s after its tests";
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    QByteArray output;
+    testing_support::expectPassedAlone(child, 5000, &output);
     EXPECT_TRUE(output.contains("cannot write /dev/null/fontName.plist")) << output.toStdString();
 }
 

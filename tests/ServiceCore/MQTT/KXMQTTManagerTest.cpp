@@ -304,9 +304,11 @@ TEST_F(MQTTBrokerTest, SubscribesAndPublishesThroughBroker) {
     QList<int> states;
     manager.initMQTTINFO(settingsFor(broker.port()));
     ASSERT_NE(manager.clientManager(), nullptr);
-    manager.clientManager()->observeState([&](int s) { states << s; });
     ASSERT_TRUE(
         waitUntil([&] { return manager.clientManager()->state() == KXMQTTClientManager::Connected; }));
+    // Observed from here, where nothing changes until the test disconnects: the
+    // first state seen is the connection, however fast it came.
+    manager.clientManager()->observeState([&](int s) { states << s; });
 
     expectRoundTrip(manager, QStringLiteral("你好，推送"));
     EXPECT_TRUE(waitUntil([&] {
@@ -330,8 +332,7 @@ TEST_F(MQTTBrokerTest, SubscribesAndPublishesThroughBroker) {
     const QList<int> expected = {KXMQTTClientManager::Connected, KXMQTTClientManager::Closing,
                                  KXMQTTClientManager::Closed, KXMQTTClientManager::Connecting,
                                  KXMQTTClientManager::Connected};
-    ASSERT_GE(states.size(), expected.size() + 1);  // the first is the state when observing began
-    EXPECT_EQ(states.mid(states.size() - expected.size()), expected);
+    EXPECT_EQ(states, expected);
 }
 
 TEST_F(MQTTBrokerTest, WrongPasswordIsRefused) {
