@@ -612,8 +612,10 @@ TEST_F(ImageLoaderTest, ADecodeNoLongerWantedStopsAtItsNextRead) {
         writers.back()->write(large.left(20));
     }
     for (QLabel& label : labels) loader.cancel(&label);
-    // More than a read takes from a pipe at once, far less than the picture.
-    for (const auto& writer : writers) writer->write(large.mid(20, 64 * 1024));
+    // More than a read takes from a pipe at once (16 KiB), less than a pipe
+    // holds (64 KiB: never waits for a decoder that waits for the other),
+    // far less than the picture.
+    for (const auto& writer : writers) writer->write(large.mid(20, 32 * 1024));
     QLabel after;
     Outcome shown;
     loader.setImage(&after, QUrl::fromLocalFile(good.fileName()), placeholder, shown.record(), false,
