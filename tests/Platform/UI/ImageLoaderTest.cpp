@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -28,6 +30,7 @@
 
 #include <sys/stat.h>
 #include <zlib.h>
+#include <csignal>
 
 namespace {
 
@@ -565,6 +568,67 @@ TEST_F(ImageLoaderTest, DecodesLeaveTheGlobalPoolFree) {
     global->waitForDone();
     global->setMaxThreadCount(poolSize);
     for (const Outcome& o : done) EXPECT_EQ(o.result, ImageLoader::Result::Loaded);
+}
+
+// A decode whose views all asked for something else stops at its next read:
+// every decoder reads a pipe that is written a piece at a time and never
+// closed; once their views look elsewhere, one more piece frees them (a
+// decode that read on would wait for the rest), and a picture asked for
+// after shows.
+TEST_F(ImageLoaderTest, ADecodeNoLongerWantedStopsAtItsNextRead) {
+    QImage noise(600, 600, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, QRandomGenerator::global()->generate());
+    QByteArray large;
+    {
+        QBuffer buffer(&large);
+        buffer.open(QIODevice::WriteOnly);
+        noise.save(&buffer, "PNG");
+    }
+    const QByteArray png = pngOf(Qt::magenta);
+    // A decode that stopped closes its pipe: the writes after fail instead of ending the program.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
+    auto restore = qScopeGuard([&] { sigaction(SIGPIPE, &before, nullptr); });
+    QTemporaryDir dir;
+    QFile good(dir.filePath("good.png"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write(png);
+    good.close();
+    constexpr int kDecoders = 2;
+    QLabel labels[kDecoders];
+    Outcome done[kDecoders];
+    std::vector<std::unique_ptr<QFile>> writers;
+    for (int i = 0; i < kDecoders; ++i) {
+        const QString pipe = dir.filePath(QString("slow%1.png").arg(i));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        loader.setImage(&labels[i], QUrl::fromLocalFile(pipe), placeholder, done[i].record(), false,
+                        QSize(40, 30));
+        writers.push_back(std::make_unique<QFile>(pipe));
+        ASSERT_TRUE(
+            writers.back()->open(QIODevice::WriteOnly | QIODevice::Unbuffered));  // waits for its reader
+        writers.back()->write(large.left(20));
+    }
+    for (QLabel& label : labels) loader.cancel(&label);
+    // More than a read takes from a pipe at once (16 KiB), less than a pipe
+    // holds (64 KiB: never waits for a decoder that waits for the other),
+    // far less than the picture.
+    for (const auto& writer : writers) writer->write(large.mid(20, 32 * 1024));
+    QLabel after;
+    Outcome shown;
+    loader.setImage(&after, QUrl::fromLocalFile(good.fileName()), placeholder, shown.record(), false,
+                    QSize(40, 30));
+    EXPECT_TRUE(waitUntil([&] { return shown.calls == 1; }))
+        << "a decoder still reads a picture nobody wants";
+    writers.clear();  // the pipes end
+    ASSERT_TRUE(waitUntil([&] { return shown.calls == 1; }));
+    EXPECT_EQ(shown.result, ImageLoader::Result::Loaded);
+    for (const Outcome& o : done) {
+        EXPECT_EQ(o.calls, 1);
+        EXPECT_EQ(o.result, ImageLoader::Result::Cancelled);
+    }
 }
 
 // On a screen of twice the pixels a picture is decoded at twice its size in

@@ -67,7 +67,7 @@ class ImageLoader : public QObject {
     // Forgets what the view waits for (its completion reports Cancelled).
     void cancel(QWidget* view);
 
-    // The image of that address last put in the memory cache (at any size), or a null pixmap.
+    // An image of that address in the memory cache (at any size it was decoded to), or a null pixmap.
     QPixmap cachedImage(const QUrl& url) const;
     void clearMemoryCache() { m_memory.clear(); }
     // Removes the downloaded pictures kept on disk.
