@@ -2,7 +2,7 @@
 //   velvo-standin [--port N] [--files DIR] [--demo DIR] [--confirm-qr-after N]
 //                 [--slow-first-archive FONTID]... [--failing-archive FONTID]...
 //                 [--update-tree DIR --update-key PEM [--update-version V]]
-//                 [--endless-answers plain|gzip]
+//                 [--endless-answers plain|gzip] [--pictures FILE]
 
 #include "standin/StandinDemoCatalogue.h"
 #include "standin/StandinEndlessAnswers.h"
@@ -13,6 +13,8 @@
 #include <pthread.h>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
@@ -43,6 +45,10 @@ int main(int argc, char** argv) {
         "(incompressible) or gzip (highly compressible); each answer's start and "
         "end are printed.",
         "plain|gzip");
+    QCommandLineOption picturesOption(
+        "pictures", "Serve this file as every picture (a name ending in .png, .jpg, .jpeg, .gif or .webp).",
+        "FILE");
+    parser.addOption(picturesOption);
     parser.addOption(endlessOption);
     parser.addOption(updateTreeOption);
     parser.addOption(updateKeyOption);
@@ -86,6 +92,22 @@ int main(int argc, char** argv) {
         !StandinDemoCatalogue::serve(server, parser.value(demoOption), &demoError, demoOptions)) {
         QTextStream(stderr) << "velvo-standin: " << demoError << "\n";
         return 1;
+    }
+    if (parser.isSet(picturesOption)) {
+        const QString picture = parser.value(picturesOption);
+        if (!QFileInfo(picture).isFile()) {
+            QTextStream(stderr) << "velvo-standin: no file " << picture << "\n";
+            return 2;
+        }
+        static const QRegularExpression pictureName(QStringLiteral(R"(\.(png|jpe?g|gif|webp)$)"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        server.setDownloadOverride([picture](const QString& name) -> std::optional<StandinDownload> {
+            if (!pictureName.match(name).hasMatch()) return std::nullopt;
+            StandinDownload download;
+            download.filePath = picture;
+            download.contentType = "image/" + QFileInfo(picture).suffix().toLower().toLatin1();
+            return download;
+        });
     }
     std::shared_ptr<StandinEndlessAnswers::Answers> endless;
     if (parser.isSet(endlessOption)) {

@@ -9,6 +9,7 @@
 #include "Login/LoginTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
+#include "Widgets/Images/KXShownPicture.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -199,8 +200,12 @@ TEST_F(WebPagesTest, TheWebQRPageShowsTheCodeAfterItsRedirectAndSignsInOnce) {
     for (const QList<QVariant>& args : std::as_const(codes))
         if (!args.at(1).toUrl().isEmpty()) EXPECT_EQ(args.at(1).toUrl().toString(), codeUrl);
     ASSERT_TRUE(waitUntil([&] {
+        // The view holds the picture shaped once to its own pixels.
         const QPixmap code = ImageLoader::sharedLoader().cachedImage(QUrl(codeUrl));
-        return !code.isNull() && login->imgView()->pixmap().toImage() == code.toImage();
+        const QPixmap shown = login->imgView()->pixmap();
+        return !code.isNull() && !shown.isNull() &&
+               shown.toImage() ==
+                   KXShownPicture::shaped(code, shown.size(), KXShownPicture::Shape::Stretch).toImage();
     })) << "the page's own picture is shown in the code view";
     EXPECT_EQ(home.loginMessages(), 0) << "the code page carries no sign-in";
 
