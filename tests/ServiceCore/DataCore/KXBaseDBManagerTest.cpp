@@ -36,6 +36,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <latch>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -965,7 +966,12 @@ TEST(EveryNameAhead, ATextEveryNameHoldsIsAnsweredByOneAnswerOfEveryNameAtATime)
     EXPECT_EQ(press(), plain);
     context->waitUntilHeld();
     QList<QList<int>> typedAgain;
-    std::thread pressing([&] { typedAgain = press(); });
+    std::latch pressed(1);
+    std::thread pressing([&] {
+        pressed.count_down();
+        typedAgain = press();
+    });
+    pressed.wait();
     context->letGo();
     pressing.join();
     EXPECT_EQ(typedAgain, plain);
