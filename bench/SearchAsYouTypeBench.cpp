@@ -243,6 +243,7 @@ int runFirstKey(const QString& text) {
     }
     page.listTableView()->viewport()->render(&canvas);
     const double laterMs = again.nsecsElapsed() / 1e6;
+    const qint64 laterFaults = bench::pageFaults() - laterFaultsBefore;
     qint64 laterRecords = 0;
     for (const auto& entry : page.groupArray()) laterRecords += qint64(entry.count());
     bench::printChildResult({{"ms", ms},
@@ -254,7 +255,7 @@ int runFirstKey(const QString& text) {
                              {"records", records},
                              {"order", order},
                              {"page_faults", faults},
-                             {"later_page_faults", bench::pageFaults() - laterFaultsBefore}});
+                             {"later_page_faults", laterFaults}});
     return 0;
 }
 
