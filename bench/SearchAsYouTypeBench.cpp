@@ -11,7 +11,9 @@
 // names index as it opens; the time that takes is printed, not a keystroke.
 // The first keystroke after start is timed apart, each busiest key in fresh
 // processes (the page opened and idle, then the key typed into the empty
-// field), the verdict their median; the runs below type into a warm process.
+// field), the verdict their median; then the same key pressed again later in
+// each (another typed between), held to the goals of every keystroke. The
+// runs below type into a warm process.
 //
 // The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
 // fonts (50,000 unless told).
@@ -119,6 +121,27 @@ bool typeAndWait(const QString& text, const QElapsedTimer& clock) {
     return g_page->reloadCount() != shown;
 }
 
+// The longest gap of a 1 ms timer on the main thread since it was made.
+class StallWatch {
+  public:
+    StallWatch() {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        m_ticker.setInterval(1);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_sinceTick.nsecsElapsed() / 1e6);
+            m_sinceTick.restart();
+        });
+        m_sinceTick.start();
+        m_ticker.start();
+    }
+    double longest() const { return std::max(m_longest, m_sinceTick.nsecsElapsed() / 1e6); }
+
+  private:
+    QTimer m_ticker;
+    QElapsedTimer m_sinceTick;
+    double m_longest = 0;
+};
+
 std::vector<double> g_keystrokeMedians;
 double g_worstKeystroke = 0;
 double g_worstStall = 0;
@@ -132,23 +155,16 @@ void keystrokeToRowsPainted(benchmark::State& state, const QString& text) {
         reset.start();
         typeAndWait(before(text), reset);
         QElapsedTimer clock;
-        QElapsedTimer sinceTick;
-        double stall = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6);
-            sinceTick.restart();
-        });
         clock.start();
-        sinceTick.start();
-        ticker.start();
-        if (!typeAndWait(text, clock)) bench::fail(QStringLiteral("no rows arrived for \"%1\"").arg(text));
-        stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6);
+        double stall = 0;
+        {
+            StallWatch watch;
+            if (!typeAndWait(text, clock))
+                bench::fail(QStringLiteral("no rows arrived for \"%1\"").arg(text));
+            stall = watch.longest();
+        }
         g_page->listTableView()->viewport()->render(g_canvas);
         const double ms = clock.nsecsElapsed() / 1e6;
-        ticker.stop();
         if (g_page->groupArray().empty())
             bench::fail(QStringLiteral("the page shows no rows for \"%1\"").arg(text));
         if (shownOrder.isEmpty()) shownOrder = bench::orderDigest(g_page->groupArray());
@@ -218,16 +234,28 @@ int runFirstKey(const QString& text) {
     typeAndWait(before(text), again);
     const qint64 laterFaultsBefore = bench::pageFaults();
     again.restart();
-    if (!typeAndWait(text, again)) bench::fail(QStringLiteral("no rows arrived for \"%1\" again").arg(text));
+    double laterStall = 0;
+    {
+        StallWatch watch;
+        if (!typeAndWait(text, again))
+            bench::fail(QStringLiteral("no rows arrived for \"%1\" again").arg(text));
+        laterStall = watch.longest();
+    }
     page.listTableView()->viewport()->render(&canvas);
     const double laterMs = again.nsecsElapsed() / 1e6;
+    const qint64 laterFaults = bench::pageFaults() - laterFaultsBefore;
+    qint64 laterRecords = 0;
+    for (const auto& entry : page.groupArray()) laterRecords += qint64(entry.count());
     bench::printChildResult({{"ms", ms},
                              {"arrived_ms", arrivedMs},
                              {"later_ms", laterMs},
+                             {"later_stall_ms", laterStall},
+                             {"later_records", laterRecords},
+                             {"later_order", bench::orderDigest(page.groupArray())},
                              {"records", records},
                              {"order", order},
                              {"page_faults", faults},
-                             {"later_page_faults", bench::pageFaults() - laterFaultsBefore}});
+                             {"later_page_faults", laterFaults}});
     return 0;
 }
 
@@ -240,24 +268,30 @@ void firstKeysInFreshProcesses() {
     for (const QString& text :
          QStringList{bench::choices().busiestLetter, QStringLiteral(" "), bench::choices().busiestCjk}) {
         if (text.isEmpty()) continue;
-        std::vector<double> times, arrived, later, faults, laterFaults;
+        std::vector<double> times, arrived, later, laterStalls, faults, laterFaults;
+        const qint64 expected = expectedSuggestions(text);
+        const QString order = expectedOrder(text);
         for (int i = 0; i < kProcesses; ++i) {
             const QVariantMap out = bench::runChild({"--first-key=" + text}).result;
-            const qint64 expected = expectedSuggestions(text);
             if (out.value("records").toLongLong() != expected)
                 bench::fail(QStringLiteral("the first \"%1\" after start showed %2 records, the catalogue "
                                            "holds %3")
                                 .arg(text)
                                 .arg(out.value("records").toLongLong())
                                 .arg(expected));
-            if (out.value("order").toString() != expectedOrder(text))
+            if (out.value("order").toString() != order)
                 bench::fail(
                     QStringLiteral("the first \"%1\" after start showed its rows in another order than "
                                    "the file gives")
                         .arg(text));
+            if (out.value("later_records").toLongLong() != expected ||
+                out.value("later_order").toString() != order)
+                bench::fail(QStringLiteral("\"%1\" pressed again later showed other rows than the file gives")
+                                .arg(text));
             times.push_back(out.value("ms").toDouble());
             arrived.push_back(out.value("arrived_ms").toDouble());
             later.push_back(out.value("later_ms").toDouble());
+            laterStalls.push_back(out.value("later_stall_ms").toDouble());
             faults.push_back(out.value("page_faults").toDouble());
             laterFaults.push_back(out.value("later_page_faults").toDouble());
         }
@@ -267,14 +301,24 @@ void firstKeysInFreshProcesses() {
                         .arg(text)
                         .arg(kProcesses)
                         .arg(bench::spread(times)));
-        report.note(QStringLiteral("  of which rows arrived: median %1 ms; page faults: median %2; the same "
-                                   "key pressed again later: median %3 ms, %4 page faults")
+        report.note(QStringLiteral("  of which rows arrived: median %1 ms; page faults: median %2")
                         .arg(bench::median(arrived), 0, 'f', 1)
-                        .arg(bench::median(faults))
-                        .arg(bench::median(later), 0, 'f', 1)
-                        .arg(bench::median(laterFaults)));
+                        .arg(bench::median(faults)));
+        report.note(QStringLiteral("the same key \"%1\" pressed again later in those processes: %2; %3 page "
+                                   "faults (median); main-thread stall: %4")
+                        .arg(text, bench::spread(later))
+                        .arg(bench::median(laterFaults))
+                        .arg(bench::spread(laterStalls)));
         report.goal(QStringLiteral("first keystroke \"%1\" after start to rows painted (median)").arg(text),
                     bench::median(times), kGoalMs, "ms");
+        // A user who typed the key, took it back and typed it again: a press
+        // like any other, held to the same goals.
+        report.goal(QStringLiteral("\"%1\" pressed again later to rows painted (median)").arg(text),
+                    bench::median(later), kGoalMs, "ms");
+        report.goal(QStringLiteral("\"%1\" pressed again later to rows painted (worst)").arg(text),
+                    bench::maxOf(later), kWorstGoalMs, "ms");
+        report.goal(QStringLiteral("main-thread stall while \"%1\" is pressed again later (worst)").arg(text),
+                    bench::maxOf(laterStalls), kStallGoalMs, "ms");
     }
 }
 

@@ -546,10 +546,10 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
         // the same order (records of its own: nothing made yet is shared). Its
         // session began with this read's, so a change since keeps nothing.
         Dispatch::async(
-            Dispatch::Priority::Low, [session = std::move(answerSession), kept,
-                                      places = std::move(*keptPlaces), order = std::move(order),
-                                      families = foldFamilies ? std::move(families) : Scratch<uint32_t>(),
-                                      familyCount, foldFamilies, marks, keptKey]() mutable {
+            Dispatch::Priority::Low,
+            [session = std::move(answerSession), kept, places = std::move(*keptPlaces),
+             order = std::move(order), families = foldFamilies ? std::move(families) : Scratch<uint32_t>(),
+             familyCount, foldFamilies, marks, keptKey]() mutable {
                 Scratch<ReadFont> again;
                 again.reserve(places.size());
                 for (uint32_t place : places) again.push_back(ReadFont::of(kept->rows[place], marks));
@@ -602,11 +602,10 @@ std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QS
     }
     if (found->size() != index->size()) return entriesOfNames(*index, *found, marks, fold);
     // Every name holds the text: the answer made ahead, if it is there or
-    // being made (and another made for the next such text).
-    if (std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready =
-            m_everyName->take(m_rows, everyNameKey(fold, marks)))
-        return std::move(ready->entries);
-    return entriesOfNames(*index, *found, marks, fold);
+    // being made, else made here while no other is (and another made for the
+    // next such text).
+    return m_everyName->take(m_rows, everyNameKey(fold, marks),
+                             [&] { return entriesOfNames(*index, *found, marks, fold); });
 }
 
 bool KXBaseDBManager::prepareNameIndex() {

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
@@ -33,7 +34,11 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <latch>
+#include <mutex>
+#include <numeric>
 #include <thread>
 #include <tuple>
 
@@ -842,38 +847,137 @@ TEST(CatalogueRowStore, AFontKeptAmongTheFarIdsStaysOneFontWhenTheTableGrows) {
     EXPECT_FALSE(later.find(3001));
 }
 
-TEST(EveryNameAhead, ATextEveryNameHoldsTypedAgainIsAnsweredFromOneMadeAhead) {
+namespace {
+
+// A names index of count fonts, kept in a store of its own.
+std::shared_ptr<KXCatalogueRowStore> storeOfNames(int count) {
     auto store = std::make_shared<KXCatalogueRowStore>();
-    {
-        auto names = std::make_shared<KXCatalogueNameIndex>();
-        for (int id = 1; id <= 50; ++id) {
-            KXCatalogueRow::Values v;
-            v.fontid = id;
-            std::array<QByteArrayView, KXCatalogueRow::TextCount> texts{};
-            const QByteArray name = "Font " + QByteArray::number(id);
-            texts[KXCatalogueRow::FontName] = name;
-            names->add(KXCatalogueRowRef::adopt(KXCatalogueRow::create(std::move(v), texts)));
+    auto names = std::make_shared<KXCatalogueNameIndex>();
+    for (int id = 1; id <= count; ++id) {
+        KXCatalogueRow::Values v;
+        v.fontid = id;
+        std::array<QByteArrayView, KXCatalogueRow::TextCount> texts{};
+        const QByteArray name = "Font " + QByteArray::number(id);
+        texts[KXCatalogueRow::FontName] = name;
+        names->add(KXCatalogueRowRef::adopt(KXCatalogueRow::create(std::move(v), texts)));
+    }
+    names->finish();
+    KXCatalogueRowStore::Session s(*store);
+    s.confirm();
+    s.keepNames(names);
+    return store;
+}
+
+// A context whose recommendation, read by an answer made on the pool, is held
+// there while the test holds it: that answer is under way meanwhile.
+class HeldContext : public KXCatalogueMemoryContext {
+  public:
+    QString recommend_font() const override {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            std::unique_lock lock(m_mutex);
+            if (m_holding) {
+                m_held = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [&] { return !m_holding; });
+            }
         }
-        names->finish();
-        KXCatalogueRowStore::Session s(*store);
-        s.confirm();
-        s.keepNames(names);
+        return KXCatalogueMemoryContext::recommend_font();
     }
+    void hold() {
+        std::lock_guard lock(m_mutex);
+        m_holding = true;
+    }
+    void waitUntilHeld() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_held; });
+    }
+    void letGo() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holding = false;
+        }
+        m_changed.notify_all();
+    }
+
+  private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    bool m_holding = false;
+    mutable bool m_held = false;
+};
+
+}  // namespace
+
+TEST(EveryNameAhead, ATextEveryNameHoldsIsAnsweredByOneAnswerOfEveryNameAtATime) {
+    const std::shared_ptr<KXCatalogueRowStore> store = storeOfNames(50);
+    auto context = std::make_shared<HeldContext>();
+    KXCatalogueContext::setCurrent(context);
+    struct Restore {
+        std::shared_ptr<HeldContext> context;
+        ~Restore() {
+            context->letGo();
+            QThreadPool::globalInstance()->waitForDone();
+            KXCatalogueContext::setCurrent(nullptr);
+        }
+    } restore{context};
     auto ahead = std::make_shared<KXCatalogueRead::EveryNameAhead>();
-    const QString key = KXCatalogueRead::everyNameKey(
-        KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState(), KXCatalogueRead::MarkSets::take());
+    const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
+    const KXCatalogueRead::MarkSets marks = KXCatalogueRead::MarkSets::take();
+    const QString key = KXCatalogueRead::everyNameKey(fold, marks);
+    std::vector<uint32_t> every(50);
+    std::iota(every.begin(), every.end(), 0u);
+    const QList<QList<int>> plain =
+        entryIds(KXCatalogueRead::entriesOfNames(*store->names(), every, marks, fold));
+    ASSERT_EQ(plain.size(), 50);
+    std::atomic<int> madeHere = 0;
     auto press = [&] {
-        const auto answer = ahead->take(store, key);
-        return answer ? int(answer->entries.size()) : -1;
+        return entryIds(ahead->take(store, key, [&] {
+            ++madeHere;
+            // What the pool was asked for meanwhile is done by now.
+            QThreadPool::globalInstance()->waitForDone();
+            EXPECT_FALSE(store->holdsReady(key)) << "another answer of every name made beside this one";
+            return KXCatalogueRead::entriesOfNames(*store->names(), every, marks, fold);
+        }));
     };
+
     ASSERT_TRUE(ahead->prepare(*store));
-    EXPECT_EQ(press(), 50) << "the first press: the one made at idle";
-    // No event loop runs here: only what is begun on the pool at once is made.
-    EXPECT_EQ(press(), -1) << "pressed again before the next was asked for: made by the caller";
-    for (int again = 0; again < 3; ++again) {
+    EXPECT_EQ(press(), plain);
+    EXPECT_EQ(madeHere, 0) << "the first press: the one made at idle";
+    // The next is asked for half a second after the first: it has not begun
+    // (no event loop runs meanwhile).
+    EXPECT_EQ(press(), plain);
+    EXPECT_EQ(madeHere, 1) << "pressed again before the next began: made by the press alone";
+
+    // The one asked for after the first, made once its time has come.
+    while (!store->holdsReady(key)) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QThreadPool::globalInstance()->waitForDone();
-        EXPECT_EQ(press(), 50) << "typed again: the next one was begun at once (" << again << ")";
     }
+    for (int again = 0; again < 3; ++again) {
+        EXPECT_EQ(press(), plain) << again;
+        QThreadPool::globalInstance()->waitForDone();
+        EXPECT_TRUE(store->holdsReady(key))
+            << "typed again: the next one was begun at once (" << again << ")";
+    }
+    EXPECT_EQ(madeHere, 1);
+
+    // Typed again while the next one is under way: that one is waited for.
+    context->hold();
+    EXPECT_EQ(press(), plain);
+    context->waitUntilHeld();
+    QList<QList<int>> typedAgain;
+    std::latch pressed(1);
+    std::thread pressing([&] {
+        pressed.count_down();
+        typedAgain = press();
+    });
+    pressed.wait();
+    context->letGo();
+    pressing.join();
+    EXPECT_EQ(typedAgain, plain);
+    EXPECT_EQ(madeHere, 1) << "none made beside the one under way";
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(store->holdsReady(key));
 }
 
 // Run alone by the next test, in a program of its own: its tests end while the

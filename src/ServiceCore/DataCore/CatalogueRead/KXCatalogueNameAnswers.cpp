@@ -67,42 +67,59 @@ bool EveryNameAhead::prepare(KXCatalogueRowStore& rows) {
     return true;
 }
 
-std::shared_ptr<KXCatalogueRowStore::KeptAnswer> EveryNameAhead::take(
-    const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key) {
+KXFontEntryList EveryNameAhead::take(const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key,
+                                     const std::function<KXFontEntryList()>& makeHere) {
     std::unique_lock lock(m_mutex);
-    // One begun is finished sooner than one begun now.
+    // One begun is finished sooner than one begun now, and two made side by
+    // side would each wait for the other's cores and memory.
     m_made.wait(lock, [&] { return m_state != State::Making; });
-    std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key);
-    if (m_state == State::Idle) {
-        m_state = State::Asked;
-        const bool first = !m_takenBefore;
-        m_takenBefore = true;
+    const bool first = !m_takenBefore;
+    m_takenBefore = true;
+    KXFontEntryList answer;
+    if (std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key)) {
+        answer = std::move(ready->entries);
+    } else {
+        // None made ahead: made here, and one asked of the pool (not begun)
+        // is not begun until this one is done.
+        const State before = m_state;
+        m_state = State::Making;
         lock.unlock();
-        if (first) {
-            // The first one of a process is shown from a cold heap: made
-            // beside it, the two would wait for each other's fresh memory.
-            // Until the next has begun, a text every name holds makes its own.
-            constexpr int kAfterFirstShownMs = 500;
-            Dispatch::afterOnGlobal(kAfterFirstShownMs, Dispatch::Priority::Low,
-                                    [self = shared_from_this(), rows] { self->make(*rows, true); });
-        } else {
-            makeSoon(rows);
+        struct Done {
+            EveryNameAhead& self;
+            std::unique_lock<std::mutex>& lock;
+            State before;
+            ~Done() {
+                if (!lock.owns_lock()) lock.lock();
+                self.m_state = before;
+                self.m_made.notify_all();
+            }
+        };
+        {
+            Done done{*this, lock, before};
+            answer = makeHere();
         }
-    } else if (m_state == State::Asked) {
-        // Typed again before the one asked for began: the user is at it, it is begun now.
-        lock.unlock();
-        makeSoon(rows);
     }
-    return ready;
-}
-
-void EveryNameAhead::makeSoon(const std::shared_ptr<KXCatalogueRowStore>& rows) {
-    Dispatch::async(Dispatch::Priority::Low, [self = shared_from_this(), rows] { self->make(*rows, true); });
+    if (m_state == State::Asked && m_jobs > 0) return answer;  // the next is asked for already
+    m_state = State::Asked;
+    ++m_jobs;
+    lock.unlock();
+    auto next = [self = shared_from_this(), rows] { self->make(*rows, true); };
+    if (first) {
+        // The first one of a process is shown from a cold heap: made beside
+        // it, the two would wait for each other's fresh memory.
+        constexpr int kAfterFirstShownMs = 500;
+        Dispatch::afterOnGlobal(kAfterFirstShownMs, Dispatch::Priority::Low, std::move(next));
+    } else {
+        Dispatch::async(Dispatch::Priority::Low, std::move(next));
+    }
+    return answer;
 }
 
 void EveryNameAhead::make(KXCatalogueRowStore& rows, bool asked) {
     if (asked) {
         std::lock_guard lock(m_mutex);
+        --m_jobs;
+        // Made by a caller meanwhile; or being made by one, which asks again when done.
         if (m_state != State::Asked) return;
         m_state = State::Making;
     }

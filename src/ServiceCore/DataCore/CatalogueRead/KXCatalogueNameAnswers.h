@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -30,24 +31,23 @@ class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
     // Makes one now (blocks) unless one under the same key is kept or on its
     // way; true when it made one.
     bool prepare(KXCatalogueRowStore& rows);
-    // The answer made ahead under the key: the one kept, or the one being
-    // made, waited for; none when there is neither. The next one is made on
-    // the pool: half a second after the first one of a process was taken,
-    // at once after any later one, or at once for a text typed again before
-    // the one asked for began; unless one is on its way.
-    std::shared_ptr<KXCatalogueRowStore::KeptAnswer> take(const std::shared_ptr<KXCatalogueRowStore>& rows,
-                                                          const QString& key);
+    // The answer of every name under the key: the one made ahead (kept, or
+    // being made, waited for), or else one made here by makeHere while no
+    // other is made. The next one is then made on the pool: half a second
+    // after the first one of a process was taken, at once after any later
+    // one; unless one is asked for already.
+    KXFontEntryList take(const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key,
+                         const std::function<KXFontEntryList()>& makeHere);
 
   private:
     enum class State { Idle, Asked, Making };
-    // Asks the pool to make one now.
-    void makeSoon(const std::shared_ptr<KXCatalogueRowStore>& rows);
-    // Makes one and keeps it, unless the one asked for was left to a caller meanwhile.
+    // Makes one and keeps it, unless the one asked for was made by a caller meanwhile.
     void make(KXCatalogueRowStore& rows, bool asked);
 
     std::mutex m_mutex;
     std::condition_variable m_made;
     State m_state = State::Idle;
+    int m_jobs = 0;              // asked of the pool and not begun
     bool m_takenBefore = false;  // the first of the process was taken
 };
 
