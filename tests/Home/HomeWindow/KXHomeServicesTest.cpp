@@ -14,9 +14,9 @@
 #include "ServiceCore/DataMove/KXDataMover.h"
 #include "UPDateAPP/KXUPDateCenterVC.h"
 #include "UPDateAPP/KXUPDateCenterWC.h"
-#include "standin/StandinPackages.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Alerts/KXBaseAlertSheet.h"
+#include "standin/StandinPackages.h"
 #include "support/TestScreenshot.h"
 
 #include <QLabel>
@@ -222,4 +222,10 @@ TEST_F(HomeServicesTest, TheMigrationOverlayComesUpOnceWithTheWindow) {
     testing_support::spin(100);
     EXPECT_EQ(home->findChildren<KXDataMoveView*>().size(), 1);
     QFile::remove(old);
+    // The sign-in ends here: announced after the test, it would sign a later test's user in.
+    const QPointer<KXDataMoveView> overlay = home->findChild<KXDataMoveView*>();
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return overlay.isNull();
+    }));
 }

@@ -100,6 +100,7 @@ class MyFontsEditAndSync : public ::testing::Test {
         delete panel;
         delete KXFontUploadWindowController::existingWindow();
         KXFontsUpload::shareupLoader().cancelAllForSignOut();
+        core->failUnanswered();
         KXMyFontsCellCore::setCurrent(nullptr);
         UserDefaults::standard().setValue(KXDefaultsKey::appVersion, QVariant());
         UserDefaults::standard().setValue(KXDefaultsKey::uploadFontSet, QVariant());

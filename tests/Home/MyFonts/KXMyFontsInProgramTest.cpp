@@ -810,7 +810,7 @@ TEST_F(MyFontsInProgram, TheRowMenuAndTheTagPopUpOpenAtThePointer) {
         testing_support::spin(30);
         ASSERT_TRUE(cell);
         const QPoint at(c.x >= 0 ? c.x : cell->width() + c.x, 20);
-        QTest::mousePress(cell, Qt::RightButton, {}, at);
+        QTest::mouseClick(cell, Qt::RightButton, {}, at);
         ASSERT_TRUE(menu->isShown());
         ASSERT_TRUE(menu->targetView());
         testing_support::spin(20);
@@ -856,7 +856,7 @@ TEST_F(MyFontsInProgram, TheMenuOfAReusedRowActivatesWithItsOwnFontsPurchase) {
     ASSERT_TRUE(member->isMemberFont);
     ASSERT_FALSE(KXMemberGatePages::current()->topmostDialog() == KXMemberGatePages::Dialog::JoinOffer);
 
-    QTest::mousePress(cell, Qt::RightButton, {}, QPoint(60, 20));
+    QTest::mouseClick(cell, Qt::RightButton, {}, QPoint(60, 20));
     KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
     ASSERT_TRUE(menu->isShown());
     // The row view is handed another font while the menu is open.
@@ -968,7 +968,7 @@ TEST_F(MyFontsInProgram, TheTagPopUpsNewCollectionEntryHasItsOwnImages) {
     ASSERT_TRUE(font);
     KXMyFontslistCell* cell = shownRow(font);
     ASSERT_TRUE(cell);
-    QTest::mousePress(cell, Qt::RightButton, {}, QPoint(60, 20));
+    QTest::mouseClick(cell, Qt::RightButton, {}, QPoint(60, 20));
     KXRightMenuAlertView* menu = KXRightMenuAlertView::shareRightMenuAlertView();
     ASSERT_TRUE(menu->isShown());
     QList<KXBaseView*> items = menu->menuItems();

@@ -246,7 +246,10 @@ class MyFontsRow : public ::testing::Test {
         row.resize(600, 45);
         row.setDelegate(&recorder);
     }
-    void TearDown() override { KXMyFontsCellCore::setCurrent(nullptr); }
+    void TearDown() override {
+        core->failUnanswered();
+        KXMyFontsCellCore::setCurrent(nullptr);
+    }
 
     std::shared_ptr<CellCoreDouble> core = std::make_shared<CellCoreDouble>();
     KXMyFontslistCell row;

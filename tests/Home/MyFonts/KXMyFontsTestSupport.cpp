@@ -6,6 +6,7 @@
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "support/CatalogueFixture.h"
@@ -79,6 +80,35 @@ void installCatalogue(bool withAddresses) {
         add(id, id == 1004 ? QStringLiteral(",vip,") : id == 1005 ? QStringLiteral(",m3,vip,") : QString());
     for (int id = 1101; id <= 1160; ++id) add(id, QString());
     testing_support::writeCatalogue(KXPaths::catalogueFile(), fonts);
+}
+
+void CellCoreDouble::record(const QString& what, int fontid, bool isPurchased, DictBlock success,
+                            DictBlock fail) {
+    auto answered = std::make_shared<bool>(false);
+    auto once = [answered](DictBlock block) {
+        return [answered, block](const QVariantMap& answer) {
+            *answered = true;
+            block(answer);
+        };
+    };
+    m_open.push_back({fontid, answered, fail});
+    calls.push_back({what, fontid, isPurchased, once(std::move(success)), once(std::move(fail))});
+}
+
+void CellCoreDouble::failUnanswered() {
+    QList<int> failed;
+    for (Open& open : m_open)
+        if (!*open.answered) {
+            *open.answered = true;
+            open.fail({});
+            failed << open.fontid;
+        }
+    m_open.clear();
+    waitUntil([&] {
+        for (int fontid : failed)
+            if (KXFontTransfers::shared().request(fontid) != KXFontTransfers::Request::None) return false;
+        return true;
+    });
 }
 
 QString localSongFile() {

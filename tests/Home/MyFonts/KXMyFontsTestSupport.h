@@ -8,6 +8,7 @@ class KXMyFontsView;
 
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 #include <vector>
 
 namespace myfonts_test {
@@ -42,18 +43,29 @@ class CellCoreDouble : public KXMyFontsCellCore {
     };
     void activate(const KXFontBaseModelPtr& model, bool isPurchased, DictBlock success,
                   DictBlock fail) override {
-        calls.push_back(
-            {QStringLiteral("activate"), model->fontid, isPurchased, std::move(success), std::move(fail)});
+        record(QStringLiteral("activate"), model->fontid, isPurchased, std::move(success), std::move(fail));
     }
     void deactivate(const KXFontBaseModelPtr& model, DictBlock success, DictBlock fail) override {
-        calls.push_back(
-            {QStringLiteral("deactivate"), model->fontid, false, std::move(success), std::move(fail)});
+        record(QStringLiteral("deactivate"), model->fontid, false, std::move(success), std::move(fail));
     }
     void memberFontClick() override { calls.push_back({QStringLiteral("gate")}); }
     QString marketingOf(int fontid) override { return marketing.value(fontid); }
 
-    std::vector<Call> calls;
+    // The requests left unanswered fail now, as the real road's always end: a font's request
+    // is the process's, and one never answered would hold the font's toggle in later tests.
+    void failUnanswered();
+
+    std::vector<Call> calls;  // a test may clear it; the requests stay open until answered
     QHash<int, QString> marketing;
+
+  private:
+    struct Open {
+        int fontid = 0;
+        std::shared_ptr<bool> answered;
+        DictBlock fail;
+    };
+    void record(const QString& what, int fontid, bool isPurchased, DictBlock success, DictBlock fail);
+    std::vector<Open> m_open;
 };
 
 }  // namespace myfonts_test

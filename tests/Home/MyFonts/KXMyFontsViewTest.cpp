@@ -101,6 +101,7 @@ class MyFontsPage : public ::testing::Test {
     }
     void TearDown() override {
         delete page;
+        core->failUnanswered();
         KXMyFontsCellCore::setCurrent(nullptr);
         KXThemeManager::themeManager().setIsNight(true);
     }

@@ -5,6 +5,7 @@
 
 #include "Home/Preferences/KXDataMoveView.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/Keychain/Keychain.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "PreferencesTestSupport.h"
@@ -46,6 +47,18 @@ void oldFonts(int copies) {
                     KXDataMover::oldFontsDir() + QStringLiteral("/font-%1.ttf").arg(i, 3, 10, QChar('0')));
 }
 
+// A machine the previous client left, as the migration finds it on the first start: no one
+// signed in, no font recorded, the migration not yet run, no old files yet. The test program
+// keeps these from test to test, so each migration test starts here.
+void freshMachine() {
+    UserDefaults::standard().remove(KXDefaultsKey::datemove);
+    Keychain::shared().remove(KXKeychainItem::token);
+    QFile::remove(KXFontPathsFile::fontsPlist().path());
+    QDir(KXPaths::userFontsDir()).removeRecursively();
+    QFile::remove(KXDataMover::oldUserFile());
+    QDir(KXDataMover::oldFontsDir()).removeRecursively();
+}
+
 struct Host {
     QWidget window;
     Host() {
@@ -61,6 +74,7 @@ struct Host {
 }  // namespace
 
 TEST(KXDataMoveView, CopiesWithProgressThenSignsTheOldAccountInOnce) {
+    freshMachine();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     KXToast::setDurations(10, 3000);
@@ -105,6 +119,7 @@ TEST(KXDataMoveView, CopiesWithProgressThenSignsTheOldAccountInOnce) {
 }
 
 TEST(KXDataMoveView, AFailedSignInLeavesTheFontsAndAnEmptyUserCopiesNothing) {
+    freshMachine();
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     QDir().mkpath(KXDataMover::oldFontsDir());
@@ -159,6 +174,8 @@ TEST_P(DataMoveScreenshotTest, OverlayWhileSigningIn) {
     EXPECT_TRUE(pixelIs(shot, at(overlay->centerBg(), {10, 70}), Qt::white));
     EXPECT_TRUE(pixelIs(shot, at(overlay->centerBg(), {-1, 70}), QColor(222, 222, 222), 40)) << "the border";
     EXPECT_TRUE(pixelIs(shot, at(overlay->progressBg(), {200, 5}), QColor(255, 173, 43)));
+    // The sign-in ends here: announced after the test, it would sign a later test's user in.
+    EXPECT_TRUE(isRemoved(overlay));
 }
 
 INSTANTIATE_TEST_SUITE_P(DayAndNight, DataMoveScreenshotTest, ::testing::Values(true, false),

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "support/ChildTest.h"
 
 namespace {
 
@@ -12,7 +15,14 @@ QColor rgb(QRgb v, double alpha = 1.0) {
 
 }  // namespace
 
+// The manager is the process's: only a process of its own shows it before any switch.
 TEST(KXThemeManager, NothingIsSetBeforeTheFirstSwitch) {
+    QProcess child;
+    testing_support::startAlone(child, "KXThemeManager.DISABLED_NothingIsSetBeforeTheFirstSwitchAlone");
+    testing_support::expectPassedAlone(child, 15000);
+}
+
+TEST(KXThemeManager, DISABLED_NothingIsSetBeforeTheFirstSwitchAlone) {
     auto& theme = KXThemeManager::themeManager();
     EXPECT_FALSE(theme.isNight());
     EXPECT_FALSE(theme.RightBGC().isValid());

@@ -11,6 +11,7 @@
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "Widgets/Images/KXImages.h"
+#include "Widgets/SubMark/KXSubMarkUserCenterSource.h"
 #include "Widgets/SubMark/KXSubMarkViews.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -57,7 +58,11 @@ class SubMarkTest : public ::testing::Test {
         KXNotificationCenter::defaultCenter().addObserver(QStringLiteral("subMarkViewloginclick"), this,
                                                           [this](const KXNotification&) { ++loginPosts; });
     }
-    void TearDown() override { KXNotificationCenter::defaultCenter().removeObserver(this); }
+    void TearDown() override {
+        KXNotificationCenter::defaultCenter().removeObserver(this);
+        // The banner is the process's: the tests after this one find it with the program's source.
+        marks()->setSource(std::make_shared<KXSubMarkUserCenterSource>());
+    }
 
     static KXSubMarkViews* marks() { return KXSubMarkViews::sharedKXSubMarkViews(); }
     KXBaseView* banner() {
