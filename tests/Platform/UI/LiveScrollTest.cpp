@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -147,17 +148,22 @@ struct ManyRows : TableViewDataSource {
     }
 };
 
-}  // namespace
-
-TEST(LiveScroll, AnAreaThatGoesAwayMidScrollEndsItsLiveScroll) {
-    ManyRows rows;
+// The areas above and a table of rows (which must outlive the table).
+std::vector<AreaCase> withTable(ManyRows& rows) {
     auto table = [&rows]() -> std::unique_ptr<QAbstractScrollArea> {
         auto view = std::make_unique<TableView>();
         view->setDataSource(&rows);
         view->reloadData();
         return view;
     };
-    const AreaCase areas[] = {kAreas[0], kAreas[1], {"table", table}};
+    return {kAreas[0], kAreas[1], {"table", table}};
+}
+
+}  // namespace
+
+TEST(LiveScroll, AnAreaThatGoesAwayMidScrollEndsItsLiveScroll) {
+    ManyRows rows;
+    const std::vector<AreaCase> areas = withTable(rows);
     for (const AreaCase& c : areas) {
         SCOPED_TRACE(c.name);
         for (bool dragging : {false, true}) {
@@ -181,13 +187,7 @@ TEST(LiveScroll, AnAreaThatGoesAwayMidScrollEndsItsLiveScroll) {
 
 TEST(LiveScroll, AnAreaHiddenMidScrollEndsItsLiveScrollAndAnnouncesTheNextOnesEnd) {
     ManyRows rows;
-    auto table = [&rows]() -> std::unique_ptr<QAbstractScrollArea> {
-        auto view = std::make_unique<TableView>();
-        view->setDataSource(&rows);
-        view->reloadData();
-        return view;
-    };
-    const AreaCase areas[] = {kAreas[0], kAreas[1], {"table", table}};
+    const std::vector<AreaCase> areas = withTable(rows);
     for (const AreaCase& c : areas) {
         SCOPED_TRACE(c.name);
         for (bool dragging : {false, true}) {
