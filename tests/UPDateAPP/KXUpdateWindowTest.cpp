@@ -22,6 +22,7 @@
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Toast/KXToast.h"
+#include "support/ShownToast.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -542,8 +543,8 @@ TEST_F(UpdateWindowTest, AnUpdateThatCannotGoOnClosesTheWindowAndSaysSo) {
         EXPECT_FALSE(window.isVisible());
         EXPECT_FALSE(window.contentViewController()->openBtn()->isVisible());
         if (c.toast) {
-            ASSERT_TRUE(waitUntil([] { return KXToast::shared() != nullptr; }));
-            EXPECT_EQ(KXToast::shared()->centerLabel()->text(), QStringLiteral("更新失败，请稍后再试"));
+            EXPECT_TRUE(waitUntil([] { return shownToast() == QStringLiteral("更新失败，请稍后再试"); }))
+                << shownToast().toStdString();
         }
         EXPECT_FALSE(program.isNew());
         EXPECT_TRUE(opened.urls.isEmpty());

@@ -75,7 +75,7 @@ TEST_F(FontTransferRowsTest, AnArchiveFailingAfterTheActivationAnswerShowsTheFai
         ASSERT_TRUE(waitUntil([&] { return standin->requests("fontActivate").size() > activations; }));
         if (scrolledAway)
             list->listTableView()->scrollRowToVisible(list->listTableView()->numberOfRows() - 1);
-        EXPECT_TRUE(waitUntil([] { return toastText() == "网络不好，请稍后再试"; }, 10000));
+        EXPECT_TRUE(waitUntil([] { return shownToast() == "网络不好，请稍后再试"; }, 10000));
         EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
         EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
         EXPECT_FALSE(installed(QStringLiteral("VelvoBroken%1.ttf").arg(fontid)));
@@ -100,7 +100,7 @@ TEST_F(FontTransferRowsTest, AnArchiveAnnouncedLargerThanAnyFontFailsAtOnceAndLe
                                 .announcedLength = qint64(3) << 30};
     standin->addDownload(name, huge);
     click(catalogueRow(fontid)->aboveBtn());
-    EXPECT_TRUE(waitUntil([] { return toastText() == "网络不好，请稍后再试"; }, 10000));
+    EXPECT_TRUE(waitUntil([] { return shownToast() == "网络不好，请稍后再试"; }, 10000));
     EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
     EXPECT_LT(offered->load(), kServed / 4) << "the archive was read on";
     EXPECT_FALSE(QFileInfo::exists(KXDownloadFolder::fileForUrl(standin->downloadUrl(name))));
@@ -112,7 +112,7 @@ TEST_F(FontTransferRowsTest, AnArchiveAnnouncedLargerThanAnyFontFailsAtOnceAndLe
 static QStringList toastsUntilTheTransferEnds(int fontid) {
     QStringList seen;
     auto look = [&] {
-        const QString text = KXToast::isShowing() ? KXToast::shared()->centerLabel()->text() : QString();
+        const QString text = shownToast();
         if (!text.isEmpty() && !seen.contains(text)) seen << text;
     };
     waitUntil(
@@ -174,9 +174,7 @@ TEST_F(FontTransferRowsTest, TheSwitchKeepsTheFontActivatedWhenItsArchiveFailsAn
         const QMetaObject::Connection counting =
             QObject::connect(&KXFontTransfers::shared(), &KXFontTransfers::ended, [&] {
                 QTimer::singleShot(0, [&] {
-                    if (KXToast::isShowing() &&
-                        KXToast::shared()->centerLabel()->text() == QStringLiteral("网络不好，请稍后再试"))
-                        ++failureToasts;
+                    if (shownToast() == QStringLiteral("网络不好，请稍后再试")) ++failureToasts;
                 });
             });
         const QStringList toasts = toastsUntilTheTransferEnds(fontid);
@@ -243,7 +241,7 @@ TEST_F(FontTransferRowsTest, AnEndlessArchiveIsRefusedAtItsBoundWhileTheWindowIs
         click(catalogueRow(fontid)->aboveBtn());
         ASSERT_TRUE(waitUntil([&] { return standin->downloadCount(name) == 1; }, 10000));
         blockFor(4000);
-        const bool failed = waitUntil([] { return toastText() == "网络不好，请稍后再试"; }, 120'000);
+        const bool failed = waitUntil([] { return shownToast() == "网络不好，请稍后再试"; }, 120'000);
         const qint64 growth = peakMemory() - before;
         endless.release();
         ASSERT_TRUE(failed) << "the archive was read on";

@@ -17,6 +17,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
+#include "support/ShownToast.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -144,11 +145,8 @@ class RowTest : public ::testing::Test {
         QCursor::setPos(QPoint(-100, -100));
         row->followPointer();
     }
-    QString toastText() const {
-        return KXToast::isShowing() ? KXToast::shared()->centerLabel()->text() : QString();
-    }
     bool waitForToast(const QString& text) {
-        return waitUntil([&] { return toastText() == text; }, 5000);
+        return waitUntil([&] { return shownToast() == text; }, 5000);
     }
 
     ScopedStandin standin;

@@ -27,6 +27,7 @@
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/ShownToast.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
@@ -485,10 +486,10 @@ TEST_F(HomeListViewTest, AFailedDownloadOrUnpackLeavesTheRowNotLoadingAndNothing
         setRows(1, {KXFontEntry(m)});
         view->listTableView()->reloadData();
         view->list().cellMouseDown(m);
-        ASSERT_TRUE(waitUntil([&] { return KXToast::isShowing(); }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return shownToast() == "网络不好，请稍后再试"; }, 15000))
+            << shownToast().toStdString();
         EXPECT_EQ(KXFontTransfers::shared().state(m->fontid).phase, KXFontTransfers::Phase::Failed);
         EXPECT_LT(KXFontTransfers::shared().state(m->fontid).progress, 0.95);  // never shown as ready
-        EXPECT_EQ(KXToast::shared()->centerLabel()->text(), "网络不好，请稍后再试");
         EXPECT_TRUE(KXFontPathsFile::fontsPlist().value(m->fontname).isEmpty());
         waitUntil([] { return !KXToast::isShowing(); }, 2000);
     }

@@ -20,6 +20,7 @@
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/ShownToast.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
@@ -170,9 +171,6 @@ class MainWindowListTest : public ::testing::Test {
     }
     static bool installed(const QString& entry) {
         return QFileInfo(KXPaths::userFontsDir() + "/" + entry).isFile();
-    }
-    static QString toastText() {
-        return KXToast::isShowing() ? KXToast::shared()->centerLabel()->text() : QString();
     }
 
     ScopedStandin standin;

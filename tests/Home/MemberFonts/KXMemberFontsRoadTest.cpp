@@ -25,6 +25,7 @@
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/ShownToast.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
@@ -246,9 +247,7 @@ TEST_F(MemberFontsRoadTest, AClickGoesWhereTheMachineAndTheUserSay) {
         road.click(c.font);
         // Checked at once: a transfer of another case may end with a toast of its own later.
         if (c.font->isOtherPcFont && c.policy.otherPcAndThrottle)
-            EXPECT_TRUE(waitUntil([] {
-                return KXToast::shared() && KXToast::shared()->centerLabel()->text() == "此电脑未安装该字体";
-            }));
+            EXPECT_TRUE(waitUntil([] { return shownToast() == "此电脑未安装该字体"; }));
         // As vectors: QList compares two empty lists by handing memcmp a null pointer.
         EXPECT_EQ(std::vector<int>(owner.logins.cbegin(), owner.logins.cend()),
                   std::vector<int>(c.logins.cbegin(), c.logins.cend()));

@@ -12,6 +12,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
+#include "support/ShownToast.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -85,7 +86,7 @@ TEST(MembershipAgreementView, EachOpenerKindEndsAsItShouldForEveryOutcome) {
     ASSERT_TRUE(standin.isRunning());
     ASSERT_TRUE(
         Keychain::shared().setValue(KXKeychainItem::token, QStringLiteral("standin-login-token-10086")));
-    KXToast::setDurations(1, 1);
+    KXToast::setDurations(1, 500);  // long enough to be seen, short enough not to hold the next case
     KXMembershipAgreementView::setCountDownIntervalMs(1000000);
     const QVariantMap registerData{{"uid", 7}, {"nick_name", "新用户"}};
 
@@ -175,10 +176,7 @@ TEST(MembershipAgreementView, EachOpenerKindEndsAsItShouldForEveryOutcome) {
         KXNoPassAlertView* alert = host.findChild<KXNoPassAlertView*>();
         EXPECT_EQ(alert != nullptr, c.alert);
         if (alert) EXPECT_EQ(alert->titleLabel()->text(), "活动已结束");
-        if (!c.toast.isEmpty())
-            EXPECT_TRUE(waitUntil(
-                [&] { return KXToast::shared() && KXToast::shared()->centerLabel()->text() == c.toast; },
-                5000));
+        if (!c.toast.isEmpty()) EXPECT_TRUE(waitUntil([&] { return shownToast() == c.toast; }, 5000));
     }
 }
 

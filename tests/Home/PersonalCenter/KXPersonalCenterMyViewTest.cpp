@@ -19,6 +19,7 @@
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Toast/KXToast.h"
+#include "support/ShownToast.h"
 #include "support/TestScreenshot.h"
 
 #include <QLabel>
@@ -324,7 +325,7 @@ TEST_F(PersonalCenterTest, TeamDialogsAnswerTheirBlockAndDelegateInOrder) {
 
 TEST_F(PersonalCenterTest, LeavingATeamAndLoggingOut) {
     Keychain::shared().remove(KXKeychainItem::token);
-    KXToast::setDurations(1, 1);
+    KXToast::setDurations(1, 500);  // long enough to be seen, short enough not to hold the next case
     actAs(256);
     for (bool refused : {true, false}) {
         ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }));
@@ -338,8 +339,7 @@ TEST_F(PersonalCenterTest, LeavingATeamAndLoggingOut) {
         ASSERT_NE(dialog, nullptr);
         dialog->sureBtnClick();
         const QString toast = refused ? "退出失败" : "退出成功";
-        EXPECT_TRUE(waitUntil(
-            [&] { return KXToast::shared() && KXToast::shared()->centerLabel()->text() == toast; }));
+        EXPECT_TRUE(waitUntil([&] { return shownToast() == toast; }));
         EXPECT_EQ(posts, refused ? QStringList() : QStringList{"BuyMemberToMemberPayed"});
     }
 

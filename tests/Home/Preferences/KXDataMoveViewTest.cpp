@@ -18,6 +18,7 @@
 #include "UPDateAPP/KXUpdateGradientView.h"
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
+#include "support/ShownToast.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -104,7 +105,8 @@ TEST(KXDataMoveView, CopiesWithProgressThenSignsTheOldAccountInOnce) {
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved.first().first().toStringList(),
               QStringList{KXDataMover::oldFontsDir() + "/zz-dangling.ttf"});
-    EXPECT_EQ(KXToast::shared()->centerLabel()->text(), QStringLiteral("有1个旧字体文件无法读取，已跳过"));
+    EXPECT_TRUE(waitUntil([] { return shownToast() == QStringLiteral("有1个旧字体文件无法读取，已跳过"); }))
+        << shownToast().toStdString();
     ASSERT_EQ(standin->requests("login").size(), 1);
     EXPECT_EQ(standin->requests("login").first().form.value("name").toString(), "old@example.com");
     EXPECT_EQ(home.value(), 1);

@@ -32,6 +32,7 @@
 #include "support/CatalogueFixture.h"
 #include "support/FakeDesktopOpener.h"
 #include "support/InstalledPrefix.h"
+#include "support/ShownToast.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -143,8 +144,8 @@ TEST(KXSettingUpadateView, ShowActivatedClickSignedOutChangesNothing) {
     page->activationSwitchBtn()->click();
     EXPECT_TRUE(page->activationSwitchBtn()->isOn());
     EXPECT_FALSE(defaults().contains(KXDefaultsKey::DisplayIsActivedFont));
-    ASSERT_TRUE(waitUntil([] { return KXToast::shared() != nullptr; }));
-    EXPECT_EQ(KXToast::shared()->centerLabel()->text(), QStringLiteral("请登录后操作"));
+    EXPECT_TRUE(waitUntil([] { return shownToast() == QStringLiteral("请登录后操作"); }))
+        << shownToast().toStdString();
     testing_support::spin(300);
     EXPECT_TRUE(standin->requests("userSetup").isEmpty());
     NoteCounter display(KXSettingDisplayIsActivedFontNotification);

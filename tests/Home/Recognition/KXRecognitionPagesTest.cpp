@@ -34,6 +34,7 @@
 #include "standin/StandinObjectStorage.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/ShownToast.h"
 #include "support/TestFonts.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -78,10 +79,6 @@ class ServicesRecorder : public KXCollectionServices {
     }
     QStringList calls;
 };
-
-QString toastText() {
-    return KXToast::shared() ? KXToast::shared()->centerLabel()->text() : QString();
-}
 
 // A sign with black text on the left half: what the user photographs.
 QString writeSign(const QString& name) {
@@ -311,7 +308,7 @@ TEST_F(RecognitionPagesTest, APictureGoesFromTheTabThroughTheServiceToAnActivate
         EXPECT_EQ(page->uploadBtn()->title(), QStringLiteral("上传图片"));
     };
     drop({gif, sign});
-    EXPECT_TRUE(waitUntil([] { return toastText() == QStringLiteral("无法识别的图片类型"); }, 3000));
+    EXPECT_TRUE(waitUntil([] { return shownToast() == QStringLiteral("无法识别的图片类型"); }, 3000));
     EXPECT_EQ(KXAIFontWindowController::openWindow(), nullptr);
     // A picture over the size limit is refused by its size, its header (behind
     // 64 MiB of comments) unread, and so unreported.
@@ -320,7 +317,7 @@ TEST_F(RecognitionPagesTest, APictureGoesFromTheTabThroughTheServiceToAnActivate
     ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }));
     KXToast::setDurations(10, 60000);
     drop({writePaddedJpeg("padded.jpg", {400, 300}, qint64(64) << 20)});
-    EXPECT_TRUE(waitUntil([] { return toastText() == QStringLiteral("图片大小不能超过10M"); }, 3000));
+    EXPECT_TRUE(waitUntil([] { return shownToast() == QStringLiteral("图片大小不能超过10M"); }, 3000));
     EXPECT_EQ(KXAIFontWindowController::openWindow(), nullptr);
     EXPECT_TRUE(standin->requests("aIImgLog").isEmpty());
 
@@ -436,7 +433,7 @@ TEST_F(RecognitionPagesTest, TheResultFontsRoad) {
     EXPECT_EQ(result->selectedIdentifyFontIndex(), 1);
     ASSERT_TRUE(waitUntil([&] { return result->topCellView(1) != nullptr; }));
     result->topCellView(1)->delegate()->cellMouseDown(result->topCellView(1)->model());
-    EXPECT_TRUE(waitUntil([] { return toastText() == QStringLiteral("该字体暂未收录至墨集客户端"); }, 3000));
+    EXPECT_TRUE(waitUntil([] { return shownToast() == QStringLiteral("该字体暂未收录至墨集客户端"); }, 3000));
     EXPECT_EQ(result->tableList().count(), 0);
 
     // Back to the first part: its font downloads and activates in its top cell.
@@ -529,7 +526,7 @@ TEST_F(RecognitionPagesTest, TheFirstWindowOfAProcessCropsWhatItFrames) {
     EXPECT_TRUE(pixelIs(shot, {20 + 400, 44 + 200}, QColor(178, 178, 178), 6)) << "the old place dimmed";
 
     vc->recognitionBtnClick();
-    EXPECT_EQ(vc->recognitionState(), 2u) << toastText().toStdString();
+    EXPECT_EQ(vc->recognitionState(), 2u) << shownToast().toStdString();
     EXPECT_FALSE(vc->uploadImage().isNull());
     QPointer<QLabel> arrow = vc->findChild<QLabel*>("arrowImg");
     ASSERT_TRUE(arrow);
@@ -647,7 +644,7 @@ TEST_F(RecognitionPagesTest, AResultAddressWithEscapesIsReadAsGiven) {
     ASSERT_TRUE(address.contains("ai%2Fticket-7.json")) << address.toStdString();
     opened->contentViewController()->recognitionBtnClick();
     ASSERT_TRUE(waitUntil([&] { return page->findChild<KXAIFontMatchView*>() != nullptr; }, 20000))
-        << "toast: " << toastText().toStdString();
+        << "toast: " << shownToast().toStdString();
     EXPECT_GE(standin->downloadCount("ai/ticket-7.json"), 1);
     // The picture went up through the program's storage client.
     const QStringList stored = StandinObjectStorage::keys(standin.server());
