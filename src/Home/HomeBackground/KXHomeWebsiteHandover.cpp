@@ -123,10 +123,7 @@ void KXHomeWebsiteHandover::webBrowserUseFont() {
         }
         // The local catalogue is older than the website.
         KXLogInfo(QStringLiteral(">>>>>>>>>本地数据不存在字体:%1，开始更新数据库>>>>>>>>>").arg(idText));
-        if (m_startDataUpdate)
-            m_startDataUpdate();
-        else
-            KXCatalogueDataUpdate::shared().setUPINITData();
+        KXCatalogueDataUpdate::shared().setUPINITData();
     });
     Dispatch::async(Dispatch::Priority::Default, [idText, back] {
         KXFontBaseModelPtr last;

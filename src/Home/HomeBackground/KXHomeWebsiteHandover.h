@@ -56,8 +56,6 @@ class KXHomeWebsiteHandover : public QObject {
     // Where the font ids go; KXFontsCore::downloadFontsWithFontIds unless set (tests).
     using FontsDownloader = std::function<void(const QStringList& fontIds)>;
     void setFontsDownloader(FontsDownloader downloader) { m_downloader = std::move(downloader); }
-    // What starts the catalogue data update; KXCatalogueDataUpdate unless set (tests).
-    void setDataUpdateStarter(VoidBlock start) { m_startDataUpdate = std::move(start); }
 
   private:
     // Lays the sheet over the controller's view, in place of an earlier one.
@@ -67,7 +65,6 @@ class KXHomeWebsiteHandover : public QObject {
     KXHomeBackgroundHost& m_host;
     VoidBlock m_startRefreshTime;
     FontsDownloader m_downloader;
-    VoidBlock m_startDataUpdate;
     std::unique_ptr<KXHTTPBUSINESS> m_bussinessR;
     QPointer<QWidget> m_sheet;
     int m_lookup = 0;  // the latest font lookup; older answers are dropped

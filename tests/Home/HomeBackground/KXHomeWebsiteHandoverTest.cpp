@@ -108,8 +108,6 @@ TEST(KXHomeWebsiteHandover, UseFontClosesSettingsAndShowsTheFontASecondLater) {
     FakeBackgroundScheduler scheduler;
     TestHost host;
     KXHomeWebsiteHandover handover(host);
-    int dataUpdates = 0;
-    handover.setDataUpdateStarter([&] { ++dataUpdates; });
 
     const struct {
         const char* what;
@@ -147,7 +145,8 @@ TEST(KXHomeWebsiteHandover, UseFontClosesSettingsAndShowsTheFontASecondLater) {
         ASSERT_EQ(host.searchFonts.size(), 1u);
         EXPECT_EQ(host.searchFonts.front()->fontid, 102);
     }
-    EXPECT_EQ(dataUpdates, 0);
+    // A font this catalogue holds starts no catalogue update.
+    EXPECT_TRUE(standin->requests("getBaseData").isEmpty());
 }
 
 TEST(KXHomeWebsiteHandover, UnknownFontStartsTheCatalogueUpdateAndShowsNothing) {
@@ -166,6 +165,9 @@ TEST(KXHomeWebsiteHandover, UnknownFontStartsTheCatalogueUpdateAndShowsNothing) 
     scheduler.advance(5000);
     EXPECT_TRUE(host.searchFonts.empty());
     EXPECT_TRUE(host.calls.isEmpty());
+    // The update goes on to the recommendations the answer names (no new catalogue is due):
+    // the test ends with it, or the address it stores would reach a later test.
+    EXPECT_TRUE(waitUntil([&] { return standin->downloadCount("static/recommend.json") == 1; }));
 }
 
 TEST(KXHomeWebsiteHandover, RefreshReloadsThePageAndDownloadsTheWebFontsLater) {
