@@ -70,7 +70,10 @@ class BuyMemberWindowTest : public ::testing::Test {
         standin->addDownload(QStringLiteral("buymember.html"), page);
         UserDefaults::standard().setValue(KXDefaultsKey::appVersion, QStringLiteral("3.2.0"));
     }
-    void TearDown() override { closePurchaseWindows(); }
+    void TearDown() override {
+        closePurchaseWindows();
+        signOutAsTheProgramDoes();  // ends the payment checks the closed windows started
+    }
 
     QString pageUrl() { return standin->downloadUrl(QStringLiteral("buymember.html")); }
 
@@ -318,6 +321,7 @@ class PurchaseWindowOverHomeTest : public HomeWindowTest {
     }
     void TearDown() override {
         closePurchaseWindows();
+        signOutAsTheProgramDoes();  // ends the payment checks the closed windows started
         HomeWindowTest::TearDown();
     }
 };

@@ -33,6 +33,9 @@ class PurchaseWindowFromListsTest : public HomeWindowTest {
     void TearDown() override {
         closePurchaseWindows();
         delete window;
+        // A closed purchase window starts the account's payment checks, every 20 s with the
+        // token the keychain holds then: only the account's sign-out ends them.
+        signOutAsTheProgramDoes();
         HomeWindowTest::TearDown();
     }
     QString pageUrl() { return standin->downloadUrl(QStringLiteral("buymember.html")); }

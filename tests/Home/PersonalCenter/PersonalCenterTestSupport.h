@@ -48,6 +48,9 @@ class PersonalCenterTest : public ::testing::Test {
     }
     void TearDown() override {
         closePurchaseWindows();
+        // A closed purchase window starts the account's payment checks, every 20 s with the
+        // token the keychain holds then: only the account's sign-out ends them.
+        signOutAsTheProgramDoes();
         KXHomeWindowHooks::shared().openURL = m_savedOpen;
         KXNotificationCenter::defaultCenter().removeObserver(this);
     }
