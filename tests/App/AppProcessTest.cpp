@@ -477,6 +477,12 @@ TEST_F(AppProcessTest, ASignalWhileStartingEndsTheProgram) {
         for (const int afterMs : {0, 5, 20, 50, 100, 200, 400, 800}) {
             SCOPED_TRACE(QString("signal %1 after %2 ms").arg(signal).arg(afterMs).toStdString());
             Velvo velvo(standin.server(), env);
+            // Started as from a terminal: a runner that started these tests in the background
+            // passes SIGINT on ignored, and then one sent before the handlers are in is dropped.
+            velvo.process.setChildProcessModifier([] {
+                ::signal(SIGINT, SIG_DFL);
+                ::signal(SIGTERM, SIG_DFL);
+            });
             velvo.start();
             ASSERT_TRUE(velvo.process.waitForStarted());
             if (afterMs) QThread::msleep(afterMs);
