@@ -28,7 +28,7 @@ bool anyFileContains(const QString& dir, const QByteArray& text) {
 // Needs a Secret Service on the session bus (scripts/test starts gnome-keyring).
 TEST(Keychain, SecretServiceKeepsItemsAcrossARestartOfTheStore) {
     if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty()) GTEST_SKIP() << "no session bus";
-    const QString service = "velvo-test-" + QString::number(QCoreApplication::applicationPid());
+    const QString service = qEnvironmentVariable("VELVO_KEYCHAIN_SERVICE") + "-store";  // this process's
     {
         Keychain k(service);
         ASSERT_TRUE(k.setValue("token", "tok-123"));
@@ -51,7 +51,7 @@ TEST(Keychain, SecretServiceKeepsItemsAcrossARestartOfTheStore) {
 // state of its own (run under ThreadSanitizer or AddressSanitizer to see it).
 TEST(Keychain, ACallThatGivesUpLeavesItsJobToFinishAlone) {
     if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty()) GTEST_SKIP() << "no session bus";
-    const QString service = "velvo-test-late-" + QString::number(QCoreApplication::applicationPid());
+    const QString service = qEnvironmentVariable("VELVO_KEYCHAIN_SERVICE") + "-late";
     {
         Keychain impatient(service);
         impatient.setTimeoutMs(0);

@@ -140,8 +140,7 @@ class UserCenterTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // A keychain of this process only: test programs run side by side on one Secret Service.
-        AppConfig::setOverride("keychain_service",
-                               "velvo-test-" + QString::number(QCoreApplication::applicationPid()));
+        AppConfig::setOverride("keychain_service", qEnvironmentVariable("VELVO_KEYCHAIN_SERVICE"));
         KXUserCenterServices::setCurrent(services);
         KXUserCenterScheduler::setCurrent(scheduler);
         Clock::setCurrent(&clock);

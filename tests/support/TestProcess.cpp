@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdlib>
 
 namespace testing_support {
@@ -35,8 +36,11 @@ TestProcess::TestProcess() : m_home(QDir::tempPath() + "/velvo-test-XXXXXX") {
     if (!m_home.isValid()) return;
     useTemporaryHome(m_home.path());
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Test programs run side by side on one Secret Service: each keeps its items apart.
-    const QByteArray keychainService = "velvo-test-" + QByteArray::number(qint64(getpid()));
+    // Test programs run side by side on one Secret Service: each keeps its items apart. The
+    // process id alone is not enough: a long run reuses ids, and a later process would find the
+    // items (a sign-in) an earlier one of the same id left. The home folder's name is new.
+    const QByteArray keychainService = "velvo-test-" + QByteArray::number(qint64(getpid())) + "-" +
+                                       QFileInfo(m_home.path()).fileName().toUtf8();
     setenv("VELVO_KEYCHAIN_SERVICE", keychainService.constData(), 1);
 }
 
