@@ -560,12 +560,19 @@ void AppDelegate::signOutUnlessAutologin() {
     };
     KXHTTPBUSINESS business;
     business.appUsedTime(
-        double(used), [done](const QVariantMap&) { done(); }, [done](const KXHTTPError&) { done(); });
+        double(used), [done](const QVariantMap&) { done(); },
+        [done](const KXHTTPError& error) {
+            KXLogWarn(QStringLiteral("usage-time report failed: %1 (%2)")
+                          .arg(error.localizedDescription)
+                          .arg(error.code));
+            done();
+        });
     if (!*finished) {
         // Within the bound of the whole quit, which leaves time for background work.
         const int wait = int(std::min<qint64>(kQuitReportWaitMs, m_quitBound.remainingTime()));
         QTimer::singleShot(std::max(wait, 0), loop.get(), [loop] { loop->quit(); });
         loop->exec();
+        if (!*finished) KXLogWarn(QStringLiteral("usage-time report unanswered after %1 ms").arg(wait));
     }
 }
 

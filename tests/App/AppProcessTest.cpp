@@ -227,7 +227,8 @@ class AppProcessTest : public ::testing::Test {
         ASSERT_TRUE(velvo.waitForExit());
         EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(velvo.process.exitCode(), 0);
-        EXPECT_EQ(standin->requests("brioDuration").size(), 1) << "the quit sequence ran";
+        EXPECT_EQ(standin->requests("brioDuration").size(), 1)
+            << "the quit sequence ran\n" << velvo.process.readAllStandardError().right(4000).toStdString();
     }
 
     ScopedStandin standin;
@@ -338,7 +339,8 @@ TEST_F(AppProcessTest, ProgramsItStartsBlockNoSignal) {
     velvo.process.terminate();
     ASSERT_TRUE(velvo.waitForExit());
     EXPECT_EQ(velvo.process.exitCode(), 0);
-    EXPECT_EQ(standin->requests("brioDuration").size(), 1) << "the quit sequence ran";
+    EXPECT_EQ(standin->requests("brioDuration").size(), 1)
+        << "the quit sequence ran\n" << velvo.process.readAllStandardError().right(4000).toStdString();
 }
 
 // A quit that does not finish (here: its usage-time report gets no answer)
