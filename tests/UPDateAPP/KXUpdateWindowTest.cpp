@@ -506,6 +506,7 @@ TEST_F(UpdateWindowTest, AProgramRunFromItsBuildFolderSaysWhereThePackageLies) {
 }
 
 TEST_F(UpdateWindowTest, AnUpdateThatCannotGoOnClosesTheWindowAndSaysSo) {
+    KXToast::setDurations(10, 2000);  // the toast still shows when it is looked for
     const QString missingZip = serve(server(), "gone.zip", "x", 0, 404);
     const QString missingDeb = serve(server(), "gone.deb", "x", 0, 404);
     const QString unsigned_ = serve(server(), "unsigned.zip", zipBytes(programTree()));
@@ -545,6 +546,7 @@ TEST_F(UpdateWindowTest, AnUpdateThatCannotGoOnClosesTheWindowAndSaysSo) {
         if (c.toast) {
             EXPECT_TRUE(waitUntil([] { return shownToast() == QStringLiteral("更新失败，请稍后再试"); }))
                 << shownToast().toStdString();
+            EXPECT_TRUE(waitUntil([] { return !KXToast::isShowing(); }));
         }
         EXPECT_FALSE(program.isNew());
         EXPECT_TRUE(opened.urls.isEmpty());

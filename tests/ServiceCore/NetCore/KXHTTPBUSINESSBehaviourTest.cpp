@@ -202,6 +202,7 @@ TEST_F(EndpointBehaviourTest, TagListOperationHandsOverOnlyTheTags) {
 }
 
 TEST_F(EndpointBehaviourTest, LoginWithAnEmptyNameUsesTheStoredToken) {
+    Keychain::shared().remove("token");  // no one signed in, whatever an earlier test stored
     KXHTTPBUSINESS business;
     business.LoginWithName("", "", onSuccess(), onFailure());
     testing_support::spin(300);
