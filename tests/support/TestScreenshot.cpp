@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QSaveFile>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -13,7 +14,10 @@ QString grabToPng(QWidget* widget, const QString& name) {
     const QString dir = qEnvironmentVariable("VELVO_SCREENSHOT_DIR", QStringLiteral(VELVO_SCREENSHOT_DIR));
     QDir().mkpath(dir);
     const QString path = dir + "/" + name + ".png";
-    widget->grab().save(path);
+    // Written whole, then put in place: a test program run beside this one may save a picture
+    // of the same name, and a picture read back must never be half of one.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && widget->grab().save(&file, "PNG")) file.commit();
     return path;
 }
 
