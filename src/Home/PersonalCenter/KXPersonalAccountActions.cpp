@@ -4,6 +4,7 @@
 #include "Home/PersonalCenter/KXPersonalCenterMyView.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Json/Json.h"
+#include "Platform/Keychain/Keychain.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -35,6 +36,10 @@ QVariantMap cachedUserRecord() {
     return accountActionsUser().userinfo();
 }
 
+QString signedInAccount() {
+    return Keychain::shared().string(KXKeychainItem::token);
+}
+
 void refreshWithToken(KXHTTPBUSINESS& business, std::function<void(const QVariantMap& record)> show,
                       std::function<void()> done) {
     auto started = std::make_shared<QElapsedTimer>();
@@ -44,9 +49,14 @@ void refreshWithToken(KXHTTPBUSINESS& business, std::function<void(const QVarian
         const QVariantMap cached = cachedUserRecord();
         if (!cached.isEmpty()) show(cached);
     };
+    const QString account = signedInAccount();
     business.LoginWithName(
         QString(""), QString(""),
-        [show, done, fallBack, started](const QVariantMap& answer) {
+        [show, done, fallBack, started, account](const QVariantMap& answer) {
+            if (signedInAccount() != account) {
+                if (done) done();
+                return;
+            }
             if (accountActionsErrcode(answer) != 0) return fallBack();
             if (done) done();
             auto& user = accountActionsUser();

@@ -16,11 +16,15 @@ namespace KXPersonalAccountActions {
 
 // The cached user record (the login payload itself); empty when signed out.
 QVariantMap cachedUserRecord();
+// The account signed in now (its stored token). An answer about the user that was asked for
+// under another account, or before a sign-out, is dropped: it would sign the old account in again.
+QString signedInAccount();
 
 // Logs in again with the stored token. A fresh payload is stored and shown,
 // and the main window hears of it when the user type or the second type
 // changed; a refused login or a transport failure shows the cached record
-// (nothing when there is none). done runs first in either case.
+// (nothing when there is none). done runs first in either case. An answer that comes
+// after the account signed out (or another signed in) only runs done.
 void refreshWithToken(KXHTTPBUSINESS& business, std::function<void(const QVariantMap& record)> show,
                       std::function<void()> done = {});
 

@@ -1005,9 +1005,11 @@ void KXPersonalCenterMyView::updataMemerWithLogin() {
 }
 
 void KXPersonalCenterMyView::updataMemerWithLoginWithPayed(bool) {
+    const QString account = KXPersonalAccountActions::signedInAccount();
     business().LoginWithName(
         QString(""), QString(""),
-        [this](const QVariantMap& answer) {
+        [this, account](const QVariantMap& answer) {
+            if (KXPersonalAccountActions::signedInAccount() != account) return;
             if (myViewErrcode(answer) != 0) return;
             const QVariantMap payload = dataOf(answer);
             user().setUpUserconfigWithInfo(payload);

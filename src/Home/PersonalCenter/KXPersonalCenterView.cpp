@@ -161,9 +161,11 @@ void KXPersonalCenterView::resizeEvent(QResizeEvent* event) {
 void KXPersonalCenterView::setUPData() {
     KXPersonalAccountActions::loadUnpaidBadge(*m_business, m_orderNumLabel);
     if (!user().islogin()) return;
+    const QString account = KXPersonalAccountActions::signedInAccount();
     m_business->LoginWithName(
         QString(""), QString(""),
-        [this](const QVariantMap& answer) {
+        [this, account](const QVariantMap& answer) {
+            if (KXPersonalAccountActions::signedInAccount() != account) return;
             if (errcodeOf(answer) != 0) return showCached();
             const QVariantMap payload = answer.value(QStringLiteral("quorvel_data")).toMap();
             user().setUpUserconfigWithInfo(payload);

@@ -17,6 +17,7 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
+#include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
@@ -25,6 +26,7 @@
 
 #include <QBuffer>
 #include <QLabel>
+#include <QSemaphore>
 
 namespace Id = KXHomePageIdentifier;
 
@@ -95,6 +97,40 @@ TEST_F(PersonalCenterOverHomeTest, TheUnpaidOrdersBadgeIsRefreshedInPlace) {
     EXPECT_TRUE(dialog && dialog->isVisible());
     EXPECT_FALSE(loading.parentWidget());
     EXPECT_TRUE(standin->requests("login").isEmpty());
+}
+
+// The refresh the page asks for as it opens comes back after the account signed out: it signs
+// no one in again.
+TEST_F(PersonalCenterOverHomeTest, ARefreshAnsweredAfterTheSignOutSignsNoOneIn) {
+    signIn(KXUserCenterConfig::NoMembership);
+    auto gate = std::make_shared<QSemaphore>();
+    standin->setDefaultAnswer("login", [gate](const StandinRequest&) {
+        gate->tryAcquire(1, 60000);
+        return StandinServer::envelope(QVariantMap{{"uid", 10086},
+                                                   {"token", "standin-login-token-10086"},
+                                                   {"nick_name", "墨白"},
+                                                   {"vip_type", "member"}});
+    });
+    struct Release {
+        std::shared_ptr<QSemaphore> gate;
+        ~Release() { gate->release(100); }
+    } release{gate};
+    makeHome();
+    home->avatarClick();
+    QPointer<KXPersonalCenterMyView> page = qobject_cast<KXPersonalCenterMyView*>(home->topmostView());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("login").size() == 1; }));
+
+    page->logOutBtnClick();
+    auto* alert = home->findChild<KXBaseAlertChooseView*>();
+    ASSERT_TRUE(alert);
+    alert->sureBtnClick();
+    ASSERT_TRUE(Keychain::shared().string(KXKeychainItem::token).isEmpty());
+    gate->release();
+    // The answer ends the loading cover, whichever account it finds.
+    ASSERT_TRUE(waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); }));
+    EXPECT_TRUE(Keychain::shared().string(KXKeychainItem::token).isEmpty());
+    EXPECT_EQ(homeUser().userType(), quint32(KXUserCenterConfig::NotLoggedIn));
 }
 
 TEST_F(PersonalCenterOverHomeTest, TheForgottenPasswordEventOpensTheChangePasswordPage) {
