@@ -81,8 +81,10 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     const QString localName = "DejaVu Sans Mono Bold", localPsName = "DejaVuSansMono-Bold";
     const QString localFile = KXPaths::userFontsDir() + "/DejaVuSansMono-Bold.ttf";
     ASSERT_TRUE(QFile::copy("/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", localFile));
+    // Password sign-ins only: the login window shows a QR code while the test types, and a code
+    // the stand-in confirmed meanwhile (at the first poll, 3 s on) would sign the first account in.
     StandinProcess standin;
-    ASSERT_TRUE(standin.start(port, demo, {}));
+    ASSERT_TRUE(standin.start(port, demo, {"--confirm-qr-after", "1000000"}));
     RunningVelvo velvo(serviceUrl(), programEnvironment());
     velvo.start();
     ASSERT_TRUE(velvo.waitForFirstWindow()) << velvo.process.readAllStandardError().toStdString();
