@@ -92,6 +92,10 @@ TEST(KXDataMoveView, CopiesWithProgressThenSignsTheOldAccountInOnce) {
     EXPECT_EQ(overlay->geometry(), host.window.rect());
     EXPECT_EQ(KXGlobalDataBase::sharedKXGlobalDataBase().currentModule(), QStringLiteral("数据迁移错误"));
     QSignalSpy moved(overlay.data(), &KXDataMoveView::fontsMoved);
+    // The bar as the copy ends: polled, the last step could go by unseen before the overlay goes.
+    int widthWhenMoved = -1;
+    QObject::connect(overlay.data(), &KXDataMoveView::fontsMoved, overlay.data(),
+                     [&] { widthWhenMoved = overlay->progressWidth(); });
     QList<int> widths;
     ASSERT_TRUE(waitUntil([&] {
         if (overlay && (widths.isEmpty() || widths.last() != overlay->progressWidth()))
@@ -99,7 +103,7 @@ TEST(KXDataMoveView, CopiesWithProgressThenSignsTheOldAccountInOnce) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return overlay.isNull();
     }));
-    EXPECT_EQ(widths.last(), KXDataMoveView::kFullBar);
+    EXPECT_EQ(widthWhenMoved, KXDataMoveView::kFullBar);
     EXPECT_TRUE(std::is_sorted(widths.begin(), widths.end()));
 
     ASSERT_EQ(moved.size(), 1);
