@@ -7,6 +7,7 @@
 
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
 #include "Home/HomeWindow/KXHomeBackgroundAdapter.h"
+#include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/Membership/KXMembershipOpeners.h"
 #include "Home/PersonalCenter/KXOpenTeamAndPersonalMemberAlert.h"
 #include "Home/PersonalCenter/KXPersonalCenterManageCell.h"
@@ -115,7 +116,9 @@ TEST_F(PersonalCenterOverHomeTest, ARefreshAnsweredAfterTheSignOutSignsNoOneIn) 
         std::shared_ptr<QSemaphore> gate;
         ~Release() { gate->release(100); }
     } release{gate};
-    makeHome();
+    // The main window as the program opens it.
+    std::unique_ptr<KXHomeWindow> window(KXHomeWindow::openMainWindow());
+    home = window->contentViewController();
     home->avatarClick();
     QPointer<KXPersonalCenterMyView> page = qobject_cast<KXPersonalCenterMyView*>(home->topmostView());
     ASSERT_TRUE(page);
