@@ -9,6 +9,7 @@
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
 #include "support/Atspi.h"
+#include "support/ReservedPort.h"
 #include "support/RunningProgram.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
@@ -25,7 +26,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSet>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -40,12 +40,6 @@ using testing_support::Xvfb;
 
 inline QString buildDir() {
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("..");
-}
-
-inline int freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 inline QString runTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
@@ -145,10 +139,10 @@ class EndToEndTest : public ::testing::Test {
                     .filePath(QString("EndToEnd/%1.%2").arg(test->test_suite_name(), test->name()));
         QDir(shots).removeRecursively();
         QDir().mkpath(shots);
-        port = freePort();
+        port = reservedPort.port();
+        webEnginePort = reservedWebEnginePort.port();
         ASSERT_GT(port, 0);
-        do webEnginePort = freePort();
-        while (webEnginePort == port);
+        ASSERT_GT(webEnginePort, 0);
         makeDemo();
     }
 
@@ -471,6 +465,8 @@ class EndToEndTest : public ::testing::Test {
     XInput input{x.display};
     std::optional<Atspi> bus;
     QString fontconfigFile, shots, demo;
+    // Ports the stand-in and the web engine are told before they listen.
+    testing_support::ReservedPort reservedPort, reservedWebEnginePort;
     int port = 0;
     int webEnginePort = 0;
     int shotNumber = 0;

@@ -3,6 +3,7 @@
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Keychain/Keychain.h"
+#include "support/ReservedPort.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -23,12 +23,6 @@ namespace {
 const char* const kBroker = "/usr/sbin/mosquitto";
 const QString kMac = QStringLiteral("00:1c:42:aa:bb:cc");
 const QString kSecret = QStringLiteral("Xk3pQ9rT2vW8yZ1aB4cD6eF0gH5jK7");
-
-int freePort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 bool run(const QString& program, const QStringList& args) {
     QProcess p;
@@ -73,7 +67,8 @@ class Broker {
         QFile(passwd).open(QIODevice::WriteOnly);
         for (const auto& [user, password] : users)
             if (!run("mosquitto_passwd", {"-b", passwd, user, password})) return false;
-        m_port = freePort();
+        m_port = m_reserved.port();
+        if (m_port == 0) return false;
         QString conf = QStringLiteral(
                            "listener %1 127.0.0.1\nallow_anonymous false\npassword_file %2\n"
                            "persistence false\n")
@@ -108,6 +103,7 @@ class Broker {
   private:
     QTemporaryDir m_dir;
     QProcess m_process;
+    testing_support::ReservedPort m_reserved;
     int m_port = 0;
 };
 
@@ -243,7 +239,9 @@ TEST_F(MQTTTest, UnreachableBrokerEndsEachOperationOnce) {
     KXMQTTClientManager client;
     KXMQTTConnectParameters p;
     p.host = "127.0.0.1";
-    p.port = freePort();  // nothing listens there
+    const testing_support::ReservedPort closed;  // nothing listens there
+    ASSERT_GT(closed.port(), 0);
+    p.port = closed.port();
     p.tls = false;
     p.clientId = "velvo-test";
     QStringList connectErrors, disconnectErrors;

@@ -11,11 +11,11 @@
 #include "ServiceCore/NetCore/KXEnterpriseTool.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "standin/StandinServer.h"
+#include "support/ReservedPort.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
 #include <atomic>
 #include <memory>
 
@@ -327,11 +327,9 @@ TEST_F(EndpointBehaviourTest, EnterprisePackageSize) {
     // A refused address and a closed port both end in the error, once each.
     KXEnterpriseTool other;
     other.getUrlFileLength(server().downloadUrl("missing.zip"), collect);
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
-    other.getUrlFileLength(QString("http://127.0.0.1:%1/evip.zip").arg(closedPort), collect);
+    const testing_support::ReservedPort closed;
+    ASSERT_GT(closed.port(), 0);
+    other.getUrlFileLength(QString("http://127.0.0.1:%1/evip.zip").arg(closed.port()), collect);
     ASSERT_TRUE(waitUntil([&] { return results.size() == 3; }, 8000));
     testing_support::spin(100);
     ASSERT_EQ(results.size(), 3);

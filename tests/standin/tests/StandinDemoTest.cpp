@@ -9,6 +9,7 @@
 #include "standin/StandinDocuments.h"
 #include "standin/StandinPackages.h"
 #include "standin/StandinSignIn.h"
+#include "support/ReservedPort.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -39,12 +39,6 @@
 namespace {
 
 using testing_support::httpGet;
-
-int freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // Font ids an answer names: under "fontid"/"font_id", in "fonts" lists, and in
 // the comma texts "fids", "font_ids", "unfont_ids" and "recommend".
@@ -106,7 +100,7 @@ QString machineFaces(const QTemporaryDir& dir) {
 class StandinDemo : public ::testing::Test {
   protected:
     void SetUp() override {
-        port = freePort();
+        port = reserved.port();
         ASSERT_GT(port, 0);
         ASSERT_NO_FATAL_FAILURE(generate(fonts));
         start();
@@ -170,6 +164,9 @@ class StandinDemo : public ::testing::Test {
     QString fonts = machineFaces(machine);
     int count = 40;
     QTemporaryDir demo;
+    // The stand-in's port: named in the catalogue before the stand-in starts, and
+    // the same again when a test starts it anew.
+    testing_support::ReservedPort reserved;
     int port = 0;
     QSet<int> catalogue;
     QProcess standin;
