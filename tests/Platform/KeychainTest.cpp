@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QProcess>
 
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // True when a file under dir holds the text.
@@ -89,4 +93,42 @@ TEST(Keychain, DISABLED_WithoutASecretServiceAlone) {
     EXPECT_FALSE(anyFileContains(QDir::homePath(), "secret-token-xyz"));
     Keychain fresh("velvo-test-memory", /*forceMemory=*/true);
     EXPECT_FALSE(fresh.value("token").isValid());  // gone with the run
+}
+
+// Test programs run side by side on one Secret Service, and a long run gives a later
+// test process the id of an earlier one: what the earlier one left there (a sign-in)
+// must not be found by the later one.
+TEST(Keychain, ATestProcessFindsNothingAnEarlierOneOfItsIdLeft) {
+    if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty()) GTEST_SKIP() << "no session bus";
+    QProcess child;
+    testing_support::startAlone(child, "Keychain.DISABLED_LeavesATokenAndStartsAgainUnderItsId");
+    testing_support::expectPassedAlone(child, 60000);
+}
+
+TEST(Keychain, DISABLED_LeavesATokenAndStartsAgainUnderItsId) {
+    const QByteArray earlierService = qgetenv("VELVO_EARLIER_KEYCHAIN_SERVICE");
+    if (earlierService.isEmpty()) {
+        // The earlier process signs in and ends without signing out ...
+        const QString service = qEnvironmentVariable("VELVO_KEYCHAIN_SERVICE");
+        ASSERT_TRUE(Keychain::shared().setValue("token", "left-behind"));
+        ASSERT_TRUE(waitUntil([&] { return Keychain(service).string("token") == "left-behind"; }, 30000))
+            << "the sign-in did not reach the Secret Service";
+        setenv("VELVO_EARLIER_KEYCHAIN_SERVICE", service.toUtf8().constData(), 1);
+        setenv("VELVO_EARLIER_HOME", qgetenv("HOME").constData(), 1);
+        // ... and the later one starts under the same process id.
+        const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+        char disabled[] = "--gtest_also_run_disabled_tests";
+        char filter[] = "--gtest_filter=Keychain.DISABLED_LeavesATokenAndStartsAgainUnderItsId";
+        char* argv[] = {const_cast<char*>(program.constData()), disabled, filter, nullptr};
+        std::fflush(nullptr);
+        ::execv(program.constData(), argv);
+        FAIL() << "the test program did not start again";
+    }
+    const QString found = Keychain::shared().string("token");
+    Keychain earlier(QString::fromUtf8(earlierService));
+    const QString left = earlier.string("token");
+    earlier.remove("token");
+    QDir(qEnvironmentVariable("VELVO_EARLIER_HOME")).removeRecursively();
+    ASSERT_EQ(left, "left-behind") << "the earlier process's sign-in is still stored";
+    EXPECT_TRUE(found.isEmpty()) << "a sign-in of an earlier process was found";
 }
