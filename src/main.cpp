@@ -13,6 +13,7 @@
 #include "Launch/KXLaunchSignIn.h"
 #include "Platform/Build/BuildIdentity.h"
 #include "Platform/Text/ToolkitTranslations.h"
+#include "Platform/UI/Style/PlainToolTips.h"
 #include "Platform/UI/Style/ScrollerStyle.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     if (!ToolkitTranslations::install()) qWarning("velvo: the toolkit's translations are missing");
     // The windows before the main window scroll with its scroll bars too.
     ScrollerStyle::install();
+    // Every tip shows its text as typed, names from the service included.
+    PlainToolTips::install();
 
     QString link;
     const QStringList arguments = QCoreApplication::arguments();

@@ -2,10 +2,23 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QWheelEvent>
 #include <QWidget>
 
 namespace testing_support {
+
+namespace {
+
+QLabel* shownToolTip() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible())
+            return qobject_cast<QLabel*>(w);
+    return nullptr;
+}
+
+}  // namespace
 
 QWidget* wheelUnderPointer(const QPoint& global, int angleY) {
     QCursor::setPos(global);
@@ -21,6 +34,18 @@ QWidget* wheelUnderPointer(const QPoint& global, int angleY) {
         if (w->isWindow() || w->testAttribute(Qt::WA_NoMousePropagation)) break;
     }
     return under;
+}
+
+QLabel* toolTipUnderPointer(const QPoint& global) {
+    // A tip still shown (it lingers a moment after the pointer left) is not the one the pointer finds.
+    while (QLabel* shown = shownToolTip()) shown->close();
+    QCursor::setPos(global);
+    QWidget* under = QApplication::widgetAt(global);
+    if (!under) return nullptr;
+    // The application hands it on to the parents by itself, a sent event too.
+    QHelpEvent help(QEvent::ToolTip, under->mapFromGlobal(global), global);
+    QApplication::sendEvent(under, &help);
+    return shownToolTip();
 }
 
 }  // namespace testing_support

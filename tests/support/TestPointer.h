@@ -4,6 +4,7 @@
 
 #include <QPoint>
 
+class QLabel;
 class QWidget;
 
 namespace testing_support {
@@ -14,5 +15,9 @@ namespace testing_support {
 // Returns the widget under the pointer, or null when no window of the program
 // lies there.
 QWidget* wheelUnderPointer(const QPoint& global, int angleY);
+// Moves the pointer to global and lets it rest there: the widget under it gets
+// the tool-tip event the application sends after a hover (and its parents while
+// none takes it). Returns the tip shown, or null.
+QLabel* toolTipUnderPointer(const QPoint& global);
 
 }  // namespace testing_support

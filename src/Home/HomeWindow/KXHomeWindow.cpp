@@ -4,6 +4,7 @@
 #include "Home/HomeWindow/KXHomePagesSetup.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Style/PlainToolTips.h"
 #include "Platform/UI/Style/ScrollerStyle.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
 #include "Platform/UI/Windows/WindowBackground.h"
@@ -119,6 +120,7 @@ class KXFirstPaintAnnouncer : public QObject {
 KXHomeWindow* KXHomeWindow::openMainWindow() {
     KXHomePagesSetup::install();
     ScrollerStyle::install();
+    PlainToolTips::install();
     auto* window = new KXHomeWindow();
     if (qEnvironmentVariableIsSet("VELVO_ANNOUNCE_FIRST_LIST")) {
         QPointer<KXHomeListView> list = window->contentViewController()->rightListview();

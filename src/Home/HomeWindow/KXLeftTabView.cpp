@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Style/PlainToolTips.h"
 #include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QToolTip>
 #include <utility>
 
 namespace {
@@ -38,6 +38,7 @@ bool KXLeftTabView::reportsHover(const QString& identifier) {
 KXLeftTabView::KXLeftTabView(QWidget* parent) : QWidget(parent) {
     resize(kWidth, kHeight);
     setAttribute(Qt::WA_Hover);
+    PlainToolTips::placedByWidget(this);  // a hover entry's tip goes above it
 }
 
 void KXLeftTabView::setIdentifier(const QString& identifier) {
@@ -181,12 +182,15 @@ void KXLeftTabView::changeEvent(QEvent* event) {
 }
 
 bool KXLeftTabView::event(QEvent* event) {
-    if (event->type() != QEvent::ToolTip || !reportsHover(m_identifier) || toolTip().isEmpty())
-        return QWidget::event(event);
+    if (event->type() != QEvent::ToolTip || toolTip().isEmpty()) return QWidget::event(event);
+    const QPoint pointer = static_cast<QHelpEvent*>(event)->globalPos();
+    if (!reportsHover(m_identifier)) {
+        PlainToolTips::showText(pointer, toolTip(), this, QRect(), toolTipDuration());
+        return true;
+    }
     // The pop-up of a hover entry opens beside the column from the entry's top
     // down: its tip goes above the entry, so that both can be read.
-    const QPoint pointer = static_cast<QHelpEvent*>(event)->globalPos();
-    QToolTip::showText(pointer, toolTip(), this, rect());
+    PlainToolTips::showText(pointer, toolTip(), this, rect());
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() != QStringLiteral("qtooltip_label") || !w->isVisible()) continue;
         const QPoint above(pointer.x() + 2, mapToGlobal(QPoint(0, 0)).y() - w->height() - 2);

@@ -15,6 +15,7 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
+#include "support/MarkupNames.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -175,7 +176,7 @@ TEST(SidebarInProgram, TheTipOfAHoverEntryLeavesItsPopUpReadable) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "qtooltip_label" && w->isVisible()) tip = w;
         ASSERT_TRUE(tip);
-        EXPECT_EQ(qobject_cast<QLabel*>(tip)->text(), id);
+        EXPECT_EQ(testing_support::drawnText(qobject_cast<QLabel*>(tip)), id);
         const QRect shown(popup->mapToGlobal(QPoint(0, 0)), popup->size());
         EXPECT_FALSE(tip->geometry().intersects(shown))
             << "tip " << tip->geometry().top() << "+" << tip->height() << ", pop-up from " << shown.top();

@@ -13,6 +13,8 @@
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/MemberFonts/KXMemberFontsRoad.h"
 #include "Home/MyCollections/KXFontGroupAddView.h"
+#include "Home/MyFonts/KXMyFontsEditView.h"
+#include "Home/MyFonts/KXMyFontsEditViewTag.h"
 #include "Home/MyFonts/KXMyFontsListHeaderCell.h"
 #include "Home/MyFonts/KXMyFontsTag.h"
 #include "Home/MyFonts/KXMyFontsView.h"
@@ -38,7 +40,9 @@
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "Widgets/Menu/KXRightMenuAlertView.h"
+#include "standin/StandinFaceNames.h"
 #include "standin/StandinServer.h"
+#include "support/MarkupNames.h"
 #include "support/TestPointer.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -56,6 +60,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTest>
+#include <QToolTip>
 
 using namespace myfonts_test;
 
@@ -135,6 +140,24 @@ class MyFontsInProgram : public ::testing::Test {
                                                                      {"ps_name", psName},
                                                                      {"ttfPath", "/tmp/" + psName + ".ttf"},
                                                                      {"isLocalFont", 1}}});
+    }
+    // A font of this machine named so in its file's name table, as the scan records it.
+    static void addLocalFontNamedInItsFile(int fontid, const QString& name) {
+        QFile fixture(testing_support::fixture("fonts/no-version.ttf"));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        const QByteArray face = StandinFaceNames::renamedFace(
+            fixture.readAll(), 0,
+            {name, QStringLiteral("Regular"), name, QStringLiteral("Markup%1").arg(fontid)});
+        QFile file(testing_support::testHome() + QStringLiteral("/markup-%1.ttf").arg(fontid));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(face) == face.size());
+        file.close();
+        KXLocalFontsAnalyzer analyzer;
+        std::optional<QVariantMap> found = analyzer.fontDetailInfoWithFontPathStr(file.fileName());
+        ASSERT_TRUE(found);
+        ASSERT_EQ(found->value("fontname").toString(), name);
+        found->insert("fontid", fontid);
+        found->insert("isLocalFont", 1);
+        analyzer.insertdateDataWithdDatas({*found});
     }
     // The row view of a section's font, scrolled into sight.
     KXMyFontslistCell* shownRow(const KXFontBaseModelPtr& font) {
@@ -1014,4 +1037,91 @@ TEST_F(MyFontsInProgram, TheTagPopUpsNewCollectionEntryHasItsOwnImages) {
     }
     KXThemeManager::themeManager().setIsNight(true);
     popover->cancelClick();
+}
+
+// Names from the service and from font files that look like markup: every tip
+// of the page shows them as typed and opens no file they name. Tags (and the
+// folders of the tag pop-up) carry them, a catalogue font of each tag is named
+// so, and so is a font of this machine by its file's name table.
+TEST_F(MyFontsInProgram, TipsShowNamesThatLookLikeMarkupAsTypedAndOpenNoFile) {
+    testing_support::MarkupNames markup;
+    ASSERT_TRUE(markup.isValid());
+    const QStringList names = markup.names();
+    QVariantList tags, infos;
+    QStringList sections{QStringLiteral("最近常用")};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString id = QString::number(501 + i);
+        tags << tag(id, names[i], {1101 + i}, i == 0 ? 1 : 0);
+        infos << QVariantMap{{"tag_id", id}, {"fonts", QVariantList{fontDict(1101 + i, names[i])}}};
+        sections << id;
+        addLocalFontNamedInItsFile(2600011 + i, names[i]);
+    }
+    sections << QStringLiteral("本地字体");
+    standin->setDefaultAnswer("getMyTag", StandinServer::envelope(QVariantMap{{"tag", tags}}));
+    standin->setDefaultAnswer("getTagInfo", StandinServer::envelope(QVariantMap{{"tag_info", infos}}));
+    ASSERT_TRUE(openMyFonts(sections));
+    // The whole page within the screen, where the pointer can reach it.
+    window->move(window->screen()->geometry().topLeft());
+
+    // The pointer rests on the middle of the widget: its tip draws the name as typed.
+    auto expectTip = [&](QWidget* under, const QString& name, const char* where) {
+        SCOPED_TRACE(where);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(under);
+        // The page's loading cover takes the pointer while it lies over the page.
+        ASSERT_TRUE(waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); }));
+        QLabel* tip = testing_support::toolTipUnderPointer(under->mapToGlobal(under->rect().center()));
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(testing_support::drawnText(tip), name);
+        EXPECT_FALSE(markup.takeFileRead());
+        QToolTip::hideText();
+    };
+    for (int i = 0; i < names.size(); ++i) {
+        const QString id = QString::number(501 + i);
+        KXMyFontsTag* chip = nullptr;
+        for (KXMyFontsTag* c : page->topicsbgView()->tagsArray())
+            if (c->identifier() == id) chip = c;
+        expectTip(chip, names[i], "tag chip");
+        KXMyFontslistCell* row = shownRow(record(id, 1101 + i));
+        expectTip(row ? row->coverBtn() : nullptr, names[i], "catalogue font row");
+        const auto local = record(QStringLiteral("本地字体"), 2600011 + i);
+        ASSERT_TRUE(local);
+        row = shownRow(local);
+        expectTip(row ? row->coverBtn() : nullptr, names[i], "local font row");
+    }
+
+    // The folders of the tag pop-up, from a row's menu.
+    KXMyFontslistCell* cell = shownRow(record("501", 1101));
+    ASSERT_TRUE(cell);
+    QTest::mouseClick(cell, Qt::RightButton, {}, QPoint(60, 20));
+    QList<KXBaseView*> items = KXRightMenuAlertView::shareRightMenuAlertView()->menuItems();
+    ASSERT_FALSE(items.isEmpty());
+    QTest::mouseClick(items.first(), Qt::LeftButton, {}, items.first()->rect().center());
+    auto* popover = page->findChild<KXFontGroupAddView*>();
+    ASSERT_TRUE(popover);
+    TableView* list = popover->grouoList();
+    ASSERT_TRUE(waitUntil([&] { return list->numberOfRows() >= int(names.size()); }));
+    QStringList folders;
+    for (int r = 0; r < list->numberOfRows(); ++r) {
+        list->scrollRowToVisible(r);
+        auto* entry = qobject_cast<KXFontGroupAddCell*>(list->viewAtRow(r));
+        ASSERT_TRUE(entry);
+        folders << entry->infoD().value("tag_name").toString();
+        expectTip(entry->itemButton(), folders.last(), "folder of the tag pop-up");
+    }
+    for (const QString& name : names) EXPECT_TRUE(folders.contains(name)) << name.toStdString();
+    popover->cancelClick();
+
+    // The tags of the editing panel: every tag but the default one (501).
+    page->editBtnClick();
+    auto boxes = [&] {
+        QList<KXMyFontsEditViewTag*> shown;
+        if (page->editView())
+            for (KXMyFontsEditViewTag* box : page->editView()->findChildren<KXMyFontsEditViewTag*>())
+                if (box->isVisible()) shown << box;
+        return shown;
+    };
+    ASSERT_TRUE(waitUntil([&] { return boxes().size() == names.size() - 1; }));
+    for (KXMyFontsEditViewTag* box : boxes())
+        expectTip(box, names.value(box->identifier().toInt() - 501), "tag of the editing panel");
 }
