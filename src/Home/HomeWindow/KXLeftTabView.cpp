@@ -184,13 +184,11 @@ void KXLeftTabView::changeEvent(QEvent* event) {
 bool KXLeftTabView::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip || toolTip().isEmpty()) return QWidget::event(event);
     const QPoint pointer = static_cast<QHelpEvent*>(event)->globalPos();
-    if (!reportsHover(m_identifier)) {
-        PlainToolTips::showText(pointer, toolTip(), this, QRect(), toolTipDuration());
-        return true;
-    }
+    const bool hoverEntry = reportsHover(m_identifier);
+    PlainToolTips::showText(pointer, toolTip(), this, hoverEntry ? rect() : QRect(), toolTipDuration());
+    if (!hoverEntry) return true;
     // The pop-up of a hover entry opens beside the column from the entry's top
     // down: its tip goes above the entry, so that both can be read.
-    PlainToolTips::showText(pointer, toolTip(), this, rect());
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() != QStringLiteral("qtooltip_label") || !w->isVisible()) continue;
         const QPoint above(pointer.x() + 2, mapToGlobal(QPoint(0, 0)).y() - w->height() - 2);
