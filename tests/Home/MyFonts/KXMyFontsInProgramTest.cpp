@@ -4,8 +4,8 @@
 // sections load, clearing the preview text, editing a font's tags, the toggle
 // and the menu of a row, the marks of reused rows, the end of an activation and
 // the toggle and spinner of rows handed another font while a request runs,
-// the names of the machine's fonts shortened to their rows, and the hover images of
-// the upload and edit buttons.
+// the names of the machine's fonts shortened to their rows, the hover images of
+// the upload and edit buttons, and the tips of names that look like markup.
 
 #include "Home/HomeListView/KXActiveFontImageView.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
