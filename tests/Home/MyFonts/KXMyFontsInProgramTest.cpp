@@ -49,6 +49,7 @@
 #include <QBuffer>
 #include <QCursor>
 #include <QGraphicsOpacityEffect>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,6 +57,7 @@
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTest>
+#include <QToolTip>
 
 using namespace myfonts_test;
 
@@ -686,6 +688,44 @@ TEST_F(MyFontsInProgram, TheUploadAndEditButtonsShowTheirHoverImagesUnderThePoin
     page->receiveduploadingEnd();
     UserDefaults::standard().setValue(KXDefaultsKey::the, "0");
     theme.setIsNight(true);
+}
+
+// The sync button lies at the right edge of the window at the size the program
+// opens it: its tip opens by the pointer and ends inside the window, in either look.
+TEST_F(MyFontsInProgram, TheSyncButtonsTipEndsInsideTheWindow) {
+    for (const char* look : {"0", "1"}) {
+        SCOPED_TRACE(look);
+        UserDefaults::standard().setValue(KXDefaultsKey::the, QString::fromLatin1(look));
+        delete window;
+        window = KXHomeWindow::openMainWindow();
+        ASSERT_TRUE(window);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        openMyFonts();
+        KXBaseButton* sync = page->uploadBtn();
+        const QPoint at = sync->rect().center();
+        QTest::mouseMove(window, sync->mapTo(window, at));
+        QHelpEvent help(QEvent::ToolTip, at, sync->mapToGlobal(at));
+        QApplication::sendEvent(sync, &help);
+        QLabel* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "qtooltip_label" && w->isVisible()) tip = qobject_cast<QLabel*>(w);
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(tip->text(), "同步字体至云端");
+        const QRect shown(window->mapToGlobal(QPoint()), window->size());
+        EXPECT_TRUE(shown.contains(tip->geometry()))
+            << "tip from " << tip->geometry().left() << " to " << tip->geometry().right() << ", window to "
+            << shown.right();
+        // By the pointer still: below it, reaching left of it.
+        EXPECT_GT(tip->geometry().top(), help.globalPos().y());
+        EXPECT_LE(tip->geometry().top(), help.globalPos().y() + 30);
+        EXPECT_LE(tip->geometry().left(), help.globalPos().x());
+        testing_support::grabToPng(window, QStringLiteral("my-fonts-sync-tip-window-%1").arg(look));
+        testing_support::grabToPng(tip, QStringLiteral("my-fonts-sync-tip-%1").arg(look));
+        QToolTip::hideText();
+    }
+    UserDefaults::standard().setValue(KXDefaultsKey::the, "0");
+    KXThemeManager::themeManager().setIsNight(true);
 }
 
 namespace {
