@@ -8,6 +8,7 @@
 // the upload and edit buttons.
 
 #include "Home/HomeListView/KXActiveFontImageView.h"
+#include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
@@ -32,6 +33,7 @@
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
+#include "Widgets/HomeList/THSearchField.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
@@ -219,6 +221,51 @@ TEST_F(MyFontsInProgram, SearchOpensOverThePageWithTheFontsOfItsRows) {
         EXPECT_EQ(handed, rows);
         delete search;
     }
+}
+
+// A font of this machine that the search finds: its row, icon included, lies
+// within the list's margin (where the row's bottom line starts), by day and by night.
+TEST_F(MyFontsInProgram, SearchRowsOfThisMachinesFontsStayWithinTheListsMargin) {
+    addLocalFont(2600006, QStringLiteral("DejaVu Sans Bold"), "DejaVuSans-Bold");
+    for (const char* look : {"0", "1"}) {
+        SCOPED_TRACE(look);
+        UserDefaults::standard().setValue(KXDefaultsKey::the, QString::fromLatin1(look));
+        delete window;
+        openWindow();
+        openMyFonts();
+        page->searchBtn()->click();
+        KXHomeSearchView* search = page->findChild<KXHomeSearchView*>();
+        ASSERT_TRUE(search);
+        QTest::keyClicks(search->customStrTF(), QStringLiteral("DejaVu"));
+        QTest::keyClick(search->customStrTF(), Qt::Key_Return);
+        KXHomeListTableCellView* row = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (int i = 0; i < 4 && !row; ++i) {
+                auto* r = qobject_cast<KXHomeListTableCellView*>(search->listTableView()->viewAtRow(i));
+                if (r && r->isVisible() && r->model() && r->model()->isMyfontsSearch) row = r;
+            }
+            return row != nullptr;
+        }));
+        testing_support::spin(100);
+        QLabel* icon = row->state2ImgView();
+        ASSERT_TRUE(icon->isVisible());
+        const int margin = row->bottomLine()->x();
+        EXPECT_GE(icon->x(), margin);
+        EXPECT_LE(icon->geometry().right(), row->titleLabel()->x());
+        const QImage shot =
+            testing_support::screenshot(window, QStringLiteral("my-fonts-search-local-row-%1").arg(look));
+        const QRect drawn(row->mapTo(window, QPoint()), row->size());
+        const QColor paper = shot.pixelColor(drawn.topLeft() + QPoint(1, 1));
+        int leftInk = 0;
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+            for (int x = drawn.left(); x < drawn.left() + margin; ++x)
+                leftInk += testing_support::pixelIs(shot, QPoint(x, y), paper, 40) ? 0 : 1;
+        EXPECT_EQ(leftInk, 0) << "drawn left of the margin";
+        const QRect iconArea(icon->mapTo(window, QPoint()), icon->size());
+        EXPECT_GT(testing_support::inkWidth(shot, iconArea), 4) << "the icon is drawn";
+    }
+    UserDefaults::standard().setValue(KXDefaultsKey::the, "0");
+    KXThemeManager::themeManager().setIsNight(true);
 }
 
 TEST_F(MyFontsInProgram, ClearingThePreviewTextWithATagChosenKeepsAnotherComputersFontThere) {
