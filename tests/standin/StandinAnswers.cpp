@@ -128,7 +128,7 @@ const DefaultAnswer kDefaultAnswers[] = {
         "register_agree_url": "{base}web/agreement", "privacyper": "{base}web/privacy",
         "member_server": "{base}web/member-agreement", "server_time": 1700000000, "shop_url": "{base}web/shop",
         "forget_pwd": "{base}web/forget", "help_url": "{base}web/help", "member_rights": "{base}web/rights",
-        "coll_list": "{base}web/collections", "coll_share": "{base}web/share?id=", "qq_group": "{base}img/qqgroup.png",
+        "coll_list": "{base}web/collections", "coll_share": "{base}web/share", "qq_group": "{base}img/qqgroup.png",
         "questionnaire": "{base}web/questionnaire", "brand_license": "{base}web/license",
         "heartbeat_url": "{base}heartbeat", "freefont_url": "{base}web/free", "activate_url": "{base}static/activate/",
         "setup_url": "{base}static/setup/", "env": "正式环境",

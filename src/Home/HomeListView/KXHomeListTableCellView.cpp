@@ -637,7 +637,16 @@ void KXHomeListTableCellView::layoutViews() {
                                     centreSize.height());
     placePreview();
 
-    m_state2ImgView->setGeometry(int(L - 10), int(T + 5), 10, 10);
+    // A font of this machine found by the search shows its icon from the
+    // toggle's place on, which its row leaves empty: 10 further left, the state
+    // mark's usual place, the icon lay outside the list's margin, cut at the
+    // row's edge. As wide as the icon, the mark leaves room before the title.
+    const bool localIcon = m_drawn && m_look.preview == KXHomeListCellLook::Preview::MyFontsSearch;
+    if (localIcon)
+        m_state2ImgView->setGeometry(int(L), int(T + 5),
+                                     int(m_state2ImgView->pixmap().deviceIndependentSize().width()), 10);
+    else
+        m_state2ImgView->setGeometry(int(L - 10), int(T + 5), 10, 10);
     m_collectionBtn->setGeometry(W - 15 - 50, H - 5 - 20, 50, 20);
     if (m_verbBtn) {
         const int w = std::max(30, m_verbBtn->sizeHint().width());

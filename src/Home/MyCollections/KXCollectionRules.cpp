@@ -88,12 +88,11 @@ QString shareAddress(const QString& base, const QString& groupID, const QString&
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return {};
-    // Each part is encoded on its own so that an id cannot add parameters.
-    auto part = [](const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
-    QString query = url.query(QUrl::FullyEncoded);
-    if (!query.isEmpty()) query += QLatin1Char('&');
-    query += QStringLiteral("id=%1&direct=%2").arg(part(groupID), part(direct));
-    url.setQuery(query, QUrl::StrictMode);
+    // Items, not text: an id holding '&', '=' or '#' stays one value and adds no parameter.
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("id"), groupID);
+    query.addQueryItem(QStringLiteral("direct"), direct);
+    url.setQuery(query);
     return url.toString(QUrl::FullyEncoded);
 }
 

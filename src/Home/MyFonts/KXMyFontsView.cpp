@@ -34,9 +34,12 @@
 #include "Widgets/Menu/KXRightMenuAlertView.h"
 #include "Widgets/Toast/KXToast.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMutex>
 #include <QResizeEvent>
+#include <QToolTip>
 
 const QString KXMyFontsView::kRecentTag = QStringLiteral("最近常用");
 const QString KXMyFontsView::kLocalTag = QStringLiteral("本地字体");
@@ -166,6 +169,7 @@ void KXMyFontsView::setUPUI() {
     m_editBtn->setDelegate(this);
     m_uploadBtn->setDelegate(this);
     connect(m_uploadBtn, &QAbstractButton::clicked, this, [this] { upLoadBtnClick(); });
+    m_uploadBtn->installEventFilter(this);
     m_uploadImageview = new KXLabel(this);
     m_uploadImageview->setObjectName(QStringLiteral("uploadImageview"));
     m_uploadImageview->setScaledContents(true);
@@ -1188,6 +1192,26 @@ void KXMyFontsView::homeListBottomViewThemeBtnClick() {
     m_topicsbgView->refreshUI();
     m_editBtn->setImage(KXImages::pixmap(theme().myfontSetImgStr(), QSize(22, 22)));
     m_searchBtn->setImage(KXImages::pixmap(theme().searchImgStr(), QSize(22, 22)));
+}
+
+bool KXMyFontsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_uploadBtn && event->type() == QEvent::ToolTip) {
+        showUploadBtnTip(static_cast<QHelpEvent*>(event)->globalPos());
+        return true;
+    }
+    return KXBaseView::eventFilter(watched, event);
+}
+
+// The sync button sits at the window's right edge: its tip, which the toolkit
+// opens to the right of the pointer, moves left to end inside the window.
+void KXMyFontsView::showUploadBtnTip(const QPoint& pointer) {
+    QToolTip::showText(pointer, m_uploadBtn->toolTip(), m_uploadBtn, m_uploadBtn->rect());
+    const int windowRight = window()->mapToGlobal(QPoint(window()->width(), 0)).x();
+    for (QWidget* tip : QApplication::topLevelWidgets()) {
+        if (tip->objectName() != QStringLiteral("qtooltip_label") || !tip->isVisible()) continue;
+        const QRect frame = tip->frameGeometry();
+        if (frame.right() + 1 > windowRight) tip->move(windowRight - frame.width(), frame.top());
+    }
 }
 
 void KXMyFontsView::kxbasebuttonMouseEntered(KXBaseButton* button) {

@@ -247,6 +247,7 @@ class KXMyFontsView : public KXBaseView,
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     using Fonts = std::vector<KXFontBaseModelPtr>;
@@ -254,6 +255,7 @@ class KXMyFontsView : public KXBaseView,
 
     void setUPUI();
     void layoutViews();
+    void showUploadBtnTip(const QPoint& pointer);
     void registerObservers();
     void setUPTagAndlistData(const QVariantList& tags);
     void initTopicStartImg(const QVariantList& tags);

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -207,27 +208,18 @@ void KXAIFontRecognitionView::buildColumn(QWidget* column) {
     requirements->setWordWrap(true);
     requirements->setObjectName(QStringLiteral("requirementsLabel"));
     Layout::anchor(requirements).left(10).right(10).top(545).height(40);
-    auto* size1 = picture(column, QStringLiteral("aifontDemosize1"), QSize(48, 48));
-    Layout::anchor(size1).left(kPictureInset).top(600).size(kPictureSize, kPictureSize);
-    auto* size2 = picture(column, QStringLiteral("aifontDemosize2"), QSize(48, 48));
-    Layout::anchor(size2).right(kPictureInset).top(600).size(kPictureSize, kPictureSize);
+    m_samplePictures = {picture(column, QStringLiteral("aifontDemosize1"), QSize(48, 48)),
+                        picture(column, QStringLiteral("aifontDemosize2"), QSize(48, 48))};
     auto* caption1 = label(column, QStringLiteral("图片尺寸100~5000px内图片大小不超过10M"), 12, grey(0.6));
     caption1->setObjectName(QStringLiteral("sizeCaption"));
-    caption1->setWordWrap(true);
-    // Centred under its picture.
-    Layout::anchor(caption1)
-        .left(kPictureInset + kPictureSize / 2 - kCaptionWidth / 2)
-        .top(658)
-        .size(kCaptionWidth, 36);
     auto* caption2 = label(
         column, QStringLiteral("图片内容最好为中文") + QChar(0x2028) + QStringLiteral("文字区域不超过3处"),
         12, grey(0.6));
     caption2->setObjectName(QStringLiteral("contentCaption"));
-    caption2->setWordWrap(true);
-    Layout::anchor(caption2)
-        .right(kPictureInset + kPictureSize / 2 - kCaptionWidth / 2)
-        .top(658)
-        .size(kCaptionWidth, 36);
+    m_sampleCaptions = {caption1, caption2};
+    for (QLabel* caption : m_sampleCaptions) caption->setWordWrap(true);
+    placeSamples(column->width());
+    column->installEventFilter(this);
     auto* separator = new QWidget(column);
     separator->setAutoFillBackground(true);
     QPalette pal = separator->palette();
@@ -242,6 +234,27 @@ void KXAIFontRecognitionView::buildColumn(QWidget* column) {
     note->setWordWrap(true);
     note->setObjectName(QStringLiteral("noteLabel"));
     Layout::anchor(note).left(10).right(10).top(735).height(70);
+}
+
+// The sample pictures lie 62 from the column's sides, each caption centred
+// under its picture. A column that its scroller narrows below 310 keeps them as
+// far apart as at 310, the pair centred: 62 from its sides, the captions would
+// run into each other.
+void KXAIFontRecognitionView::placeSamples(int columnWidth) {
+    const int apart = std::max(columnWidth, kColumnWidth) - 2 * kPictureInset - kPictureSize;
+    const int first = (columnWidth - apart) / 2;
+    for (size_t i = 0; i < m_samplePictures.size(); ++i) {
+        const int centre = first + int(i) * apart;
+        m_samplePictures[i]->setGeometry(centre - kPictureSize / 2, 600, kPictureSize, kPictureSize);
+        m_sampleCaptions[i]->setGeometry(centre - kCaptionWidth / 2, 600 + kPictureSize + 10, kCaptionWidth,
+                                         36);
+    }
+}
+
+bool KXAIFontRecognitionView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && m_samplePictures[0] && watched == m_samplePictures[0]->parent())
+        placeSamples(static_cast<QWidget*>(watched)->width());
+    return KXBaseView::eventFilter(watched, event);
 }
 
 void KXAIFontRecognitionView::openPanelForImage() {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVariantMap>
+#include <array>
 
 class KXHomeListTopView;
 class QScrollArea;
@@ -98,8 +99,12 @@ class KXAIFontRecognitionView : public KXBaseView,
     KXAIDragButton* coverView() const { return m_coverView; }
     QLabel* dragAddImgView() const { return m_dragAddImgView; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void buildColumn(QWidget* column);
+    void placeSamples(int columnWidth);
     // A recognition window is open over the main window.
     bool recognitionWindowCovers() const;
     void showDropLook(bool on);
@@ -111,4 +116,6 @@ class KXAIFontRecognitionView : public KXBaseView,
     KXAIDragButton* m_coverView = nullptr;
     KXBaseButton* m_uploadBtn = nullptr;
     QLabel* m_dragAddImgView = nullptr;
+    std::array<QLabel*, 2> m_samplePictures{};
+    std::array<QLabel*, 2> m_sampleCaptions{};
 };

@@ -8,6 +8,7 @@
 // the upload and edit buttons, and the tips of names that look like markup.
 
 #include "Home/HomeListView/KXActiveFontImageView.h"
+#include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/HomeWindow/KXHomeViewController.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
@@ -34,6 +35,7 @@
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
+#include "Widgets/HomeList/THSearchField.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
@@ -53,6 +55,7 @@
 #include <QBuffer>
 #include <QCursor>
 #include <QGraphicsOpacityEffect>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -240,6 +243,51 @@ TEST_F(MyFontsInProgram, SearchOpensOverThePageWithTheFontsOfItsRows) {
         EXPECT_EQ(handed, rows);
         delete search;
     }
+}
+
+// A font of this machine that the search finds: its row, icon included, lies
+// within the list's margin (where the row's bottom line starts), by day and by night.
+TEST_F(MyFontsInProgram, SearchRowsOfThisMachinesFontsStayWithinTheListsMargin) {
+    addLocalFont(2600006, QStringLiteral("DejaVu Sans Bold"), "DejaVuSans-Bold");
+    for (const char* look : {"0", "1"}) {
+        SCOPED_TRACE(look);
+        UserDefaults::standard().setValue(KXDefaultsKey::the, QString::fromLatin1(look));
+        delete window;
+        openWindow();
+        openMyFonts();
+        page->searchBtn()->click();
+        KXHomeSearchView* search = page->findChild<KXHomeSearchView*>();
+        ASSERT_TRUE(search);
+        QTest::keyClicks(search->customStrTF(), QStringLiteral("DejaVu"));
+        QTest::keyClick(search->customStrTF(), Qt::Key_Return);
+        KXHomeListTableCellView* row = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (int i = 0; i < 4 && !row; ++i) {
+                auto* r = qobject_cast<KXHomeListTableCellView*>(search->listTableView()->viewAtRow(i));
+                if (r && r->isVisible() && r->model() && r->model()->isMyfontsSearch) row = r;
+            }
+            return row != nullptr;
+        }));
+        testing_support::spin(100);
+        QLabel* icon = row->state2ImgView();
+        ASSERT_TRUE(icon->isVisible());
+        const int margin = row->bottomLine()->x();
+        EXPECT_GE(icon->x(), margin);
+        EXPECT_LE(icon->geometry().right(), row->titleLabel()->x());
+        const QImage shot =
+            testing_support::screenshot(window, QStringLiteral("my-fonts-search-local-row-%1").arg(look));
+        const QRect drawn(row->mapTo(window, QPoint()), row->size());
+        const QColor paper = shot.pixelColor(drawn.topLeft() + QPoint(1, 1));
+        int leftInk = 0;
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+            for (int x = drawn.left(); x < drawn.left() + margin; ++x)
+                leftInk += testing_support::pixelIs(shot, QPoint(x, y), paper, 40) ? 0 : 1;
+        EXPECT_EQ(leftInk, 0) << "drawn left of the margin";
+        const QRect iconArea(icon->mapTo(window, QPoint()), icon->size());
+        EXPECT_GT(testing_support::inkWidth(shot, iconArea), 4) << "the icon is drawn";
+    }
+    UserDefaults::standard().setValue(KXDefaultsKey::the, "0");
+    KXThemeManager::themeManager().setIsNight(true);
 }
 
 TEST_F(MyFontsInProgram, ClearingThePreviewTextWithATagChosenKeepsAnotherComputersFontThere) {
@@ -709,6 +757,44 @@ TEST_F(MyFontsInProgram, TheUploadAndEditButtonsShowTheirHoverImagesUnderThePoin
     page->receiveduploadingEnd();
     UserDefaults::standard().setValue(KXDefaultsKey::the, "0");
     theme.setIsNight(true);
+}
+
+// The sync button lies at the right edge of the window at the size the program
+// opens it: its tip opens by the pointer and ends inside the window, in either look.
+TEST_F(MyFontsInProgram, TheSyncButtonsTipEndsInsideTheWindow) {
+    for (const char* look : {"0", "1"}) {
+        SCOPED_TRACE(look);
+        UserDefaults::standard().setValue(KXDefaultsKey::the, QString::fromLatin1(look));
+        delete window;
+        window = KXHomeWindow::openMainWindow();
+        ASSERT_TRUE(window);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        openMyFonts();
+        KXBaseButton* sync = page->uploadBtn();
+        const QPoint at = sync->rect().center();
+        QTest::mouseMove(window, sync->mapTo(window, at));
+        QHelpEvent help(QEvent::ToolTip, at, sync->mapToGlobal(at));
+        QApplication::sendEvent(sync, &help);
+        QLabel* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "qtooltip_label" && w->isVisible()) tip = qobject_cast<QLabel*>(w);
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(tip->text(), "同步字体至云端");
+        const QRect shown(window->mapToGlobal(QPoint()), window->size());
+        EXPECT_TRUE(shown.contains(tip->geometry()))
+            << "tip from " << tip->geometry().left() << " to " << tip->geometry().right() << ", window to "
+            << shown.right();
+        // By the pointer still: below it, reaching left of it.
+        EXPECT_GT(tip->geometry().top(), help.globalPos().y());
+        EXPECT_LE(tip->geometry().top(), help.globalPos().y() + 30);
+        EXPECT_LE(tip->geometry().left(), help.globalPos().x());
+        testing_support::grabToPng(window, QStringLiteral("my-fonts-sync-tip-window-%1").arg(look));
+        testing_support::grabToPng(tip, QStringLiteral("my-fonts-sync-tip-%1").arg(look));
+        QToolTip::hideText();
+    }
+    UserDefaults::standard().setValue(KXDefaultsKey::the, "0");
+    KXThemeManager::themeManager().setIsNight(true);
 }
 
 namespace {

@@ -59,6 +59,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
 #include <numbers>
@@ -561,6 +562,68 @@ TEST_F(RecognitionPagesTest, TheFirstWindowOfAProcessCropsWhatItFrames) {
     const QPoint pastButton(button.right() + 8, arrow->y() + 25);
     EXPECT_TRUE(pixelIs(shot, pastButton, QColor(255, 208, 51), 40)) << "the arrow beside the button";
     pass->resume();
+}
+
+// The two sample captions under their pictures, in the main window as the user
+// opens the tab, by either look: at the window's opening height, where the
+// scroller narrows the column below 310, and in a window tall enough for none,
+// 62 from the column's sides.
+TEST_F(RecognitionPagesTest, TheSampleCaptionsStandApartEachUnderItsPicture) {
+    useTestFontconfig(interfaceFontDirs());  // the captions drawn in Chinese
+    for (const char* look : {"0", "1"}) {
+        SCOPED_TRACE(look);
+        UserDefaults::standard().setValue(KXDefaultsKey::the, QString::fromLatin1(look));
+        QPointer<KXHomeWindow> home = KXHomeWindow::openMainWindow();
+        ASSERT_TRUE(home);
+        home->show();
+        KXAIFontRecognitionView* page = openTab(home);
+        ASSERT_TRUE(page);
+        for (const int height : {KXHomeViewController::kHeight, 1600}) {
+            SCOPED_TRACE(height);
+            home->resize(home->width(), height);
+            spin(50);
+            QLabel* pictures[] = {page->findChild<QLabel*>("aifontDemosize1"),
+                                  page->findChild<QLabel*>("aifontDemosize2")};
+            QLabel* captions[] = {page->findChild<QLabel*>("sizeCaption"),
+                                  page->findChild<QLabel*>("contentCaption")};
+            for (QLabel* l : {pictures[0], pictures[1], captions[0], captions[1]}) ASSERT_TRUE(l);
+            const int column = pictures[0]->parentWidget()->width();
+            ASSERT_EQ(column, page->scrollView()->viewport()->width());
+            for (int i = 0; i < 2; ++i) {
+                const QRect picture = pictures[i]->geometry();
+                const QRect caption = captions[i]->geometry();
+                EXPECT_EQ(caption.size(), QSize(143, 36));
+                EXPECT_LE(std::abs(caption.center().x() - picture.center().x()), 1);
+                EXPECT_EQ(caption.top(), picture.bottom() + 1 + 10);
+                EXPECT_GE(caption.left(), 0);
+                EXPECT_LE(caption.right(), column - 1);
+            }
+            if (height == 1600) {
+                ASSERT_EQ(column, 310);
+                EXPECT_EQ(pictures[0]->x(), 62);
+                EXPECT_EQ(column - pictures[1]->geometry().right() - 1, 62);
+            }
+            // Drawn: between the pictures' middles the captions' lines leave a
+            // strip of at least half a character blank.
+            const QImage shot =
+                screenshot(page, QStringLiteral("recognition-captions-%1-%2").arg(look).arg(height));
+            const QPoint origin = captions[0]->mapTo(page, QPoint());
+            const int left = pictures[0]->mapTo(page, pictures[0]->rect().center()).x();
+            const int right = pictures[1]->mapTo(page, pictures[1]->rect().center()).x();
+            const QColor paper = shot.pixelColor(origin + QPoint(1, 1));
+            int blank = 0, widest = 0;
+            for (int x = left; x <= right; ++x) {
+                bool ink = false;
+                for (int y = origin.y(); y < origin.y() + 36 && !ink; ++y)
+                    ink = !pixelIs(shot, QPoint(x, y), paper, 40);
+                blank = ink ? 0 : blank + 1;
+                widest = std::max(widest, blank);
+            }
+            EXPECT_GE(widest, 6);
+        }
+        delete home;
+    }
+    UserDefaults::standard().setValue(KXDefaultsKey::the, QVariant());
 }
 
 // The tab's upload button, in the main window as the user opens it, asks for a
