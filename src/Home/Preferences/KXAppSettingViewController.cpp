@@ -6,6 +6,7 @@
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/OwnedWindow.h"
 #include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UPDateAPP/KXOutlineButton.h"
@@ -74,7 +75,7 @@ void KXAppSettingViewController::fontsSetBtnClick() {
 }
 
 KXAppSettingWindowController::KXAppSettingWindowController() : QWidget(nullptr) {
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    setWindowFlags(kOwnedWindow | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("设置"));
     m_content = new KXAppSettingViewController(this);
     setFixedSize(m_content->size());
