@@ -17,6 +17,7 @@
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "UPDateAPP/KXInstalledProgram.h"
+#include "Widgets/Alerts/KXUnopenedNotice.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
 
     installCoreServiceAdapters();
     installKXHudAlertPresenter();
+    KXUnopenedNotice::install();
     installHomeWindowServices();
 
     AppDelegate delegate;

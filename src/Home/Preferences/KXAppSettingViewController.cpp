@@ -10,7 +10,6 @@
 #include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UPDateAPP/KXOutlineButton.h"
-#include "Widgets/Alerts/KXUnopenedNotice.h"
 #include "Widgets/Base/KXLabel.h"
 
 #include <QButtonGroup>
@@ -61,7 +60,7 @@ void KXAppSettingViewController::showStoredSetting() {
 
 void KXAppSettingViewController::openFiledBtnClick() {
     const QString folder = KXPaths::ensureDir(KXPaths::userFontsDir());
-    Workspace::openLocalPath(folder, KXUnopenedNotice::over(this, KXUnopenedNotice::Kind::Folder, folder));
+    Workspace::openLocalPath(folder);
 }
 
 void KXAppSettingViewController::fontsSetBtnClick() {
