@@ -30,6 +30,9 @@ class UnopenedLinksTest : public HomeWindowTest {
     }
     void TearDown() override {
         delete window;
+        for (const QString& key :
+             {KXDefaultsKey::help_url, KXDefaultsKey::my_collect, KXDefaultsKey::register_agree_url})
+            UserDefaults::standard().remove(key);
         HomeWindowTest::TearDown();
     }
     static QList<KXBaseAlertCheckView*> notices(QWidget* over) {

@@ -7,6 +7,7 @@
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Login/KXLoginWindowController.h"
 #include "MembershipTestSupport.h"
+#include "PurchaseWindowOverMainWindow.h"
 #include "support/Atspi.h"
 #include "support/ChildTest.h"
 #include "support/RunningProgram.h"
@@ -109,28 +110,7 @@ TEST(OwnedWindowsUnderAWindowManager, TheMainWindowNeverComesOverThem) {
     testing_support::expectPassedAlone(child, 240000);
 }
 
-class OwnedWindowsStackingTest : public HomeWindowTest {
-  protected:
-    static void SetUpTestSuite() { allowWebEngineAsRoot(); }
-    void SetUp() override {
-        signOutAsTheProgramDoes();
-        HomeWindowTest::SetUp();
-        UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, servePurchasePage(standin.server()));
-        standin->setDefaultAnswer("getTagV2", namedTagList());
-    }
-    void TearDown() override {
-        closePurchaseWindows();
-        delete window;
-        signOutAsTheProgramDoes();
-        HomeWindowTest::TearDown();
-    }
-    void openMainWindow() {
-        window = KXHomeWindow::openMainWindow();
-        home = window->contentViewController();
-    }
-
-    QPointer<KXHomeWindow> window;
-};
+class OwnedWindowsStackingTest : public PurchaseWindowOverMainWindowTest {};
 
 // Run by the test above, on its X server under openbox.
 TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) {
