@@ -4,8 +4,10 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QThread>
+#include <QWindow>
 #include <memory>
 
 namespace {

@@ -9,10 +9,10 @@
 // whoever asked. Main thread only.
 
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
-#include <QWindow>
 #include <functional>
+
+class QWindow;
 
 class DesktopOpener : public QObject {
     Q_OBJECT
