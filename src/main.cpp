@@ -18,6 +18,7 @@
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "UPDateAPP/KXInstalledProgram.h"
+#include "Widgets/Alerts/KXUnopenedNotice.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
 
     installCoreServiceAdapters();
     installKXHudAlertPresenter();
+    KXUnopenedNotice::install();
     installHomeWindowServices();
 
     AppDelegate delegate;

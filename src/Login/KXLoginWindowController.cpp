@@ -2,6 +2,7 @@
 
 #include "Login/KXLoginViewController.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/OwnedWindow.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ const QString kLoginModule = QStringLiteral("用户登录");
 }
 
 KXLoginWindowController::KXLoginWindowController(int loginType, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_loginType(loginType) {
+    : QWidget(parent, kOwnedWindow), m_loginType(loginType) {
     windowDidLoad();
 }
 
@@ -23,7 +24,7 @@ KXLoginWindowController::~KXLoginWindowController() = default;
 
 void KXLoginWindowController::windowDidLoad() {
     // Above normal and floating windows; only the close button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    setWindowFlags(kOwnedWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     setWindowTitle(QString());
     resize(kWidth, kHeight);

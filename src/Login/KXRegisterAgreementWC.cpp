@@ -8,6 +8,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
+#include "Platform/UI/Windows/OwnedWindow.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
@@ -28,9 +29,9 @@ namespace {
 const QString kAgree = QStringLiteral("同意");
 }
 
-KXRegisterAgreementWC::KXRegisterAgreementWC(QWidget* parent) : QWidget(parent, Qt::Window) {
+KXRegisterAgreementWC::KXRegisterAgreementWC(QWidget* parent) : QWidget(parent, kOwnedWindow) {
     // One level above the login window; only the close button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    setWindowFlags(kOwnedWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     resize(kWidth, kHeight);
 }

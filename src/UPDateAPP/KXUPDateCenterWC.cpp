@@ -1,5 +1,6 @@
 #include "UPDateAPP/KXUPDateCenterWC.h"
 
+#include "Platform/UI/Windows/OwnedWindow.h"
 #include "Platform/UI/Windows/WindowCentring.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "UPDateAPP/KXUPDateCenterVC.h"
@@ -10,7 +11,7 @@
 KXUPDateCenterWC::KXUPDateCenterWC(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("KXUPDateCenterWC"));
     setWindowTitle(QStringLiteral("Velvo"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(kOwnedWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(KXUPDateCenterVC::kWidth, KXUPDateCenterVC::kHeight);
     m_content = new KXUPDateCenterVC(this);
     m_content->setGeometry(rect());

@@ -24,6 +24,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "Widgets/Alerts/KXUnopenedNotice.h"
 
 #include <QChildEvent>
 #include <QPointer>
@@ -201,6 +202,8 @@ KXHomeListFilterPanel* KXHomePagesSetup::makeFilterPanel(KXHomeListView* list) {
 void KXHomePagesSetup::install() {
     registerPages();
     connectList();
+    // Links and folders the desktop cannot open say so over the window.
+    KXUnopenedNotice::install();
     static KXHomeCollectionServices services;
     KXCollectionServices::setCurrent(&services);
     KXMyCollectionsPagesSetup::install();

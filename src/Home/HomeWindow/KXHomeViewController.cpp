@@ -959,7 +959,7 @@ void KXHomeViewController::commonProblemBtnClick() {
         KXLogWarn(QStringLiteral("help page address refused: not http or https"));
         return;
     }
-    if (hooks().openURL) hooks().openURL(url, {});
+    if (hooks().openURL) hooks().openURL(url);
 }
 
 void KXHomeViewController::feedBackBtnClick() {
@@ -1491,7 +1491,7 @@ void KXHomeViewController::jumpLateswordBtnclick() {
         KXLogWarn(QStringLiteral("coupon page address refused: not http or https"));
         return;
     }
-    if (hooks().openURL) hooks().openURL(url, {});
+    if (hooks().openURL) hooks().openURL(url);
 }
 
 void KXHomeViewController::KXMemberListViewLoginClick() {

@@ -27,7 +27,8 @@ namespace {
 
 // Keeps the program's own windows (login, purchase, update...) above the main
 // window, which itself stays above other programs' windows: each is made a
-// transient of the main window as it is first shown.
+// transient of the main window as it is first shown (which the window manager
+// hears of for the dialog-type windows only, kOwnedWindow).
 class KXOwnWindowsAbove : public QObject {
   public:
     explicit KXOwnWindowsAbove(QWidget* mainWindow) : QObject(mainWindow), m_main(mainWindow) {

@@ -27,6 +27,6 @@ KXHomeWindowHooks::KXHomeWindowHooks() {
     openURL = &KXHomeWindowHooks::openInDesktopBrowser;
 }
 
-bool KXHomeWindowHooks::openInDesktopBrowser(const QUrl& url, std::function<void()> unopened) {
-    return Workspace::openURL(url, std::move(unopened));
+bool KXHomeWindowHooks::openInDesktopBrowser(const QUrl& url) {
+    return Workspace::openURL(url);
 }

@@ -58,11 +58,10 @@ struct KXHomeWindowHooks {
     ListStep refreshLatestWordView;
     ListStep refreshMemberUIData;
 
-    // Opens an address in the desktop's browser (default: openInDesktopBrowser);
-    // unopened (may be empty) runs later when nothing opened it.
-    std::function<bool(const QUrl& url, std::function<void()> unopened)> openURL;
+    // Opens an address in the desktop's browser (default: openInDesktopBrowser).
+    std::function<bool(const QUrl& url)> openURL;
     // The workspace's opener.
-    static bool openInDesktopBrowser(const QUrl& url, std::function<void()> unopened);
+    static bool openInDesktopBrowser(const QUrl& url);
 
   private:
     KXHomeWindowHooks();

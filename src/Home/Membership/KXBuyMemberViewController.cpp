@@ -288,7 +288,7 @@ void KXBuyMemberViewController::didReceiveScriptMessage(const QString& name, con
             return;
         }
         auto& hooks = KXHomeWindowHooks::shared();
-        if (hooks.openURL) hooks.openURL(url, {});
+        if (hooks.openURL) hooks.openURL(url);
     }
 }
 

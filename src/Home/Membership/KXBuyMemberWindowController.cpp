@@ -1,6 +1,7 @@
 #include "Home/Membership/KXBuyMemberWindowController.h"
 
 #include "Home/Membership/KXBuyMemberViewController.h"
+#include "Platform/UI/Windows/OwnedWindow.h"
 #include "Platform/UI/Windows/WindowCentring.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 
@@ -9,7 +10,7 @@
 #include <QGuiApplication>
 
 KXBuyMemberWindowController::KXBuyMemberWindowController(const QString& urlString, QWidget* maskView)
-    : QWidget(nullptr, Qt::Window), m_urlString(urlString) {
+    : QWidget(nullptr, kOwnedWindow), m_urlString(urlString) {
     setObjectName(QStringLiteral("KXBuyMemberWindowController"));
     setAttribute(Qt::WA_DeleteOnClose);
     windowDidLoad(maskView);
@@ -21,7 +22,7 @@ KXBuyMemberWindowController::~KXBuyMemberWindowController() {
 
 void KXBuyMemberWindowController::windowDidLoad(QWidget* maskView) {
     // Floating above the other windows, with no title bar controls.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(kOwnedWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("会员"));
     m_content = new KXBuyMemberViewController(m_urlString, this);
     m_content->setMaskView(maskView);

@@ -2,6 +2,7 @@
 
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/OwnedWindow.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "UserCenter/KXUserCenterConfig.h"
@@ -147,7 +148,7 @@ void KXPublishFavoritesViewController::reloadItems() {
 }
 
 KXPublishFavoritesWindowsController::KXPublishFavoritesWindowsController(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, kOwnedWindow | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("KXPublishFavoritesWindowsController"));
     setWindowTitle(QString());
     resize(720, 640);

@@ -89,15 +89,13 @@ void loadUnpaidBadge(KXHTTPBUSINESS& business, QLabel* badge) {
         [](const KXHTTPError&) {});
 }
 
-void openOrders(KXHTTPBUSINESS& business, QLabel* badge, const QString& orderAddress, QWidget* page) {
+void openOrders(KXHTTPBUSINESS& business, QLabel* badge, const QString& orderAddress) {
     KXNotificationCenter::defaultCenter().post(QStringLiteral("buyCartsGoToOrder"));
     if (badge) badge->hide();
-    QPointer<QWidget> notices(page);
     business.getMyOriderWithType(
         0,
-        [orderAddress, notices](const QVariantMap& answer) {
-            if (accountActionsErrcode(answer) == 0)
-                KXPersonalCenterMyView::openInBrowser(orderAddress, notices.data());
+        [orderAddress](const QVariantMap& answer) {
+            if (accountActionsErrcode(answer) == 0) KXPersonalCenterMyView::openInBrowser(orderAddress);
         },
         [](const KXHTTPError&) {});
 }

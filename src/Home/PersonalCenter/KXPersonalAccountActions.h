@@ -33,9 +33,8 @@ void refreshWithToken(KXHTTPBUSINESS& business, std::function<void(const QVarian
 void loadUnpaidBadge(KXHTTPBUSINESS& business, QLabel* badge);
 
 // The orders link: tells the main window, hides the badge, reports the click
-// and opens the record's "my_order" address when the service agrees (a notice
-// over page when nothing on the machine opens it).
-void openOrders(KXHTTPBUSINESS& business, QLabel* badge, const QString& orderAddress, QWidget* page);
+// and opens the record's "my_order" address when the service agrees.
+void openOrders(KXHTTPBUSINESS& business, QLabel* badge, const QString& orderAddress);
 
 // The two-choice logout alert over page's parent; "确定" signs out.
 void confirmLogout(QWidget* page);

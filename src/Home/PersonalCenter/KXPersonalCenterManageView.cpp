@@ -683,8 +683,8 @@ void KXPersonalCenterManageView::openMemberBtnClick() {
 void KXPersonalCenterManageView::myOriderClick(KXBaseButton* sender) {
     if (sender && sender->title() == QStringLiteral("我的订单"))
         return KXPersonalAccountActions::openOrders(business(), m_orderNumLabel,
-                                                    m_dic.value(QStringLiteral("my_order")).toString(), this);
-    KXPersonalCenterMyView::openInBrowser(manageViewDefaults().string(KXDefaultsKey::vqk_auth), this);
+                                                    m_dic.value(QStringLiteral("my_order")).toString());
+    KXPersonalCenterMyView::openInBrowser(manageViewDefaults().string(KXDefaultsKey::vqk_auth));
 }
 
 void KXPersonalCenterManageView::myfocusBtnClick(KXBaseButton* sender) {

@@ -26,7 +26,6 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UPDateAPP/KXOutlineButton.h"
 #include "UserCenter/KXUserCenterConfig.h"
-#include "Widgets/Alerts/KXUnopenedNotice.h"
 #include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 #include "Widgets/Images/KXShownPicture.h"
@@ -244,7 +243,7 @@ QString KXPersonalCenterMyView::imageNameOf(const QWidget* view) {
     return view ? view->property("imageName").toString() : QString();
 }
 
-bool KXPersonalCenterMyView::openInBrowser(const QString& address, QWidget* page) {
+bool KXPersonalCenterMyView::openInBrowser(const QString& address) {
     const QUrl url(address);
     const QString scheme = url.scheme().toLower();
     if (address.isEmpty() || !url.isValid() ||
@@ -253,9 +252,7 @@ bool KXPersonalCenterMyView::openInBrowser(const QString& address, QWidget* page
         return false;
     }
     auto& hooks = KXHomeWindowHooks::shared();
-    return hooks.openURL &&
-           hooks.openURL(url, page ? KXUnopenedNotice::over(page, KXUnopenedNotice::Kind::Link, address)
-                                   : std::function<void()>());
+    return hooks.openURL && hooks.openURL(url);
 }
 
 // ------------------------------------------------------------------ building
@@ -779,20 +776,20 @@ void KXPersonalCenterMyView::logOutBtnClick() {
 }
 
 void KXPersonalCenterMyView::editBtnClick() {
-    openInBrowser(user().userinfo().value(QStringLiteral("myinfo_url")).toString(), this);
+    openInBrowser(user().userinfo().value(QStringLiteral("myinfo_url")).toString());
 }
 
 void KXPersonalCenterMyView::pushCollectionClick() {
-    openInBrowser(user().userinfo().value(QStringLiteral("my_collect")).toString(), this);
+    openInBrowser(user().userinfo().value(QStringLiteral("my_collect")).toString());
 }
 
 void KXPersonalCenterMyView::obtainMemberAuthorizationView() {
-    openInBrowser(user().userinfo().value(QStringLiteral("vqk_auth_manage")).toString(), this);
+    openInBrowser(user().userinfo().value(QStringLiteral("vqk_auth_manage")).toString());
 }
 
 void KXPersonalCenterMyView::companyBtnClick() {
     if (m_companyManarBtn->title() == QStringLiteral("立即续费")) return openMemberBtnClick();
-    openInBrowser(defaults().string(KXDefaultsKey::vip_manage_url), this);
+    openInBrowser(defaults().string(KXDefaultsKey::vip_manage_url));
 }
 
 void KXPersonalCenterMyView::openPurchase(const QString& address) {
@@ -838,7 +835,7 @@ void KXPersonalCenterMyView::goRenewBtnClick() {
 void KXPersonalCenterMyView::teamManagement() {
     const quint32 type = usertype(), secondary = subUsetype();
     if (type == 128 || secondary == 128) {
-        openInBrowser(KXMembershipOpeners::teamPurchaseAddress(10), this);
+        openInBrowser(KXMembershipOpeners::teamPurchaseAddress(10));
     } else if (type == 256 || secondary == 256) {
         layOverPage(new KXTeamMemberCannotManageAlert(QStringLiteral("您当前为团队成员"),
                                                       QStringLiteral("不支持管理会员团队"),
@@ -868,12 +865,12 @@ void KXPersonalCenterMyView::obtainMemberAuthorizationUnusable() {
 
 void KXPersonalCenterMyView::jumpToInvoiceView() {
     if (usertype() == 16) return jumpMyOrder();
-    openInBrowser(KXMembershipOpeners::teamPurchaseAddress(11), this);
+    openInBrowser(KXMembershipOpeners::teamPurchaseAddress(11));
 }
 
 void KXPersonalCenterMyView::jumpMyOrder() {
     KXPersonalAccountActions::openOrders(business(), m_orderNumLabel,
-                                         m_dic.value(QStringLiteral("my_order")).toString(), this);
+                                         m_dic.value(QStringLiteral("my_order")).toString());
 }
 
 void KXPersonalCenterMyView::gridButtonClicked(int index) {
@@ -882,7 +879,7 @@ void KXPersonalCenterMyView::gridButtonClicked(int index) {
     if (index < 0 || index >= items.size()) return;
     switch (items.at(index).action) {
         case GridAction::OpenAuthorisationPage:
-            openInBrowser(defaults().string(KXDefaultsKey::vqk_auth), this);
+            openInBrowser(defaults().string(KXDefaultsKey::vqk_auth));
             break;
         case GridAction::ObtainAuthorization:
             obtainMemberAuthorizationView();

@@ -131,9 +131,8 @@ class KXPersonalCenterMyView : public KXBaseView,
     void kxbasebuttonMouseEntered(KXBaseButton* button) override;
     void kxbasebuttonMouseExited(KXBaseButton* button) override;
 
-    // Opens an address in the browser: http and https only. With a page, a
-    // notice over it shows the address when nothing on the machine opens it.
-    static bool openInBrowser(const QString& address, QWidget* page = nullptr);
+    // Opens an address in the browser: http and https only.
+    static bool openInBrowser(const QString& address);
 
     // --- views ---
     QLabel* topBgImgView() const { return m_topBgImgView; }

@@ -242,7 +242,7 @@ void KXPersonalCenterView::myOriderClick() {
     defaults().setValue(KXDefaultsKey::my_orderClick, QString(""));
     defaults().synchronize();
     KXPersonalAccountActions::openOrders(*m_business, m_orderNumLabel,
-                                         m_dic.value(QStringLiteral("my_order")).toString(), this);
+                                         m_dic.value(QStringLiteral("my_order")).toString());
 }
 
 void KXPersonalCenterView::settingBtnClick() {

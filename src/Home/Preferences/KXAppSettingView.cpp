@@ -12,7 +12,6 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UPDateAPP/KXOutlineButton.h"
 #include "UserCenter/KXUserCenterConfig.h"
-#include "Widgets/Alerts/KXUnopenedNotice.h"
 #include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
 
@@ -67,7 +66,7 @@ void KXAppSettingView::setUPUI() {
 
 void KXAppSettingView::seePathBtnClick() {
     const QString folder = KXPaths::ensureDir(KXPaths::userFontsDir());
-    Workspace::openLocalPath(folder, KXUnopenedNotice::over(this, KXUnopenedNotice::Kind::Folder, folder));
+    Workspace::openLocalPath(folder);
 }
 
 void KXAppSettingView::switchBtnClick() {

@@ -6,10 +6,10 @@
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/OwnedWindow.h"
 #include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "UPDateAPP/KXOutlineButton.h"
-#include "Widgets/Alerts/KXUnopenedNotice.h"
 #include "Widgets/Base/KXLabel.h"
 
 #include <QButtonGroup>
@@ -60,7 +60,7 @@ void KXAppSettingViewController::showStoredSetting() {
 
 void KXAppSettingViewController::openFiledBtnClick() {
     const QString folder = KXPaths::ensureDir(KXPaths::userFontsDir());
-    Workspace::openLocalPath(folder, KXUnopenedNotice::over(this, KXUnopenedNotice::Kind::Folder, folder));
+    Workspace::openLocalPath(folder);
 }
 
 void KXAppSettingViewController::fontsSetBtnClick() {
@@ -74,7 +74,7 @@ void KXAppSettingViewController::fontsSetBtnClick() {
 }
 
 KXAppSettingWindowController::KXAppSettingWindowController() : QWidget(nullptr) {
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    setWindowFlags(kOwnedWindow | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("设置"));
     m_content = new KXAppSettingViewController(this);
     setFixedSize(m_content->size());

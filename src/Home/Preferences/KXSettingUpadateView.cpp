@@ -18,7 +18,6 @@
 #include "UPDateAPP/KXUpdateVersionCheck.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
-#include "Widgets/Alerts/KXUnopenedNotice.h"
 #include "Widgets/Base/KXLabel.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "Widgets/Images/KXImages.h"
@@ -274,7 +273,7 @@ void KXSettingUpadateView::activationBtnClick() {
 
 void KXSettingUpadateView::seePathBtnClick() {
     const QString folder = KXPaths::ensureDir(KXPaths::userFontsDir());
-    Workspace::openLocalPath(folder, KXUnopenedNotice::over(this, KXUnopenedNotice::Kind::Folder, folder));
+    Workspace::openLocalPath(folder);
 }
 
 void KXSettingUpadateView::checkUpdataBtnClick() {

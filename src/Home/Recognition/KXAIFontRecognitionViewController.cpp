@@ -10,6 +10,7 @@
 #include "Platform/UI/Animation/OpacityFade.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/OwnedWindow.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "Widgets/Base/KXLabel.h"
@@ -376,8 +377,8 @@ void KXAIFontRecognitionViewController::startAnimationTask() {
 // --- The window ---
 
 KXAIFontWindowController::KXAIFontWindowController(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+    : QWidget(parent, kOwnedWindow | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("KXAIFontWindowController"));
     setWindowTitle(QString());
     m_content = new KXAIFontRecognitionViewController(this);

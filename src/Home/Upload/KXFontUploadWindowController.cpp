@@ -2,6 +2,7 @@
 
 #include "Home/Upload/KXFontUpLoadViewController.h"
 #include "Platform/Json/Json.h"
+#include "Platform/UI/Windows/OwnedWindow.h"
 #include "ServiceCore/Upload/KXFontsUpload.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 #include <QVBoxLayout>
 
 KXFontUploadWindowController::KXFontUploadWindowController(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, kOwnedWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     resize(kWidth, kHeight);
 }
 

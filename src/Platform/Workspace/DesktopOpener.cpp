@@ -1,9 +1,13 @@
 #include "Platform/Workspace/DesktopOpener.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QThread>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -28,6 +32,16 @@ void DesktopOpener::install() {
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
 }
 
+void DesktopOpener::setUnopenedReport(UnopenedReport report) {
+    m_unopened = std::move(report);
+}
+
+void DesktopOpener::reportUnopened(const QUrl& url, QWindow* askedFrom) const {
+    if (m_unopened) return m_unopened(url, askedFrom);
+    // The address may sign the user in on the website: only its scheme is logged.
+    qWarning().noquote() << "velvo: nothing on this machine opened a" << url.scheme() << "address";
+}
+
 void DesktopOpener::open(const QUrl& url) {
     // Asked from another thread: the process and its report live on the main one.
     if (QThread::currentThread() != thread()) {
@@ -35,8 +49,8 @@ void DesktopOpener::open(const QUrl& url) {
             this, [this, url] { open(url); }, Qt::QueuedConnection);
         return;
     }
-    const std::function<void()> unopened = next.value_or(std::function<void()>());
-    next.reset();
+    // The window the user asked from, where the report belongs.
+    const QPointer<QWindow> askedFrom = QGuiApplication::focusWindow();
     auto* process = new QProcess;
     process->setProgram(QStringLiteral("xdg-open"));
     // A file as its file: address, as Qt's own opener hands it over.
@@ -45,11 +59,11 @@ void DesktopOpener::open(const QUrl& url) {
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     auto reported = std::make_shared<bool>(false);
-    auto report = [process, unopened, reported](bool opened) {
+    auto report = [this, process, url, askedFrom, reported](bool opened) {
         if (*reported) return;
         *reported = true;
         process->deleteLater();
-        if (!opened && unopened) unopened();
+        if (!opened) reportUnopened(url, askedFrom);
     };
     connect(process, &QProcess::finished, process, [report](int code, QProcess::ExitStatus status) {
         report(status == QProcess::NormalExit && code == 0);

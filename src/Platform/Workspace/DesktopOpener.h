@@ -5,12 +5,14 @@
 // anything opened it (3: no program for it, 4: the program failed). Qt's own
 // opener starts xdg-open detached and never knows. Going through Qt's handler
 // table keeps a handler set there later (QDesktopServices::setUrlHandler)
-// first. Main thread only.
+// first. When nothing opened an address, every opening tells the same report,
+// whoever asked. Main thread only.
 
 #include <QObject>
 #include <QUrl>
 #include <functional>
-#include <optional>
+
+class QWindow;
 
 class DesktopOpener : public QObject {
     Q_OBJECT
@@ -18,13 +20,18 @@ class DesktopOpener : public QObject {
     static DesktopOpener& shared();
     // Makes this Qt's handler of the three schemes.
     void install();
-    // What the next open() reports to when nothing opened its address: set by
-    // the caller that asks Qt, taken by open().
-    std::optional<std::function<void()>> next;
+    // Told when nothing opened an address: the address, and the program's
+    // window that had the focus when it was asked (null when none, or gone
+    // since). The program's set-up installs one that tells the user; an empty
+    // one restores the default, a line in the log.
+    using UnopenedReport = std::function<void(const QUrl& address, QWindow* askedFrom)>;
+    void setUnopenedReport(UnopenedReport report);
 
   public Q_SLOTS:
     void open(const QUrl& url);
 
   private:
     DesktopOpener() = default;
+    void reportUnopened(const QUrl& url, QWindow* askedFrom) const;
+    UnopenedReport m_unopened;
 };

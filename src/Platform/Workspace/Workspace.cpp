@@ -1,6 +1,5 @@
 #include "Platform/Workspace/Workspace.h"
 
-#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Workspace/DesktopOpener.h"
 #include "Platform/Workspace/X11WindowList.h"
 
@@ -32,26 +31,16 @@ bool Workspace::isOpenableURL(const QUrl& url) {
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-bool Workspace::openURL(const QUrl& url, Unopened unopened) {
+bool Workspace::openURL(const QUrl& url) {
     if (!isOpenableURL(url)) return false;
-    return open(url, std::move(unopened));
+    return QDesktopServices::openUrl(url);
 }
 
-bool Workspace::openLocalPath(const QString& path, Unopened unopened) {
+bool Workspace::openLocalPath(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path)) return false;
-    return open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()), std::move(unopened));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
 void Workspace::installDesktopOpener() {
     DesktopOpener::shared().install();
-}
-
-bool Workspace::open(const QUrl& url, Unopened unopened) {
-    // From another thread the opener runs on the main one, and nothing is reported.
-    if (!Dispatch::isMainThread()) return QDesktopServices::openUrl(url);
-    DesktopOpener& opener = DesktopOpener::shared();
-    opener.next = std::move(unopened);
-    const bool asked = QDesktopServices::openUrl(url);
-    opener.next.reset();
-    return asked;
 }

@@ -21,21 +21,16 @@ class Workspace {
     // restores the window system.
     void setWindowOwnerSource(WindowOwnerSource source);
 
-    // Called when the desktop has said that nothing opened an address
-    // (xdg-open found no program for it, or the program failed). Callers
-    // bind it to their page (Dispatch::bound).
-    using Unopened = std::function<void()>;
-
     // Opens an http or https address with the desktop's handler (xdg-open,
     // given the address as an argument, never through a shell); false for any
     // other scheme (file: included: addresses often come from the service) or
     // when the opener cannot be asked. Whether anything opened it is known
-    // only later: unopened runs then, on the main thread, when nothing did.
-    static bool openURL(const QUrl& url, Unopened unopened = {});
+    // only later: when nothing did, the desktop opener's report tells the user.
+    static bool openURL(const QUrl& url);
     static bool isOpenableURL(const QUrl& url);
     // Opens a file or folder of this machine that exists, as openURL does;
     // only for paths the program chose itself.
-    static bool openLocalPath(const QString& path, Unopened unopened = {});
+    static bool openLocalPath(const QString& path);
     // Makes the desktop opener Qt's handler of http, https and file addresses
     // again (it is from the making of the application object on), after a
     // handler set with QDesktopServices::setUrlHandler took its place. Main
@@ -44,7 +39,6 @@ class Workspace {
 
   private:
     Workspace() = default;
-    static bool open(const QUrl& url, Unopened unopened);
     mutable std::mutex m_mutex;
     WindowOwnerSource m_source;
 };

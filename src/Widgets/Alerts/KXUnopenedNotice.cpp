@@ -1,19 +1,41 @@
 #include "Widgets/Alerts/KXUnopenedNotice.h"
 
-#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/KXMainWindowRegistry.h"
+#include "Platform/Workspace/DesktopOpener.h"
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 
+#include <QApplication>
 #include <QLabel>
-#include <QPointer>
+#include <QWindow>
 
 namespace KXUnopenedNotice {
 
-KXBaseAlertCheckView* show(QWidget* page, Kind kind, const QString& address) {
-    QWidget* host = page->parentWidget() ? page->parentWidget() : page;
+namespace {
+
+enum class Kind { Link, Folder };
+
+// A window the notice can lie over: a shown window of the program, not a
+// pop-up, tooltip or tool panel.
+bool canHold(const QWidget* window) {
+    if (!window || !window->isVisible()) return false;
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
+QWidget* windowAskedFrom(QWindow* askedFrom) {
+    if (askedFrom)
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->windowHandle() == askedFrom && canHold(window)) return window;
+    if (canHold(QApplication::activeWindow())) return QApplication::activeWindow();
+    QWidget* main = KXMainWindowRegistry::mainWindow();
+    return canHold(main) ? main : nullptr;
+}
+
+void show(QWidget* window, Kind kind, const QString& address) {
     const QString why = kind == Kind::Folder ? QStringLiteral("没有可打开此文件夹的程序，请复制路径")
                                              : QStringLiteral("没有可打开此链接的程序，请复制地址");
-    auto* notice = new KXBaseAlertCheckView(why, QString(), QStringLiteral("确定"), false, host);
+    auto* notice = new KXBaseAlertCheckView(why, QString(), QStringLiteral("确定"), false, window);
     notice->setObjectName(QStringLiteral("unopenedNotice"));
     QLabel* text = notice->contentLabel2();
     // The address may come from the service: shown as typed, never as markup.
@@ -24,11 +46,22 @@ KXBaseAlertCheckView* show(QWidget* page, Kind kind, const QString& address) {
     Layout::pinEdges(notice);
     notice->show();
     notice->raise();
-    return notice;
 }
 
-std::function<void()> over(QWidget* page, Kind kind, const QString& address) {
-    return Dispatch::bound(page, [page, kind, address] { show(page, kind, address); });
+}  // namespace
+
+void install() {
+    DesktopOpener::shared().setUnopenedReport([](const QUrl& url, QWindow* askedFrom) {
+        QWidget* window = windowAskedFrom(askedFrom);
+        if (!window) {
+            qWarning("velvo: nothing opened an address, and no window is shown to say so");
+            return;
+        }
+        if (url.isLocalFile())
+            show(window, Kind::Folder, url.toLocalFile());
+        else
+            show(window, Kind::Link, url.toString());
+    });
 }
 
 }  // namespace KXUnopenedNotice

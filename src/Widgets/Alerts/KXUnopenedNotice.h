@@ -2,20 +2,11 @@
 // The notice that nothing on this machine opens a link or a folder: it says
 // so and shows the address as plain text, selectable, for the user to copy.
 
-#include <QString>
-#include <functional>
-
-class QWidget;
-class KXBaseAlertCheckView;
-
 namespace KXUnopenedNotice {
 
-enum class Kind { Link, Folder };
-
-// Lays the notice over the page's host (its parent, else the page itself).
-KXBaseAlertCheckView* show(QWidget* page, Kind kind, const QString& address);
-// What the workspace calls when nothing opened the address: shows the notice
-// over page while it lives.
-std::function<void()> over(QWidget* page, Kind kind, const QString& address);
+// Makes the notice the desktop opener's report: every opening that nothing
+// opened shows it over the window the user asked from (else the active or the
+// main window). Part of the program's set-up.
+void install();
 
 }  // namespace KXUnopenedNotice

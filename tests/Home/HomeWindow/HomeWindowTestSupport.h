@@ -143,7 +143,7 @@ class HomeWindowTest : public ::testing::Test {
         // No tag chosen in the tag row: a window an earlier test deleted
         // without hiding it kept its choice there.
         KXGlobalDataBase::sharedKXGlobalDataBase().setTagfFilterStr(QString());
-        KXHomeWindowHooks::shared().openURL = [this](const QUrl& url, const std::function<void()>&) {
+        KXHomeWindowHooks::shared().openURL = [this](const QUrl& url) {
             opened << url;
             return true;
         };

@@ -13,6 +13,7 @@
 #include "MembershipTestSupport.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "PurchaseWindowOverMainWindow.h"
 
 #include <QDate>
 #include <QTest>
@@ -21,28 +22,12 @@ namespace Id = KXHomePageIdentifier;
 
 namespace {
 
-class PurchaseWindowFromListsTest : public HomeWindowTest {
+class PurchaseWindowFromListsTest : public PurchaseWindowOverMainWindowTest {
   protected:
-    static void SetUpTestSuite() { allowWebEngineAsRoot(); }
-    void SetUp() override {
-        signOutAsTheProgramDoes();
-        HomeWindowTest::SetUp();
-        UserDefaults::standard().setValue(KXDefaultsKey::vqk_user_buy, servePurchasePage(standin.server()));
-        standin->setDefaultAnswer("getTagV2", namedTagList());
-    }
-    void TearDown() override {
-        closePurchaseWindows();
-        delete window;
-        // A closed purchase window starts the account's payment checks, every 20 s with the
-        // token the keychain holds then: only the account's sign-out ends them.
-        signOutAsTheProgramDoes();
-        HomeWindowTest::TearDown();
-    }
     QString pageUrl() { return standin->downloadUrl(QStringLiteral("buymember.html")); }
 
     KXHomeListView* openWindow() {
-        window = KXHomeWindow::openMainWindow();
-        home = window->contentViewController();
+        openMainWindow();
         KXHomeListView* list = home->rightListview();
         EXPECT_TRUE(
             waitUntil([list] { return !list->dataArray().empty() && list->otherTagBtnA().size() == 5; }));
@@ -59,8 +44,6 @@ class PurchaseWindowFromListsTest : public HomeWindowTest {
         }
         return codes;
     }
-
-    QPointer<KXHomeWindow> window;
 };
 
 TEST_F(PurchaseWindowFromListsTest, RenewingOpensOnePurchaseWindowAndReportsItOnce) {

@@ -46,7 +46,7 @@ class PostRecorder {
 class BrowserRecorder {
   public:
     BrowserRecorder() : m_saved(KXHomeWindowHooks::shared().openURL) {
-        KXHomeWindowHooks::shared().openURL = [this](const QUrl& url, const std::function<void()>&) {
+        KXHomeWindowHooks::shared().openURL = [this](const QUrl& url) {
             urls.append(url);
             return true;
         };

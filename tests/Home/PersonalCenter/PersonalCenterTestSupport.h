@@ -34,7 +34,7 @@ class PersonalCenterTest : public ::testing::Test {
         d.setValue(KXDefaultsKey::vqk_user_buy, buyPage);
         d.setValue(KXDefaultsKey::vqk_login_url, teamPage);
         m_savedOpen = KXHomeWindowHooks::shared().openURL;
-        KXHomeWindowHooks::shared().openURL = [this](const QUrl& url, const std::function<void()>&) {
+        KXHomeWindowHooks::shared().openURL = [this](const QUrl& url) {
             browser << url.toString();
             return true;
         };

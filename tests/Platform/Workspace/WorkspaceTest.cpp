@@ -1,3 +1,4 @@
+#include "Platform/Workspace/DesktopOpener.h"
 #include "Platform/Workspace/ProcessLaunchWatcher.h"
 #include "Platform/Workspace/Workspace.h"
 #include "support/FakeDesktopOpener.h"
@@ -10,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 // Catches what is handed to the desktop as a file to open.
 class OpenedFiles : public QObject {
@@ -24,6 +27,18 @@ class OpenedFiles : public QObject {
 };
 
 namespace {
+
+// The addresses the desktop opener reports as opened by nothing, while it lives.
+class UnopenedReports {
+  public:
+    UnopenedReports() {
+        DesktopOpener::shared().setUnopenedReport([this](const QUrl& url, QWindow*) { urls.append(url); });
+    }
+    ~UnopenedReports() { DesktopOpener::shared().setUnopenedReport({}); }
+    UnopenedReports(const UnopenedReports&) = delete;
+    UnopenedReports& operator=(const UnopenedReports&) = delete;
+    QList<QUrl> urls;
+};
 
 TEST(Workspace, WindowOwnersComeFromTheInstalledSourceOrTheWindowSystem) {
     Workspace::shared().setWindowOwnerSource([] { return QStringList{"Sketch", "konsole"}; });
@@ -70,35 +85,41 @@ TEST(Workspace, OnlyWebAddressesAreOpenedAndLocalPathsOnlyWhenAsked) {
 // The desktop's opener is xdg-open, given the address as its one argument
 // (never through a shell); its exit says whether anything opened it: 0 yes,
 // 3 (no program for it) or 4 (the program failed) no, and so when there is
-// no xdg-open at all. Only a "no" is reported, and once.
+// no xdg-open at all. Only a "no" is reported, once, whoever asked: an
+// opening asked from another thread too.
 TEST(Workspace, TheDesktopSaysWhenNothingOpensAnAddress) {
     const QString folder = QDir(testing_support::testHome()).absoluteFilePath("a folder $(touch x) 'q'");
     QDir().mkpath(folder);
     const QUrl address("https://example.com/a b?x=$(touch x)&y='q'#f");
+    const QUrl folderAddress = QUrl::fromLocalFile(folder);
     for (const int exitCode : {0, 3, 4}) {
         SCOPED_TRACE(exitCode);
         FakeDesktopOpener opener(exitCode);
-        int unopened = 0;
-        ASSERT_TRUE(Workspace::openURL(address, [&] { ++unopened; }));
-        ASSERT_TRUE(Workspace::openLocalPath(folder, [&] { ++unopened; }));
+        UnopenedReports reports;
+        ASSERT_TRUE(Workspace::openURL(address));
+        ASSERT_TRUE(Workspace::openLocalPath(folder));
         ASSERT_TRUE(waitUntil([&] { return opener.addresses().size() == 2; }));
         ASSERT_TRUE(opener.runsEnded());
         // Each as one argument, as given; the two run side by side.
         QStringList given = opener.addresses();
         given.sort();
-        EXPECT_EQ(given, QStringList({QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded),
+        EXPECT_EQ(given, QStringList({folderAddress.toString(QUrl::FullyEncoded),
                                       address.toString(QUrl::FullyEncoded)}));
-        if (exitCode != 0) EXPECT_TRUE(waitUntil([&] { return unopened == 2; }));
-        EXPECT_EQ(unopened, exitCode == 0 ? 0 : 2);
+        if (exitCode != 0) EXPECT_TRUE(waitUntil([&] { return reports.urls.size() == 2; }));
+        QList<QUrl> reported = reports.urls;
+        std::sort(reported.begin(), reported.end());
+        QList<QUrl> both{address, folderAddress};
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(reported, exitCode == 0 ? QList<QUrl>() : both);
     }
 
-    // No opener on the machine.
+    // No opener on the machine, and the opening asked from another thread.
     QTemporaryDir empty;
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(empty.path()));
-    bool unopened = false;
-    EXPECT_TRUE(Workspace::openURL(address, [&] { unopened = true; }));
-    EXPECT_TRUE(waitUntil([&] { return unopened; }));
+    UnopenedReports reports;
+    std::thread([&] { EXPECT_TRUE(Workspace::openURL(address)); }).join();
+    EXPECT_TRUE(waitUntil([&] { return reports.urls == QList<QUrl>{address}; }));
     qputenv("PATH", path);
 }
 
