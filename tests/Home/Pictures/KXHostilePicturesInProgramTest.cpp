@@ -177,11 +177,11 @@ qint64 peakResidentMiB() {
 }
 
 // What the hostile pictures may add to the peak of the process's resident
-// memory over its peak with every picture a small one: one picture inflated
-// whole (8000 x 4000 at four bytes a pixel: 122 MiB, one at a time) and what
-// the road's page costs, far under what the files cost held at once, and
-// under what a page that asked for pictures at the largest side would hold.
-constexpr qint64 kPicturesAddMiB = 200;
+// memory over its peak with every picture a small one: each picture decoded
+// no larger than it is shown, and the road's page (some 20 MiB in all), with
+// room for an instrumented build; a page that asked for its pictures at the
+// largest side adds some 200 MiB with the 8000 x 4000 picture.
+constexpr qint64 kPicturesAddMiB = 96;
 
 // The label shows the hostile picture (not a placeholder): its middle is the picture's colour.
 bool showsPicture(const QLabel* label) {

@@ -563,14 +563,19 @@ class HeldDecoders {
         EXPECT_TRUE(m_started->tryAcquire(ImageDecoder::kThreads, 15'000)) << "decoders never free";
     }
     ~HeldDecoders() { release(); }
-    void release() {
-        if (!std::exchange(m_released, true)) m_free->release(ImageDecoder::kThreads);
+    // One decoder goes on with what waits; the others stay held.
+    void releaseOne() {
+        if (m_held > 0) {
+            --m_held;
+            m_free->release();
+        }
     }
+    void release() { m_free->release(std::exchange(m_held, 0)); }
 
   private:
     std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
     std::shared_ptr<QSemaphore> m_free = std::make_shared<QSemaphore>();
-    bool m_released = false;
+    int m_held = ImageDecoder::kThreads;
 };
 
 // Decodes run on threads of their own: with every decoder held and the global
@@ -598,14 +603,17 @@ TEST_F(ImageLoaderTest, DecodesLeaveTheGlobalPoolFree) {
 }
 
 // A decode whose views all asked for something else before its turn came is
-// not run: two large pictures wait behind held decoders and are given up;
+// not run: two pictures costly to decode wait behind held decoders and are given up;
 // once the decoders are free, the process holds nothing like either picture
 // decoded, and a picture asked for after shows.
 TEST_F(ImageLoaderTest, ADecodeNoLongerWantedIsNotRun) {
     using namespace testing_support;
-    const qint64 decodedBytes = qint64(8000) * 4000 * 4;
-    server.route("/given-up-1.png", {pngOf(Qt::red, QSize(8000, 4000))});
-    server.route("/given-up-2.png", {pngOf(Qt::blue, QSize(8000, 4000))});
+    // Held whole while decoded (every coefficient of a progressive JPEG): some 100 MB each.
+    for (int i : {1, 2}) {
+        QImage picture(6000, 6000, QImage::Format_RGB32);
+        picture.fill(i == 1 ? Qt::red : Qt::blue);
+        server.route(QString("/given-up-%1.png").arg(i), {jpegOf(picture, true)});
+    }
     server.route("/after.png", {pngOf(Qt::magenta)});
     ImageLoader::sharedLoader().clearDiskCache();
     HeldDecoders held;
@@ -629,7 +637,7 @@ TEST_F(ImageLoaderTest, ADecodeNoLongerWantedIsNotRun) {
     loader.setImage(&after, server.url("/after.png"), placeholder, shown.record(), false, QSize(40, 30));
     ASSERT_TRUE(waitUntil([&] { return shown.calls == 1; }));
     EXPECT_EQ(shown.result, ImageLoader::Result::Loaded);
-    EXPECT_LT(peakMemory() - before, decodedBytes / 2) << "a picture nobody wants was decoded";
+    EXPECT_LT(peakMemory() - before, qint64(32) << 20) << "a picture nobody wants was decoded";
     for (const Outcome& o : done) {
         EXPECT_EQ(o.calls, 1);
         EXPECT_EQ(o.result, ImageLoader::Result::Cancelled);
@@ -865,40 +873,45 @@ TEST_F(ImageLoaderTest, AStoreFolderThatIsNotAFolderOfItsOwnIsLeftAlone) {
     }
 }
 
-// The trim of one download's copy never takes away a copy another load
-// has named and not yet read: many pictures kept at once, each past the
-// bound, all show.
+// A kept copy is held from before it is named (or looked at) until its
+// decode ends: while its decode waits behind another's, that other's trim
+// (the folder past its bound, this copy the next to go stale) leaves it, as
+// a copy just downloaded and as one served from disk.
 TEST_F(ImageLoaderTest, AKeptCopyIsNeverTrimmedBeforeItsDecode) {
-    loader.clearDiskCache();
-    QImage small(64, 48, QImage::Format_RGB32);
-    small.fill(Qt::darkYellow);
-    constexpr int kPictures = 48;
-    // Together far past the bound: each download's trim removes others' copies.
-    const QByteArray body = paddedTo(jpegOf(small), qint64(6) << 20);
-    for (int i = 0; i < kPictures; ++i) server.route(QString("/many%1.jpg").arg(i), {body});
-    struct View {
-        QLabel label;
-        Outcome done;
-    };
-    std::vector<std::unique_ptr<View>> views;
-    Warnings warnings;
-    for (int i = 0; i < kPictures; ++i) {
-        views.push_back(std::make_unique<View>());
-        loader.setImage(&views.back()->label, server.url(QString("/many%1.jpg").arg(i)), placeholder,
-                        views.back()->done.record(), false, QSize(64, 48));
+    const QString store = storeFolder();
+    for (const bool fromDisk : {false, true}) {
+        SCOPED_TRACE(fromDisk ? "served from disk" : "downloaded");
+        loader.clearDiskCache();
+        loader.clearMemoryCache();
+        const QString first = QString("/first%1.png").arg(fromDisk);
+        const QString waiting = QString("/waiting%1.png").arg(fromDisk);
+        server.route(first, {pngOf(Qt::red)});
+        server.route(waiting, {pngOf(Qt::blue)});
+        if (fromDisk) {
+            EXPECT_EQ(loadOnce(server.url(waiting)).result, ImageLoader::Result::Loaded);
+            loader.clearMemoryCache();
+        }
+        // Far past the bound, stale long after the pictures.
+        const QString filler = store + QString(40, '0');
+        sparseFile(filler, qint64(150) << 20, ::time(nullptr) + 86400 * 365);
+        HeldDecoders held;
+        QLabel labels[2];
+        Outcome done[2];
+        loader.setImage(&labels[0], server.url(first), placeholder, done[0].record(), false, QSize(40, 30));
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(store + storedName(server.url(first))); }));
+        loader.setImage(&labels[1], server.url(waiting), placeholder, done[1].record(), false, QSize(40, 30));
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(store + storedName(server.url(waiting))); }));
+        // The first decode and its trim run while the other waits.
+        held.releaseOne();
+        ASSERT_TRUE(waitUntil([&] { return done[0].calls == 1; }));
+        EXPECT_FALSE(QFileInfo::exists(filler)) << "the trim ran";
+        EXPECT_TRUE(QFileInfo::exists(store + storedName(server.url(waiting))));
+        held.release();
+        ASSERT_TRUE(waitUntil([&] { return done[1].calls == 1; }));
+        EXPECT_EQ(done[1].result, ImageLoader::Result::Loaded);
+        EXPECT_EQ(centreOf(done[1].image), QColor(Qt::blue));
+        EXPECT_EQ(server.hits(waiting), 1);
     }
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return std::all_of(views.begin(), views.end(), [](const auto& v) { return v->done.calls == 1; });
-        },
-        120'000));
-    for (int i = 0; i < kPictures; ++i)
-        EXPECT_EQ(views[i]->done.result, ImageLoader::Result::Loaded) << "picture " << i;
-    const QString said = Warnings::take().join('\n');
-    EXPECT_FALSE(said.contains("image not loaded")) << said.toStdString();
-    qint64 kept = 0;
-    for (const QFileInfo& file : QDir(storeFolder()).entryInfoList(QDir::Files)) kept += file.size();
-    EXPECT_LE(kept, qint64(100) << 20) << "the folder within its bound";
 }
 
 // Pictures held whole while they are decoded (a progressive JPEG keeps every
