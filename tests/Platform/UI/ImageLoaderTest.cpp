@@ -608,10 +608,10 @@ TEST_F(ImageLoaderTest, DecodesLeaveTheGlobalPoolFree) {
 // decoded, and a picture asked for after shows.
 TEST_F(ImageLoaderTest, ADecodeNoLongerWantedIsNotRun) {
     using namespace testing_support;
-    // Held whole while decoded (every coefficient of a progressive JPEG): some 100 MB each.
+    // Held whole while decoded (every coefficient of a progressive JPEG): some 70 MB each.
     for (int i : {1, 2}) {
-        QImage picture(6000, 6000, QImage::Format_RGB32);
-        picture.fill(i == 1 ? Qt::red : Qt::blue);
+        QImage picture(6000, 6000, QImage::Format_Grayscale8);
+        picture.fill(i == 1 ? Qt::darkGray : Qt::lightGray);
         server.route(QString("/given-up-%1.png").arg(i), {jpegOf(picture, true)});
     }
     server.route("/after.png", {pngOf(Qt::magenta)});
@@ -916,14 +916,15 @@ TEST_F(ImageLoaderTest, AKeptCopyIsNeverTrimmedBeforeItsDecode) {
 
 // Pictures held whole while they are decoded (a progressive JPEG keeps every
 // coefficient of its picture, whatever size it is shown at) beyond the large
-// size are decoded one at a time: two decoded at once from two threads cost
-// no more at their peak than one and a third.
-TEST_F(ImageLoaderTest, TwoLargeDecodesAtOnceHoldOnePictureAtATime) {
+// size are decoded one at a time: four decoded at once from four threads cost
+// no more at their peak than one and a half.
+TEST_F(ImageLoaderTest, LargeDecodesAtOnceHoldOnePictureAtATime) {
     using namespace testing_support;
     QTemporaryDir dir;
     QStringList paths;
-    for (const QColor& colour : {QColor(Qt::red), QColor(Qt::blue)}) {
-        QImage picture(6000, 6000, QImage::Format_RGB32);
+    for (const QColor& colour : {QColor(Qt::darkGray), QColor(Qt::lightGray)}) {
+        // One component: its coefficients one block of memory, given back whole when freed.
+        QImage picture(6000, 6000, QImage::Format_Grayscale8);
         picture.fill(colour);
         paths << dir.filePath(colour.name().mid(1) + ".jpg");
         QFile file(paths.back());
@@ -947,11 +948,11 @@ TEST_F(ImageLoaderTest, TwoLargeDecodesAtOnceHoldOnePictureAtATime) {
         return peakMemory() - before;
     };
     const qint64 one = decodeAtOnce(paths.mid(0, 1));
-    const qint64 two = decodeAtOnce(paths);
-    std::cout << "peak memory growth: " << one / (1 << 20) << " MB for one decode, " << two / (1 << 20)
-              << " MB for two at once\n";
+    const qint64 four = decodeAtOnce(paths + paths);
+    std::cout << "peak memory growth: " << one / (1 << 20) << " MB for one decode, " << four / (1 << 20)
+              << " MB for four at once\n";
     EXPECT_GT(one, qint64(32) << 20) << "the picture is not held whole: it tells nothing";
-    EXPECT_LT(two, one * 4 / 3);
+    EXPECT_LT(four, one * 3 / 2);
 }
 
 // On a screen of twice the pixels a picture is decoded at twice its size in
