@@ -8,7 +8,8 @@
 #include <cstring>
 #include <utility>
 
-FileSink::FileSink(QString folder) : m_folder(std::move(folder)) {}
+FileSink::FileSink(QString folder, QString prefix)
+    : m_folder(std::move(folder)), m_prefix(std::move(prefix)) {}
 
 FileSink::~FileSink() {
     discard();
@@ -29,7 +30,7 @@ bool FileSink::write(const char* data, qint64 size) {
 bool FileSink::open() {
     if (m_fd >= 0) return true;
     if (!m_error.isEmpty()) return false;
-    QByteArray name = QFile::encodeName(m_folder + QStringLiteral(".velvo-download-XXXXXX"));
+    QByteArray name = QFile::encodeName(m_folder + m_prefix + QStringLiteral("XXXXXX"));
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0) return fail(errno);
     m_temporary = name;

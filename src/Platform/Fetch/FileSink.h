@@ -11,8 +11,9 @@
 
 class FileSink : public BoundedFetch::Sink {
   public:
-    // folder ends in "/"; it is not created.
-    explicit FileSink(QString folder);
+    // folder ends in "/"; it is not created. The temporary file's name
+    // starts with prefix.
+    explicit FileSink(QString folder, QString prefix = QStringLiteral(".velvo-download-"));
     ~FileSink() override;  // removes a file not moved into place
 
     // The network thread's while the transfer runs; the starter's after it ended.
@@ -35,6 +36,7 @@ class FileSink : public BoundedFetch::Sink {
     bool fail(int error);
 
     QString m_folder;
+    QString m_prefix;
     int m_fd = -1;
     QByteArray m_temporary;
     QString m_error;

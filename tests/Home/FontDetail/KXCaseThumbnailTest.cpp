@@ -6,6 +6,7 @@
 #include "Home/FontDetail/KXCaseThumbnailWindow.h"
 
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ class CaseThumbnailWindowTest : public ::testing::Test {
         QImage image(w, h, QImage::Format_ARGB32);
         image.fill(colour);
         image.save(dir + "/" + name + ".png");
-        return "file://" + dir + "/" + name + ".png";
+        return servedFromHome(dir + "/" + name + ".png");
     }
     static QString list(const QStringList& urls) {
         return QString::fromUtf8(

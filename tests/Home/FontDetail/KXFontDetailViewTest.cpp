@@ -11,6 +11,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestPointer.h"
 #include "support/TestSupport.h"
 
@@ -41,8 +42,8 @@ QVariantMap payloadFixture() {
     QDir().mkpath(dir);
     QFile f(fixture("fontDetail/full.json"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(f.readAll()).replace("{dir}", "file://" + dir);
-    static const QRegularExpression picture(R"(file://[^"]*/([\w-]+)\.png)");
+    QString text = QString::fromUtf8(f.readAll()).replace("{dir}", servedFromHome(dir));
+    static const QRegularExpression picture(R"(http://[^"]*/([\w-]+)\.png)");
     static const QRegularExpression size(R"(-(\d+)x(\d+)$)");
     for (auto it = picture.globalMatch(text); it.hasNext();) {
         const QString name = it.next().captured(1);

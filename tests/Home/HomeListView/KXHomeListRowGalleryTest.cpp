@@ -9,6 +9,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ QString previewFile(const QString& name, const QColor& ink) {
     p.end();
     const QString path = testHome() + "/" + name + ".png";
     image.save(path);
-    return QUrl::fromLocalFile(path).toString();
+    return servedFromHome(path);
 }
 
 struct Gallery {
@@ -141,7 +142,7 @@ TEST(RowGalleryTest, DayAndNight) {
         theme.setIsNight(day);  // true is the light look
         Gallery g;
         build(g);
-        // Preview images load from files on a pool thread.
+        // Preview images load over loopback and are decoded on the decoders.
         ASSERT_TRUE(waitUntil([&] {
             for (int i : {0, 1, 2}) {
                 if (g.rows[i]->cimageView()->pixmap().isNull()) return false;

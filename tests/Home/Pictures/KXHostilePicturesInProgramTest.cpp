@@ -3,8 +3,8 @@
 // comment blocks), a 30000 x 30000 PNG of a few megabytes, an 8000 x 4000 PNG.
 // On each road (the catalogue list, a font's detail page, the recommended
 // collections' cards, the window's avatar) every view that shows a picture
-// holds it at exactly the pixels it shows, so no paint scales it, and the
-// process's resident memory stays bounded meanwhile.
+// holds it at exactly the pixels it shows, so no paint scales it, and what
+// the pictures add to the process's resident memory stays bounded meanwhile.
 
 #include "Home/Collections/KXHomeRecommendCell.h"
 #include "Home/Collections/KXHomeRecommendView.h"
@@ -18,10 +18,12 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "support/TestPointer.h"
 #include "support/TestScreenshot.h"
+#include "support/Warnings.h"
 
 #include <malloc.h>
 #include <zlib.h>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QScrollArea>
@@ -34,6 +36,18 @@ namespace {
 // The colour of every hostile picture, so a view showing one is told from one
 // showing its placeholder.
 const QColor kPictureColour(30, 160, 90);
+
+// A small picture of another colour: what the service sends in a run whose
+// level the hostile pictures are measured against.
+QByteArray mildPng() {
+    QImage image(200, 150, QImage::Format_RGB32);
+    image.fill(QColor(200, 60, 60));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return png;
+}
 
 // A PNG chunk: length, type, data, CRC of type and data.
 void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
@@ -162,9 +176,12 @@ qint64 peakResidentMiB() {
     return -1;
 }
 
-// Every picture the program's pages load comes from here, so the peak of
-// the whole process stays far under what the hostile files cost held at once.
-constexpr qint64 kPeakResidentMiB = 400;
+// What the hostile pictures may add to the peak of the process's resident
+// memory over its peak with every picture a small one: each picture decoded
+// no larger than it is shown, and the road's page (some 20 MiB in all), with
+// room for an instrumented build; a page that asked for its pictures at the
+// largest side adds some 200 MiB with the 8000 x 4000 picture.
+constexpr qint64 kPicturesAddMiB = 96;
 
 // The label shows the hostile picture (not a placeholder): its middle is the picture's colour.
 bool showsPicture(const QLabel* label) {
@@ -194,29 +211,45 @@ bool showsPicture(const QLabel* label) {
 class HostilePicturesInProgram : public MainWindowListTest, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
-        // An earlier test's pictures would be served from the loader's caches.
-        ImageLoader::sharedLoader().clearMemoryCache();
-        ImageLoader::sharedLoader().clearDiskCache();
         const QByteArray file = hostileFile(GetParam());
         ASSERT_FALSE(file.isEmpty());
         const QByteArray type = kHostiles[GetParam()].type;
+        const QByteArray mild = mildPng();
         // Every picture of the site, sent as it is read from one shared copy.
-        standin->setDownloadOverride([file, type](const QString& name) -> std::optional<StandinDownload> {
-            if (!name.startsWith(QLatin1String("img/")) && !name.startsWith(QLatin1String("picture-")))
-                return std::nullopt;
-            StandinDownload d;
-            d.contentType = type;
-            StandinStream stream;
-            stream.announcedLength = file.size();
-            stream.next = [file](qint64 offset) { return file.mid(offset, 256 * 1024); };
-            d.stream = stream;
-            return d;
-        });
+        standin->setDownloadOverride(
+            [file, type, mild, hostile = m_hostile](const QString& name) -> std::optional<StandinDownload> {
+                if (!name.startsWith(QLatin1String("img/")) && !name.startsWith(QLatin1String("picture-")))
+                    return std::nullopt;
+                StandinDownload d;
+                d.contentType = hostile->load() ? type : QByteArray("image/png");
+                const QByteArray body = hostile->load() ? file : mild;
+                StandinStream stream;
+                stream.announcedLength = body.size();
+                stream.next = [body](qint64 offset) { return body.mid(offset, 256 * 1024); };
+                d.stream = stream;
+                return d;
+            });
         // The window's avatar is the signed-in user's.
         KXUserCenterConfig::sharedKXUserCenterConfig().setUserinfo(
             {{"head", standin->downloadUrl(QStringLiteral("picture-avatar.png"))}, {"uname", "墨白"}});
+        // The process's own level: its peak with the window up and every picture a small one.
+        forgetPictures();
         resetPeakResident();
         MainWindowListTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitUntil([] { return ImageLoader::sharedLoader().loadsInFlight() == 0; }, 120000));
+        m_levelMiB = peakResidentMiB();
+        MainWindowListTest::TearDown();
+        // The same window again, its pictures hostile.
+        forgetPictures();
+        m_hostile->store(true);
+        resetPeakResident();
+        MainWindowListTest::SetUp();
+    }
+    // An earlier window's pictures would be served from the loader's caches.
+    static void forgetPictures() {
+        ImageLoader::sharedLoader().clearMemoryCache();
+        ImageLoader::sharedLoader().clearDiskCache();
     }
     void TearDown() override {
         MainWindowListTest::TearDown();
@@ -233,13 +266,14 @@ class HostilePicturesInProgram : public MainWindowListTest, public ::testing::Wi
             f = m;
         }
     }
-    // Until no picture is on its way, then the peak so far within the bound.
+    // Until no picture is on its way, then what the pictures added to the peak so far within the bound.
     void settleWithinBound() {
         ASSERT_TRUE(waitUntil([] { return ImageLoader::sharedLoader().loadsInFlight() == 0; }, 120000));
         QCoreApplication::sendPostedEvents();
-        const qint64 peak = peakResidentMiB();
-        EXPECT_LT(peak, kPeakResidentMiB) << "peak resident memory, MiB";
-        RecordProperty("peakResidentMiB", int(peak));
+        const qint64 added = peakResidentMiB() - m_levelMiB;
+        EXPECT_LT(added, kPicturesAddMiB)
+            << "peak resident memory over the level of " << m_levelMiB << " MiB";
+        RecordProperty("picturesAddMiB", int(added));
     }
     // A hostile picture arrives on the road for the two that can be shown.
     bool arrives() const { return GetParam() != 1; }
@@ -267,6 +301,9 @@ class HostilePicturesInProgram : public MainWindowListTest, public ::testing::Wi
         }
         KXThemeManager::themeManager().setIsNight(true);
     }
+
+    std::shared_ptr<std::atomic<bool>> m_hostile = std::make_shared<std::atomic<bool>>(false);
+    qint64 m_levelMiB = 0;
 };
 
 // The catalogue list turned through by the wheel: every row's preview is held
@@ -362,3 +399,48 @@ INSTANTIATE_TEST_SUITE_P(EveryHostileFile, HostilePicturesInProgram,
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(kHostiles[info.param].name);
                          });
+
+// The catalogue names a local file as each row's preview (a picture of the
+// user's): the list never reads it, and every row keeps its placeholder.
+class LocalPictureAddressesInProgram : public MainWindowListTest {
+  protected:
+    void adjustCatalogue(QVariantList& fonts) override {
+        const QString picture = testHome() + QStringLiteral("/Pictures/mine.png");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(picture).path()));
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(solidPng(400, 300));
+        const QStringList addresses = {QUrl::fromLocalFile(picture).toString(), "FILE://" + picture,
+                                       "file://localhost" + picture};
+        int i = 0;
+        for (QVariant& f : fonts) {
+            QVariantMap m = f.toMap();
+            m["image"] = addresses.at(i++ % addresses.size());
+            m["night_image"] = m["image"];
+            f = m;
+        }
+    }
+    Warnings warnings;  // from before the window opens
+};
+
+TEST_F(LocalPictureAddressesInProgram, TheCatalogueListNeverReadsALocalFile) {
+    QWidget* viewport = list->listTableView();
+    const QPoint middle = viewport->mapToGlobal(viewport->rect().center());
+    for (int step = 0; step < 20; ++step) {
+        wheelUnderPointer(middle, -120);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([] { return ImageLoader::sharedLoader().loadsInFlight() == 0; }));
+    QCoreApplication::processEvents();
+    int rows = 0;
+    TableView* table = list->listTableView();
+    for (int r = 0; r < table->numberOfRows(); ++r) {
+        auto* row = qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(r));
+        if (!row || !row->isVisible()) continue;
+        ++rows;
+        EXPECT_FALSE(showsPicture(row->cimageView())) << "row " << r << " shows the local file";
+    }
+    EXPECT_GE(rows, 3);
+    const QString said = Warnings::take().join('\n');
+    EXPECT_TRUE(said.contains("image address refused: file://")) << said.toStdString();
+}

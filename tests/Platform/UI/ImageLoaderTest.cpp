@@ -1,4 +1,5 @@
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/UI/ImageLoader/ImageDecoder.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "standin/StandinServer.h"
@@ -12,22 +13,27 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 #include <iostream>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <zlib.h>
 #include <csignal>
@@ -139,6 +145,13 @@ QByteArray paddedTo(QByteArray jpeg, qint64 size) {
     return jpeg;
 }
 
+// The name a picture of url is kept under in the store's folder.
+QString storedName(const QUrl& url) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(url.toString(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha1)
+            .toHex());
+}
+
 QColor centreOf(const QPixmap& pixmap) {
     const QImage image = pixmap.toImage();
     return image.pixelColor(image.width() / 2, image.height() / 2);
@@ -245,6 +258,7 @@ TEST_F(ImageLoaderTest, ViewAskingForAnotherImageNeverGetsTheLateOne) {
 
 TEST_F(ImageLoaderTest, FailuresKeepThePlaceholder) {
     server.route("/broken.png", {"not a picture"});
+    server.route("/good.png", {pngOf(Qt::cyan)});
     server.route("/error.png", {pngOf(Qt::red), 0, 500});
     QTemporaryDir dir;
     QFile good(dir.filePath("good.png"));
@@ -264,7 +278,10 @@ TEST_F(ImageLoaderTest, FailuresKeepThePlaceholder) {
         {QUrl(), ImageLoader::Result::Failed},
         {QUrl("http:///nohost.png"), ImageLoader::Result::Failed},
         {QUrl::fromLocalFile(dir.filePath("absent.png")), ImageLoader::Result::Failed},
-        {QUrl::fromLocalFile(good.fileName()), ImageLoader::Result::Loaded},
+        // A local file is never read, however good a picture it holds.
+        {QUrl::fromLocalFile(good.fileName()), ImageLoader::Result::Failed},
+        {QUrl("FILE:///dev/stdin"), ImageLoader::Result::Failed},
+        {server.url("/good.png"), ImageLoader::Result::Loaded},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url.toString().toStdString());
@@ -533,114 +550,418 @@ TEST_F(ImageLoaderTest, ManyLargeAnswersAtOnceAreNotHeldInMemory) {
     EXPECT_LT(growth, qint64(128) << 20);
 }
 
-// Decodes run on threads of their own: with every decoder held (each reads a
-// pipe nobody writes yet) and the global pool no larger than their number, a
-// task on the global pool still runs; once written, the pictures show.
-TEST_F(ImageLoaderTest, DecodesLeaveTheGlobalPoolFree) {
-    // Made first: the image plugins' lock is held while a reader waits on a pipe.
-    const QByteArray png = pngOf(Qt::magenta);
-    QTemporaryDir dir;
-    constexpr int kHeld = 4;
-    QStringList pipes;
-    for (int i = 0; i < kHeld; ++i) {
-        pipes << dir.filePath(QString("held%1.png").arg(i));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(pipes.back()).constData(), 0600), 0);
+// Holds every decoder thread with a task of its own until released (or the
+// holder goes): pictures asked for meanwhile wait behind them.
+class HeldDecoders {
+  public:
+    HeldDecoders() {
+        for (int i = 0; i < ImageDecoder::kThreads; ++i)
+            ImageDecoder::run([started = m_started, free = m_free] {
+                started->release();
+                free->acquire();
+            });
+        EXPECT_TRUE(m_started->tryAcquire(ImageDecoder::kThreads, 15'000)) << "decoders never free";
     }
+    ~HeldDecoders() { release(); }
+    // One decoder goes on with what waits; the others stay held.
+    void releaseOne() {
+        if (m_held > 0) {
+            --m_held;
+            m_free->release();
+        }
+    }
+    void release() { m_free->release(std::exchange(m_held, 0)); }
+
+  private:
+    std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> m_free = std::make_shared<QSemaphore>();
+    int m_held = ImageDecoder::kThreads;
+};
+
+// Decodes run on threads of their own: with every decoder held and the global
+// pool no larger than the decoders, a task on the global pool still runs;
+// once the decoders are free, the pictures asked for meanwhile show.
+TEST_F(ImageLoaderTest, DecodesLeaveTheGlobalPoolFree) {
+    server.route("/waiting.png", {pngOf(Qt::magenta)});
     QThreadPool* global = QThreadPool::globalInstance();
     const int poolSize = global->maxThreadCount();
-    global->setMaxThreadCount(kHeld);
-    QLabel labels[kHeld];
-    Outcome done[kHeld];
-    for (int i = 0; i < kHeld; ++i)
-        loader.setImage(&labels[i], QUrl::fromLocalFile(pipes[i]), placeholder, done[i].record(), false,
-                        QSize(40, 30));
+    global->setMaxThreadCount(ImageDecoder::kThreads);
+    auto restore = qScopeGuard([&] {
+        global->waitForDone();
+        global->setMaxThreadCount(poolSize);
+    });
+    HeldDecoders held;
+    QLabel label;
+    Outcome done;
+    loader.setImage(&label, server.url("/waiting.png"), placeholder, done.record(), false, QSize(40, 30));
     auto ran = std::make_shared<std::atomic<bool>>(false);
     global->start([ran] { *ran = true; });
-    EXPECT_TRUE(waitUntil([&] { return ran->load(); })) << "the global pool waits for the decodes";
-    // Written only now: a pipe opened for writing waits for its reader.
-    for (const QString& pipe : pipes) {
-        QFile writer(pipe);
-        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-        writer.write(png);
-    }
-    EXPECT_TRUE(waitUntil(
-        [&] { return std::all_of(done, done + kHeld, [](const Outcome& o) { return o.calls == 1; }); }));
-    global->waitForDone();
-    global->setMaxThreadCount(poolSize);
-    for (const Outcome& o : done) EXPECT_EQ(o.result, ImageLoader::Result::Loaded);
+    EXPECT_TRUE(waitUntil([&] { return ran->load(); })) << "the global pool waits for the decoders";
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return done.calls == 1; }));
+    EXPECT_EQ(done.result, ImageLoader::Result::Loaded);
 }
 
-// A decode whose views all asked for something else stops at its next read:
-// every decoder reads a pipe that is written a piece at a time and never
-// closed; once their views look elsewhere, one more piece frees them (a
-// decode that read on would wait for the rest), and a picture asked for
-// after shows.
-TEST_F(ImageLoaderTest, ADecodeNoLongerWantedStopsAtItsNextRead) {
-    QImage noise(600, 600, QImage::Format_RGB32);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, QRandomGenerator::global()->generate());
-    QByteArray large;
-    {
-        QBuffer buffer(&large);
-        buffer.open(QIODevice::WriteOnly);
-        noise.save(&buffer, "PNG");
+// A decode whose views all asked for something else before its turn came is
+// not run: two pictures costly to decode wait behind held decoders and are given up;
+// once the decoders are free, the process holds nothing like either picture
+// decoded, and a picture asked for after shows.
+TEST_F(ImageLoaderTest, ADecodeNoLongerWantedIsNotRun) {
+    using namespace testing_support;
+    // Held whole while decoded (every coefficient of a progressive JPEG): some 70 MB each.
+    for (int i : {1, 2}) {
+        QImage picture(6000, 6000, QImage::Format_Grayscale8);
+        picture.fill(i == 1 ? Qt::darkGray : Qt::lightGray);
+        server.route(QString("/given-up-%1.png").arg(i), {jpegOf(picture, true)});
     }
-    const QByteArray png = pngOf(Qt::magenta);
-    // A decode that stopped closes its pipe: the writes after fail instead of ending the program.
-    struct sigaction ignore {};
-    struct sigaction before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &before);
-    auto restore = qScopeGuard([&] { sigaction(SIGPIPE, &before, nullptr); });
-    QTemporaryDir dir;
-    QFile good(dir.filePath("good.png"));
-    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
-    good.write(png);
-    good.close();
-    constexpr int kDecoders = 2;
-    QLabel labels[kDecoders];
-    Outcome done[kDecoders];
-    std::vector<std::unique_ptr<QFile>> writers;
-    for (int i = 0; i < kDecoders; ++i) {
-        const QString pipe = dir.filePath(QString("slow%1.png").arg(i));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        loader.setImage(&labels[i], QUrl::fromLocalFile(pipe), placeholder, done[i].record(), false,
-                        QSize(40, 30));
-        writers.push_back(std::make_unique<QFile>(pipe));
-        ASSERT_TRUE(
-            writers.back()->open(QIODevice::WriteOnly | QIODevice::Unbuffered));  // waits for its reader
-        writers.back()->write(large.left(20));
-    }
+    server.route("/after.png", {pngOf(Qt::magenta)});
+    ImageLoader::sharedLoader().clearDiskCache();
+    HeldDecoders held;
+    QLabel labels[2];
+    Outcome done[2];
+    for (int i = 0; i < 2; ++i)
+        loader.setImage(&labels[i], server.url(QString("/given-up-%1.png").arg(i + 1)), placeholder,
+                        done[i].record(), false, QSize(80, 40));
+    // Both bodies downloaded and kept: their decodes wait.
+    const QString store = KXPaths::cacheDir() + "/images/";
+    ASSERT_TRUE(waitUntil([&] {
+        return QFileInfo::exists(store + storedName(server.url("/given-up-1.png"))) &&
+               QFileInfo::exists(store + storedName(server.url("/given-up-2.png")));
+    }));
     for (QLabel& label : labels) loader.cancel(&label);
-    // More than a read takes from a pipe at once (16 KiB), less than a pipe
-    // holds (64 KiB: never waits for a decoder that waits for the other),
-    // far less than the picture.
-    for (const auto& writer : writers) writer->write(large.mid(20, 32 * 1024));
+    resetPeakMemory();
+    const qint64 before = residentMemory();
+    held.release();
     QLabel after;
     Outcome shown;
-    loader.setImage(&after, QUrl::fromLocalFile(good.fileName()), placeholder, shown.record(), false,
-                    QSize(40, 30));
-    EXPECT_TRUE(waitUntil([&] { return shown.calls == 1; }))
-        << "a decoder still reads a picture nobody wants";
-    writers.clear();  // the pipes end
+    loader.setImage(&after, server.url("/after.png"), placeholder, shown.record(), false, QSize(40, 30));
     ASSERT_TRUE(waitUntil([&] { return shown.calls == 1; }));
     EXPECT_EQ(shown.result, ImageLoader::Result::Loaded);
+    EXPECT_LT(peakMemory() - before, qint64(32) << 20) << "a picture nobody wants was decoded";
     for (const Outcome& o : done) {
         EXPECT_EQ(o.calls, 1);
         EXPECT_EQ(o.result, ImageLoader::Result::Cancelled);
     }
 }
 
+// The store's folder, ending in "/".
+QString storeFolder() {
+    return KXPaths::cacheDir() + "/images/";
+}
+
+// A file of size bytes that takes no room (its bytes never written), modified at when.
+void sparseFile(const QString& path, qint64 size, time_t when) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_TRUE(file.resize(size));
+    file.close();
+    const struct timespec times[2] = {{0, UTIME_NOW}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Modified at when, a link itself (not what it names).
+void setModified(const QString& path, time_t when) {
+    const struct timespec times[2] = {{0, UTIME_NOW}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Every entry below dir (links not followed), with its kind and size: what a
+// test compares before and after to see that nothing there was touched.
+QStringList entriesUnder(const QString& dir) {
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat entry {};
+        ::lstat(QFile::encodeName(path).constData(), &entry);
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(QDir(dir).relativeFilePath(path))
+                   .arg(entry.st_mode)
+                   .arg(entry.st_size);
+    }
+    out.sort();
+    return out;
+}
+
+// The id of a process that has ended.
+qint64 endedProcessId() {
+    QProcess child;
+    child.start(QStringLiteral("true"));
+    EXPECT_TRUE(child.waitForStarted());
+    const qint64 pid = child.processId();
+    EXPECT_TRUE(child.waitForFinished());
+    return pid;
+}
+
+// Loads path from server into a new label until it ends; the outcome.
+Outcome loadOnce(const QUrl& url) {
+    QLabel label;
+    Outcome done;
+    ImageLoader::sharedLoader().setImage(&label, url, QPixmap(), done.record(), false, QSize(40, 30));
+    EXPECT_TRUE(waitUntil([&] { return done.calls == 1; }, 60'000)) << url.toString().toStdString();
+    return done;
+}
+
+// A kept download trims the folder to its bound, the copies that go stale
+// first first; it removes only files the store wrote (kept pictures, and
+// unnamed files of a run that ended or left an hour ago), never a folder,
+// a link's target or a file of another name, whatever its age.
+TEST_F(ImageLoaderTest, TheTrimKeepsTheBoundAndRemovesOnlyWhatTheStoreWrote) {
+    loader.clearDiskCache();
+    const QString store = storeFolder();
+    QTemporaryDir outside;
+    const time_t now = ::time(nullptr);
+    const qint64 mib = qint64(1) << 20;
+    const QString hex = QStringLiteral("0123456789abcdef0123456789abcdef0123");
+    sparseFile(outside.filePath("document.pdf"), 60 * mib, now - 86400 * 400);
+    ASSERT_TRUE(QDir(store).mkpath(hex + "dddd/inside"));
+    sparseFile(store + hex + "dddd/inside/photo.jpg", 60 * mib, now - 86400 * 400);
+    ASSERT_TRUE(QDir(store).mkpath("Photos"));
+    sparseFile(store + "Photos/holiday.jpg", 60 * mib, now - 86400 * 400);
+    ASSERT_TRUE(QFile::link(outside.filePath("document.pdf"), store + hex + "1111"));
+    setModified(store + hex + "1111", now - 86400 * 400);
+    const QString ended = QStringLiteral(".velvo-%1-download-a1b2c3").arg(endedProcessId());
+    const QString ours = QStringLiteral(".velvo-%1-download-d4e5f6").arg(QCoreApplication::applicationPid());
+    const struct {
+        QString name;
+        qint64 size;
+        time_t modified;
+        bool stays;
+    } files[] = {
+        {hex + "aaaa", 50 * mib, now + 86400 * 10, false},  // stale first: trimmed
+        {hex + "bbbb", 50 * mib, now + 86400 * 20, false},
+        {hex + "cccc", 50 * mib, now + 86400 * 30, true},  // within the bound once the others went
+        {"notes.txt", 60 * mib, now - 86400 * 400, true},
+        {hex.toUpper() + "EEEE", 60 * mib, now - 86400 * 400, true},
+        {ended, 1024, now, false},
+        {ours, 1024, now - 86400, true},  // this run's: a download writes there
+        {".velvo-download-x7y8z9", 1024, now - 7200, false},
+        {".velvo-download-q1w2e3", 1024, now, true},
+        {".velvo-1-download-r4t5y6", 1024, now, true},  // of a process that runs
+        {".velvo-settings", 1024, now - 86400 * 400, true},
+        {".velvo-12-notes-x", 1024, now - 86400 * 400, true},
+    };
+    for (const auto& f : files) sparseFile(store + f.name, f.size, f.modified);
+
+    server.route("/trigger.png", {pngOf(Qt::red)});
+    EXPECT_EQ(loadOnce(server.url("/trigger.png")).result, ImageLoader::Result::Loaded);
+    for (const auto& f : files) EXPECT_EQ(QFileInfo::exists(store + f.name), f.stays) << f.name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(store + "Photos/holiday.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(store + hex + "dddd/inside/photo.jpg"));
+    EXPECT_TRUE(QFileInfo(store + hex + "1111").isSymLink());
+    EXPECT_EQ(QFileInfo(outside.filePath("document.pdf")).size(), 60 * mib);
+
+    // Clearing removes the kept pictures alone.
+    loader.clearDiskCache();
+    for (const auto& f : files)
+        if (f.stays)
+            EXPECT_EQ(QFileInfo::exists(store + f.name), f.name != hex + "cccc") << f.name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(store + "Photos/holiday.jpg"));
+    EXPECT_TRUE(QFileInfo(store + hex + "1111").isSymLink());
+    QDir(store + "Photos").removeRecursively();
+    QDir(store + hex + "dddd").removeRecursively();
+    for (const auto& f : files) QFile::remove(store + f.name);
+    QFile::remove(store + hex + "1111");
+}
+
+// A kept copy serves without the network until it goes stale (its file's
+// time passes): then the picture is asked for again and the new one shows.
+TEST_F(ImageLoaderTest, AKeptCopyServesUntilItGoesStale) {
+    loader.clearDiskCache();
+    server.route("/changes.png", {pngOf(Qt::red)});
+    const QUrl url = server.url("/changes.png");
+    EXPECT_EQ(centreOf(loadOnce(url).image), QColor(Qt::red));
+    loader.clearMemoryCache();
+    server.route("/changes.png", {pngOf(Qt::blue)});
+    EXPECT_EQ(centreOf(loadOnce(url).image), QColor(Qt::red)) << "fresh: served from disk";
+    EXPECT_EQ(server.hits("/changes.png"), 1);
+
+    setModified(storeFolder() + storedName(url), ::time(nullptr) - 1);
+    loader.clearMemoryCache();
+    EXPECT_EQ(centreOf(loadOnce(url).image), QColor(Qt::blue)) << "stale: asked for again";
+    EXPECT_EQ(server.hits("/changes.png"), 2);
+}
+
+// Something the store did not write under a picture's name, however fresh
+// its time says it is (a pipe, a link to the user's picture or to a pipe, a
+// folder), is neither read nor replaced: the picture comes from the network.
+TEST_F(ImageLoaderTest, WhatElseHasAPicturesNameIsNeitherReadNorReplaced) {
+    loader.clearDiskCache();
+    QTemporaryDir outside;
+    const time_t future = ::time(nullptr) + 86400 * 365;
+    const QString usersPicture = outside.filePath("mine.png");
+    {
+        QFile file(usersPicture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngOf(Qt::cyan));
+    }
+    setModified(usersPicture, future);
+    const QString pipe = outside.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    setModified(pipe, future);
+    const struct {
+        const char* kind;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        {"pipe", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+        {"link to a picture", [&](const QString& at) { return QFile::link(usersPicture, at); }},
+        {"link to a pipe", [&](const QString& at) { return QFile::link(pipe, at); }},
+        {"folder", [](const QString& at) { return QDir().mkdir(at); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString route = QString("/taken%1.png").arg(++n);
+        server.route(route, {pngOf(Qt::red)});
+        const QString at = storeFolder() + storedName(server.url(route));
+        ASSERT_TRUE(c.make(at));
+        setModified(at, future);
+        const QStringList before = entriesUnder(storeFolder());
+        const Outcome done = loadOnce(server.url(route));
+        EXPECT_EQ(done.result, ImageLoader::Result::Loaded);
+        EXPECT_EQ(centreOf(done.image), QColor(Qt::red));
+        EXPECT_EQ(server.hits(route), 1);
+        EXPECT_EQ(entriesUnder(storeFolder()), before) << "replaced";
+        QFileInfo(at).isDir() ? QDir().rmdir(at) : QFile::remove(at);
+    }
+    EXPECT_EQ(QFileInfo(usersPicture).size(), pngOf(Qt::cyan).size());
+}
+
+// With the store's folder a link to another folder (or a file in its place),
+// nothing there is read, removed or replaced, whatever its names, and
+// pictures still show, kept nowhere.
+TEST_F(ImageLoaderTest, AStoreFolderThatIsNotAFolderOfItsOwnIsLeftAlone) {
+    loader.clearDiskCache();
+    const QString store = KXPaths::cacheDir() + "/images";
+    const QString aside = store + ".aside";
+    ASSERT_TRUE(QDir().rename(store, aside));
+    auto restore = qScopeGuard([&] {
+        QFile::remove(store);
+        QDir().rename(aside, store);
+    });
+    QTemporaryDir documents;
+    const time_t longAgo = ::time(nullptr) - 86400 * 400;
+    ASSERT_TRUE(QDir(documents.path()).mkpath("Photos"));
+    sparseFile(documents.filePath("Photos/holiday.jpg"), qint64(60) << 20, longAgo);
+    sparseFile(documents.filePath("0123456789abcdef0123456789abcdef01234567"), qint64(120) << 20, longAgo);
+    sparseFile(documents.filePath(".velvo-download-a1b2c3"), 1024, longAgo);
+    sparseFile(documents.filePath("letter.odt"), 1024, longAgo);
+
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a file");
+        const QStringList before = entriesUnder(documents.path());
+        if (link) {
+            ASSERT_TRUE(QFile::link(documents.path(), store));
+        } else {
+            QFile file(store);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        for (int i = 0; i < 3; ++i) {
+            const QString route = QString("/nowhere%1-%2.png").arg(link).arg(i);
+            server.route(route, {pngOf(Qt::red)});
+            const QUrl url = server.url(route);
+            // A picture kept under the name it would have in the folder is not what shows.
+            if (link) sparseFile(documents.filePath(storedName(url)), 10, ::time(nullptr) + 86400);
+            EXPECT_EQ(centreOf(loadOnce(url).image), QColor(Qt::red));
+            EXPECT_EQ(server.hits(route), 1);
+            if (link) QFile::remove(documents.filePath(storedName(url)));
+        }
+        loader.clearDiskCache();
+        EXPECT_EQ(entriesUnder(documents.path()), before);
+        QFile::remove(store);
+    }
+}
+
+// A kept copy is held from before it is named (or looked at) until its
+// decode ends: while its decode waits behind another's, that other's trim
+// (the folder past its bound, this copy the next to go stale) leaves it, as
+// a copy just downloaded and as one served from disk.
+TEST_F(ImageLoaderTest, AKeptCopyIsNeverTrimmedBeforeItsDecode) {
+    const QString store = storeFolder();
+    for (const bool fromDisk : {false, true}) {
+        SCOPED_TRACE(fromDisk ? "served from disk" : "downloaded");
+        loader.clearDiskCache();
+        loader.clearMemoryCache();
+        const QString first = QString("/first%1.png").arg(fromDisk);
+        const QString waiting = QString("/waiting%1.png").arg(fromDisk);
+        server.route(first, {pngOf(Qt::red)});
+        server.route(waiting, {pngOf(Qt::blue)});
+        if (fromDisk) {
+            EXPECT_EQ(loadOnce(server.url(waiting)).result, ImageLoader::Result::Loaded);
+            loader.clearMemoryCache();
+        }
+        // Far past the bound, stale long after the pictures.
+        const QString filler = store + QString(40, '0');
+        sparseFile(filler, qint64(150) << 20, ::time(nullptr) + 86400 * 365);
+        HeldDecoders held;
+        QLabel labels[2];
+        Outcome done[2];
+        loader.setImage(&labels[0], server.url(first), placeholder, done[0].record(), false, QSize(40, 30));
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(store + storedName(server.url(first))); }));
+        loader.setImage(&labels[1], server.url(waiting), placeholder, done[1].record(), false, QSize(40, 30));
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(store + storedName(server.url(waiting))); }));
+        // The first decode and its trim run while the other waits.
+        held.releaseOne();
+        ASSERT_TRUE(waitUntil([&] { return done[0].calls == 1; }));
+        EXPECT_FALSE(QFileInfo::exists(filler)) << "the trim ran";
+        EXPECT_TRUE(QFileInfo::exists(store + storedName(server.url(waiting))));
+        held.release();
+        ASSERT_TRUE(waitUntil([&] { return done[1].calls == 1; }));
+        EXPECT_EQ(done[1].result, ImageLoader::Result::Loaded);
+        EXPECT_EQ(centreOf(done[1].image), QColor(Qt::blue));
+        EXPECT_EQ(server.hits(waiting), 1);
+    }
+}
+
+// Pictures held whole while they are decoded (a progressive JPEG keeps every
+// coefficient of its picture, whatever size it is shown at) beyond the large
+// size are decoded one at a time: four decoded at once from four threads cost
+// no more at their peak than one and a half.
+TEST_F(ImageLoaderTest, LargeDecodesAtOnceHoldOnePictureAtATime) {
+    using namespace testing_support;
+    QTemporaryDir dir;
+    QStringList paths;
+    for (const QColor& colour : {QColor(Qt::darkGray), QColor(Qt::lightGray)}) {
+        // One component: its coefficients one block of memory, given back whole when freed.
+        QImage picture(6000, 6000, QImage::Format_Grayscale8);
+        picture.fill(colour);
+        paths << dir.filePath(colour.name().mid(1) + ".jpg");
+        QFile file(paths.back());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpegOf(picture, true));
+    }
+    auto decodeAtOnce = [&](const QStringList& files) {
+        resetPeakMemory();
+        const qint64 before = residentMemory();
+        std::atomic<int> decoded{0};
+        std::vector<std::thread> threads;
+        for (const QString& path : files)
+            threads.emplace_back([&decoded, path] {
+                QString why;
+                const QImage image =
+                    ImageDecoder::decode(path, QSize(100, 100), qint64(32) << 20, nullptr, &why);
+                if (image.size() == QSize(100, 100)) ++decoded;
+            });
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(decoded.load(), files.size());
+        return peakMemory() - before;
+    };
+    const qint64 one = decodeAtOnce(paths.mid(0, 1));
+    const qint64 four = decodeAtOnce(paths + paths);
+    std::cout << "peak memory growth: " << one / (1 << 20) << " MB for one decode, " << four / (1 << 20)
+              << " MB for four at once\n";
+    EXPECT_GT(one, qint64(32) << 20) << "the picture is not held whole: it tells nothing";
+    EXPECT_LT(four, one * 3 / 2);
+}
+
 // On a screen of twice the pixels a picture is decoded at twice its size in
 // points and marked so, so that it shows at its size unscaled; a view that
 // gives no size gets its own size in those pixels.
 TEST(ImageLoaderScreenRatio, DISABLED_AtTwiceTheScreensRatio) {
-    QTemporaryDir dir;
-    QFile file(dir.filePath("wide.png"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(pngOf(Qt::red, QSize(800, 400)));
-    file.close();
-    const QUrl url = QUrl::fromLocalFile(file.fileName());
+    LoopbackHttpServer server;
+    server.route("/wide.png", {pngOf(Qt::red, QSize(800, 400))});
+    const QUrl url = server.url("/wide.png");
     const struct {
         QSize viewSize;
         QSize shownAtMost;

@@ -6,8 +6,10 @@
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/ImageLoader/ImageDecoder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -21,7 +23,11 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -31,18 +37,25 @@ constexpr qint64 kMaxDownloadBytes = 32 * 1024 * 1024;
 // The downloaded pictures kept on disk, in all; past it those that go stale
 // first are removed.
 constexpr qint64 kMaxStoredBytes = 100 * 1024 * 1024;
-// Files the loader writes and has not named yet start with this (hidden:
-// never taken for kept pictures).
+// The names the store writes, and the only ones it ever removes: a kept
+// picture is named by the SHA-1 of its address in hex; a file not named yet
+// starts with kUnnamedPrefix and the id of the process writing it (hidden:
+// never taken for a kept picture), so that a run tells its own from those a
+// run that ended left behind.
 const QString kUnnamedPrefix = QStringLiteral(".velvo-");
+// Unnamed files of a process that still runs (the id may have been given to
+// another process since) or of no known process go once this old.
+constexpr time_t kUnnamedLifeSecs = 3600;
 
 QString cacheKey(const QUrl& url) {
     return url.toString(QUrl::FullyEncoded);
 }
 
+// Addresses the service names: a picture loads from the network only, never
+// from a local file or device.
 bool isLoadable(const QUrl& url) {
     if (!url.isValid()) return false;
     const QString scheme = url.scheme().toLower();
-    if (scheme == "file") return url.isLocalFile();
     return (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
@@ -63,81 +76,180 @@ std::optional<QDateTime> keepUntil(const BoundedFetch::Answer& answer) {
     return QDateTime();
 }
 
-// The folder of the pictures kept on disk, ending in "/". Each is a file
-// named by its address whose modification time is when it goes stale.
+QString unnamedPrefixOfThisRun() {
+    return kUnnamedPrefix + QString::number(::getpid()) + QLatin1Char('-');
+}
+
+// The folder of the pictures kept on disk, ending in "/": a real folder of
+// this user's, made by the program. Whatever else has its name (a link to
+// another folder, a file) is left as it is and nothing is kept on disk: empty.
 QString storeFolder() {
-    return KXPaths::ensureDir(KXPaths::cacheDir() + "/images") + QLatin1Char('/');
+    const QString path = KXPaths::ensureDir(KXPaths::cacheDir()) + QStringLiteral("/images");
+    const QByteArray native = QFile::encodeName(path);
+    ::mkdir(native.constData(), 0700);  // fails when the name is taken: what has it is looked at below
+    struct stat folder {};
+    if (::lstat(native.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid())
+        return path + QLatin1Char('/');
+    static std::once_flag told;
+    std::call_once(told,
+                   [&] { qWarning("pictures not kept on disk: %s is not a folder", native.constData()); });
+    return QString();
 }
 
-QString storedPath(const QUrl& url) {
-    return storeFolder() +
-           QString::fromLatin1(
-               QCryptographicHash::hash(cacheKey(url).toUtf8(), QCryptographicHash::Sha1).toHex());
+// Where a download's body is written as it arrives: the store's folder, or
+// the temporary folder when there is none.
+QString bodyFolder(const QString& store) {
+    return store.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : store;
 }
 
+QString storedPath(const QString& store, const QUrl& url) {
+    return store + QString::fromLatin1(
+                       QCryptographicHash::hash(cacheKey(url).toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+// A kept picture that has not gone stale: a regular file, never a link, a
+// pipe or a folder that has its name.
 bool isFresh(const QString& path) {
-    const QFileInfo file(path);
-    return file.exists() && file.lastModified() > QDateTime::currentDateTimeUtc();
+    struct stat file {};
+    return ::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
+           file.st_mtime > ::time(nullptr);
 }
 
 // Gives a downloaded body its name in the folder, unless its answer says not
-// to keep it. An answer that names no date stays fresh.
+// to keep it or something the store did not write has the name. An answer
+// that names no date stays fresh.
 bool keepOnDisk(FileSink& sink, const BoundedFetch::Answer& answer, const QString& path) {
     const std::optional<QDateTime> until = keepUntil(answer);
     if (answer.status != 200 || !until) return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat there {};
+    if (::lstat(native.constData(), &there) == 0 && !S_ISREG(there.st_mode)) return false;
     const qint64 stale = until->isValid()
                              ? until->toSecsSinceEpoch()
                              : QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
     if (!sink.moveTo(path)) return false;
     const struct timespec times[2] = {{0, UTIME_NOW}, {time_t(stale), 0}};
-    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0) return true;
-    QFile::remove(path);
+    if (::utimensat(AT_FDCWD, native.constData(), times, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    ::unlink(native.constData());
     return false;
 }
 
-// The names of kept pictures a decode is about to read (with how many decodes): never
-// trimmed away under it.
+// The names of kept pictures a load is about to read (with how many loads),
+// from before a download gets its name (or a kept copy is looked at) to the
+// end of its decode: never trimmed away under it.
 QMutex g_storeMutex;
 QHash<QString, int> g_reading;
 
-void startReading(const QString& path) {
-    QMutexLocker lock(&g_storeMutex);
-    ++g_reading[QFileInfo(path).fileName()];
+// Who wrote a file of the folder, told by its name alone.
+enum class Writer {
+    Other,       // not the store: never removed
+    Kept,        // a kept picture
+    ThisRun,     // unnamed, of this process: a download writes there now
+    EndedRun,    // unnamed, of a process that no longer runs
+    UnknownRun,  // unnamed, of a process that runs or of no process named
+};
+
+Writer writerOf(const QByteArray& name) {
+    if (name.size() == 40 && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        }))
+        return Writer::Kept;
+    const QByteArray prefix = kUnnamedPrefix.toLatin1();
+    if (!name.startsWith(prefix)) return Writer::Other;
+    const QByteArray rest = name.mid(prefix.size());
+    auto isUnnamed = [](const QByteArray& kind) {
+        return kind.startsWith("download-") || kind.startsWith("unkept-");
+    };
+    if (isUnnamed(rest)) return Writer::UnknownRun;  // an earlier form, with no process named
+    const qsizetype dash = rest.indexOf('-');
+    bool isNumber = false;
+    const qint64 pid = dash > 0 ? rest.left(dash).toLongLong(&isNumber) : 0;
+    if (!isNumber || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || !isUnnamed(rest.mid(dash + 1)))
+        return Writer::Other;
+    if (pid == ::getpid()) return Writer::ThisRun;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH ? Writer::EndedRun : Writer::UnknownRun;
 }
 
-void endReading(const QString& path) {
-    QMutexLocker lock(&g_storeMutex);
-    const QString name = QFileInfo(path).fileName();
-    if (--g_reading[name] <= 0) g_reading.remove(name);
-}
+// The store's folder opened for a walk, never through a link: its regular
+// files, looked at where they are, and their removal by name from the folder
+// opened (a link is removed as itself, a folder never).
+class StoreWalk {
+  public:
+    struct File {
+        QByteArray name;
+        qint64 size;
+        time_t modified;
+    };
+    explicit StoreWalk(const QString& folder) {
+        QByteArray native = QFile::encodeName(folder);
+        while (native.endsWith('/')) native.chop(1);  // a closing "/" would follow a link
+        m_fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd < 0) return;
+        const int listed = ::dup(m_fd);
+        DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
+        if (!listing) {
+            if (listed >= 0) ::close(listed);
+            return;
+        }
+        while (const dirent* entry = ::readdir(listing)) {
+            struct stat file {};
+            if (::fstatat(m_fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode))
+                continue;
+            m_files.append(File{QByteArray(entry->d_name), qint64(file.st_size), file.st_mtime});
+        }
+        ::closedir(listing);
+    }
+    ~StoreWalk() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    StoreWalk(const StoreWalk&) = delete;
+    StoreWalk& operator=(const StoreWalk&) = delete;
 
-// Keeps the folder within its bound; files of an earlier form of the cache
-// (folders) and unnamed files left by an earlier run go too. Decoder thread.
+    const QList<File>& files() const { return m_files; }
+    bool remove(const QByteArray& name) const {
+        return m_fd >= 0 && ::unlinkat(m_fd, name.constData(), 0) == 0;
+    }
+
+  private:
+    int m_fd = -1;
+    QList<File> m_files;
+};
+
+// Keeps the folder within its bound and removes what ended runs left
+// unnamed. Only files the store wrote go. Decoder thread.
 void trimStore() {
     static QMutex trimming;  // one at a time; the main thread never waits for it
     QMutexLocker one(&trimming);
-    QDir folder(storeFolder());
+    const QString folder = storeFolder();
+    if (folder.isEmpty()) return;
+    const StoreWalk walk(folder);
     qint64 total = 0;
-    QFileInfoList kept;
-    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden |
-                                                       QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
-        if (entry.isDir()) {
-            QDir(entry.filePath()).removeRecursively();
-        } else if (entry.fileName().startsWith(kUnnamedPrefix)) {
-            if (entry.lastModified() < hourAgo) QFile::remove(entry.filePath());
-        } else {
-            total += entry.size();
-            kept << entry;
+    QList<StoreWalk::File> kept;
+    const time_t longAgo = ::time(nullptr) - kUnnamedLifeSecs;
+    for (const StoreWalk::File& file : walk.files()) {
+        switch (writerOf(file.name)) {
+            case Writer::Kept:
+                total += file.size;
+                kept << file;
+                break;
+            case Writer::EndedRun:
+                walk.remove(file.name);
+                break;
+            case Writer::UnknownRun:
+                if (file.modified < longAgo) walk.remove(file.name);
+                break;
+            case Writer::ThisRun:
+            case Writer::Other:
+                break;
         }
     }
     if (total <= kMaxStoredBytes) return;
     std::sort(kept.begin(), kept.end(),
-              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
+              [](const StoreWalk::File& a, const StoreWalk::File& b) { return a.modified < b.modified; });
     QMutexLocker lock(&g_storeMutex);
-    for (const QFileInfo& entry : kept) {
+    for (const StoreWalk::File& file : kept) {
         if (total <= kMaxStoredBytes * 3 / 4) break;
-        if (!g_reading.contains(entry.fileName()) && QFile::remove(entry.filePath())) total -= entry.size();
+        if (!g_reading.contains(QString::fromLatin1(file.name)) && walk.remove(file.name)) total -= file.size;
     }
 }
 
@@ -154,6 +266,23 @@ QSize decodeBox(QSize points, double ratio) {
                  std::clamp(int(std::ceil(points.height() * ratio)), 1, side));
 }
 }  // namespace
+
+class ImageLoader::HeldName {
+  public:
+    explicit HeldName(const QString& path) : m_name(QFileInfo(path).fileName()) {
+        QMutexLocker lock(&g_storeMutex);
+        ++g_reading[m_name];
+    }
+    ~HeldName() {
+        QMutexLocker lock(&g_storeMutex);
+        if (--g_reading[m_name] <= 0) g_reading.remove(m_name);
+    }
+    HeldName(const HeldName&) = delete;
+    HeldName& operator=(const HeldName&) = delete;
+
+  private:
+    QString m_name;
+};
 
 struct ImageLoader::Load {
     QString key;
@@ -295,19 +424,24 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
     load->ratio = ratio;
     m_loads.insert(load->key, load);
 
-    if (url.isLocalFile()) {
-        decode(load, url.toLocalFile(), After::Nothing);
-        return load;
-    }
+    // What ended runs left unnamed goes at the first load.
+    static std::once_flag tidied;
+    std::call_once(tidied, [] { ImageDecoder::run(trimStore); });
+
+    // Empty when nothing is kept on disk.
+    const QString store = storeFolder();
+    const QString path = store.isEmpty() ? QString() : storedPath(store, url);
     // A fresh copy on disk serves without the network.
-    const QString path = storedPath(url);
-    if (!refreshCached && isFresh(path)) {
-        decode(load, path, After::Nothing);
-        return load;
+    if (!path.isEmpty() && !refreshCached) {
+        auto held = std::make_shared<HeldName>(path);  // from before it is looked at: never trimmed meanwhile
+        if (isFresh(path)) {
+            decode(load, path, After::Nothing, std::move(held));
+            return load;
+        }
     }
 
     // The body is written to a file where it arrives, never held here.
-    auto sink = std::make_shared<FileSink>(storeFolder());  // its names start with kUnnamedPrefix
+    auto sink = std::make_shared<FileSink>(bodyFolder(store), unnamedPrefixOfThisRun() + "download-");
     BoundedFetch::Request request;
     request.url = url;
     request.maxBytes = kMaxDownloadBytes;
@@ -322,35 +456,38 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
                 finish(load, QImage());
                 return;
             }
-            if (keepOnDisk(*sink, answer, path)) {
-                decode(load, path, After::Trim);
-                return;
+            if (!path.isEmpty()) {
+                // Held from before it has its name to its decode's end.
+                auto held = std::make_shared<HeldName>(path);
+                if (keepOnDisk(*sink, answer, path)) {
+                    decode(load, path, After::Trim, std::move(held));
+                    return;
+                }
             }
             // Not to be kept: decoded from a file of its own, then removed.
             static std::atomic<quint64> unkept{0};
-            const QString once =
-                storeFolder() + kUnnamedPrefix +
-                QStringLiteral("unkept-%1-%2").arg(QCoreApplication::applicationPid()).arg(++unkept);
+            const QString once = bodyFolder(storeFolder()) + unnamedPrefixOfThisRun() +
+                                 QStringLiteral("unkept-%1").arg(++unkept);
             if (!sink->moveTo(once)) {
                 qWarning("image not kept: %s: %s", qPrintable(load->url.toDisplayString()),
                          qPrintable(sink->error()));
                 finish(load, QImage());
                 return;
             }
-            decode(load, once, After::Remove);
+            decode(load, once, After::Remove, nullptr);
         });
     return load;
 }
 
-void ImageLoader::decode(const std::shared_ptr<Load>& load, const QString& path, After after) {
-    startReading(path);
-    ImageDecoder::run([this, load, path, after] {
+void ImageLoader::decode(const std::shared_ptr<Load>& load, const QString& path, After after,
+                         std::shared_ptr<HeldName> held) {
+    ImageDecoder::run([this, load, path, after, held = std::move(held)]() mutable {
         QImage image;
         QString why;
         if (!load->cancelled->load())
             image = ImageDecoder::decode(path, load->fit, kMaxDownloadBytes, load->cancelled.get(), &why);
-        endReading(path);
-        if (after == After::Remove) QFile::remove(path);
+        held.reset();
+        if (after == After::Remove) ::unlink(QFile::encodeName(path).constData());
         if (after == After::Trim) trimStore();
         if (load->cancelled->load()) return;  // its views were told when they stopped waiting
         if (image.isNull())
@@ -383,14 +520,12 @@ void ImageLoader::finish(const std::shared_ptr<Load>& load, const QImage& image)
     }
 }
 
-// Unnamed files stay: a download writes there now.
+// Kept pictures only: unnamed files stay (a download writes there now), and
+// what the store did not write is never touched.
 void ImageLoader::clearDiskCache() {
-    QDir folder(storeFolder());
-    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden |
-                                                       QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
-        if (entry.isDir())
-            QDir(entry.filePath()).removeRecursively();
-        else if (!entry.fileName().startsWith(kUnnamedPrefix))
-            QFile::remove(entry.filePath());
-    }
+    const QString folder = storeFolder();
+    if (folder.isEmpty()) return;
+    const StoreWalk walk(folder);
+    for (const StoreWalk::File& file : walk.files())
+        if (writerOf(file.name) == Writer::Kept) walk.remove(file.name);
 }

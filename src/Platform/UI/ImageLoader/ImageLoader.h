@@ -1,12 +1,14 @@
 #pragma once
 // Remote images on labels and buttons. Decoded images stay in a memory cache
 // (limited in count and in bytes), downloads in files under the program's
-// cache folder. Several views asking for one address at one size share one
-// download. A view wants one address at a time: asking again for the view
-// (a row view handed to another row) forgets the earlier wish, its download is
-// stopped when no other view waits for it, and an answer that comes late for
-// it is dropped. Views are touched on the main thread only. Only http, https
-// and file addresses load.
+// cache folder (only while that folder is a real one of its own; the loader
+// removes nothing there it did not write). Several views asking for one
+// address at one size share one download. A view wants one address at a
+// time: asking again for the view (a row view handed to another row) forgets
+// the earlier wish, its download is stopped when no other view waits for it,
+// and an answer that comes late for it is dropped. Views are touched on the
+// main thread only. Only http and https addresses load: the service's texts
+// never name a local file.
 //
 // A download's body goes to its file as it arrives, on the network thread,
 // and the picture is decoded from the file: no answer's bytes are held in
@@ -77,6 +79,7 @@ class ImageLoader : public QObject {
 
   private:
     struct Load;
+    class HeldName;
     struct Want {
         QString key;
         Completion completed;
@@ -90,7 +93,9 @@ class ImageLoader : public QObject {
     std::shared_ptr<Load> start(const QString& key, const QUrl& url, QSize fit, double ratio,
                                 bool refreshCached);
     enum class After { Nothing, Remove, Trim };  // what becomes of the file once decoded
-    void decode(const std::shared_ptr<Load>& load, const QString& path, After after);
+    // held keeps a kept picture's file from the trim until the decode ends.
+    void decode(const std::shared_ptr<Load>& load, const QString& path, After after,
+                std::shared_ptr<HeldName> held);
     void finish(const std::shared_ptr<Load>& load, const QImage& image);
     void stopIfUnwanted(const std::shared_ptr<Load>& load);
     static void show(QWidget* view, const QPixmap& image);
