@@ -6,6 +6,7 @@
 
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "support/TestPictures.h"
 #include "support/TestScreenshot.h"
 
 #include <QBuffer>
@@ -153,6 +154,45 @@ TEST_F(RowHugePreviewInProgram, AHugePreviewIsHeldAtTheSizeItIsShown) {
     const QRect placed = row->cimageView()->geometry();
     EXPECT_TRUE(pixelIs(shot, placed.center(), kInk, 30)) << "the picture's ink";
     EXPECT_TRUE(pixelIs(shot, {placed.center().x(), placed.top() + 1}, Qt::white, 30)) << "its white edge";
+}
+
+// A preview picture of an extreme shape (65,500 x 16): the row's preview
+// follows its shape only so far, and holds no more pixels than it shows.
+class RowExtremePreviewInProgram : public MainWindowListTest {
+  protected:
+    void adjustCatalogue(QVariantList& fonts) override {
+        StandinDownload picture;
+        picture.data = solidPicture({65500, 16}, kInk, "JPEG");
+        picture.contentType = "image/jpeg";
+        standin->addDownload("wide.jpg", picture);
+        for (QVariant& f : fonts) {
+            QVariantMap m = f.toMap();
+            m["image"] = standin->downloadUrl("wide.jpg");
+            m["night_image"] = m["image"];
+            f = m;
+        }
+    }
+};
+
+TEST_F(RowExtremePreviewInProgram, AnExtremelyWidePreviewIsBounded) {
+    TableView* table = list->listTableView();
+    QList<KXHomeListTableCellView*> rows;
+    ASSERT_TRUE(waitUntil([&] {
+        rows.clear();
+        for (int r = 0; r < table->numberOfRows(); ++r)
+            if (auto* row = qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(r)))
+                if (row->isVisible() && row->cimageView()->isVisible() &&
+                    !row->cimageView()->pixmap().isNull())
+                    rows << row;
+        return rows.size() >= 3;
+    }));
+    for (KXHomeListTableCellView* row : rows) {
+        SCOPED_TRACE(row->model()->fontid);
+        const QLabel* view = row->cimageView();
+        EXPECT_GT(view->width(), 1000) << "as wide as its shape asks, up to the bound";
+        EXPECT_LE(view->width(), 4096);
+        EXPECT_EQ(view->pixmap().size(), view->contentsRect().size() * view->devicePixelRatio());
+    }
 }
 
 // The row under a pointer at rest keeps showing what hovering shows when the
