@@ -6,8 +6,8 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
-#include <QNetworkReply>
 #include <gtest/gtest.h>
+#include <QNetworkReply>
 
 #include <memory>
 #include <vector>
@@ -30,7 +30,8 @@ TEST(BoundedFetchQueue, TransfersStoppedWhileTheyWaitTakeNoPlace) {
             request.maxBytes = 1024;
             running.push_back(BoundedFetch::start(std::move(request), [&](const BoundedFetch::Answer&) {}));
         }
-        ASSERT_TRUE(waitUntil([&] { return server.held() == 6; })) << "round " << round << ": six transfers reach the host";
+        ASSERT_TRUE(waitUntil([&] { return server.held() == 6; }))
+            << "round " << round << ": six transfers reach the host";
         for (int i = 0; i < 6; ++i) {
             BoundedFetch::Request request;
             request.url = server.url(QStringLiteral("/held"));
@@ -54,4 +55,46 @@ TEST(BoundedFetchQueue, TransfersStoppedWhileTheyWaitTakeNoPlace) {
     ASSERT_TRUE(waitUntil([&] { return answered == 1; }, 10000)) << "the host has no place left";
     EXPECT_EQ(last.error, QNetworkReply::NoError);
     EXPECT_EQ(last.body, "ok");
+}
+
+// Pictures the host holds take only some of its places: a request that is not
+// a picture goes past the pictures waiting, at once, and the waiting pictures
+// get their places as the held ones end.
+TEST(BoundedFetchQueue, PicturesLeavePlacesForOtherTransfers) {
+    LoopbackHttpServer server;
+    server.route(QStringLiteral("/held"), {"picture", -1});
+    server.route(QStringLiteral("/now"), {"ok", 0});
+    constexpr int kPictures = 8;
+    std::vector<std::shared_ptr<BoundedFetch>> pictures;
+    int picturesAnswered = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        BoundedFetch::Request request;
+        request.url = server.url(QStringLiteral("/held"));
+        request.maxBytes = 1024;
+        request.picture = true;
+        pictures.push_back(BoundedFetch::start(std::move(request), [&](const BoundedFetch::Answer& answer) {
+            if (answer.error == QNetworkReply::NoError && answer.body == "picture") ++picturesAnswered;
+        }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return server.held() > 0; }));
+    BoundedFetch::Request request;
+    request.url = server.url(QStringLiteral("/now"));
+    request.maxBytes = 1024;
+    BoundedFetch::Answer other;
+    bool answered = false;
+    auto fetch = BoundedFetch::start(std::move(request), [&](const BoundedFetch::Answer& answer) {
+        other = answer;
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }, 10000)) << "held pictures took every place";
+    EXPECT_EQ(other.error, QNetworkReply::NoError);
+    EXPECT_EQ(other.body, "ok");
+    EXPECT_LT(server.held(), kPictures) << "some pictures wait for a place";
+    EXPECT_EQ(picturesAnswered, 0);
+
+    // Released in turns, every picture reaches the host and is answered.
+    EXPECT_TRUE(waitUntil([&] {
+        server.releaseHeld();
+        return picturesAnswered == kPictures;
+    }));
 }

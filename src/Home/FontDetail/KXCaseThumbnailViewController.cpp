@@ -116,7 +116,7 @@ void KXCaseThumbnailViewController::setInfo(const QVariantMap& info) {
         m_pictureView, QUrl(m_chosenUrl), QSize(kWidth, ImageLoader::kMaxDecodedSide),
         KXShownPicture::Shape::Stretch, QPixmap(), [this](const QPixmap& image, ImageLoader::Result result) {
             if (result != ImageLoader::Result::Loaded || image.isNull() || image.width() <= 0) return;
-            const double h = double(kWidth) * image.height() / image.width();
+            const double h = KXShownPicture::followingShape(kWidth, double(image.height()) / image.width());
             refreshWindowheightWithImageHeight(h);
             layoutPicture(int(std::lround(h)));
         });

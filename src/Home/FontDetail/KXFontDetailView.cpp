@@ -544,7 +544,7 @@ void KXFontDetailView::relayout() {
                 height = i.height;
                 break;
             case Tall::Picture:
-                height = i.ratio > 0 ? int(std::lround(kPictureWidth * i.ratio)) : 0;
+                height = int(std::lround(KXShownPicture::followingShape(kPictureWidth, i.ratio)));
                 break;
             case Tall::OwnPicture:
                 height = i.ownHeight;

@@ -732,7 +732,8 @@ void KXHomeListTableCellView::placePreview() {
         return;
     }
     const double h = m_look.cellHeight > 0 ? m_look.cellHeight : 35;
-    const double w = h * m_previewImageSize.width() / std::max(1, m_previewImageSize.height());
+    const double w =
+        KXShownPicture::followingShape(h, double(m_previewImageSize.width()) / m_previewImageSize.height());
     const int centre = m_bottomView->geometry().center().y();
     m_cimageView->setGeometry(m_activeImageView->x(), int(centre - h / 2), int(w), int(h));
 }

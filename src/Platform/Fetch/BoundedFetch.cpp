@@ -29,6 +29,8 @@ constexpr int kMaxRedirects = 20;
 constexpr qint64 kMaxErrorPage = 64 * 1024;
 // Transfers at once per host; the platform's network manager keeps to the same.
 constexpr int kConnectionsPerHost = 6;
+// Of those, pictures at once: the rest stay for the service and font archives.
+constexpr int kPicturesPerHost = 4;
 
 QString hostKey(const QUrl& url) {
     return url.scheme().toLower() + QLatin1Char('|') + url.host().toLower() + QLatin1Char('|') +
@@ -125,6 +127,7 @@ class BoundedTransfer : public QObject {
     }
 
     QString host() const { return hostKey(m_request.url); }
+    bool isPicture() const { return m_request.picture; }
     bool hasEnded() const { return m_ended; }
     std::function<void()> ended;  // once, on this thread, after the answer went out
 
@@ -588,8 +591,10 @@ class Scheduler : public QObject {
   public:
     void add(BoundedTransfer* transfer) {
         const QString host = transfer->host();
-        transfer->ended = [this, host] {
+        const bool picture = transfer->isPicture();
+        transfer->ended = [this, host, picture] {
             --m_running[host];
+            if (picture) --m_pictures[host];
             startNext(host);
         };
         m_waiting[host].append(transfer);
@@ -597,18 +602,32 @@ class Scheduler : public QObject {
     }
 
   private:
+    // Starts those waiting in turn while the host has places; a picture
+    // waits while pictures fill theirs, and those after it go first.
     void startNext(const QString& host) {
         QList<QPointer<BoundedTransfer>>& waiting = m_waiting[host];
-        while (m_running.value(host) < kConnectionsPerHost && !waiting.isEmpty()) {
-            QPointer<BoundedTransfer> next = waiting.takeFirst();
+        qsizetype at = 0;
+        while (m_running.value(host) < kConnectionsPerHost && at < waiting.size()) {
+            const QPointer<BoundedTransfer> next = waiting.at(at);
             // One stopped while it waited is deleted later: it takes no place.
-            if (!next || next->hasEnded()) continue;
+            if (!next || next->hasEnded()) {
+                waiting.removeAt(at);
+                continue;
+            }
+            if (next->isPicture() && m_pictures.value(host) >= kPicturesPerHost) {
+                ++at;
+                continue;
+            }
+            waiting.removeAt(at);
             ++m_running[host];
+            if (next->isPicture()) ++m_pictures[host];
             next->start();
+            at = 0;  // one that ended at once has started others meanwhile
         }
     }
 
     QHash<QString, int> m_running;
+    QHash<QString, int> m_pictures;  // of m_running
     QHash<QString, QList<QPointer<BoundedTransfer>>> m_waiting;
 };
 

@@ -16,6 +16,8 @@
 //
 // Requests start from any thread; done runs on the main thread exactly once.
 // At most a few transfers run per host at a time; the others wait their turn.
+// Pictures take only some of a host's places, so that service answers and
+// font archives never wait behind pictures that stall.
 
 #include <QByteArray>
 #include <QList>
@@ -52,6 +54,7 @@ class BoundedFetch : public std::enable_shared_from_this<BoundedFetch> {
         qint64 maxBytes = 0;          // the largest decoded body kept (or streamed)
         int idleTimeoutMs = 0;        // no progress for this long ends the transfer; 0: never
         bool followRedirects = true;  // up to 20, never from https to http
+        bool picture = false;         // a picture's: runs in the places pictures may take
         std::shared_ptr<Sink> sink;   // the body goes here instead of into Answer::body
         // On the main thread before done, as the transfer goes (reports may be
         // merged; the last is the state at the end): the body's bytes sent of

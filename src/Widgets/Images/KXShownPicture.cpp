@@ -72,8 +72,16 @@ QPixmap shaped(const QPixmap& picture, QSize pixels, Shape shape) {
         if (source.size() == pixels) return QPixmap::fromImage(source);
         return QPixmap::fromImage(source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    const QSize drawn = source.size().scaled(
-        pixels, shape == Shape::Fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    if (shape == Shape::Fill) {
+        // The middle part that shows is cut first: scaled whole, a picture
+        // far from the label's shape would grow far past it.
+        const QSize shown = pixels.scaled(source.size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        source = source.copy(QRect(
+            QPoint((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown));
+        if (source.size() == pixels) return QPixmap::fromImage(source);
+        return QPixmap::fromImage(source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    const QSize drawn = source.size().scaled(pixels, Qt::KeepAspectRatio);
     if (drawn != source.size())
         source =
             source.scaled(drawn.expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -85,6 +93,11 @@ QPixmap shaped(const QPixmap& picture, QSize pixels, Shape shape) {
                 source);
     p.end();
     return QPixmap::fromImage(out);
+}
+
+double followingShape(double side, double shape) {
+    if (!(shape > 0) || !(side > 0)) return 0;
+    return std::clamp(side * shape, 1.0, double(kMostFollowingSide));
 }
 
 void load(QLabel* label, const QUrl& url, QSize shown, Shape shape, const QPixmap& placeholder,

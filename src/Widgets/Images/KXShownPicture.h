@@ -22,8 +22,18 @@ enum class Shape {
     Fit,      // whole, its shape kept, centred on a clear ground
 };
 
-// picture as exactly pixels, in shape.
+// picture as exactly pixels, in shape. Nothing larger than the picture or
+// pixels is made on the way, whatever the picture's shape.
 QPixmap shaped(const QPixmap& picture, QSize pixels, Shape shape);
+
+// The most points a view's side that follows its picture's shape reaches.
+constexpr int kMostFollowingSide = ImageLoader::kMaxDecodedSide;
+
+// The length of a view's side that follows its picture's shape, given its
+// other side: side times shape (the picture's followed side over its other
+// one), at least a point and at most kMostFollowingSide, so that a picture
+// of an extreme shape never makes a huge view. 0 without a shape.
+double followingShape(double side, double shape);
 
 // Loads url onto label as setImage does, shown at shown points (the label's
 // size when empty). completed gets the picture as decoded.

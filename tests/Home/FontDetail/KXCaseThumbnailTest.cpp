@@ -7,6 +7,8 @@
 
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "support/LoopbackHttpServer.h"
+#include "standin/StandinServer.h"
+#include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,25 @@ TEST_F(CaseThumbnailWindowTest, OnePictureIsPlacedAndSeveralArePickedAtRandom) {
         chosen.insert(vc->chosenUrl());
     }
     EXPECT_GT(chosen.size(), 1);
+}
+
+// A picture of an extreme shape from the service: the window follows its
+// shape only so far, and its view holds no more pixels than it shows.
+TEST_F(CaseThumbnailWindowTest, APictureOfAnExtremeShapeMakesABoundedWindow) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    StandinDownload tall;
+    tall.data = solidPicture({16, 65500}, QColor(40, 90, 160), "JPEG");
+    tall.contentType = "image/jpeg";
+    standin->addDownload("tall.jpg", tall);
+    vc->setInfo(info(list({standin->downloadUrl("tall.jpg")})));
+    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+    EXPECT_GE(vc->windowHeight(), 1000);
+    EXPECT_LE(vc->windowHeight(), 4096);
+    EXPECT_LE(window.height(), 4096 + 40);
+    QLabel* view = vc->pictureView();
+    EXPECT_EQ(view->height(), int(std::lround(vc->windowHeight())));
+    EXPECT_EQ(view->pixmap().size(), view->contentsRect().size() * view->devicePixelRatio());
 }
 
 TEST_F(CaseThumbnailWindowTest, HoverShowsCloseCloseHidesAndSeeAllTellsTheOwner) {

@@ -12,6 +12,7 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestPictures.h"
 #include "support/TestPointer.h"
 #include "support/TestSupport.h"
 
@@ -310,6 +311,53 @@ TEST_F(FontDetailViewTest, TheFullFixtureLaysItsItemsAtTheirGapsWithPictureHeigh
         EXPECT_EQ(shot.pixelColor(at * shot.devicePixelRatio()).rgb(), QColor(185, 153, 90).rgb())
             << section.toStdString();
     }
+}
+
+// Pictures of extreme shapes from the service: a view whose height follows
+// its picture's shape stays bounded, and holds no more pixels than it shows;
+// a long picture of an ordinary shape keeps its height.
+TEST_F(FontDetailViewTest, PicturesOfExtremeShapesKeepTheirViewsBounded) {
+    auto serveJpeg = [&](const QString& name, QSize size) {
+        StandinDownload d;
+        d.data = solidPicture(size, QColor(120, 160, 120), "JPEG");
+        d.contentType = "image/jpeg";
+        standin->addDownload(name, d);
+        return standin->downloadUrl(name);
+    };
+    const QString tall = serveJpeg("tall-16x65500.jpg", QSize(16, 65500));
+    const QString wide = serveJpeg("wide-65500x16.jpg", QSize(65500, 16));
+    const QString long_ = serveJpeg("long-280x2800.jpg", QSize(280, 2800));
+    QVariantMap payload = minimalPayload();
+    payload["intro_img"] = QVariantList{tall, wide, long_};
+    payload["apply_img_new"] = QVariantList{tall};
+    open(payload);
+    ASSERT_TRUE(page);
+    struct Case {
+        const char* name;
+        int least;
+        int most;
+    };
+    const Case cases[] = {
+        {"picture:intro_img:0", 1000, 4096},
+        {"picture:intro_img:1", 1, 2},
+        {"picture:intro_img:2", 2800, 2800},
+        {"picture:apply_img_new:0", 1000, 4096},
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Case& c : cases)
+            if (page->item(c.name)->height() == 0) return false;
+        return ImageLoader::sharedLoader().loadsInFlight() == 0;
+    }));
+    spin(50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* view = qobject_cast<QLabel*>(page->item(c.name));
+        ASSERT_TRUE(view);
+        EXPECT_GE(view->height(), c.least);
+        EXPECT_LE(view->height(), c.most);
+        EXPECT_EQ(view->pixmap().size(), view->contentsRect().size() * view->devicePixelRatio());
+    }
+    EXPECT_EQ(page->contentView()->height(), frame("info:5").bottom() + 1 + 30);
 }
 
 TEST_F(FontDetailViewTest, TheWheelOverThePageIsALiveScrollTheCatalogueListHears) {

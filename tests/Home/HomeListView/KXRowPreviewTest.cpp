@@ -6,6 +6,7 @@
 
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "support/TestPictures.h"
 #include "support/TestScreenshot.h"
 
 #include <QBuffer>
@@ -98,46 +99,59 @@ TEST_F(RowPreviewInProgram, APreviewIsCutOnlyWhereItsRowEnds) {
     }
 }
 
-// A preview picture far larger than any row shows (8000 x 4000, a small file)
-// is held at about the size the rows show it: every visible row's picture and
-// the loader's copy are a few kilobytes, not the 128 MB of the picture whole,
-// and the row still shows the picture's shape and ink.
-class RowHugePreviewInProgram : public MainWindowListTest {
+// Every font's preview is one picture, served by the stand-in.
+class RowOnePreviewInProgram : public MainWindowListTest {
   protected:
+    virtual StandinDownload preview() = 0;
     void adjustCatalogue(QVariantList& fonts) override {
-        QImage image(8000, 4000, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter(&image).fillRect(QRect(0, 1000, 8000, 2000), kInk);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        ASSERT_LT(png.size(), 1024 * 1024);
-        StandinDownload picture;
-        picture.data = png;
-        picture.contentType = "image/png";
-        standin->addDownload("huge.png", picture);
+        standin->addDownload("preview", preview());
         for (QVariant& f : fonts) {
             QVariantMap m = f.toMap();
-            m["image"] = standin->downloadUrl("huge.png");
+            m["image"] = standin->downloadUrl("preview");
             m["night_image"] = m["image"];
             f = m;
         }
     }
+    // The visible rows whose preview holds its picture, once three do.
+    QList<KXHomeListTableCellView*> rowsShowingPreviews() {
+        TableView* table = list->listTableView();
+        QList<KXHomeListTableCellView*> rows;
+        EXPECT_TRUE(waitUntil([&] {
+            rows.clear();
+            for (int r = 0; r < table->numberOfRows(); ++r)
+                if (auto* row = qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(r)))
+                    if (row->isVisible() && row->cimageView()->isVisible() &&
+                        !row->cimageView()->pixmap().isNull())
+                        rows << row;
+            return rows.size() >= 3;
+        }));
+        return rows;
+    }
+};
+
+// A preview picture far larger than any row shows (8000 x 4000, a small file)
+// is held at about the size the rows show it: every visible row's picture and
+// the loader's copy are a few kilobytes, not the 128 MB of the picture whole,
+// and the row still shows the picture's shape and ink.
+class RowHugePreviewInProgram : public RowOnePreviewInProgram {
+  protected:
+    StandinDownload preview() override {
+        QImage image(8000, 4000, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter(&image).fillRect(QRect(0, 1000, 8000, 2000), kInk);
+        StandinDownload picture;
+        QBuffer buffer(&picture.data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        EXPECT_LT(picture.data.size(), 1024 * 1024);
+        picture.contentType = "image/png";
+        return picture;
+    }
 };
 
 TEST_F(RowHugePreviewInProgram, AHugePreviewIsHeldAtTheSizeItIsShown) {
-    TableView* table = list->listTableView();
-    QList<KXHomeListTableCellView*> rows;
-    ASSERT_TRUE(waitUntil([&] {
-        rows.clear();
-        for (int r = 0; r < table->numberOfRows(); ++r)
-            if (auto* row = qobject_cast<KXHomeListTableCellView*>(table->viewAtRow(r)))
-                if (row->isVisible() && row->cimageView()->isVisible() &&
-                    !row->cimageView()->pixmap().isNull())
-                    rows << row;
-        return rows.size() >= 3;
-    }));
+    const QList<KXHomeListTableCellView*> rows = rowsShowingPreviews();
+    ASSERT_FALSE(rows.isEmpty());
     const double ratio = rows.first()->devicePixelRatioF();
     for (KXHomeListTableCellView* row : rows) {
         const QPixmap held = row->cimageView()->pixmap();
@@ -153,6 +167,30 @@ TEST_F(RowHugePreviewInProgram, AHugePreviewIsHeldAtTheSizeItIsShown) {
     const QRect placed = row->cimageView()->geometry();
     EXPECT_TRUE(pixelIs(shot, placed.center(), kInk, 30)) << "the picture's ink";
     EXPECT_TRUE(pixelIs(shot, {placed.center().x(), placed.top() + 1}, Qt::white, 30)) << "its white edge";
+}
+
+// A preview picture of an extreme shape (65,500 x 16): the row's preview
+// follows its shape only so far, and holds no more pixels than it shows.
+class RowExtremePreviewInProgram : public RowOnePreviewInProgram {
+  protected:
+    StandinDownload preview() override {
+        StandinDownload picture;
+        picture.data = solidPicture({65500, 16}, kInk, "JPEG");
+        picture.contentType = "image/jpeg";
+        return picture;
+    }
+};
+
+TEST_F(RowExtremePreviewInProgram, AnExtremelyWidePreviewIsBounded) {
+    const QList<KXHomeListTableCellView*> rows = rowsShowingPreviews();
+    ASSERT_FALSE(rows.isEmpty());
+    for (KXHomeListTableCellView* row : rows) {
+        SCOPED_TRACE(row->model()->fontid);
+        const QLabel* view = row->cimageView();
+        EXPECT_GT(view->width(), 1000) << "as wide as its shape asks, up to the bound";
+        EXPECT_LE(view->width(), 4096);
+        EXPECT_EQ(view->pixmap().size(), view->contentsRect().size() * view->devicePixelRatio());
+    }
 }
 
 // The row under a pointer at rest keeps showing what hovering shows when the

@@ -16,6 +16,7 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "support/TestPictures.h"
 #include "support/TestPointer.h"
 #include "support/TestScreenshot.h"
 #include "support/Warnings.h"
@@ -151,6 +152,10 @@ const Hostile kHostiles[] = {
     {"PaddedJpeg31MB", "image/jpeg", paddedJpeg},
     {"Png30000x30000", "image/png", [] { return solidPng(30000, 30000); }},
     {"Png8000x4000", "image/png", [] { return solidPng(8000, 4000); }},
+    {"Jpeg16x65500", "image/jpeg",
+     [] {
+         return solidPicture({16, 65500}, kPictureColour, "JPEG");
+     }},
 };
 
 // Made once per process: the large ones cost a few seconds.

@@ -446,6 +446,10 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
     request.url = url;
     request.maxBytes = kMaxDownloadBytes;
     request.sink = sink;
+    // Among the host's few places for pictures; one whose answer stalls
+    // is given up and its place freed.
+    request.picture = true;
+    request.idleTimeoutMs = 10000;
     load->fetch =
         BoundedFetch::start(std::move(request), [this, load, sink, path](const BoundedFetch::Answer& answer) {
             load->fetch.reset();
