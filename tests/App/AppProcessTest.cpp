@@ -581,7 +581,16 @@ TEST_F(AppProcessTest, PicturesKeptAsFifosNeitherStickTheProgramNorHoldItsQuit) 
         d.data = png;
         return d;
     });
-    auto cleanUp = qScopeGuard([&] { standin->setDownloadOverride({}); });
+    auto cleanUp = qScopeGuard([&] {
+        standin->setDownloadOverride({});
+        Keychain::shared().remove(KXKeychainItem::token);
+    });
+    // Signed in at the start: the window shows the user's avatar.
+    auto signedIn = [] {
+        ASSERT_TRUE(Keychain::shared().setValue(KXKeychainItem::token, "kept-token"));
+        UserDefaults::standard().setValue(KXDefaultsKey::uid, "10086");
+        ASSERT_TRUE(UserDefaults::standard().synchronize());
+    };
     QProcessEnvironment env;
     env.insert("QT_QPA_PLATFORM", "offscreen");
     const QDir folder(KXPaths::cacheDir() + "/images");
@@ -594,6 +603,7 @@ TEST_F(AppProcessTest, PicturesKeptAsFifosNeitherStickTheProgramNorHoldItsQuit) 
     };
     QStringList pictures;
     {
+        signedIn();
         Velvo velvo(standin.server(), env);
         velvo.start();
         ASSERT_TRUE(velvo.waitForFirstWindow());
@@ -621,16 +631,23 @@ TEST_F(AppProcessTest, PicturesKeptAsFifosNeitherStickTheProgramNorHoldItsQuit) 
             if (!QFileInfo(folder.filePath(name)).isFile()) QFile::remove(folder.filePath(name));
     });
 
+    signedIn();
     Velvo velvo(standin.server(), env);
     velvo.start();
     ASSERT_TRUE(velvo.waitForFirstWindow());
     // The pictures are asked for again: each read is refused, or the picture is fetched anew.
-    QByteArray errors;
+    auto logged = [] {
+        QByteArray all;
+        const QDir logs(KXPaths::logsDir("velvo"));
+        for (const QString& name : logs.entryList({"*.log"}, QDir::Files)) {
+            QFile log(logs.filePath(name));
+            if (log.open(QIODevice::ReadOnly)) all += log.readAll();
+        }
+        return all;
+    };
     const int before = served->load();
-    EXPECT_TRUE(waitUntil([&] {
-        errors += velvo.process.readAllStandardError();
-        return errors.contains("not a regular file") || served->load() > before;
-    })) << errors.right(4000).toStdString();
+    EXPECT_TRUE(
+        waitUntil([&] { return logged().contains("not a regular file") || served->load() > before; }));
     velvo.process.terminate();
     ASSERT_TRUE(velvo.waitForExit()) << "the quit waited for a decode";
     EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
