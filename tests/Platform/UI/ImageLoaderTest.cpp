@@ -1,4 +1,5 @@
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/UI/ImageLoader/ImageDecoder.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "standin/StandinServer.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -609,96 +611,81 @@ TEST_F(ImageLoaderTest, ManyLargeAnswersAtOnceAreNotHeldInMemory) {
     EXPECT_LT(growth, qint64(128) << 20);
 }
 
-// Decodes run on threads of their own: with every decoder held (each reads a
-// pipe nobody writes yet) and the global pool no larger than their number, a
-// task on the global pool still runs; once written, the pictures show.
-TEST_F(ImageLoaderTest, DecodesLeaveTheGlobalPoolFree) {
-    // Made first: the image plugins' lock is held while a reader waits on a pipe.
-    const QByteArray png = pngOf(Qt::magenta);
-    QTemporaryDir dir;
-    constexpr int kHeld = 4;
-    QStringList pipes;
-    for (int i = 0; i < kHeld; ++i) {
-        pipes << dir.filePath(QString("held%1.png").arg(i));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(pipes.back()).constData(), 0600), 0);
-    }
-    QThreadPool* global = QThreadPool::globalInstance();
-    const int poolSize = global->maxThreadCount();
-    global->setMaxThreadCount(kHeld);
-    QLabel labels[kHeld];
-    Outcome done[kHeld];
-    for (int i = 0; i < kHeld; ++i)
-        loader.setImage(&labels[i], QUrl::fromLocalFile(pipes[i]), placeholder, done[i].record(), false,
-                        QSize(40, 30));
-    auto ran = std::make_shared<std::atomic<bool>>(false);
-    global->start([ran] { *ran = true; });
-    EXPECT_TRUE(waitUntil([&] { return ran->load(); })) << "the global pool waits for the decodes";
-    // Written only now: a pipe opened for writing waits for its reader.
-    for (const QString& pipe : pipes) {
-        QFile writer(pipe);
-        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-        writer.write(png);
-    }
-    EXPECT_TRUE(waitUntil(
-        [&] { return std::all_of(done, done + kHeld, [](const Outcome& o) { return o.calls == 1; }); }));
-    global->waitForDone();
-    global->setMaxThreadCount(poolSize);
-    for (const Outcome& o : done) EXPECT_EQ(o.result, ImageLoader::Result::Loaded);
+// Every decoder thread held, as by decodes of large pictures, until the
+// semaphore given is released.
+void holdDecoders(const std::shared_ptr<QSemaphore>& release) {
+    auto started = std::make_shared<QSemaphore>();
+    for (int i = 0; i < ImageDecoder::kThreads; ++i)
+        ImageDecoder::run([started, release] {
+            started->release();
+            release->acquire();
+        });
+    ASSERT_TRUE(started->tryAcquire(ImageDecoder::kThreads, 30000));
 }
 
-// A decode whose views all asked for something else stops at its next read:
-// every decoder reads a pipe that is written a piece at a time and never
-// closed; once their views look elsewhere, one more piece frees them (a
-// decode that read on would wait for the rest), and a picture asked for
-// after shows.
+// Decodes run on threads of their own: with every decoder held and the
+// global pool no larger than one thread, a task on the global pool still runs
+// while a picture waits for a decoder; once they are free, the picture shows.
+TEST_F(ImageLoaderTest, DecodesLeaveTheGlobalPoolFree) {
+    server.route("/held.png", {pngOf(Qt::magenta)});
+    auto release = std::make_shared<QSemaphore>();
+    holdDecoders(release);
+    auto freeDecoders = qScopeGuard([&] { release->release(ImageDecoder::kThreads); });
+    QThreadPool* global = QThreadPool::globalInstance();
+    const int poolSize = global->maxThreadCount();
+    global->setMaxThreadCount(1);
+    auto restore = qScopeGuard([&] { global->setMaxThreadCount(poolSize); });
+    QLabel label;
+    Outcome done;
+    loader.setImage(&label, server.url("/held.png"), placeholder, done.record(), false, QSize(40, 30));
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    global->start([ran] { *ran = true; });
+    EXPECT_TRUE(waitUntil([&] { return ran->load(); })) << "the global pool waits for a decode";
+    EXPECT_EQ(done.calls, 0) << "decoded elsewhere than on the decoder's threads";
+    freeDecoders.dismiss();
+    release->release(ImageDecoder::kThreads);
+    ASSERT_TRUE(waitUntil([&] { return done.calls == 1; }));
+    EXPECT_EQ(done.result, ImageLoader::Result::Loaded);
+}
+
+// A decode whose views all asked for something else is dropped, and one under
+// way stops at its next read: with every decoder held, two pictures are asked
+// for and their views look elsewhere; a picture asked for after shows once
+// the decoders are free.
 TEST_F(ImageLoaderTest, ADecodeNoLongerWantedStopsAtItsNextRead) {
-    QImage noise(600, 600, QImage::Format_RGB32);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, QRandomGenerator::global()->generate());
-    QByteArray large;
-    {
-        QBuffer buffer(&large);
-        buffer.open(QIODevice::WriteOnly);
-        noise.save(&buffer, "PNG");
-    }
-    const QByteArray png = pngOf(Qt::magenta);
-    // A decode that stopped closes its pipe: the writes after fail instead of ending the program.
-    struct sigaction ignore {};
-    struct sigaction before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &before);
-    auto restore = qScopeGuard([&] { sigaction(SIGPIPE, &before, nullptr); });
     QTemporaryDir dir;
-    QFile good(dir.filePath("good.png"));
-    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
-    good.write(png);
-    good.close();
-    constexpr int kDecoders = 2;
-    QLabel labels[kDecoders];
-    Outcome done[kDecoders];
-    std::vector<std::unique_ptr<QFile>> writers;
-    for (int i = 0; i < kDecoders; ++i) {
-        const QString pipe = dir.filePath(QString("slow%1.png").arg(i));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        loader.setImage(&labels[i], QUrl::fromLocalFile(pipe), placeholder, done[i].record(), false,
-                        QSize(40, 30));
-        writers.push_back(std::make_unique<QFile>(pipe));
-        ASSERT_TRUE(
-            writers.back()->open(QIODevice::WriteOnly | QIODevice::Unbuffered));  // waits for its reader
-        writers.back()->write(large.left(20));
+    const QString path = dir.filePath("picture.png");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngOf(Qt::magenta));
     }
+    const std::atomic<bool> stopped{true};
+    QString why;
+    EXPECT_TRUE(ImageDecoder::decode(path, QSize(40, 30), 1024 * 1024, &stopped, &why).isNull());
+    EXPECT_EQ(why, "stopped");
+
+    server.route("/good.png", {pngOf(Qt::magenta)});
+    auto release = std::make_shared<QSemaphore>();
+    holdDecoders(release);
+    auto freeDecoders = qScopeGuard([&] { release->release(ImageDecoder::kThreads); });
+    constexpr int kUnwanted = 2;
+    QLabel labels[kUnwanted];
+    Outcome done[kUnwanted];
+    for (int i = 0; i < kUnwanted; ++i) {
+        const QString name = QString("/unwanted%1.png").arg(i);
+        server.route(name, {pngOf(Qt::magenta)});
+        loader.setImage(&labels[i], server.url(name), placeholder, done[i].record(), false, QSize(40, 30));
+    }
+    // Each is downloaded and waits for a decoder.
+    ASSERT_TRUE(
+        waitUntil([&] { return server.hits("/unwanted0.png") == 1 && server.hits("/unwanted1.png") == 1; }));
     for (QLabel& label : labels) loader.cancel(&label);
-    // More than a read takes from a pipe at once (16 KiB), less than a pipe
-    // holds (64 KiB: never waits for a decoder that waits for the other),
-    // far less than the picture.
-    for (const auto& writer : writers) writer->write(large.mid(20, 32 * 1024));
     QLabel after;
     Outcome shown;
-    loader.setImage(&after, QUrl::fromLocalFile(good.fileName()), placeholder, shown.record(), false,
-                    QSize(40, 30));
-    EXPECT_TRUE(waitUntil([&] { return shown.calls == 1; }))
-        << "a decoder still reads a picture nobody wants";
-    writers.clear();  // the pipes end
+    loader.setImage(&after, server.url("/good.png"), placeholder, shown.record(), false, QSize(40, 30));
+    freeDecoders.dismiss();
+    release->release(ImageDecoder::kThreads);
     ASSERT_TRUE(waitUntil([&] { return shown.calls == 1; }));
     EXPECT_EQ(shown.result, ImageLoader::Result::Loaded);
     for (const Outcome& o : done) {
