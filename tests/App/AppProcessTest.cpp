@@ -7,6 +7,7 @@
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Keychain/Keychain.h"
+#include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "standin/StandinServer.h"
 #include "support/Atspi.h"
@@ -15,19 +16,27 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -228,7 +237,8 @@ class AppProcessTest : public ::testing::Test {
         EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(velvo.process.exitCode(), 0);
         EXPECT_EQ(standin->requests("brioDuration").size(), 1)
-            << "the quit sequence ran\n" << velvo.process.readAllStandardError().right(4000).toStdString();
+            << "the quit sequence ran\n"
+            << velvo.process.readAllStandardError().right(4000).toStdString();
     }
 
     ScopedStandin standin;
@@ -340,7 +350,8 @@ TEST_F(AppProcessTest, ProgramsItStartsBlockNoSignal) {
     ASSERT_TRUE(velvo.waitForExit());
     EXPECT_EQ(velvo.process.exitCode(), 0);
     EXPECT_EQ(standin->requests("brioDuration").size(), 1)
-        << "the quit sequence ran\n" << velvo.process.readAllStandardError().right(4000).toStdString();
+        << "the quit sequence ran\n"
+        << velvo.process.readAllStandardError().right(4000).toStdString();
 }
 
 // A quit that does not finish (here: its usage-time report gets no answer)
@@ -549,6 +560,99 @@ TEST_F(AppProcessTest, ASecondStartHandsItsLinkToTheFirst) {
     first.process.terminate();
     ASSERT_TRUE(first.waitForExit());
     EXPECT_EQ(first.process.exitCode(), 0);
+}
+
+// The pictures kept on disk turned into FIFOs (named as the pictures, and
+// links to one outside the folder), fresh for years: the program that shows
+// them is never stuck in them, and it still ends on SIGTERM.
+TEST_F(AppProcessTest, PicturesKeptAsFifosNeitherStickTheProgramNorHoldItsQuit) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    auto served = std::make_shared<std::atomic<int>>(0);  // pictures, on the stand-in's threads
+    standin->setDownloadOverride([png, served](const QString& name) -> std::optional<StandinDownload> {
+        if (!name.startsWith(QLatin1String("img/"))) return std::nullopt;
+        ++*served;
+        StandinDownload d;
+        d.contentType = "image/png";
+        d.data = png;
+        return d;
+    });
+    auto cleanUp = qScopeGuard([&] {
+        standin->setDownloadOverride({});
+        Keychain::shared().remove(KXKeychainItem::token);
+    });
+    // Signed in at the start: the window shows the user's avatar.
+    auto signedIn = [] {
+        ASSERT_TRUE(Keychain::shared().setValue(KXKeychainItem::token, "kept-token"));
+        UserDefaults::standard().setValue(KXDefaultsKey::uid, "10086");
+        ASSERT_TRUE(UserDefaults::standard().synchronize());
+    };
+    QProcessEnvironment env;
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QDir folder(KXPaths::cacheDir() + "/images");
+    auto kept = [&folder] {
+        static const QRegularExpression named(QStringLiteral("^[0-9a-f]{40}$"));
+        QStringList names;
+        for (const QString& name : folder.entryList(QDir::Files | QDir::System | QDir::Hidden))
+            if (named.match(name).hasMatch()) names << name;
+        return names;
+    };
+    QStringList pictures;
+    {
+        signedIn();
+        Velvo velvo(standin.server(), env);
+        velvo.start();
+        ASSERT_TRUE(velvo.waitForFirstWindow());
+        ASSERT_TRUE(waitUntil([&] { return !(pictures = kept()).isEmpty(); })) << "pictures kept on disk";
+        velvo.process.terminate();
+        ASSERT_TRUE(velvo.waitForExit());
+    }
+    QTemporaryDir outside;
+    const QString outsideFifo = outside.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(outsideFifo).constData(), 0600), 0);
+    const struct timespec future[2] = {{0, UTIME_NOW}, {time_t(4102444800), 0}};  // 2100
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(outsideFifo).constData(), future, 0), 0);
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QByteArray path = QFile::encodeName(folder.filePath(pictures[i]));
+        ASSERT_TRUE(QFile::remove(folder.filePath(pictures[i])));
+        if (i % 2 == 0) {
+            ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), future, 0), 0);
+        } else {
+            ASSERT_EQ(::symlink(QFile::encodeName(outsideFifo).constData(), path.constData()), 0);
+        }
+    }
+    auto removeFifos = qScopeGuard([&] {
+        for (const QString& name : pictures)
+            if (!QFileInfo(folder.filePath(name)).isFile()) QFile::remove(folder.filePath(name));
+    });
+
+    signedIn();
+    Velvo velvo(standin.server(), env);
+    velvo.start();
+    ASSERT_TRUE(velvo.waitForFirstWindow());
+    // The pictures are asked for again: each read is refused, or the picture is fetched anew.
+    auto logged = [] {
+        QByteArray all;
+        const QDir logs(KXPaths::logsDir("velvo"));
+        for (const QString& name : logs.entryList({"*.log"}, QDir::Files)) {
+            QFile log(logs.filePath(name));
+            if (log.open(QIODevice::ReadOnly)) all += log.readAll();
+        }
+        return all;
+    };
+    const int before = served->load();
+    EXPECT_TRUE(
+        waitUntil([&] { return logged().contains("not a regular file") || served->load() > before; }));
+    velvo.process.terminate();
+    ASSERT_TRUE(velvo.waitForExit()) << "the quit waited for a decode";
+    EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velvo.process.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo(outsideFifo).exists()) << "what is outside the folder stays";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,10 +10,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -90,22 +87,9 @@ QString pendingReportPath() {
 }
 
 std::optional<QByteArray> loadPendingReport() {
-    // Only a regular file is a report: the opening neither follows a link nor
-    // waits for a writer (a FIFO put in its place would block the reader for
-    // ever), and anything else found there is left unread.
-    const int fd = ::open(QFile::encodeName(pendingReportPath()).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxReportBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    // Only a regular file is a report: anything else found there is left unread.
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (!RegularFile::open(file, pendingReportPath()) || file.size() > kMaxReportBytes) return std::nullopt;
     // At most one byte more than allowed, should the file grow while it is read.
     QByteArray raw = file.read(kMaxReportBytes + 1);
     if (raw.size() > kMaxReportBytes) return std::nullopt;

@@ -1,6 +1,8 @@
 // Pictures through the running main window when the service sends every
 // picture as a hostile file: a 31 MB JPEG (a small picture padded with
-// comment blocks), a 30000 x 30000 PNG of a few megabytes, an 8000 x 4000 PNG.
+// comment blocks), a 30000 x 30000 PNG of a few megabytes, an 8000 x 4000 PNG,
+// a 16384 x 16384 JPEG whose components come one scan each, an icon holding
+// a 5000 x 5000 PNG.
 // On each road (the catalogue list, a font's detail page, the recommended
 // collections' cards, the window's avatar) every view that shows a picture
 // holds it at exactly the pixels it shows, so no paint scales it, and what
@@ -16,6 +18,7 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "support/PictureFiles.h"
 #include "support/TestPictures.h"
 #include "support/TestPointer.h"
 #include "support/TestScreenshot.h"
@@ -146,16 +149,23 @@ struct Hostile {
     const char* name;
     const char* type;
     std::function<QByteArray()> make;
+    bool shown;  // a picture the decoder may show; the rest are refused
 };
 
 const Hostile kHostiles[] = {
-    {"PaddedJpeg31MB", "image/jpeg", paddedJpeg},
-    {"Png30000x30000", "image/png", [] { return solidPng(30000, 30000); }},
-    {"Png8000x4000", "image/png", [] { return solidPng(8000, 4000); }},
+    {"PaddedJpeg31MB", "image/jpeg", paddedJpeg, true},
+    {"Png30000x30000", "image/png", [] { return solidPng(30000, 30000); }, false},
+    {"Png8000x4000", "image/png", [] { return solidPng(8000, 4000); }, true},
     {"Jpeg16x65500", "image/jpeg",
      [] {
          return solidPicture({16, 65500}, kPictureColour, "JPEG");
-     }},
+     },
+     true},
+    // Its components in scans of their own: decoded whole, not at an eighth.
+    {"JpegInScans16384x16384", "image/jpeg", [] { return greyBaselineJpeg(QSize(16384, 16384), false); },
+     false},
+    // The directory says 256 x 256; the picture in it is 5000 x 5000.
+    {"IconHoldingPng5000x5000", "image/x-icon", [] { return iconHoldingPng(solidPng(5000, 5000)); }, false},
 };
 
 // Made once per process: the large ones cost a few seconds.
@@ -281,7 +291,7 @@ class HostilePicturesInProgram : public MainWindowListTest, public ::testing::Wi
         RecordProperty("picturesAddMiB", int(added));
     }
     // A hostile picture arrives on the road for the two that can be shown.
-    bool arrives() const { return GetParam() != 1; }
+    bool arrives() const { return kHostiles[GetParam()].shown; }
 
     // The labels of the view's subtree that show a picture from the service.
     // (A weight's sample draws a picture of its own, checked apart.)

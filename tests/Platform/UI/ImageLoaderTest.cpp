@@ -6,6 +6,7 @@
 #include "support/ChildTest.h"
 #include "support/EndlessAnswer.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/PictureFiles.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 #include "support/Warnings.h"
@@ -422,8 +423,9 @@ TEST_F(ImageLoaderTest, PicturesAreDecodedNoLargerThanShown) {
 
 // The header's size decides before any decode: a picture inflated whole may
 // declare a bounded number of pixels, a sequential JPEG (decoded at an eighth
-// of its sides as it is read) many more, a progressive one (which keeps the
-// whole picture's coefficients) no more than the first.
+// of its sides as it is read) many more, a progressive one or one whose
+// components come in scans of their own (both keep the whole picture's
+// coefficients) no more than the first.
 TEST_F(ImageLoaderTest, APictureDeclaringTooManyPixelsIsRefusedBeforeItsDecode) {
     const QImage small = [] {
         QImage image(64, 64, QImage::Format_RGB32);
@@ -433,6 +435,8 @@ TEST_F(ImageLoaderTest, APictureDeclaringTooManyPixelsIsRefusedBeforeItsDecode) 
     server.route("/huge.png", {monoPng(QSize(30000, 30000))});
     server.route("/huge.jpg", {withDeclaredSize(jpegOf(small), QSize(12000, 12000))});
     server.route("/huge-progressive.jpg", {withDeclaredSize(jpegOf(small, true), QSize(12000, 12000))});
+    server.route("/large-interleaved.jpg", {testing_support::greyBaselineJpeg(QSize(7000, 7000), true)});
+    server.route("/large-in-scans.jpg", {testing_support::greyBaselineJpeg(QSize(7000, 7000), false)});
     const struct {
         const char* path;
         ImageLoader::Result expected;
@@ -440,6 +444,8 @@ TEST_F(ImageLoaderTest, APictureDeclaringTooManyPixelsIsRefusedBeforeItsDecode) 
         {"/huge.png", ImageLoader::Result::Failed},
         {"/huge.jpg", ImageLoader::Result::Loaded},
         {"/huge-progressive.jpg", ImageLoader::Result::Failed},
+        {"/large-interleaved.jpg", ImageLoader::Result::Loaded},
+        {"/large-in-scans.jpg", ImageLoader::Result::Failed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -456,8 +462,78 @@ TEST_F(ImageLoaderTest, APictureDeclaringTooManyPixelsIsRefusedBeforeItsDecode) 
         } else {
             EXPECT_EQ(label.pixmap().size(), QSize(8, 8));
             EXPECT_TRUE(said.contains("refused before its decode: 12000 x 12000") ||
-                        said.contains("refused before its decode: 30000 x 30000"))
+                        said.contains("refused before its decode: 30000 x 30000") ||
+                        said.contains("refused before its decode: 7000 x 7000"))
                 << said.toStdString();
+        }
+    }
+}
+
+// A picture is decoded only as one of the kinds the service sends, told by
+// its content: an icon (whose directory names a small picture and holds a
+// larger one) and a drawing (which names files of the machine, here a
+// picture of the user's) are refused.
+TEST_F(ImageLoaderTest, OnlyTheKindsOfPictureTheServiceSendsAreDecoded) {
+    const QColor green(30, 160, 90);
+    const QColor users(200, 40, 40);
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(green);
+    auto encoded = [&image](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, format)) << format;
+        return bytes;
+    };
+    QTemporaryDir home;
+    const QString usersPicture = home.filePath("holiday.png");
+    {
+        QFile file(usersPicture);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngOf(users, QSize(60, 40)));
+    }
+    const QByteArray drawing =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "width=\"60\" height=\"40\"><image width=\"60\" height=\"40\" xlink:href=\"" +
+        QUrl::fromLocalFile(usersPicture).toEncoded() + "\"/></svg>";
+    // One pixel, green, in the smallest GIF (the toolkit writes none).
+    const QByteArray gif(
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\x1e\xa0\x5a\x00\x00\x00"
+        ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+        35);
+    const struct {
+        const char* path;
+        QByteArray body;
+        bool loads;
+    } cases[] = {
+        {"/picture.png", encoded("PNG"), true},
+        {"/picture.jpg", encoded("JPEG"), true},
+        {"/picture.webp", encoded("WEBP"), true},
+        {"/picture.gif", gif, true},
+        {"/icon.ico", testing_support::iconHoldingPng(pngOf(green, QSize(600, 600))), false},
+        {"/drawing.svg", drawing, false},
+        {"/picture.bmp", encoded("BMP"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.route(c.path, {c.body});
+        Warnings warnings;
+        QLabel label;
+        Outcome done;
+        loader.setImage(&label, server.url(c.path), placeholder, done.record(), false, QSize(60, 40));
+        ASSERT_TRUE(waitUntil([&] { return done.calls == 1; }));
+        const QString said = Warnings::take().join('\n');
+        if (c.loads) {
+            EXPECT_EQ(done.result, ImageLoader::Result::Loaded) << said.toStdString();
+            const QColor shown = centreOf(done.image);  // lossy kinds come near
+            EXPECT_LE(std::abs(shown.red() - green.red()) + std::abs(shown.green() - green.green()) +
+                          std::abs(shown.blue() - green.blue()),
+                      12)
+                << shown.name().toStdString();
+        } else {
+            EXPECT_EQ(done.result, ImageLoader::Result::Failed);
+            EXPECT_EQ(label.pixmap().size(), QSize(8, 8));
+            EXPECT_TRUE(said.contains("not a picture of a kind the service sends")) << said.toStdString();
         }
     }
 }
@@ -608,6 +684,19 @@ TEST_F(ImageLoaderTest, DecodesLeaveTheGlobalPoolFree) {
 // decoded, and a picture asked for after shows.
 TEST_F(ImageLoaderTest, ADecodeNoLongerWantedIsNotRun) {
     using namespace testing_support;
+    {
+        // One stopped before it begins reads nothing.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("picture.png");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngOf(Qt::magenta));
+        file.close();
+        const std::atomic<bool> stopped{true};
+        QString why;
+        EXPECT_TRUE(ImageDecoder::decode(path, QSize(40, 30), 1024 * 1024, &stopped, &why).isNull());
+        EXPECT_EQ(why, "stopped");
+    }
     // Held whole while decoded (every coefficient of a progressive JPEG): some 70 MB each.
     for (int i : {1, 2}) {
         QImage picture(6000, 6000, QImage::Format_Grayscale8);

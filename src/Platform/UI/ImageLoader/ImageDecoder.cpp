@@ -1,5 +1,7 @@
 #include "Platform/UI/ImageLoader/ImageDecoder.h"
 
+#include "Platform/Paths/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
@@ -18,8 +20,13 @@ QThreadPool* g_pool = nullptr;  // guarded by g_poolMutex
 // Held by the decode of a picture inflated whole beyond kLargePixels.
 std::mutex g_largeDecode;
 
+// How long the end of the application waits for a decode under way.
+constexpr int kStopBoundMs = 1000;
+
 // Ends with the application, before what the decoders use is gone: what is
-// queued is dropped, what runs stops at its next read.
+// queued is dropped, what runs stops at its next read. A decode that does not
+// stop in time (a read that never returns) is left to the end of the process:
+// the quit never waits for it without a bound.
 void stopDecoders() {
     g_closing = true;
     QThreadPool* pool = nullptr;
@@ -29,8 +36,10 @@ void stopDecoders() {
     }
     if (!pool) return;
     pool->clear();
-    pool->waitForDone();
-    delete pool;
+    if (pool->waitForDone(kStopBoundMs))
+        delete pool;
+    else
+        qWarning("a picture decode did not stop: the program ends without it");
 }
 
 // The blocks of a JPEG's header its decoder keeps in memory as they are
@@ -45,17 +54,20 @@ struct Skip {
 };
 
 // A picture's file as its decoder reads it: reads fail once the decode is
-// stopped or past maxBytes (a pipe says its size only as it is read), and
+// stopped or past maxBytes (a file may grow as it is read), and
 // the blocks left out (skips) are not there.
 class PictureFile : public QIODevice {
   public:
     PictureFile(const QString& path, qint64 maxBytes, const std::atomic<bool>* stopped)
-        : m_file(path), m_maxBytes(maxBytes), m_stopped(stopped) {}
+        : m_path(path), m_maxBytes(maxBytes), m_stopped(stopped) {}
     bool isStopped() const { return g_closing.load() || (m_stopped && m_stopped->load()); }
 
+    // Only a regular file is a picture: the opening neither waits (a FIFO)
+    // nor follows a link out of the folder.
     bool open() {
-        if (!m_file.open(QIODevice::ReadOnly)) {
-            setErrorString(m_file.errorString());
+        QString why;
+        if (!RegularFile::open(m_file, m_path, &why)) {
+            setErrorString(why);
             return false;
         }
         return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -90,6 +102,7 @@ class PictureFile : public QIODevice {
     qint64 writeData(const char*, qint64) override { return -1; }
 
   private:
+    QString m_path;
     QFile m_file;
     QList<Skip> m_skips;  // in the order of the file
     qint64 m_skipped = 0;
@@ -98,11 +111,14 @@ class PictureFile : public QIODevice {
     const std::atomic<bool>* m_stopped;
 };
 
-// Reads a JPEG's blocks up to its first scan: true when its frame is
-// sequential (baseline or extended), so that its decoder reads it as it goes
-// and can decode it at an eighth of its sides (a progressive one keeps every
-// coefficient of the whole picture until its end); skips gets the blocks its
-// decoder would keep beyond kMaxKeptJpegBlocks. Any other file: false.
+// Reads a JPEG's blocks up to and with its first scan: true when its decoder
+// reads it as it goes, and so can decode it at an eighth of its sides. That is
+// a sequential frame (baseline or extended) whose first scan holds every
+// component of the frame at once: a progressive frame, or a first scan of
+// fewer components (the others follow in scans of their own), makes the
+// decoder keep every coefficient of the whole picture until its end. skips
+// gets the blocks its decoder would keep beyond kMaxKeptJpegBlocks. Any other
+// file: false.
 bool readJpegHeader(PictureFile& picture, QList<Skip>* skips) {
     QFile& file = picture.file();
     if (file.isSequential()) return false;
@@ -112,6 +128,8 @@ bool readJpegHeader(PictureFile& picture, QList<Skip>* skips) {
     };
     bool sequential = false;
     int frames = 0;
+    QList<int> components;  // the frame's, by their identifiers
+    bool whole = false;     // the first scan holds them all
     qint64 kept = 0;
     if (file.seek(0) && byte() == 0xFF && byte() == 0xD8) {
         for (;;) {
@@ -119,7 +137,7 @@ bool readJpegHeader(PictureFile& picture, QList<Skip>* skips) {
             if (byte() != 0xFF || picture.isStopped()) break;
             int marker = byte();
             while (marker == 0xFF) marker = byte();
-            if (marker < 0 || marker == 0xD9 || marker == 0xDA) break;  // no frame before the scan
+            if (marker < 0 || marker == 0xD9) break;
             if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
             const int high = byte();
             const int low = byte();
@@ -127,7 +145,26 @@ bool readJpegHeader(PictureFile& picture, QList<Skip>* skips) {
             const int length = (high << 8) | low;
             // The frame: sequential, or progressive, lossless or arithmetic-coded.
             if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-                if (frames++ == 0) sequential = marker == 0xC0 || marker == 0xC1;
+                if (frames++ == 0) {
+                    sequential = marker == 0xC0 || marker == 0xC1;
+                    const QByteArray frame =
+                        file.peek(std::max(0, length - 2));  // precision, height, width, components
+                    const int count = frame.size() >= 6 ? uchar(frame[5]) : 0;
+                    if (frame.size() >= 6 + 3 * count)
+                        for (int c = 0; c < count; ++c) components << uchar(frame[6 + 3 * c]);
+                }
+            }
+            if (marker == 0xDA) {  // the first scan: the components it codes, then its data
+                const QByteArray scan = file.peek(std::max(0, length - 2));
+                const int count = scan.isEmpty() ? 0 : uchar(scan[0]);
+                QList<int> coded;
+                if (scan.size() >= 1 + 2 * count)
+                    for (int c = 0; c < count; ++c) coded << uchar(scan[1 + 2 * c]);
+                std::sort(coded.begin(), coded.end());
+                QList<int> framed = components;
+                std::sort(framed.begin(), framed.end());
+                whole = !framed.isEmpty() && coded == framed;
+                break;
             }
             if (marker == 0xFE || marker == 0xE1 || marker == 0xE2) {
                 if (kept + length > kMaxKeptJpegBlocks)
@@ -139,7 +176,22 @@ bool readJpegHeader(PictureFile& picture, QList<Skip>* skips) {
         }
     }
     file.seek(0);
-    return sequential;
+    return sequential && whole;
+}
+
+// The kind of picture the file holds, told by its first bytes, among those the
+// service sends; empty for any other. Other kinds are not what their header
+// says: an icon's directory names a size and holds a picture of another, and
+// a drawing names other files.
+QByteArray pictureFormat(QFile& file) {
+    if (file.isSequential() || !file.seek(0)) return {};
+    const QByteArray head = file.read(12);
+    file.seek(0);
+    if (head.startsWith("\xFF\xD8\xFF")) return "jpeg";
+    if (head.startsWith("\x89PNG\r\n\x1A\n")) return "png";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return "gif";
+    if (head.startsWith("RIFF") && head.mid(8) == "WEBP") return "webp";
+    return {};
 }
 
 }  // namespace
@@ -155,10 +207,17 @@ QImage ImageDecoder::decode(const QString& path, QSize box, qint64 maxFileBytes,
         *why = QStringLiteral("a file of more than %1 bytes").arg(maxFileBytes);
         return {};
     }
+    const QByteArray format = pictureFormat(file.file());
+    if (format.isEmpty()) {
+        *why = QStringLiteral("not a picture of a kind the service sends");
+        return {};
+    }
     QList<Skip> skips;
-    const bool scalesDown = readJpegHeader(file, &skips);
+    const bool scaled = format == "jpeg" && readJpegHeader(file, &skips);
     file.leaveOut(std::move(skips));
-    QImageReader reader(&file);
+    // Read as the kind its content says, never as another the reader would guess.
+    QImageReader reader(&file, format);
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     // The header alone: nothing is inflated before the picture is known to fit its bound.
     const QSize size = reader.size();
@@ -167,7 +226,6 @@ QImage ImageDecoder::decode(const QString& path, QSize box, qint64 maxFileBytes,
         return {};
     }
     const qint64 pixels = qint64(size.width()) * size.height();
-    const bool scaled = scalesDown && reader.format() == "jpeg";
     if (pixels > (scaled ? kMaxScaledPixels : kMaxWholePixels)) {
         *why =
             QStringLiteral("refused before its decode: %1 x %2 pixels").arg(size.width()).arg(size.height());

@@ -4,9 +4,11 @@
 // its own work (smooth scaling in a paint) over that pool and waits for it,
 // so a long decode there would stall the window.
 //
-// A picture is refused before its decode begins when its header declares
-// more pixels than a decode may hold (see decode()); the rest are decoded
-// no larger than a box, and a stopped decode ends at its next read.
+// Only a regular file is read, never through a link, and only as one of the
+// kinds of picture the service sends (JPEG, PNG, GIF, WebP), told by its
+// content. A picture is refused before its decode begins when its header
+// declares more pixels than a decode may hold (see decode()); the rest are
+// decoded no larger than a box, and a stopped decode ends at its next read.
 
 #include <QImage>
 #include <QSize>
@@ -17,7 +19,8 @@
 class ImageDecoder {
   public:
     // A picture whose format decodes at a smaller scale as it reads (a
-    // baseline JPEG: its decoder holds an eighth of each side at most) may
+    // sequential JPEG whose first scan holds all its components: its decoder
+    // holds an eighth of each side at most) may
     // declare up to this many pixels: 16384 x 16384 holds at most 2048 x 2048
     // (16 MiB) when shown small.
     static constexpr qint64 kMaxScaledPixels = qint64(16384) * 16384;
@@ -39,6 +42,7 @@ class ImageDecoder {
                          const std::atomic<bool>* stopped, QString* why);
 
     // Runs task on a decoder thread, after those given before. Once the
-    // application object is going down, tasks are dropped and decodes stop.
+    // application object is going down, tasks are dropped and decodes stop;
+    // it waits for them a second at most.
     static void run(std::function<void()> task);
 };
