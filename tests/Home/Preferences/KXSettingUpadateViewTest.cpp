@@ -52,19 +52,22 @@ void signIn(bool in) {
         Keychain::shared().remove(KXKeychainItem::token);
 }
 
-// Counts the hides of a window as they happen, and keeps the update window
-// there at the last one.
+// Counts the hides of a window as they happen, and notes the update window
+// there at the last one (it may be gone by the time the test looks).
 struct WindowHides : QObject {
     explicit WindowHides(QWidget* window) { window->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Hide) {
             ++count;
+            updateWindow = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* wc = qobject_cast<KXUPDateCenterWC*>(w)) updateWindow = wc;
+            updateWindowMade = !updateWindow.isNull();
         }
         return QObject::eventFilter(watched, event);
     }
     int count = 0;
+    bool updateWindowMade = false;
     QPointer<KXUPDateCenterWC> updateWindow;
 };
 
@@ -241,7 +244,7 @@ TEST(KXSettingUpadateView, VersionCheckReactions) {
     WindowHides hides(&mainWindow);
     page->checkUpdateBtn()->click();
     ASSERT_TRUE(waitUntil([&] { return hides.count > 0; }));
-    ASSERT_FALSE(hides.updateWindow.isNull());
+    EXPECT_TRUE(hides.updateWindowMade);
     ASSERT_TRUE(waitUntil([&] { return mainWindow.isVisible(); }));
     EXPECT_EQ(hides.count, 1);
     EXPECT_TRUE(isRemoved(hides.updateWindow));
