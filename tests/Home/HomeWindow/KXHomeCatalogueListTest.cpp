@@ -916,26 +916,25 @@ TEST_F(HomeCatalogueListTest, APageClosedMidScrollLeavesTheCatalogueRowsShowingT
     // when the pointer arrives or the row moves: a pointer that got to the spot
     // while something else lay there (a window or view an earlier test left, a
     // view over the list) tells the row nothing once that goes, so the pointer
-    // comes when the row itself is what lies under the spot.
+    // comes when the row itself is what lies under the spot. The list settles
+    // after the page's change, slower on a busy machine: the wait is the
+    // suite's own bound, not a shorter one.
     QPointer<QWidget> reached;
     QPoint reachedAt;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            KXHomeListTableCellView* r = row();
-            if (!r) return false;
-            if (r->verbBtn()->isVisible()) return true;
-            const QPoint centre = r->mapToGlobal(r->rect().center());
-            const QWidget* under = QApplication::widgetAt(centre);
-            if ((under == r || r->isAncestorOf(under)) && (reached != r || reachedAt != centre)) {
-                QCursor::setPos(window->mapToGlobal(QPoint(-100, -100)));  // off the window
-                QCursor::setPos(centre);
-                reached = r;
-                reachedAt = centre;
-            }
-            return false;
-        },
-        3000))
-        << "the row under the pointer shows its buttons";
+    EXPECT_TRUE(waitUntil([&] {
+        KXHomeListTableCellView* r = row();
+        if (!r) return false;
+        if (r->verbBtn()->isVisible()) return true;
+        const QPoint centre = r->mapToGlobal(r->rect().center());
+        const QWidget* under = QApplication::widgetAt(centre);
+        if ((under == r || r->isAncestorOf(under)) && (reached != r || reachedAt != centre)) {
+            QCursor::setPos(window->mapToGlobal(QPoint(-100, -100)));  // off the window
+            QCursor::setPos(centre);
+            reached = r;
+            reachedAt = centre;
+        }
+        return false;
+    })) << "the row under the pointer shows its buttons";
 }
 
 TEST_F(HomeCatalogueListTest, TheNewFontsBannerFollowsTheWindowsCheckOfTheCoupon) {
