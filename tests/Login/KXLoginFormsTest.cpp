@@ -44,10 +44,11 @@ class LoginFormsTest : public ::testing::Test {
         KXMainWindowRegistry::setMainWindow(nullptr);
     }
 
-    // Waits until the request of path has been answered (and its answer handled).
+    // Waits until the request of path has been answered and its answer handled:
+    // a request sent after it comes back after that.
     void settle(const QString& path, int count = 1) {
         ASSERT_TRUE(waitUntil([&] { return standin->requests(path).size() >= count; }));
-        testing_support::spin(300);
+        testing_support::requestsSentSoFarAnswered();
     }
 
     ScopedStandin standin;

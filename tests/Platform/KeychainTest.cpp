@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 #include <cstdio>
@@ -25,6 +27,17 @@ bool anyFileContains(const QString& dir, const QByteArray& text) {
         if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text)) return true;
     }
     return false;
+}
+
+// True when service and home are those a test process of this process id
+// made: its keychain service is named after its id and its home folder, a
+// folder of its own in the temporary folder.
+bool isEarlierProcessOfThisId(const QString& service, const QString& home) {
+    if (home.isEmpty() || !QDir::isAbsolutePath(home)) return false;
+    const QFileInfo folder(QDir::cleanPath(home));
+    return folder.isDir() && folder.absolutePath() == QDir::cleanPath(QDir::tempPath()) &&
+           folder.fileName().startsWith(QLatin1String("velvo-test-")) &&
+           service == QStringLiteral("velvo-test-%1-%2").arg(qint64(getpid())).arg(folder.fileName());
 }
 
 }  // namespace
@@ -105,6 +118,38 @@ TEST(Keychain, ATestProcessFindsNothingAnEarlierOneOfItsIdLeft) {
     testing_support::expectPassedAlone(child, 60000);
 }
 
+// The child above started by hand, without the set-up its parent gives it, ends
+// failed and leaves its working folder and the folder it is pointed at whole.
+TEST(Keychain, TheChildStartedWithoutItsParentsSetUpFailsAndTouchesNothing) {
+    QTemporaryDir work(testing_support::testHome() + "/work-XXXXXX");
+    ASSERT_TRUE(work.isValid());
+    const QString kept = work.filePath("kept");
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct {
+        const char* name;
+        QString home;  // empty: not set
+    } cases[] = {{.name = "no earlier home", .home = {}},
+                 {.name = "a folder no earlier test process made", .home = work.path()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VELVO_EARLIER_KEYCHAIN_SERVICE", "velvo-test-1-velvo-test-abc");
+        environment.remove("VELVO_EARLIER_HOME");
+        if (!c.home.isEmpty()) environment.insert("VELVO_EARLIER_HOME", c.home);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setWorkingDirectory(work.path());
+        testing_support::startAlone(child, "Keychain.DISABLED_LeavesATokenAndStartsAgainUnderItsId");
+        ASSERT_TRUE(testing_support::endsWithin(child, 60000));
+        const QByteArray output = child.readAll();
+        EXPECT_NE(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("started without the set-up")) << output.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(kept)) << "the child removed a folder it did not make";
+    }
+}
+
 TEST(Keychain, DISABLED_LeavesATokenAndStartsAgainUnderItsId) {
     const QByteArray earlierService = qgetenv("VELVO_EARLIER_KEYCHAIN_SERVICE");
     if (earlierService.isEmpty()) {
@@ -124,11 +169,18 @@ TEST(Keychain, DISABLED_LeavesATokenAndStartsAgainUnderItsId) {
         ::execv(program.constData(), argv);
         FAIL() << "the test program did not start again";
     }
+    // Only what the earlier process of this id made is taken away: its home
+    // folder, whose name its keychain service ends with. A child started by hand
+    // with some other set-up touches nothing.
+    const QString earlierHome = qEnvironmentVariable("VELVO_EARLIER_HOME");
+    ASSERT_TRUE(isEarlierProcessOfThisId(QString::fromUtf8(earlierService), earlierHome))
+        << "started without the set-up of the test that runs it (service " << earlierService.constData()
+        << ", home \"" << earlierHome.toStdString() << "\")";
     const QString found = Keychain::shared().string("token");
     Keychain earlier(QString::fromUtf8(earlierService));
     const QString left = earlier.string("token");
     earlier.remove("token");
-    QDir(qEnvironmentVariable("VELVO_EARLIER_HOME")).removeRecursively();
+    testing_support::removeFolderBelow(earlierHome, QDir::tempPath());
     ASSERT_EQ(left, "left-behind") << "the earlier process's sign-in is still stored";
     EXPECT_TRUE(found.isEmpty()) << "a sign-in of an earlier process was found";
 }

@@ -54,6 +54,33 @@ bool nothingListensOn(int port) {
     return bound;
 }
 
+QByteArray lockPath(int port) {
+    return QByteArray(kLockFolder) + '/' + QByteArray::number(port);
+}
+
+// The lock file of a port, open and locked; -1 when another process holds it.
+// Its holder removes it at the end, while it still holds the lock: a process
+// that opened the file just before may lock it then, and so takes the lock
+// only of a file still in place under its name.
+int lockFile(const QByteArray& path) {
+    const int lock = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (lock < 0) return -1;
+    struct stat held {
+    }, named{};
+    if (::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock, &held) == 0 &&
+        ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        return lock;
+    ::close(lock);
+    return -1;
+}
+
+// Removes the lock file before letting go of it (another user's file in the
+// shared folder stays, and is used again).
+void unlockAndRemove(const QByteArray& path, int lock) {
+    ::unlink(path.constData());
+    ::close(lock);
+}
+
 }  // namespace
 
 ReservedPort::ReservedPort() {
@@ -68,20 +95,20 @@ ReservedPort::ReservedPort() {
     const int start = int(QRandomGenerator::global()->bounded(count));
     for (int i = 0; i < count; ++i) {
         const int port = first + (start + i) % count;
-        const QByteArray lockPath = QByteArray(kLockFolder) + '/' + QByteArray::number(port);
-        const int lock = ::open(lockPath.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+        const QByteArray path = lockPath(port);
+        const int lock = lockFile(path);
         if (lock < 0) continue;
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0 && nothingListensOn(port)) {
+        if (nothingListensOn(port)) {
             m_port = port;
             m_lock = lock;
             return;
         }
-        ::close(lock);
+        unlockAndRemove(path, lock);
     }
 }
 
 ReservedPort::~ReservedPort() {
-    if (m_lock >= 0) ::close(m_lock);
+    if (m_lock >= 0) unlockAndRemove(lockPath(m_port), m_lock);
 }
 
 }  // namespace testing_support

@@ -7,7 +7,8 @@
 // listener of every process, so another test running beside can take it before
 // the program binds it (or listen there while the test expects a refusal).
 // A reserved port lies outside that range, and a lock file held while the object
-// lives keeps the other test processes from choosing it too.
+// lives keeps the other test processes from choosing it too; the file goes with
+// the object.
 
 namespace testing_support {
 

@@ -1,7 +1,12 @@
 #include "support/TestSupport.h"
 
+#include "ServiceCore/NetCore/KXHTTPREQUEST.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -38,12 +43,32 @@ HttpGot httpGet(const QString& url) {
     return got;
 }
 
+void requestsSentSoFarAnswered() {
+    // A path of no endpoint: it is answered at once, and no test counts it.
+    auto answered = std::make_shared<bool>(false);
+    KXHTTPREQUEST transport;
+    transport.getJosonWithURLString(
+        KXHTTPREQUEST::serviceBaseUrl() + QStringLiteral("/testProbe"), {},
+        [answered](const QVariantMap&) { *answered = true; },
+        [answered](const KXHTTPError&) { *answered = true; });
+    if (!waitUntil([answered] { return *answered; })) ADD_FAILURE() << "the service did not answer";
+}
+
 void spin(int ms) {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(scaledMs(ms));
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
+}
+
+bool removeFolderBelow(const QString& dir, const QString& root) {
+    if (dir.isEmpty() || root.isEmpty() || !QDir::isAbsolutePath(dir) || !QDir::isAbsolutePath(root))
+        return false;
+    const QString cleanRoot = QDir::cleanPath(root);
+    const QString clean = QDir::cleanPath(dir);
+    if (!clean.startsWith(cleanRoot + u'/')) return false;
+    return QDir(clean).removeRecursively();
 }
 
 QStringList relativeFilesUnder(const QString& dir) {

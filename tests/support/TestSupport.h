@@ -17,8 +17,19 @@ namespace testing_support {
 int scaledMs(int ms);
 // Runs the event loop until cond() holds or timeoutMs (scaled) passes; returns cond().
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 15000);
-// Runs the event loop for ms milliseconds.
+// Sends a request to the service (the stand-in) on the program's transport and
+// waits for its answer: by then the answers the service gave before it have come,
+// and what they set off at once has run. A check that an answer changed nothing
+// waits for this, not for a time.
+void requestsSentSoFarAnswered();
+// Runs the event loop for ms milliseconds (scaled): the time given to something
+// that must not happen grows with the time things take.
 void spin(int ms);
+// Removes dir with everything in it, only when it is an absolute path strictly
+// below root; anything else (empty, relative, root itself, outside it) is left
+// alone and false returned. A folder named by a variable that was not set would
+// otherwise be the working folder.
+bool removeFolderBelow(const QString& dir, const QString& root);
 // Path of a file under tests/fixtures.
 QString fixture(const QString& relative);
 // The temporary HOME of this test process.

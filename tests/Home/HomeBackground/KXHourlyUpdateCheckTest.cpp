@@ -195,7 +195,8 @@ TEST(KXHourlyUpdateCheck, BadSignatureInstallsNothingAndIsNotFetchedAgain) {
 
     // The next hours ask again but neither fetch nor install the refused package,
     // even once its unpacked tree is gone.
-    ASSERT_TRUE(QDir(defaults().string("downLoadunzipPackageString")).removeRecursively());
+    ASSERT_TRUE(testing_support::removeFolderBelow(defaults().string("downLoadunzipPackageString"),
+                                                   testing_support::testHome()));
     for (int hour = 0; hour < 2; ++hour) {
         scheduler.advance(3600 * 1000 / 2);
         const int before = versionRequests(standin.server());

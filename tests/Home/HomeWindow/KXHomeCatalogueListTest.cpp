@@ -45,6 +45,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -756,17 +757,6 @@ TEST_F(HomeCatalogueListTest, TheWindowsRefreshRunsTheNamedTagsQueryAgain) {
     }
 }
 
-// Every request the program sent before this call has reached the stand-in:
-// one sent now through the program's own transport, which takes its turn
-// after them, came back answered.
-void requestsSentSoFarArrived() {
-    auto answered = std::make_shared<bool>(false);
-    KXHTTPBUSINESS().getFontDetailInfoByFontid(
-        101, [answered](const QVariantMap&) { *answered = true; },
-        [answered](const KXHTTPError&) { *answered = true; });
-    ASSERT_TRUE(waitUntil([answered] { return *answered; }));
-}
-
 // A live scroll of a scroll view that is not the list's own: the user drags its bar.
 void dragTheBarOf(QAbstractScrollArea* area) {
     ASSERT_TRUE(area);
@@ -879,14 +869,14 @@ TEST_F(HomeCatalogueListTest, AnyLiveScrollEndsWithCustomPreviewsOnlyOnTheCatalo
         field->setText(QStringLiteral("永字八法"));
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return !standin->requests("getFontsImg").isEmpty(); }));
-        requestsSentSoFarArrived();
+        requestsSentSoFarAnswered();
         standin->clearRequests();
         dragTheBarOf(scrolled);
         if (c.asked) {
             EXPECT_TRUE(waitUntil([&] { return !standin->requests("getFontsImg").isEmpty(); }));
         } else {
             // The scroll's end asks at once, if at all.
-            requestsSentSoFarArrived();
+            requestsSentSoFarAnswered();
             EXPECT_TRUE(standin->requests("getFontsImg").isEmpty());
         }
     }
@@ -921,17 +911,30 @@ TEST_F(HomeCatalogueListTest, APageClosedMidScrollLeavesTheCatalogueRowsShowingT
     TableView* rows = list->listTableView();
     const auto row = [&] { return qobject_cast<KXHomeListTableCellView*>(rows->viewAtRow(0)); };
     ASSERT_TRUE(waitUntil([&] { return row() && row()->model(); }));
-    // The pointer goes to the row, and follows it while the list settles.
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            KXHomeListTableCellView* r = row();
-            if (!r) return false;
-            const QPoint centre = r->mapToGlobal(r->rect().center());
-            if (QCursor::pos() != centre) QCursor::setPos(centre);
-            return r->verbBtn()->isVisible();
-        },
-        3000))
-        << "the row under the pointer shows its buttons";
+    // The pointer comes onto the row as the user brings it there, and again
+    // each time the row moved while the list settles. The row decides its look
+    // when the pointer arrives or the row moves: a pointer that got to the spot
+    // while something else lay there (a window or view an earlier test left, a
+    // view over the list) tells the row nothing once that goes, so the pointer
+    // comes when the row itself is what lies under the spot. The list settles
+    // after the page's change, slower on a busy machine: the wait is the
+    // suite's own bound, not a shorter one.
+    QPointer<QWidget> reached;
+    QPoint reachedAt;
+    EXPECT_TRUE(waitUntil([&] {
+        KXHomeListTableCellView* r = row();
+        if (!r) return false;
+        if (r->verbBtn()->isVisible()) return true;
+        const QPoint centre = r->mapToGlobal(r->rect().center());
+        const QWidget* under = QApplication::widgetAt(centre);
+        if ((under == r || r->isAncestorOf(under)) && (reached != r || reachedAt != centre)) {
+            QCursor::setPos(window->mapToGlobal(QPoint(-100, -100)));  // off the window
+            QCursor::setPos(centre);
+            reached = r;
+            reachedAt = centre;
+        }
+        return false;
+    })) << "the row under the pointer shows its buttons";
 }
 
 TEST_F(HomeCatalogueListTest, TheNewFontsBannerFollowsTheWindowsCheckOfTheCoupon) {

@@ -115,7 +115,9 @@ class MyFontsPage : public ::testing::Test {
             << headerIds(*page).join(",").toStdString();
         return page;
     }
-    // Lets late answers arrive (they must change nothing).
+    // Lets late answers arrive (they must change nothing). The stand-in holds
+    // them back for a time, so a request sent after one comes back before it:
+    // a time it is, stretched as the others are.
     void settle() { testing_support::spin(400); }
 
     ScopedStandin standin;

@@ -52,6 +52,25 @@ void signIn(bool in) {
         Keychain::shared().remove(KXKeychainItem::token);
 }
 
+// Counts the hides of a window as they happen, and notes the update window
+// there at the last one (it may be gone by the time the test looks).
+struct WindowHides : QObject {
+    explicit WindowHides(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            ++count;
+            updateWindow = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* wc = qobject_cast<KXUPDateCenterWC*>(w)) updateWindow = wc;
+            updateWindowMade = !updateWindow.isNull();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int count = 0;
+    bool updateWindowMade = false;
+    QPointer<KXUPDateCenterWC> updateWindow;
+};
+
 // A window standing for the main window, white, with the page laid over it.
 struct UpdateViewHost {
     QWidget window;
@@ -220,14 +239,15 @@ TEST(KXSettingUpadateView, VersionCheckReactions) {
                              {"switch_type", 0},
                              {"download", standin->downloadUrl("gone.deb")}};
     standin->scriptAnswer("version", newer);
+    // The hide and the show again can fall between two looks of a poll: each
+    // is recorded as it happens, with the update window shown at the hide.
+    WindowHides hides(&mainWindow);
     page->checkUpdateBtn()->click();
-    ASSERT_TRUE(waitUntil([&] { return !mainWindow.isVisible(); }));
-    QPointer<KXUPDateCenterWC> update;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* wc = qobject_cast<KXUPDateCenterWC*>(w)) update = wc;
-    ASSERT_FALSE(update.isNull());
+    ASSERT_TRUE(waitUntil([&] { return hides.count > 0; }));
+    EXPECT_TRUE(hides.updateWindowMade);
     ASSERT_TRUE(waitUntil([&] { return mainWindow.isVisible(); }));
-    EXPECT_TRUE(isRemoved(update));
+    EXPECT_EQ(hides.count, 1);
+    EXPECT_TRUE(isRemoved(hides.updateWindow));
     AppDelegate::sharedAppDelegate()->setShowWindow(nullptr);
 }
 

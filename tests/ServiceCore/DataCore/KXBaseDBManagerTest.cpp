@@ -849,15 +849,39 @@ TEST(CatalogueRowStore, AFontKeptAmongTheFarIdsStaysOneFontWhenTheTableGrows) {
 
 namespace {
 
-// A names index of count fonts, kept in a store of its own.
-std::shared_ptr<KXCatalogueRowStore> storeOfNames(int count) {
+// A catalogue file of count fonts, "Font 1" on, in fontid order.
+QString catalogueOfNames(int count) {
+    QVariantList fonts;
+    for (int id = 1; id <= count; ++id)
+        fonts << QVariantMap{{"fontid", id}, {"fontname", QStringLiteral("Font %1").arg(id)}};
+    const QString path = testing_support::testHome() + "/names.sqlite";
+    EXPECT_TRUE(testing_support::writeCatalogue(path, fonts));
+    return path;
+}
+
+// The fontids of the catalogue file in table order, read with plain SQL.
+QList<int> fontidsOfFile(const QString& path) {
+    QList<int> ids;
+    SqliteDatabase db;
+    if (!db.open(path, SqliteDatabase::Mode::ReadOnly)) return ids;
+    SqliteStatement stmt = db.prepare(QStringLiteral("SELECT fontid FROM fp_fonts ORDER BY rowid"));
+    while (stmt.step() == SqliteStatement::Step::Row) ids << stmt.intValue(0);
+    return ids;
+}
+
+// A names index of the fonts of the catalogue file, in table order, kept in a
+// store of its own.
+std::shared_ptr<KXCatalogueRowStore> storeOfNames(const QString& path) {
     auto store = std::make_shared<KXCatalogueRowStore>();
     auto names = std::make_shared<KXCatalogueNameIndex>();
-    for (int id = 1; id <= count; ++id) {
+    SqliteDatabase db;
+    EXPECT_TRUE(db.open(path, SqliteDatabase::Mode::ReadOnly));
+    SqliteStatement stmt = db.prepare(QStringLiteral("SELECT fontid, fontname FROM fp_fonts ORDER BY rowid"));
+    while (stmt.step() == SqliteStatement::Step::Row) {
         KXCatalogueRow::Values v;
-        v.fontid = id;
+        v.fontid = stmt.intValue(0);
         std::array<QByteArrayView, KXCatalogueRow::TextCount> texts{};
-        const QByteArray name = "Font " + QByteArray::number(id);
+        const QByteArray name = stmt.textValue(1).toUtf8();
         texts[KXCatalogueRow::FontName] = name;
         names->add(KXCatalogueRowRef::adopt(KXCatalogueRow::create(std::move(v), texts)));
     }
@@ -909,7 +933,8 @@ class HeldContext : public KXCatalogueMemoryContext {
 }  // namespace
 
 TEST(EveryNameAhead, ATextEveryNameHoldsIsAnsweredByOneAnswerOfEveryNameAtATime) {
-    const std::shared_ptr<KXCatalogueRowStore> store = storeOfNames(50);
+    const QString catalogue = catalogueOfNames(50);
+    const std::shared_ptr<KXCatalogueRowStore> store = storeOfNames(catalogue);
     auto context = std::make_shared<HeldContext>();
     KXCatalogueContext::setCurrent(context);
     struct Restore {
@@ -926,8 +951,9 @@ TEST(EveryNameAhead, ATextEveryNameHoldsIsAnsweredByOneAnswerOfEveryNameAtATime)
     const QString key = KXCatalogueRead::everyNameKey(fold, marks);
     std::vector<uint32_t> every(50);
     std::iota(every.begin(), every.end(), 0u);
-    const QList<QList<int>> plain =
-        entryIds(KXCatalogueRead::entriesOfNames(*store->names(), every, marks, fold));
+    // Every font of the file, each an entry of its own (none has a family), in table order.
+    QList<QList<int>> plain;
+    for (const int id : fontidsOfFile(catalogue)) plain << QList<int>{id};
     ASSERT_EQ(plain.size(), 50);
     std::atomic<int> madeHere = 0;
     auto press = [&] {

@@ -60,10 +60,11 @@ class UnitDownloaderTest : public ::testing::Test {
         return e;
     }
 
-    // Waits for the end, then a little longer for a second one that must not come.
+    // Waits for the end, then for a request sent after it to come back: a second
+    // end, which must not come, would have come with the first.
     static void finish(const std::shared_ptr<UnitEnds>& e) {
         ASSERT_TRUE(waitUntil([&] { return e->count() > 0; }, 20000));
-        testing_support::spin(200);
+        testing_support::requestsSentSoFarAnswered();
         EXPECT_EQ(e->count(), 1);
     }
 

@@ -72,14 +72,13 @@ class EndpointBehaviourTest : public ::testing::Test {
     void TearDown() override { KXHTTPBUSINESS::setMyfontFilterTagsReceiver(nullptr); }
 
     StandinServer& server() { return standin->server(); }
-    // Waits until the stand-in has answered path n times, then a little more
-    // for any block that would still run.
     // Waits until the stand-in has n requests of path, then for the blocks a
-    // test expects (completions >= 0), then a little for any it does not expect.
+    // test expects (completions >= 0), then for a later answer: a block it does
+    // not expect would have run with its own answer, before that.
     void settle(const QString& path, int n = 1, int completions = -1) {
         ASSERT_TRUE(waitUntil([&] { return server().requests(path).size() >= n; }));
         if (completions >= 0) ASSERT_TRUE(waitUntil([&] { return successes + failures >= completions; }));
-        testing_support::spin(150);
+        testing_support::requestsSentSoFarAnswered();
     }
 
     std::unique_ptr<ScopedStandin> standin;
