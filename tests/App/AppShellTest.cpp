@@ -31,13 +31,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QNetworkCacheMetaData>
-#include <QNetworkDiskCache>
 #include <QTest>
 
 namespace {
@@ -168,19 +167,16 @@ TEST_F(AppShellTest, CleanCacheIsOnTheMainWindow) {
     standin->scriptAnswer("version", reply, StandinServer::Times::Always);
     KXHomeWindow* home = startUpToTheMainWindow();
     ASSERT_TRUE(home);
-    // An image kept on disk, as the image loader keeps the ones it downloads.
+    // An image kept on disk, as the image loader keeps the ones it downloads:
+    // named by the SHA-1 of its address.
     const QString images = KXPaths::cacheDir() + "/images";
+    ASSERT_TRUE(QDir().mkpath(images));
     {
-        QNetworkDiskCache disk;
-        disk.setCacheDirectory(images);
-        QNetworkCacheMetaData meta;
-        meta.setUrl(QUrl("http://127.0.0.1/img/kept.png"));
-        meta.setSaveToDisk(true);
-        meta.setExpirationDate(QDateTime::currentDateTime().addDays(1));
-        QIODevice* data = disk.prepare(meta);
-        ASSERT_TRUE(data);
-        data->write("png");
-        disk.insert(data);
+        const QByteArray name =
+            QCryptographicHash::hash("http://127.0.0.1/img/kept.png", QCryptographicHash::Sha1).toHex();
+        QFile kept(images + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("png");
     }
     ASSERT_GT(filesUnder(images), 0);
 

@@ -11,6 +11,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Style/PlainToolTips.h"
 #include "Platform/UI/Windows/KeyWindow.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
@@ -39,7 +40,6 @@
 #include <QLabel>
 #include <QMutex>
 #include <QResizeEvent>
-#include <QToolTip>
 
 const QString KXMyFontsView::kRecentTag = QStringLiteral("最近常用");
 const QString KXMyFontsView::kLocalTag = QStringLiteral("本地字体");
@@ -170,6 +170,7 @@ void KXMyFontsView::setUPUI() {
     m_uploadBtn->setDelegate(this);
     connect(m_uploadBtn, &QAbstractButton::clicked, this, [this] { upLoadBtnClick(); });
     m_uploadBtn->installEventFilter(this);
+    PlainToolTips::placedByWidget(m_uploadBtn);
     m_uploadImageview = new KXLabel(this);
     m_uploadImageview->setObjectName(QStringLiteral("uploadImageview"));
     m_uploadImageview->setScaledContents(true);
@@ -1205,7 +1206,7 @@ bool KXMyFontsView::eventFilter(QObject* watched, QEvent* event) {
 // The sync button sits at the window's right edge: its tip, which the toolkit
 // opens to the right of the pointer, moves left to end inside the window.
 void KXMyFontsView::showUploadBtnTip(const QPoint& pointer) {
-    QToolTip::showText(pointer, m_uploadBtn->toolTip(), m_uploadBtn, m_uploadBtn->rect());
+    PlainToolTips::showText(pointer, m_uploadBtn->toolTip(), m_uploadBtn, m_uploadBtn->rect());
     const int windowRight = window()->mapToGlobal(QPoint(window()->width(), 0)).x();
     for (QWidget* tip : QApplication::topLevelWidgets()) {
         if (tip->objectName() != QStringLiteral("qtooltip_label") || !tip->isVisible()) continue;

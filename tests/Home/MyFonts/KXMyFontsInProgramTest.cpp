@@ -780,7 +780,7 @@ TEST_F(MyFontsInProgram, TheSyncButtonsTipEndsInsideTheWindow) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "qtooltip_label" && w->isVisible()) tip = qobject_cast<QLabel*>(w);
         ASSERT_TRUE(tip);
-        EXPECT_EQ(tip->text(), "同步字体至云端");
+        EXPECT_EQ(testing_support::drawnText(tip), "同步字体至云端");
         const QRect shown(window->mapToGlobal(QPoint()), window->size());
         EXPECT_TRUE(shown.contains(tip->geometry()))
             << "tip from " << tip->geometry().left() << " to " << tip->geometry().right() << ", window to "
