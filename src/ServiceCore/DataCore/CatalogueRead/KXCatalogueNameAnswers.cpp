@@ -4,6 +4,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 
 #include <numeric>
+#include <utility>
 
 namespace KXCatalogueRead {
 
@@ -48,7 +49,7 @@ void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
     const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
     std::vector<uint32_t> every(index->size());
     std::iota(every.begin(), every.end(), 0u);
-    session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(KXCatalogueRowStore::KeptAnswer{
+    session.keepAhead(std::make_shared<const KXCatalogueRowStore::KeptAnswer>(KXCatalogueRowStore::KeptAnswer{
         everyNameKey(fold, marks), entriesOfNames(*index, every, marks, fold)}));
 }
 
@@ -57,53 +58,32 @@ void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
 bool EveryNameAhead::prepare(KXCatalogueRowStore& rows) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_state != State::Idle) return false;  // one is on its way
+        if (m_onItsWay) return false;
         const QString key =
             everyNameKey(KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState(), MarkSets::take());
-        if (rows.holdsReady(key)) return false;
-        m_state = State::Making;
+        if (rows.ahead(key)) return false;
+        m_onItsWay = true;
     }
-    make(rows, false);
+    make(rows);
     return true;
 }
 
 KXFontEntryList EveryNameAhead::take(const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key,
                                      const std::function<KXFontEntryList()>& makeHere) {
     std::unique_lock lock(m_mutex);
-    // One begun is finished sooner than one begun now, and two made side by
-    // side would each wait for the other's cores and memory.
-    m_made.wait(lock, [&] { return m_state != State::Making; });
-    const bool first = !m_takenBefore;
-    m_takenBefore = true;
-    KXFontEntryList answer;
-    if (std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key)) {
-        answer = std::move(ready->entries);
-    } else {
-        // None made ahead: made here, and one asked of the pool (not begun)
-        // is not begun until this one is done.
-        const State before = m_state;
-        m_state = State::Making;
-        lock.unlock();
-        struct Done {
-            EveryNameAhead& self;
-            std::unique_lock<std::mutex>& lock;
-            State before;
-            ~Done() {
-                if (!lock.owns_lock()) lock.lock();
-                self.m_state = before;
-                self.m_made.notify_all();
-            }
-        };
-        {
-            Done done{*this, lock, before};
-            answer = makeHere();
-        }
-    }
-    if (m_state == State::Asked && m_jobs > 0) return answer;  // the next is asked for already
-    m_state = State::Asked;
-    ++m_jobs;
+    const bool first = !std::exchange(m_takenBefore, true);
     lock.unlock();
-    auto next = [self = shared_from_this(), rows] { self->make(*rows, true); };
+    if (const std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> kept = rows->ahead(key))
+        return withOwnRecordsInShares(kept->entries);
+    // None kept: made here rather than waited for (one under way may be far
+    // from done), then one asked of the pool for the next such text, begun
+    // after this one so that the two do not share the cores.
+    KXFontEntryList answer = makeHere();
+    lock.lock();
+    if (m_onItsWay) return answer;
+    m_onItsWay = true;
+    lock.unlock();
+    auto next = [self = shared_from_this(), rows] { self->make(*rows); };
     if (first) {
         // The first one of a process is shown from a cold heap: made beside
         // it, the two would wait for each other's fresh memory.
@@ -115,20 +95,10 @@ KXFontEntryList EveryNameAhead::take(const std::shared_ptr<KXCatalogueRowStore>&
     return answer;
 }
 
-void EveryNameAhead::make(KXCatalogueRowStore& rows, bool asked) {
-    if (asked) {
-        std::lock_guard lock(m_mutex);
-        --m_jobs;
-        // Made by a caller meanwhile; or being made by one, which asks again when done.
-        if (m_state != State::Asked) return;
-        m_state = State::Making;
-    }
+void EveryNameAhead::make(KXCatalogueRowStore& rows) {
     keepEveryNameAnswer(rows);
-    {
-        std::lock_guard lock(m_mutex);
-        m_state = State::Idle;
-    }
-    m_made.notify_all();
+    std::lock_guard lock(m_mutex);
+    m_onItsWay = false;
 }
 
 }  // namespace KXCatalogueRead

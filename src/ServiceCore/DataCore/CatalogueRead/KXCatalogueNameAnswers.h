@@ -7,7 +7,6 @@
 #include "ServiceCore/DataCore/KXCatalogueNameIndex.h"
 
 #include <QStringView>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,29 +24,28 @@ QString everyNameKey(bool foldFamilies, const MarkSets& marks);
 
 // The answer of every name in the names index kept in the store, made ahead
 // of the texts every name holds (a lone space), one at a time, and kept in
-// the store for the next such text (unless the file changed meanwhile).
+// the store for every later such text (until the file changes). It is never
+// handed out: each such text gets a copy with records of its own, which
+// costs a fraction of making it.
 class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
   public:
     // Makes one now (blocks) unless one under the same key is kept or on its
     // way; true when it made one.
     bool prepare(KXCatalogueRowStore& rows);
-    // The answer of every name under the key: the one made ahead (kept, or
-    // being made, waited for), or else one made here by makeHere while no
-    // other is made. The next one is then made on the pool: half a second
-    // after the first one of a process was taken, at once after any later
-    // one; unless one is asked for already.
+    // The answer of every name under the key: a copy of the one kept, or else
+    // the one makeHere makes, never one being made elsewhere waited for. When
+    // none is kept, one is then made on the pool unless one is on its way:
+    // half a second after the first answer of a process, at once after any
+    // later one.
     KXFontEntryList take(const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key,
                          const std::function<KXFontEntryList()>& makeHere);
 
   private:
-    enum class State { Idle, Asked, Making };
-    // Makes one and keeps it, unless the one asked for was made by a caller meanwhile.
-    void make(KXCatalogueRowStore& rows, bool asked);
+    // Makes one and keeps it in the store.
+    void make(KXCatalogueRowStore& rows);
 
     std::mutex m_mutex;
-    std::condition_variable m_made;
-    State m_state = State::Idle;
-    int m_jobs = 0;              // asked of the pool and not begun
+    bool m_onItsWay = false;     // asked of the pool or being made
     bool m_takenBefore = false;  // the first of the process was taken
 };
 
