@@ -53,7 +53,8 @@ KXCatalogueRowStore::Session::Session(KXCatalogueRowStore& store) : m_store(stor
 }
 
 KXCatalogueRowStore::Session::~Session() {
-    if (!m_usable || (m_kept.empty() && !m_keptNames && !m_keptAnswer && !m_keptCatalogue && !m_keptAhead))
+    if (!m_usable ||
+        (m_kept.empty() && !m_keptNames && !m_keptAnswer && !m_keptCatalogue && !m_keptAhead && !m_keptReady))
         return;
     m_rows.reset();   // not held while the store adds: it may add in place then
     Forgotten stale;  // freed after the lock
@@ -63,6 +64,7 @@ KXCatalogueRowStore::Session::~Session() {
         stale.answer = std::move(m_keptAnswer);
         stale.catalogue = std::move(m_keptCatalogue);
         stale.ahead = std::move(m_keptAhead);
+        stale.ready = std::move(m_keptReady);
         return;
     }
     if (!m_kept.empty()) m_store.add(m_kept);
@@ -82,6 +84,10 @@ KXCatalogueRowStore::Session::~Session() {
         stale.ahead = std::move(m_store.m_ahead);
         m_store.m_ahead = std::move(m_keptAhead);
     }
+    if (m_keptReady) {
+        stale.ready = std::move(m_store.m_ready);
+        m_store.m_ready = std::move(m_keptReady);
+    }
 }
 
 void KXCatalogueRowStore::Session::confirm() {
@@ -94,6 +100,7 @@ void KXCatalogueRowStore::Session::confirm() {
     m_keptAnswer.reset();
     m_keptCatalogue.reset();
     m_keptAhead.reset();
+    m_keptReady.reset();
 }
 
 KXCatalogueRowRef KXCatalogueRowStore::Session::find(int fontid) const {
@@ -120,6 +127,10 @@ void KXCatalogueRowStore::Session::keepAhead(std::shared_ptr<const KeptAnswer> a
     if (m_usable) m_keptAhead = std::move(answer);
 }
 
+void KXCatalogueRowStore::Session::keepReady(std::shared_ptr<KeptAnswer> answer) {
+    if (m_usable) m_keptReady = std::move(answer);
+}
+
 void KXCatalogueRowStore::add(std::vector<std::pair<int, KXCatalogueRowRef>>& kept) {
     // Sessions only take the table under the lock: held by this store alone,
     // nobody reads it, and it grows in place.
@@ -137,6 +148,7 @@ void KXCatalogueRowStore::clearLocked(Forgotten& old) {
     old.answer.swap(m_answer);
     old.catalogue.swap(m_catalogue);
     old.ahead.swap(m_ahead);
+    old.ready.swap(m_ready);
 }
 
 void KXCatalogueRowStore::beginChange() {
@@ -189,4 +201,15 @@ std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::ahea
     std::lock_guard lock(m_mutex);
     if (!m_ahead || m_ahead->key != key) return nullptr;
     return m_ahead;
+}
+
+std::shared_ptr<KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::takeReady(const QString& key) {
+    std::lock_guard lock(m_mutex);
+    if (!m_ready || m_ready->key != key) return nullptr;
+    return std::move(m_ready);
+}
+
+bool KXCatalogueRowStore::holdsReady(const QString& key) const {
+    std::lock_guard lock(m_mutex);
+    return m_ready && m_ready->key == key;
 }

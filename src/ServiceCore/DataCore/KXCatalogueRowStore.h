@@ -7,10 +7,10 @@
 //
 // The store also keeps the names index of the file (made by the search on
 // first use), one list answer (see KXSqlQuery::keep), one answer made ahead
-// for every later read that asks for it (never handed out: each such read
-// takes a copy with records of its own) and the rows of one read of the whole
-// catalogue in table order (see KXSqlQuery::whole), which every change
-// forgets with the rows.
+// for every read that asks for it (never handed out: copied), one copy of it
+// for the next such read (handed out once, not copied again) and the rows of
+// one read of the whole catalogue in table order (see KXSqlQuery::whole),
+// which every change forgets with the rows.
 //
 // Rows are found by font id in a flat table (ids are mostly dense; the few
 // far out go to a hash). A read looks rows up without a lock in the table as
@@ -85,6 +85,8 @@ class KXCatalogueRowStore {
         void keepCatalogue(std::shared_ptr<const KeptCatalogue> catalogue);
         // Keeps an answer made ahead of its reads in place of the one kept.
         void keepAhead(std::shared_ptr<const KeptAnswer> answer);
+        // Keeps an answer made ahead of its read in place of the one kept.
+        void keepReady(std::shared_ptr<KeptAnswer> answer);
 
       private:
         KXCatalogueRowStore& m_store;
@@ -96,6 +98,7 @@ class KXCatalogueRowStore {
         std::shared_ptr<const KeptAnswer> m_keptAnswer;
         std::shared_ptr<const KeptCatalogue> m_keptCatalogue;
         std::shared_ptr<const KeptAnswer> m_keptAhead;
+        std::shared_ptr<KeptAnswer> m_keptReady;
     };
 
     KXCatalogueRowStore();
@@ -117,8 +120,14 @@ class KXCatalogueRowStore {
     std::shared_ptr<const KeptAnswer> answer() const;
     // The whole-catalogue rows kept since the last change, or none.
     std::shared_ptr<const KeptCatalogue> catalogue() const;
-    // The answer made ahead under this key since the last change, or none.
+    // The answer made ahead of every read under this key since the last
+    // change, or none.
     std::shared_ptr<const KeptAnswer> ahead(const QString& key) const;
+    // The answer made ahead of one read under this key since the last change,
+    // which the store keeps no more; none when there is no such answer.
+    std::shared_ptr<KeptAnswer> takeReady(const QString& key);
+    // An answer made ahead under this key is kept (and not taken yet).
+    bool holdsReady(const QString& key) const;
 
   private:
     struct Rows {
@@ -136,6 +145,7 @@ class KXCatalogueRowStore {
         std::shared_ptr<const KeptAnswer> answer;
         std::shared_ptr<const KeptCatalogue> catalogue;
         std::shared_ptr<const KeptAnswer> ahead;
+        std::shared_ptr<KeptAnswer> ready;
     };
     void clearLocked(Forgotten& old);
 
@@ -147,4 +157,5 @@ class KXCatalogueRowStore {
     std::shared_ptr<const KeptAnswer> m_answer;
     std::shared_ptr<const KeptCatalogue> m_catalogue;
     std::shared_ptr<const KeptAnswer> m_ahead;
+    std::shared_ptr<KeptAnswer> m_ready;
 };

@@ -939,19 +939,22 @@ TEST(EveryNameAhead, ATextEveryNameHoldsIsAnsweredByOneAnswerOfEveryNameAtATime)
     };
 
     ASSERT_TRUE(ahead->prepare(*store));
-    EXPECT_FALSE(ahead->prepare(*store)) << "kept already";
+    EXPECT_FALSE(ahead->prepare(*store)) << "made already";
     const std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> kept = store->ahead(key);
     ASSERT_TRUE(kept);
-    // Pressed again and again, at once: the one made at idle, given each time.
+    // Pressed again and again, at once and once the next copy is made: the
+    // one made at idle, given each time.
     const KXFontEntryList first = take();
     EXPECT_EQ(entryIds(first), plain);
-    for (int again = 0; again < 3; ++again) {
+    for (int again = 0; again < 4; ++again) {
+        if (again % 2) QThreadPool::globalInstance()->waitForDone();
         const KXFontEntryList answer = take();
         EXPECT_EQ(entryIds(answer), plain) << again;
         // Records of its own: what a page does to one is not seen by another.
         EXPECT_NE(answer.front().first().get(), first.front().first().get()) << again;
     }
     EXPECT_EQ(madeHere, 0);
+    QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(store->ahead(key), kept) << "kept, not made again";
     EXPECT_FALSE(kept->entries.front().fonts.made(0)) << "the kept one makes no record";
 }
@@ -985,14 +988,11 @@ TEST(EveryNameAhead, APressNeverWaitsForTheAnswerOfEveryNameBeingMade) {
     };
 
     // None made at idle: the first press makes its own, and the pool one for
-    // later, held here while it is being made.
+    // the next, held there while it is being made.
     context->hold();
     EXPECT_EQ(press(), plain);
     EXPECT_EQ(madeHere, 1);
-    while (!context->held()) {
-        QCoreApplication::processEvents();  // the pool is asked on a timer
-        QThread::msleep(1);
-    }
+    while (!context->held()) QThread::msleep(1);
 
     // Typed again meanwhile: answered without it. (Should the press wait, it
     // is let go after a while so that the test ends.)
@@ -1007,6 +1007,7 @@ TEST(EveryNameAhead, APressNeverWaitsForTheAnswerOfEveryNameBeingMade) {
     // Once made, every press gets it.
     QThreadPool::globalInstance()->waitForDone();
     ASSERT_TRUE(store->ahead(key));
+    EXPECT_TRUE(store->holdsReady(key));
     EXPECT_EQ(press(), plain);
     EXPECT_EQ(madeHere, 2);
 }

@@ -4,7 +4,6 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 
 #include <numeric>
-#include <utility>
 
 namespace KXCatalogueRead {
 
@@ -37,8 +36,8 @@ QString everyNameKey(bool foldFamilies, const MarkSets& marks) {
 
 namespace {
 
-// Makes the answer of every name in the names index kept in the store, and
-// keeps it there for the next read that asks for it.
+// Keeps the answer of every name in the names index kept in the store, made
+// now unless it is kept, and a copy of it for the next read that asks for it.
 void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
     // Begun before the index is taken: an index of a later file keeps nothing.
     KXCatalogueRowStore::Session session(rows);
@@ -47,10 +46,18 @@ void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
     if (!index) return;
     const MarkSets marks = MarkSets::take();
     const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
-    std::vector<uint32_t> every(index->size());
-    std::iota(every.begin(), every.end(), 0u);
-    session.keepAhead(std::make_shared<const KXCatalogueRowStore::KeptAnswer>(KXCatalogueRowStore::KeptAnswer{
-        everyNameKey(fold, marks), entriesOfNames(*index, every, marks, fold)}));
+    const QString key = everyNameKey(fold, marks);
+    std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> every = rows.ahead(key);
+    if (!every) {
+        std::vector<uint32_t> all(index->size());
+        std::iota(all.begin(), all.end(), 0u);
+        every = std::make_shared<const KXCatalogueRowStore::KeptAnswer>(
+            KXCatalogueRowStore::KeptAnswer{key, entriesOfNames(*index, all, marks, fold)});
+        session.keepAhead(every);
+    }
+    // On this thread alone: it is not waited for, and leaves the cores to what is.
+    session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
+        KXCatalogueRowStore::KeptAnswer{key, withOwnRecords(every->entries)}));
 }
 
 }  // namespace
@@ -61,7 +68,7 @@ bool EveryNameAhead::prepare(KXCatalogueRowStore& rows) {
         if (m_onItsWay) return false;
         const QString key =
             everyNameKey(KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState(), MarkSets::take());
-        if (rows.ahead(key)) return false;
+        if (rows.holdsReady(key)) return false;
         m_onItsWay = true;
     }
     make(rows);
@@ -70,28 +77,19 @@ bool EveryNameAhead::prepare(KXCatalogueRowStore& rows) {
 
 KXFontEntryList EveryNameAhead::take(const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key,
                                      const std::function<KXFontEntryList()>& makeHere) {
-    std::unique_lock lock(m_mutex);
-    const bool first = !std::exchange(m_takenBefore, true);
-    lock.unlock();
-    if (const std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> kept = rows->ahead(key))
-        return withOwnRecordsInShares(kept->entries);
-    // None kept: made here rather than waited for (one under way may be far
-    // from done), then one asked of the pool for the next such text, begun
-    // after this one so that the two do not share the cores.
-    KXFontEntryList answer = makeHere();
-    lock.lock();
-    if (m_onItsWay) return answer;
-    m_onItsWay = true;
-    lock.unlock();
-    auto next = [self = shared_from_this(), rows] { self->make(*rows); };
-    if (first) {
-        // The first one of a process is shown from a cold heap: made beside
-        // it, the two would wait for each other's fresh memory.
-        constexpr int kAfterFirstShownMs = 500;
-        Dispatch::afterOnGlobal(kAfterFirstShownMs, Dispatch::Priority::Low, std::move(next));
-    } else {
-        Dispatch::async(Dispatch::Priority::Low, std::move(next));
+    KXFontEntryList answer;
+    if (const std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key))
+        answer = std::move(ready->entries);
+    else if (const std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> every = rows->ahead(key))
+        answer = withOwnRecordsInShares(every->entries);
+    else
+        answer = makeHere();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_onItsWay) return answer;
+        m_onItsWay = true;
     }
+    Dispatch::async(Dispatch::Priority::Low, [self = shared_from_this(), rows] { self->make(*rows); });
     return answer;
 }
 

@@ -22,31 +22,29 @@ KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vec
 // What the answer of every name depends on besides the file.
 QString everyNameKey(bool foldFamilies, const MarkSets& marks);
 
-// The answer of every name in the names index kept in the store, made ahead
-// of the texts every name holds (a lone space), one at a time, and kept in
-// the store for every later such text (until the file changes). It is never
-// handed out: each such text gets a copy with records of its own, which
-// costs a fraction of making it.
+// The answer of every name in the names index kept in the store: made once
+// (until the file changes), never handed out, and copied for the texts every
+// name holds (a lone space), a copy with records of its own costing a
+// fraction of making it. One copy is made ahead on the pool for the next such
+// text; one at a time.
 class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
   public:
-    // Makes one now (blocks) unless one under the same key is kept or on its
-    // way; true when it made one.
+    // Makes one and its copy now (blocks) unless a copy under the same key is
+    // kept or on its way; true when it made one.
     bool prepare(KXCatalogueRowStore& rows);
-    // The answer of every name under the key: a copy of the one kept, or else
-    // the one makeHere makes, never one being made elsewhere waited for. When
-    // none is kept, one is then made on the pool unless one is on its way:
-    // half a second after the first answer of a process, at once after any
-    // later one.
+    // The answer of every name under the key: the copy made ahead, or else a
+    // copy made here of the one kept, or else the one makeHere makes; never
+    // one on its way waited for. The next copy (and the answer it is copied
+    // from, when none is kept) is then made on the pool, unless it is on its
+    // way.
     KXFontEntryList take(const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key,
                          const std::function<KXFontEntryList()>& makeHere);
 
   private:
-    // Makes one and keeps it in the store.
     void make(KXCatalogueRowStore& rows);
 
     std::mutex m_mutex;
-    bool m_onItsWay = false;     // asked of the pool or being made
-    bool m_takenBefore = false;  // the first of the process was taken
+    bool m_onItsWay = false;  // asked of the pool or being made
 };
 
 }  // namespace KXCatalogueRead
