@@ -909,34 +909,44 @@ class HeldContext : public KXCatalogueMemoryContext {
 
 }  // namespace
 
-TEST(EveryNameAhead, ATextEveryNameHoldsIsAnsweredByOneAnswerOfEveryNameAtATime) {
-    const std::shared_ptr<KXCatalogueRowStore> store = storeOfNames(50);
-    auto context = std::make_shared<HeldContext>();
-    KXCatalogueContext::setCurrent(context);
-    struct Restore {
-        std::shared_ptr<HeldContext> context;
-        ~Restore() {
-            context->letGo();
-            QThreadPool::globalInstance()->waitForDone();
-            KXCatalogueContext::setCurrent(nullptr);
-        }
-    } restore{context};
-    auto ahead = std::make_shared<KXCatalogueRead::EveryNameAhead>();
-    const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
-    const KXCatalogueRead::MarkSets marks = KXCatalogueRead::MarkSets::take();
-    const QString key = KXCatalogueRead::everyNameKey(fold, marks);
-    std::vector<uint32_t> every(50);
-    std::iota(every.begin(), every.end(), 0u);
-    const QList<QList<int>> plain =
-        entryIds(KXCatalogueRead::entriesOfNames(*store->names(), every, marks, fold));
-    ASSERT_EQ(plain.size(), 50);
-    std::atomic<int> madeHere = 0;
-    auto take = [&] {
-        return ahead->take(store, key, [&] {
+// The answer of every name of 50 names, asked for under a context that holds
+// the pool's answer while the test holds it.
+class EveryNameAhead : public ::testing::Test {
+  protected:
+    EveryNameAhead() {
+        KXCatalogueContext::setCurrent(context);
+        marks = KXCatalogueRead::MarkSets::take();
+        key = KXCatalogueRead::everyNameKey(fold, marks);
+        std::iota(every.begin(), every.end(), 0u);
+    }
+    ~EveryNameAhead() override {
+        context->letGo();
+        QThreadPool::globalInstance()->waitForDone();
+        KXCatalogueContext::setCurrent(nullptr);
+    }
+    // A press of a text every name holds.
+    KXFontEntryList take() {
+        return ahead->take(store, key, [this] {
             ++madeHere;
             return KXCatalogueRead::entriesOfNames(*store->names(), every, marks, fold);
         });
-    };
+    }
+
+    const std::shared_ptr<KXCatalogueRowStore> store = storeOfNames(50);
+    const std::shared_ptr<HeldContext> context = std::make_shared<HeldContext>();
+    const std::shared_ptr<KXCatalogueRead::EveryNameAhead> ahead =
+        std::make_shared<KXCatalogueRead::EveryNameAhead>();
+    const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
+    KXCatalogueRead::MarkSets marks;
+    QString key;
+    std::vector<uint32_t> every = std::vector<uint32_t>(50);
+    std::atomic<int> madeHere = 0;
+};
+
+TEST_F(EveryNameAhead, ATextEveryNameHoldsIsAnsweredByOneAnswerOfEveryNameAtATime) {
+    const QList<QList<int>> plain =
+        entryIds(KXCatalogueRead::entriesOfNames(*store->names(), every, marks, fold));
+    ASSERT_EQ(plain.size(), 50);
 
     ASSERT_TRUE(ahead->prepare(*store));
     EXPECT_FALSE(ahead->prepare(*store)) << "made already";
@@ -959,33 +969,10 @@ TEST(EveryNameAhead, ATextEveryNameHoldsIsAnsweredByOneAnswerOfEveryNameAtATime)
     EXPECT_FALSE(kept->entries.front().fonts.made(0)) << "the kept one makes no record";
 }
 
-TEST(EveryNameAhead, APressNeverWaitsForTheAnswerOfEveryNameBeingMade) {
-    const std::shared_ptr<KXCatalogueRowStore> store = storeOfNames(50);
-    auto context = std::make_shared<HeldContext>();
-    KXCatalogueContext::setCurrent(context);
-    struct Restore {
-        std::shared_ptr<HeldContext> context;
-        ~Restore() {
-            context->letGo();
-            QThreadPool::globalInstance()->waitForDone();
-            KXCatalogueContext::setCurrent(nullptr);
-        }
-    } restore{context};
-    auto ahead = std::make_shared<KXCatalogueRead::EveryNameAhead>();
-    const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
-    const KXCatalogueRead::MarkSets marks = KXCatalogueRead::MarkSets::take();
-    const QString key = KXCatalogueRead::everyNameKey(fold, marks);
-    std::vector<uint32_t> every(50);
-    std::iota(every.begin(), every.end(), 0u);
+TEST_F(EveryNameAhead, APressNeverWaitsForTheAnswerOfEveryNameBeingMade) {
     const QList<QList<int>> plain =
         entryIds(KXCatalogueRead::entriesOfNames(*store->names(), every, marks, fold));
-    std::atomic<int> madeHere = 0;
-    auto press = [&] {
-        return entryIds(ahead->take(store, key, [&] {
-            ++madeHere;
-            return KXCatalogueRead::entriesOfNames(*store->names(), every, marks, fold);
-        }));
-    };
+    auto press = [this] { return entryIds(take()); };
 
     // None made at idle: the first press makes its own, and the pool one for
     // the next, held there while it is being made.
