@@ -560,9 +560,16 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
                 session.reset();  // hands the answer to the store while it is alive
             });
     } else if (keepable) {
-        // Records of its own, copied at once as the list was folded.
+        // Records of its own, copied in pieces at once as the list was folded.
+        KXFontEntryList own(entries.size());
+        const int shares = sharesFor(entries.size());
+        runShares(shares, [&](int share) {
+            const size_t end = entries.size() * size_t(share + 1) / size_t(shares);
+            for (size_t i = entries.size() * size_t(share) / size_t(shares); i < end; ++i)
+                own[i].fonts = entries[i].fonts.withOwnRecords();
+        });
         store.keepAnswer(std::make_shared<const KXCatalogueRowStore::KeptAnswer>(
-            KXCatalogueRowStore::KeptAnswer{keptKey, withOwnRecordsInShares(entries)}));
+            KXCatalogueRowStore::KeptAnswer{keptKey, std::move(own)}));
     }
     return entries;
 }
@@ -594,8 +601,8 @@ std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QS
         return KXFontEntryList();
     }
     if (found->size() != index->size()) return entriesOfNames(*index, *found, marks, fold);
-    // Every name holds the text: a copy of the answer made ahead when it is
-    // kept, else one made here (and one made ahead for the next such text).
+    // Every name holds the text: a copy of the answer kept for it (made
+    // ahead, or here), else one made here (and one kept for the next).
     return m_everyName->take(m_rows, everyNameKey(fold, marks),
                              [&] { return entriesOfNames(*index, *found, marks, fold); });
 }

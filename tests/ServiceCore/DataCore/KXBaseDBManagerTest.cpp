@@ -979,7 +979,10 @@ TEST_F(EveryNameAhead, APressNeverWaitsForTheAnswerOfEveryNameBeingMade) {
     context->hold();
     EXPECT_EQ(press(), plain);
     EXPECT_EQ(madeHere, 1);
-    while (!context->held()) QThread::msleep(1);
+    while (!context->held()) {
+        QCoreApplication::processEvents();  // the pool is asked on a timer
+        QThread::msleep(1);
+    }
 
     // Typed again meanwhile: answered without it. (Should the press wait, it
     // is let go after a while so that the test ends.)

@@ -4,6 +4,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 
 #include <numeric>
+#include <utility>
 
 namespace KXCatalogueRead {
 
@@ -81,15 +82,23 @@ KXFontEntryList EveryNameAhead::take(const std::shared_ptr<KXCatalogueRowStore>&
     if (const std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key))
         answer = std::move(ready->entries);
     else if (const std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> every = rows->ahead(key))
-        answer = withOwnRecordsInShares(every->entries);
+        answer = withOwnRecords(every->entries);  // on this thread's heap, warm from the answers it made
     else
         answer = makeHere();
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_onItsWay) return answer;
-        m_onItsWay = true;
+    std::unique_lock lock(m_mutex);
+    const bool first = !std::exchange(m_takenBefore, true);
+    if (m_onItsWay) return answer;
+    m_onItsWay = true;
+    lock.unlock();
+    auto next = [self = shared_from_this(), rows] { self->make(*rows); };
+    if (first) {
+        // The first one of a process is shown from a cold heap: made beside
+        // it, the two would wait for each other's fresh memory.
+        constexpr int kAfterFirstShownMs = 500;
+        Dispatch::afterOnGlobal(kAfterFirstShownMs, Dispatch::Priority::Low, std::move(next));
+    } else {
+        Dispatch::async(Dispatch::Priority::Low, std::move(next));
     }
-    Dispatch::async(Dispatch::Priority::Low, [self = shared_from_this(), rows] { self->make(*rows); });
     return answer;
 }
 

@@ -35,8 +35,9 @@ class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
     // The answer of every name under the key: the copy made ahead, or else a
     // copy made here of the one kept, or else the one makeHere makes; never
     // one on its way waited for. The next copy (and the answer it is copied
-    // from, when none is kept) is then made on the pool, unless it is on its
-    // way.
+    // from, when none is kept) is then made on the pool unless it is on its
+    // way: half a second after the first answer of a process, at once after
+    // any later one.
     KXFontEntryList take(const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key,
                          const std::function<KXFontEntryList()>& makeHere);
 
@@ -44,7 +45,8 @@ class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
     void make(KXCatalogueRowStore& rows);
 
     std::mutex m_mutex;
-    bool m_onItsWay = false;  // asked of the pool or being made
+    bool m_onItsWay = false;     // asked of the pool or being made
+    bool m_takenBefore = false;  // the first of the process was taken
 };
 
 }  // namespace KXCatalogueRead
