@@ -53,8 +53,8 @@ KXCatalogueRowStore::Session::Session(KXCatalogueRowStore& store) : m_store(stor
 }
 
 KXCatalogueRowStore::Session::~Session() {
-    if (!m_usable ||
-        (m_kept.empty() && !m_keptNames && !m_keptAnswer && !m_keptCatalogue && !m_keptAhead && !m_keptReady))
+    if (!m_usable || (m_kept.empty() && !m_keptNames && !m_keptAnswer && !m_keptCatalogue && !m_keptAhead &&
+                      m_keptReady.empty()))
         return;
     m_rows.reset();   // not held while the store adds: it may add in place then
     Forgotten stale;  // freed after the lock
@@ -84,9 +84,10 @@ KXCatalogueRowStore::Session::~Session() {
         stale.ahead = std::move(m_store.m_ahead);
         m_store.m_ahead = std::move(m_keptAhead);
     }
-    if (m_keptReady) {
-        stale.ready = std::move(m_store.m_ready);
-        m_store.m_ready = std::move(m_keptReady);
+    for (std::shared_ptr<KeptAnswer>& ready : m_keptReady) {
+        if (!m_store.m_ready.empty() && m_store.m_ready.front()->key != ready->key)
+            stale.ready.swap(m_store.m_ready);
+        m_store.m_ready.push_back(std::move(ready));
     }
 }
 
@@ -100,7 +101,7 @@ void KXCatalogueRowStore::Session::confirm() {
     m_keptAnswer.reset();
     m_keptCatalogue.reset();
     m_keptAhead.reset();
-    m_keptReady.reset();
+    m_keptReady.clear();
 }
 
 KXCatalogueRowRef KXCatalogueRowStore::Session::find(int fontid) const {
@@ -128,7 +129,7 @@ void KXCatalogueRowStore::Session::keepAhead(std::shared_ptr<const KeptAnswer> a
 }
 
 void KXCatalogueRowStore::Session::keepReady(std::shared_ptr<KeptAnswer> answer) {
-    if (m_usable) m_keptReady = std::move(answer);
+    if (m_usable) m_keptReady.push_back(std::move(answer));
 }
 
 void KXCatalogueRowStore::add(std::vector<std::pair<int, KXCatalogueRowRef>>& kept) {
@@ -205,11 +206,13 @@ std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::ahea
 
 std::shared_ptr<KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::takeReady(const QString& key) {
     std::lock_guard lock(m_mutex);
-    if (!m_ready || m_ready->key != key) return nullptr;
-    return std::move(m_ready);
+    if (m_ready.empty() || m_ready.back()->key != key) return nullptr;
+    std::shared_ptr<KeptAnswer> ready = std::move(m_ready.back());
+    m_ready.pop_back();
+    return ready;
 }
 
-bool KXCatalogueRowStore::holdsReady(const QString& key) const {
+int KXCatalogueRowStore::readyCount(const QString& key) const {
     std::lock_guard lock(m_mutex);
-    return m_ready && m_ready->key == key;
+    return m_ready.empty() || m_ready.front()->key != key ? 0 : int(m_ready.size());
 }

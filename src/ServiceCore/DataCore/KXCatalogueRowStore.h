@@ -7,8 +7,8 @@
 //
 // The store also keeps the names index of the file (made by the search on
 // first use), one list answer (see KXSqlQuery::keep), one answer made ahead
-// for every read that asks for it (never handed out: copied), one copy of it
-// for the next such read (handed out once, not copied again) and the rows of
+// for every read that asks for it (never handed out: copied), copies of it
+// for the next such reads (each handed out once, not copied again) and the rows of
 // one read of the whole catalogue in table order (see KXSqlQuery::whole),
 // which every change forgets with the rows.
 //
@@ -85,7 +85,8 @@ class KXCatalogueRowStore {
         void keepCatalogue(std::shared_ptr<const KeptCatalogue> catalogue);
         // Keeps an answer made ahead of its reads in place of the one kept.
         void keepAhead(std::shared_ptr<const KeptAnswer> answer);
-        // Keeps an answer made ahead of its read in place of the one kept.
+        // Keeps an answer made ahead of its read beside those kept under its
+        // key (those of another key are dropped).
         void keepReady(std::shared_ptr<KeptAnswer> answer);
 
       private:
@@ -98,7 +99,7 @@ class KXCatalogueRowStore {
         std::shared_ptr<const KeptAnswer> m_keptAnswer;
         std::shared_ptr<const KeptCatalogue> m_keptCatalogue;
         std::shared_ptr<const KeptAnswer> m_keptAhead;
-        std::shared_ptr<KeptAnswer> m_keptReady;
+        std::vector<std::shared_ptr<KeptAnswer>> m_keptReady;
     };
 
     KXCatalogueRowStore();
@@ -126,8 +127,8 @@ class KXCatalogueRowStore {
     // The answer made ahead of one read under this key since the last change,
     // which the store keeps no more; none when there is no such answer.
     std::shared_ptr<KeptAnswer> takeReady(const QString& key);
-    // An answer made ahead under this key is kept (and not taken yet).
-    bool holdsReady(const QString& key) const;
+    // How many answers made ahead under this key are kept (and not taken yet).
+    int readyCount(const QString& key) const;
 
   private:
     struct Rows {
@@ -145,7 +146,7 @@ class KXCatalogueRowStore {
         std::shared_ptr<const KeptAnswer> answer;
         std::shared_ptr<const KeptCatalogue> catalogue;
         std::shared_ptr<const KeptAnswer> ahead;
-        std::shared_ptr<KeptAnswer> ready;
+        std::vector<std::shared_ptr<KeptAnswer>> ready;
     };
     void clearLocked(Forgotten& old);
 
@@ -157,5 +158,5 @@ class KXCatalogueRowStore {
     std::shared_ptr<const KeptAnswer> m_answer;
     std::shared_ptr<const KeptCatalogue> m_catalogue;
     std::shared_ptr<const KeptAnswer> m_ahead;
-    std::shared_ptr<KeptAnswer> m_ready;
+    std::vector<std::shared_ptr<KeptAnswer>> m_ready;  // under one key
 };

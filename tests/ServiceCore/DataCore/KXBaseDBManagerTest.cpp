@@ -997,7 +997,7 @@ TEST_F(EveryNameAhead, APressNeverWaitsForTheAnswerOfEveryNameBeingMade) {
     // Once made, every press gets it.
     QThreadPool::globalInstance()->waitForDone();
     ASSERT_TRUE(store->ahead(key));
-    EXPECT_TRUE(store->holdsReady(key));
+    EXPECT_GT(store->readyCount(key), 0);
     EXPECT_EQ(press(), plain);
     EXPECT_EQ(madeHere, 2);
 }

@@ -37,8 +37,13 @@ QString everyNameKey(bool foldFamilies, const MarkSets& marks) {
 
 namespace {
 
+// Copies of the answer of every name kept for the reads that ask for it: the
+// one the first press of a process takes, and one for a press soon after it
+// (the next is made half a second after the first shown).
+constexpr int kCopiesAhead = 2;
+
 // Keeps the answer of every name in the names index kept in the store, made
-// now unless it is kept, and a copy of it for the next read that asks for it.
+// now unless it is kept, and copies of it for the next reads that ask for it.
 void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
     // Begun before the index is taken: an index of a later file keeps nothing.
     KXCatalogueRowStore::Session session(rows);
@@ -57,8 +62,9 @@ void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
         session.keepAhead(every);
     }
     // On this thread alone: it is not waited for, and leaves the cores to what is.
-    session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
-        KXCatalogueRowStore::KeptAnswer{key, withOwnRecords(every->entries)}));
+    for (int copies = rows.readyCount(key); copies < kCopiesAhead; ++copies)
+        session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
+            KXCatalogueRowStore::KeptAnswer{key, withOwnRecords(every->entries)}));
 }
 
 }  // namespace
@@ -69,7 +75,7 @@ bool EveryNameAhead::prepare(KXCatalogueRowStore& rows) {
         if (m_onItsWay) return false;
         const QString key =
             everyNameKey(KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState(), MarkSets::take());
-        if (rows.holdsReady(key)) return false;
+        if (rows.readyCount(key) >= kCopiesAhead) return false;
         m_onItsWay = true;
     }
     make(rows);

@@ -25,19 +25,19 @@ QString everyNameKey(bool foldFamilies, const MarkSets& marks);
 // The answer of every name in the names index kept in the store: made once
 // (until the file changes), never handed out, and copied for the texts every
 // name holds (a lone space), a copy with records of its own costing a
-// fraction of making it. One copy is made ahead on the pool for the next such
-// text; one at a time.
+// fraction of making it. Copies are made ahead on the pool for the next such
+// texts; one set at a time.
 class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
   public:
-    // Makes one and its copy now (blocks) unless a copy under the same key is
-    // kept or on its way; true when it made one.
+    // Makes one and its copies now (blocks) unless they are kept under the
+    // same key or on their way; true when it made any.
     bool prepare(KXCatalogueRowStore& rows);
-    // The answer of every name under the key: the copy made ahead, or else a
+    // The answer of every name under the key: a copy made ahead, or else a
     // copy made here of the one kept, or else the one makeHere makes; never
-    // one on its way waited for. The next copy (and the answer it is copied
-    // from, when none is kept) is then made on the pool unless it is on its
-    // way: half a second after the first answer of a process, at once after
-    // any later one.
+    // one on its way waited for. The next copies (and the answer they are
+    // copied from, when none is kept) are then made on the pool unless they
+    // are on their way: half a second after the first answer of a process,
+    // at once after any later one.
     KXFontEntryList take(const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key,
                          const std::function<KXFontEntryList()>& makeHere);
 
