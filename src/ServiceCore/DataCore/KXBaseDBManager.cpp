@@ -601,9 +601,8 @@ std::optional<KXFontEntryList> KXBaseDBManager::fontsWithNameContaining(const QS
         return KXFontEntryList();
     }
     if (found->size() != index->size()) return entriesOfNames(*index, *found, marks, fold);
-    // Every name holds the text: the answer made ahead, if it is there or
-    // being made, else made here while no other is (and another made for the
-    // next such text).
+    // Every name holds the text: a copy of the answer kept for it (made
+    // ahead, or here), else one made here (and one kept for the next).
     return m_everyName->take(m_rows, everyNameKey(fold, marks),
                              [&] { return entriesOfNames(*index, *found, marks, fold); });
 }

@@ -53,7 +53,8 @@ KXCatalogueRowStore::Session::Session(KXCatalogueRowStore& store) : m_store(stor
 }
 
 KXCatalogueRowStore::Session::~Session() {
-    if (!m_usable || (m_kept.empty() && !m_keptNames && !m_keptAnswer && !m_keptCatalogue && !m_keptReady))
+    if (!m_usable || (m_kept.empty() && !m_keptNames && !m_keptAnswer && !m_keptCatalogue && !m_keptAhead &&
+                      m_keptReady.empty()))
         return;
     m_rows.reset();   // not held while the store adds: it may add in place then
     Forgotten stale;  // freed after the lock
@@ -62,6 +63,7 @@ KXCatalogueRowStore::Session::~Session() {
         stale.names = std::move(m_keptNames);
         stale.answer = std::move(m_keptAnswer);
         stale.catalogue = std::move(m_keptCatalogue);
+        stale.ahead = std::move(m_keptAhead);
         stale.ready = std::move(m_keptReady);
         return;
     }
@@ -78,9 +80,14 @@ KXCatalogueRowStore::Session::~Session() {
         stale.catalogue = std::move(m_store.m_catalogue);
         m_store.m_catalogue = std::move(m_keptCatalogue);
     }
-    if (m_keptReady) {
-        stale.ready = std::move(m_store.m_ready);
-        m_store.m_ready = std::move(m_keptReady);
+    if (m_keptAhead) {
+        stale.ahead = std::move(m_store.m_ahead);
+        m_store.m_ahead = std::move(m_keptAhead);
+    }
+    for (std::shared_ptr<KeptAnswer>& ready : m_keptReady) {
+        if (!m_store.m_ready.empty() && m_store.m_ready.front()->key != ready->key)
+            stale.ready.swap(m_store.m_ready);
+        m_store.m_ready.push_back(std::move(ready));
     }
 }
 
@@ -93,7 +100,8 @@ void KXCatalogueRowStore::Session::confirm() {
     m_keptNames.reset();
     m_keptAnswer.reset();
     m_keptCatalogue.reset();
-    m_keptReady.reset();
+    m_keptAhead.reset();
+    m_keptReady.clear();
 }
 
 KXCatalogueRowRef KXCatalogueRowStore::Session::find(int fontid) const {
@@ -116,8 +124,12 @@ void KXCatalogueRowStore::Session::keepCatalogue(std::shared_ptr<const KeptCatal
     if (m_usable) m_keptCatalogue = std::move(catalogue);
 }
 
+void KXCatalogueRowStore::Session::keepAhead(std::shared_ptr<const KeptAnswer> answer) {
+    if (m_usable) m_keptAhead = std::move(answer);
+}
+
 void KXCatalogueRowStore::Session::keepReady(std::shared_ptr<KeptAnswer> answer) {
-    if (m_usable) m_keptReady = std::move(answer);
+    if (m_usable) m_keptReady.push_back(std::move(answer));
 }
 
 void KXCatalogueRowStore::add(std::vector<std::pair<int, KXCatalogueRowRef>>& kept) {
@@ -136,6 +148,7 @@ void KXCatalogueRowStore::clearLocked(Forgotten& old) {
     old.names.swap(m_names);
     old.answer.swap(m_answer);
     old.catalogue.swap(m_catalogue);
+    old.ahead.swap(m_ahead);
     old.ready.swap(m_ready);
 }
 
@@ -185,13 +198,21 @@ std::shared_ptr<const KXCatalogueRowStore::KeptCatalogue> KXCatalogueRowStore::c
     return m_catalogue;
 }
 
-std::shared_ptr<KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::takeReady(const QString& key) {
+std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::ahead(const QString& key) const {
     std::lock_guard lock(m_mutex);
-    if (!m_ready || m_ready->key != key) return nullptr;
-    return std::move(m_ready);
+    if (!m_ahead || m_ahead->key != key) return nullptr;
+    return m_ahead;
 }
 
-bool KXCatalogueRowStore::holdsReady(const QString& key) const {
+std::shared_ptr<KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::takeReady(const QString& key) {
     std::lock_guard lock(m_mutex);
-    return m_ready && m_ready->key == key;
+    if (m_ready.empty() || m_ready.back()->key != key) return nullptr;
+    std::shared_ptr<KeptAnswer> ready = std::move(m_ready.back());
+    m_ready.pop_back();
+    return ready;
+}
+
+int KXCatalogueRowStore::readyCount(const QString& key) const {
+    std::lock_guard lock(m_mutex);
+    return m_ready.empty() || m_ready.front()->key != key ? 0 : int(m_ready.size());
 }

@@ -7,9 +7,10 @@
 //
 // The store also keeps the names index of the file (made by the search on
 // first use), one list answer (see KXSqlQuery::keep), one answer made ahead
-// for the next read that asks for it (handed out once, not copied) and the
-// rows of one read of the whole catalogue in table order (see
-// KXSqlQuery::whole), which every change forgets with the rows.
+// for every read that asks for it (never handed out: copied), copies of it
+// for the next such reads (each handed out once, not copied again) and the rows of
+// one read of the whole catalogue in table order (see KXSqlQuery::whole),
+// which every change forgets with the rows.
 //
 // Rows are found by font id in a flat table (ids are mostly dense; the few
 // far out go to a hash). A read looks rows up without a lock in the table as
@@ -82,7 +83,10 @@ class KXCatalogueRowStore {
         void keepAnswer(std::shared_ptr<const KeptAnswer> answer);
         // Keeps the whole-catalogue rows of this session's read in place of those kept.
         void keepCatalogue(std::shared_ptr<const KeptCatalogue> catalogue);
-        // Keeps an answer made ahead of its read in place of the one kept.
+        // Keeps an answer made ahead of its reads in place of the one kept.
+        void keepAhead(std::shared_ptr<const KeptAnswer> answer);
+        // Keeps an answer made ahead of its read beside those kept under its
+        // key (those of another key are dropped).
         void keepReady(std::shared_ptr<KeptAnswer> answer);
 
       private:
@@ -94,7 +98,8 @@ class KXCatalogueRowStore {
         std::shared_ptr<const KXCatalogueNameIndex> m_keptNames;
         std::shared_ptr<const KeptAnswer> m_keptAnswer;
         std::shared_ptr<const KeptCatalogue> m_keptCatalogue;
-        std::shared_ptr<KeptAnswer> m_keptReady;
+        std::shared_ptr<const KeptAnswer> m_keptAhead;
+        std::vector<std::shared_ptr<KeptAnswer>> m_keptReady;
     };
 
     KXCatalogueRowStore();
@@ -116,11 +121,14 @@ class KXCatalogueRowStore {
     std::shared_ptr<const KeptAnswer> answer() const;
     // The whole-catalogue rows kept since the last change, or none.
     std::shared_ptr<const KeptCatalogue> catalogue() const;
-    // The answer made ahead under this key since the last change, which the
-    // store keeps no more; none when there is no such answer.
+    // The answer made ahead of every read under this key since the last
+    // change, or none.
+    std::shared_ptr<const KeptAnswer> ahead(const QString& key) const;
+    // The answer made ahead of one read under this key since the last change,
+    // which the store keeps no more; none when there is no such answer.
     std::shared_ptr<KeptAnswer> takeReady(const QString& key);
-    // An answer made ahead under this key is kept (and not taken yet).
-    bool holdsReady(const QString& key) const;
+    // How many answers made ahead under this key are kept (and not taken yet).
+    int readyCount(const QString& key) const;
 
   private:
     struct Rows {
@@ -137,7 +145,8 @@ class KXCatalogueRowStore {
         std::shared_ptr<const KXCatalogueNameIndex> names;
         std::shared_ptr<const KeptAnswer> answer;
         std::shared_ptr<const KeptCatalogue> catalogue;
-        std::shared_ptr<KeptAnswer> ready;
+        std::shared_ptr<const KeptAnswer> ahead;
+        std::vector<std::shared_ptr<KeptAnswer>> ready;
     };
     void clearLocked(Forgotten& old);
 
@@ -148,5 +157,6 @@ class KXCatalogueRowStore {
     std::shared_ptr<const KXCatalogueNameIndex> m_names;
     std::shared_ptr<const KeptAnswer> m_answer;
     std::shared_ptr<const KeptCatalogue> m_catalogue;
-    std::shared_ptr<KeptAnswer> m_ready;
+    std::shared_ptr<const KeptAnswer> m_ahead;
+    std::vector<std::shared_ptr<KeptAnswer>> m_ready;  // under one key
 };

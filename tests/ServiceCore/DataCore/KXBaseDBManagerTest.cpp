@@ -34,9 +34,10 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <latch>
+#include <future>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -911,9 +912,9 @@ class HeldContext : public KXCatalogueMemoryContext {
         std::lock_guard lock(m_mutex);
         m_holding = true;
     }
-    void waitUntilHeld() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_held; });
+    bool held() const {
+        std::lock_guard lock(m_mutex);
+        return m_held;
     }
     void letGo() {
         {
@@ -932,78 +933,99 @@ class HeldContext : public KXCatalogueMemoryContext {
 
 }  // namespace
 
-TEST(EveryNameAhead, ATextEveryNameHoldsIsAnsweredByOneAnswerOfEveryNameAtATime) {
+// The answer of every name of 50 names, asked for under a context that holds
+// the pool's answer while the test holds it.
+class EveryNameAhead : public ::testing::Test {
+  protected:
+    EveryNameAhead() {
+        KXCatalogueContext::setCurrent(context);
+        marks = KXCatalogueRead::MarkSets::take();
+        key = KXCatalogueRead::everyNameKey(fold, marks);
+        std::iota(every.begin(), every.end(), 0u);
+    }
+    ~EveryNameAhead() override {
+        context->letGo();
+        QThreadPool::globalInstance()->waitForDone();
+        KXCatalogueContext::setCurrent(nullptr);
+    }
+    // A press of a text every name holds.
+    KXFontEntryList take() {
+        return ahead->take(store, key, [this] {
+            ++madeHere;
+            return KXCatalogueRead::entriesOfNames(*store->names(), every, marks, fold);
+        });
+    }
+
     const QString catalogue = catalogueOfNames(50);
     const std::shared_ptr<KXCatalogueRowStore> store = storeOfNames(catalogue);
-    auto context = std::make_shared<HeldContext>();
-    KXCatalogueContext::setCurrent(context);
-    struct Restore {
-        std::shared_ptr<HeldContext> context;
-        ~Restore() {
-            context->letGo();
-            QThreadPool::globalInstance()->waitForDone();
-            KXCatalogueContext::setCurrent(nullptr);
-        }
-    } restore{context};
-    auto ahead = std::make_shared<KXCatalogueRead::EveryNameAhead>();
+    const std::shared_ptr<HeldContext> context = std::make_shared<HeldContext>();
+    const std::shared_ptr<KXCatalogueRead::EveryNameAhead> ahead =
+        std::make_shared<KXCatalogueRead::EveryNameAhead>();
     const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
-    const KXCatalogueRead::MarkSets marks = KXCatalogueRead::MarkSets::take();
-    const QString key = KXCatalogueRead::everyNameKey(fold, marks);
-    std::vector<uint32_t> every(50);
-    std::iota(every.begin(), every.end(), 0u);
+    KXCatalogueRead::MarkSets marks;
+    QString key;
+    std::vector<uint32_t> every = std::vector<uint32_t>(50);
+    std::atomic<int> madeHere = 0;
+};
+
+TEST_F(EveryNameAhead, ATextEveryNameHoldsIsAnsweredByOneAnswerOfEveryNameAtATime) {
     // Every font of the file, each an entry of its own (none has a family), in table order.
     QList<QList<int>> plain;
     for (const int id : fontidsOfFile(catalogue)) plain << QList<int>{id};
     ASSERT_EQ(plain.size(), 50);
-    std::atomic<int> madeHere = 0;
-    auto press = [&] {
-        return entryIds(ahead->take(store, key, [&] {
-            ++madeHere;
-            // What the pool was asked for meanwhile is done by now.
-            QThreadPool::globalInstance()->waitForDone();
-            EXPECT_FALSE(store->holdsReady(key)) << "another answer of every name made beside this one";
-            return KXCatalogueRead::entriesOfNames(*store->names(), every, marks, fold);
-        }));
-    };
 
     ASSERT_TRUE(ahead->prepare(*store));
-    EXPECT_EQ(press(), plain);
-    EXPECT_EQ(madeHere, 0) << "the first press: the one made at idle";
-    // The next is asked for half a second after the first: it has not begun
-    // (no event loop runs meanwhile).
-    EXPECT_EQ(press(), plain);
-    EXPECT_EQ(madeHere, 1) << "pressed again before the next began: made by the press alone";
-
-    // The one asked for after the first, made once its time has come.
-    while (!store->holdsReady(key)) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(ahead->prepare(*store)) << "made already";
+    const std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> kept = store->ahead(key);
+    ASSERT_TRUE(kept);
+    // Pressed again and again, at once and once the next copy is made: the
+    // one made at idle, given each time.
+    const KXFontEntryList first = take();
+    EXPECT_EQ(entryIds(first), plain);
+    for (int again = 0; again < 4; ++again) {
+        if (again % 2) QThreadPool::globalInstance()->waitForDone();
+        const KXFontEntryList answer = take();
+        EXPECT_EQ(entryIds(answer), plain) << again;
+        // Records of its own: what a page does to one is not seen by another.
+        EXPECT_NE(answer.front().first().get(), first.front().first().get()) << again;
     }
-    for (int again = 0; again < 3; ++again) {
-        EXPECT_EQ(press(), plain) << again;
-        QThreadPool::globalInstance()->waitForDone();
-        EXPECT_TRUE(store->holdsReady(key))
-            << "typed again: the next one was begun at once (" << again << ")";
-    }
-    EXPECT_EQ(madeHere, 1);
+    EXPECT_EQ(madeHere, 0);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(store->ahead(key), kept) << "kept, not made again";
+    EXPECT_FALSE(kept->entries.front().fonts.made(0)) << "the kept one makes no record";
+}
 
-    // Typed again while the next one is under way: that one is waited for.
+TEST_F(EveryNameAhead, APressNeverWaitsForTheAnswerOfEveryNameBeingMade) {
+    QList<QList<int>> plain;
+    for (const int id : fontidsOfFile(catalogue)) plain << QList<int>{id};
+    auto press = [this] { return entryIds(take()); };
+
+    // None made at idle: the first press makes its own, and the pool one for
+    // the next, held there while it is being made.
     context->hold();
     EXPECT_EQ(press(), plain);
-    context->waitUntilHeld();
-    QList<QList<int>> typedAgain;
-    std::latch pressed(1);
-    std::thread pressing([&] {
-        pressed.count_down();
-        typedAgain = press();
-    });
-    pressed.wait();
+    EXPECT_EQ(madeHere, 1);
+    while (!context->held()) {
+        QCoreApplication::processEvents();  // the pool is asked on a timer
+        QThread::msleep(1);
+    }
+
+    // Typed again meanwhile: answered without it. (Should the press wait, it
+    // is let go after a while so that the test ends.)
+    std::future<QList<QList<int>>> typedAgain = std::async(std::launch::async, press);
+    const bool answered = typedAgain.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "the press waited for the answer being made on the pool";
+    EXPECT_FALSE(store->ahead(key)) << "the one held was not done yet";
     context->letGo();
-    pressing.join();
-    EXPECT_EQ(typedAgain, plain);
-    EXPECT_EQ(madeHere, 1) << "none made beside the one under way";
+    EXPECT_EQ(typedAgain.get(), plain);
+    EXPECT_EQ(madeHere, 2);
+
+    // Once made, every press gets it.
     QThreadPool::globalInstance()->waitForDone();
-    EXPECT_TRUE(store->holdsReady(key));
+    ASSERT_TRUE(store->ahead(key));
+    EXPECT_GT(store->readyCount(key), 0);
+    EXPECT_EQ(press(), plain);
+    EXPECT_EQ(madeHere, 2);
 }
 
 // Run alone by the next test, in a program of its own: its tests end while the

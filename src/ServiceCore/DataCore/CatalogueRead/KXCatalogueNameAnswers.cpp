@@ -4,6 +4,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 
 #include <numeric>
+#include <utility>
 
 namespace KXCatalogueRead {
 
@@ -36,8 +37,13 @@ QString everyNameKey(bool foldFamilies, const MarkSets& marks) {
 
 namespace {
 
-// Makes the answer of every name in the names index kept in the store, and
-// keeps it there for the next read that asks for it.
+// Copies of the answer of every name kept for the reads that ask for it: the
+// one the first press of a process takes, and one for a press soon after it
+// (the next is made half a second after the first shown).
+constexpr int kCopiesAhead = 2;
+
+// Keeps the answer of every name in the names index kept in the store, made
+// now unless it is kept, and copies of it for the next reads that ask for it.
 void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
     // Begun before the index is taken: an index of a later file keeps nothing.
     KXCatalogueRowStore::Session session(rows);
@@ -46,10 +52,19 @@ void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
     if (!index) return;
     const MarkSets marks = MarkSets::take();
     const bool fold = KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState();
-    std::vector<uint32_t> every(index->size());
-    std::iota(every.begin(), every.end(), 0u);
-    session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(KXCatalogueRowStore::KeptAnswer{
-        everyNameKey(fold, marks), entriesOfNames(*index, every, marks, fold)}));
+    const QString key = everyNameKey(fold, marks);
+    std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> every = rows.ahead(key);
+    if (!every) {
+        std::vector<uint32_t> all(index->size());
+        std::iota(all.begin(), all.end(), 0u);
+        every = std::make_shared<const KXCatalogueRowStore::KeptAnswer>(
+            KXCatalogueRowStore::KeptAnswer{key, entriesOfNames(*index, all, marks, fold)});
+        session.keepAhead(every);
+    }
+    // On this thread alone: it is not waited for, and leaves the cores to what is.
+    for (int copies = rows.readyCount(key); copies < kCopiesAhead; ++copies)
+        session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
+            KXCatalogueRowStore::KeptAnswer{key, withOwnRecords(every->entries)}));
 }
 
 }  // namespace
@@ -57,53 +72,31 @@ void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
 bool EveryNameAhead::prepare(KXCatalogueRowStore& rows) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_state != State::Idle) return false;  // one is on its way
+        if (m_onItsWay) return false;
         const QString key =
             everyNameKey(KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState(), MarkSets::take());
-        if (rows.holdsReady(key)) return false;
-        m_state = State::Making;
+        if (rows.readyCount(key) >= kCopiesAhead) return false;
+        m_onItsWay = true;
     }
-    make(rows, false);
+    make(rows);
     return true;
 }
 
 KXFontEntryList EveryNameAhead::take(const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key,
                                      const std::function<KXFontEntryList()>& makeHere) {
-    std::unique_lock lock(m_mutex);
-    // One begun is finished sooner than one begun now, and two made side by
-    // side would each wait for the other's cores and memory.
-    m_made.wait(lock, [&] { return m_state != State::Making; });
-    const bool first = !m_takenBefore;
-    m_takenBefore = true;
     KXFontEntryList answer;
-    if (std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key)) {
+    if (const std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key))
         answer = std::move(ready->entries);
-    } else {
-        // None made ahead: made here, and one asked of the pool (not begun)
-        // is not begun until this one is done.
-        const State before = m_state;
-        m_state = State::Making;
-        lock.unlock();
-        struct Done {
-            EveryNameAhead& self;
-            std::unique_lock<std::mutex>& lock;
-            State before;
-            ~Done() {
-                if (!lock.owns_lock()) lock.lock();
-                self.m_state = before;
-                self.m_made.notify_all();
-            }
-        };
-        {
-            Done done{*this, lock, before};
-            answer = makeHere();
-        }
-    }
-    if (m_state == State::Asked && m_jobs > 0) return answer;  // the next is asked for already
-    m_state = State::Asked;
-    ++m_jobs;
+    else if (const std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> every = rows->ahead(key))
+        answer = withOwnRecords(every->entries);  // on this thread's heap, warm from the answers it made
+    else
+        answer = makeHere();
+    std::unique_lock lock(m_mutex);
+    const bool first = !std::exchange(m_takenBefore, true);
+    if (m_onItsWay) return answer;
+    m_onItsWay = true;
     lock.unlock();
-    auto next = [self = shared_from_this(), rows] { self->make(*rows, true); };
+    auto next = [self = shared_from_this(), rows] { self->make(*rows); };
     if (first) {
         // The first one of a process is shown from a cold heap: made beside
         // it, the two would wait for each other's fresh memory.
@@ -115,20 +108,10 @@ KXFontEntryList EveryNameAhead::take(const std::shared_ptr<KXCatalogueRowStore>&
     return answer;
 }
 
-void EveryNameAhead::make(KXCatalogueRowStore& rows, bool asked) {
-    if (asked) {
-        std::lock_guard lock(m_mutex);
-        --m_jobs;
-        // Made by a caller meanwhile; or being made by one, which asks again when done.
-        if (m_state != State::Asked) return;
-        m_state = State::Making;
-    }
+void EveryNameAhead::make(KXCatalogueRowStore& rows) {
     keepEveryNameAnswer(rows);
-    {
-        std::lock_guard lock(m_mutex);
-        m_state = State::Idle;
-    }
-    m_made.notify_all();
+    std::lock_guard lock(m_mutex);
+    m_onItsWay = false;
 }
 
 }  // namespace KXCatalogueRead

@@ -7,7 +7,6 @@
 #include "ServiceCore/DataCore/KXCatalogueNameIndex.h"
 
 #include <QStringView>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,31 +22,30 @@ KXFontEntryList entriesOfNames(const KXCatalogueNameIndex& index, const std::vec
 // What the answer of every name depends on besides the file.
 QString everyNameKey(bool foldFamilies, const MarkSets& marks);
 
-// The answer of every name in the names index kept in the store, made ahead
-// of the texts every name holds (a lone space), one at a time, and kept in
-// the store for the next such text (unless the file changed meanwhile).
+// The answer of every name in the names index kept in the store: made once
+// (until the file changes), never handed out, and copied for the texts every
+// name holds (a lone space), a copy with records of its own costing a
+// fraction of making it. Copies are made ahead on the pool for the next such
+// texts; one set at a time.
 class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
   public:
-    // Makes one now (blocks) unless one under the same key is kept or on its
-    // way; true when it made one.
+    // Makes one and its copies now (blocks) unless they are kept under the
+    // same key or on their way; true when it made any.
     bool prepare(KXCatalogueRowStore& rows);
-    // The answer of every name under the key: the one made ahead (kept, or
-    // being made, waited for), or else one made here by makeHere while no
-    // other is made. The next one is then made on the pool: half a second
-    // after the first one of a process was taken, at once after any later
-    // one; unless one is asked for already.
+    // The answer of every name under the key: a copy made ahead, or else a
+    // copy made here of the one kept, or else the one makeHere makes; never
+    // one on its way waited for. The next copies (and the answer they are
+    // copied from, when none is kept) are then made on the pool unless they
+    // are on their way: half a second after the first answer of a process,
+    // at once after any later one.
     KXFontEntryList take(const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key,
                          const std::function<KXFontEntryList()>& makeHere);
 
   private:
-    enum class State { Idle, Asked, Making };
-    // Makes one and keeps it, unless the one asked for was made by a caller meanwhile.
-    void make(KXCatalogueRowStore& rows, bool asked);
+    void make(KXCatalogueRowStore& rows);
 
     std::mutex m_mutex;
-    std::condition_variable m_made;
-    State m_state = State::Idle;
-    int m_jobs = 0;              // asked of the pool and not begun
+    bool m_onItsWay = false;     // asked of the pool or being made
     bool m_takenBefore = false;  // the first of the process was taken
 };
 
