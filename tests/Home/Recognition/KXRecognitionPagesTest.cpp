@@ -552,7 +552,7 @@ TEST_F(RecognitionPagesTest, TheFirstWindowOfAProcessCropsWhatItFrames) {
     ASSERT_TRUE(fade);
     const double start = fade->opacity();
     EXPECT_LT(start, 0.5);
-    spin(600);
+    QTest::qWait(600);  // a real time, within the pass's own two seconds
     ASSERT_TRUE(fade) << "the pass lasts two seconds";
     EXPECT_GT(fade->opacity(), start);
     // Near the pass's end the arrow's shaft runs past the button, drawn on the view.

@@ -47,9 +47,10 @@ TEST_F(HudTest, ClosesAfterItsTimeAndASecondMessageRestartsIt) {
     EXPECT_LE((hud().window()->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(),
               2);
 
-    testing_support::spin(100);
+    // Real times, as the alert's own timer keeps them (spin() stretches under the sanitizers).
+    QTest::qWait(100);
     MLHudAlert::alertWithWindow(&window, MLHudAlert::Success, "again");
-    testing_support::spin(100);  // 200 ms after the first: the first timer would have fired
+    QTest::qWait(100);  // 200 ms after the first: the first timer would have fired
     EXPECT_TRUE(hud().isShown());
     EXPECT_TRUE(waitUntil([&] { return !hud().isShown(); }, 1000));
     EXPECT_TRUE(waitUntil([&] { return !hud().window()->isVisible(); }, 1000));

@@ -29,7 +29,7 @@ TEST(KXToolTipsTest, ShowsAtThePointerDropsASecondRequestAndGoesLater) {
     EXPECT_EQ(tip->centerLabel()->text(), QStringLiteral("已激活"));
 
     KXToolTips::dissmissKXToolTips();
-    testing_support::spin(100);
+    QTest::qWait(100);  // a real time, as the tip's own timer keeps it
     EXPECT_EQ(tip->parentWidget(), &window) << "still shown before 0.2 s";
     EXPECT_TRUE(waitUntil([&] { return tip->parentWidget() == nullptr; }, 1000));
     EXPECT_EQ(KXToolTips::currentHint(), nullptr);
