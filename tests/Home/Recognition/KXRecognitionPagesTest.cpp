@@ -281,7 +281,9 @@ TEST_F(RecognitionPagesTest, APictureGoesFromTheTabThroughTheServiceToAnActivate
         night.setGeometry(window.rect());
         night.show();
         const QImage nightShot = screenshot(&night, "recognition-tab-night");
-        EXPECT_TRUE(pixelIs(nightShot, {155, 440}, QColor(255, 224, 43)));
+        // The button's face left of its title: where the title's glyphs fall
+        // depends on the fonts the process has activated by then.
+        EXPECT_TRUE(pixelIs(nightShot, {40, 440}, QColor(255, 224, 43)));
         EXPECT_TRUE(pixelIs(nightShot, {20, 200}, Qt::white));
         night.hide();
         KXThemeManager::themeManager().setIsNight(true);
@@ -289,7 +291,7 @@ TEST_F(RecognitionPagesTest, APictureGoesFromTheTabThroughTheServiceToAnActivate
     page->setGeometry(window.rect());
     page->show();
     QImage shot = screenshot(&window, "recognition-tab");
-    EXPECT_TRUE(pixelIs(shot, {155, 440}, QColor(255, 224, 43))) << "the upload button";
+    EXPECT_TRUE(pixelIs(shot, {40, 440}, QColor(255, 224, 43))) << "the upload button";
     EXPECT_TRUE(pixelIs(shot, {20, 200}, Qt::white)) << "the card";
 
     // A dropped GIF (lower-case extension) is refused unreported; of several files only the first counts.
