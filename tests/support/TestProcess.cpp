@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace testing_support {
 
@@ -30,10 +33,23 @@ void useTemporaryHome(const QString& root) {
     QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The home, removed at exit rather than when main returns: statics the tests
+// brought to life (a cache with a write still due) write as they end, and
+// those made after this is registered end before it runs.
+std::string g_home;
+
+void removeHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_home, ignored);
+}
+
 }  // namespace
 
 TestProcess::TestProcess() : m_home(QDir::tempPath() + "/velvo-test-XXXXXX") {
     if (!m_home.isValid()) return;
+    m_home.setAutoRemove(false);
+    g_home = QFile::encodeName(m_home.path()).toStdString();
+    std::atexit(removeHome);
     useTemporaryHome(m_home.path());
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Test programs run side by side on one Secret Service: each keeps its items apart. The

@@ -1,6 +1,6 @@
 #pragma once
 // What every test program sets up before its application object: a private
-// HOME and XDG tree (removed when the program ends), the offscreen platform,
+// HOME and XDG tree (removed when the program ends, after its statics), the offscreen platform,
 // and keychain items of its own on the shared Secret Service.
 
 #include <QTemporaryDir>
