@@ -7,7 +7,8 @@
 // reuse identifier.
 //
 // Views: the area takes ownership of every view it is given. A view with a
-// reuse identifier is kept as a spare when its item leaves the screen; a view
+// reuse identifier is kept as a spare when its item leaves the screen (enough
+// of them to fill the screen again, and a few more); a view
 // without one is destroyed (later, never while its own event is running).
 
 #include "Platform/UI/Scrolling/ScrollAnimator.h"
@@ -105,6 +106,7 @@ class RecyclingScrollArea : public QAbstractScrollArea {
     QHash<QString, QList<QPointer<QWidget>>> m_spares;
     QSet<int> m_stale;
     QPointer<QWidget> m_ownSpare;  // the view an item had, while it is asked again
+    int m_mostShown = 0;           // the most views on screen after a layout pass
     bool m_allStale = false;
     bool m_inLayout = false;
     bool m_layoutAgain = false;
