@@ -172,6 +172,31 @@ TEST_F(TableViewTest, AListThatShrinksAndGrowsBackGetsItsViewsBack) {
     }
 }
 
+// Views made ahead while the table waits stay hidden, are kept through the
+// passes before rows arrive, and are the views the rows then get.
+TEST_F(TableViewTest, SparesMadeAheadAreTheViewsTheRowsGet) {
+    rows.count = 0;
+    table->reloadData();
+    table->keepSparesAhead<RowView>("row", 12);
+    const QList<QWidget*> ahead = table->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(ahead.size(), 12);
+    for (QWidget* view : ahead) {
+        EXPECT_TRUE(dynamic_cast<RowView*>(view));
+        EXPECT_FALSE(view->isVisible());
+    }
+    table->reloadData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(table->numberOfLiveViews(), 12);
+
+    const int madeAhead = RowView::made;
+    rows.count = 10000;
+    table->reloadData();
+    EXPECT_EQ(RowView::made, madeAhead);
+    expectRowsPlaced(uniformTops(30));
+    for (int row = 0; row < 300 / 30; ++row)
+        EXPECT_TRUE(ahead.contains(table->viewAtRow(row))) << "row " << row;
+}
+
 TEST_F(TableViewTest, ReloadingGivenRowsAsksOnlyForThoseOnScreen) {
     table->reloadData();
     EXPECT_EQ(rows.heightCalls, 10000);

@@ -34,6 +34,12 @@ class RecyclingScrollArea : public QAbstractScrollArea {
     template <class T>
     T* makeViewWithIdentifier(const QString& identifier);
 
+    // Makes hidden spares of type T under identifier until count are kept, and
+    // keeps them while fewer are on screen: views made while the area waits
+    // (a screenful of rows to come) instead of when their items arrive.
+    template <class T>
+    void keepSparesAhead(const QString& identifier, int count);
+
     static void setViewIdentifier(QWidget* view, const QString& identifier);
     static QString viewIdentifier(const QWidget* view);
 
@@ -125,4 +131,18 @@ T* RecyclingScrollArea::makeViewWithIdentifier(const QString& identifier) {
     T* view = new T;
     setViewIdentifier(view, identifier);
     return view;
+}
+
+template <class T>
+void RecyclingScrollArea::keepSparesAhead(const QString& identifier, int count) {
+    QList<QPointer<QWidget>>& spares = m_spares[identifier];
+    spares.removeAll(QPointer<QWidget>());
+    while (spares.size() < count) {
+        T* view = new T;
+        view->setParent(viewport());
+        setViewIdentifier(view, identifier);
+        view->ensurePolished();
+        spares.append(view);
+    }
+    m_mostShown = std::max(m_mostShown, count);
 }
