@@ -88,7 +88,7 @@ KXFontEntryList EveryNameAhead::take(const std::shared_ptr<KXCatalogueRowStore>&
     if (const std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key))
         answer = std::move(ready->entries);
     else if (const std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> every = rows->ahead(key))
-        answer = withOwnRecords(every->entries);  // on this thread's heap, warm from the answers it made
+        answer = withOwnRecordsInShares(every->entries);  // the copies made ahead are still on their way
     else
         answer = makeHere();
     std::unique_lock lock(m_mutex);
