@@ -61,10 +61,10 @@ void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
             KXCatalogueRowStore::KeptAnswer{key, entriesOfNames(*index, all, marks, fold)});
         session.keepAhead(every);
     }
-    // On this thread alone: it is not waited for, and leaves the cores to what is.
+    // In shares: the sooner they are ready, the fewer presses copy for themselves.
     for (int copies = rows.readyCount(key); copies < kCopiesAhead; ++copies)
         session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
-            KXCatalogueRowStore::KeptAnswer{key, withOwnRecords(every->entries)}));
+            KXCatalogueRowStore::KeptAnswer{key, withOwnRecordsInShares(every->entries)}));
 }
 
 }  // namespace
