@@ -8,8 +8,8 @@
 //
 // Views: the area takes ownership of every view it is given. A view with a
 // reuse identifier is kept as a spare when its item leaves the screen (enough
-// of them to fill the screen again, and a few more); a view
-// without one is destroyed (later, never while its own event is running).
+// of them to fill the screen again, and a few more); a view without one is
+// destroyed (later, never while its own event is running).
 
 #include "Platform/UI/Scrolling/ScrollAnimator.h"
 
