@@ -423,6 +423,12 @@ void KXHomeSearchView::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) m_customStrTF->setFocus(Qt::OtherFocusReason);
     KXSearchQueries::prepare();
     KXBaseView::showEvent(event);
+    // The suggestion lines are made while the page waits for its first
+    // letter: the first answer then only fills them.
+    Dispatch::after(this, 0, [this] {
+        const int lines = m_table->viewport()->height() / KXHomeSearchCell::kRowHeight + 2;
+        m_table->keepSparesAhead<KXHomeSearchCell>(QString::fromLatin1(kLineCellIdentifier), lines);
+    });
 }
 
 bool KXHomeSearchView::eventFilter(QObject* watched, QEvent* event) {

@@ -561,15 +561,8 @@ KXFontEntryList KXBaseDBManager::readEntries(const KXSqlQuery& query, bool foldF
             });
     } else if (keepable) {
         // Records of its own, copied in pieces at once as the list was folded.
-        KXFontEntryList own(entries.size());
-        const int shares = sharesFor(entries.size());
-        runShares(shares, [&](int share) {
-            const size_t end = entries.size() * size_t(share + 1) / size_t(shares);
-            for (size_t i = entries.size() * size_t(share) / size_t(shares); i < end; ++i)
-                own[i].fonts = entries[i].fonts.withOwnRecords();
-        });
         store.keepAnswer(std::make_shared<const KXCatalogueRowStore::KeptAnswer>(
-            KXCatalogueRowStore::KeptAnswer{keptKey, std::move(own)}));
+            KXCatalogueRowStore::KeptAnswer{keptKey, withOwnRecordsInShares(entries)}));
     }
     return entries;
 }

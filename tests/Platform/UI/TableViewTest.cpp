@@ -24,6 +24,7 @@ class RowView : public QWidget {
   public:
     RowView() {
         ++alive;
+        ++made;
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(8, 0, 8, 0);
         label = new QLabel(this);
@@ -37,6 +38,7 @@ class RowView : public QWidget {
         label->setText(QString("Row %1 v%2").arg(r).arg(version));
     }
     static inline int alive = 0;
+    static inline int made = 0;
     int row = -1;
     QLabel* label;
     QPushButton* button;
@@ -144,6 +146,55 @@ TEST_F(TableViewTest, ScrollingThroughTenThousandRowsKeepsFewViews) {
     expectRowsPlaced(uniformTops(30));
     EXPECT_EQ(table->rowsInVisibleRect().location, 133);
     EXPECT_EQ(table->rowsInVisibleRect().length, 11);
+}
+
+// A list cut down to a row and grown back (a search narrowed, then changed)
+// shows its screenful again with the views it had, making none anew.
+TEST_F(TableViewTest, AListThatShrinksAndGrowsBackGetsItsViewsBack) {
+    table->reloadData();
+    const int onScreen = 300 / 30 + 1;
+    const int madeForFullScreen = RowView::made;
+    rows.count = 1;
+    table->reloadData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LE(table->numberOfLiveViews(), onScreen + 4);
+    EXPECT_EQ(RowView::alive, table->numberOfLiveViews());
+
+    rows.count = 10000;
+    rows.version = 1;
+    table->reloadData();
+    EXPECT_EQ(RowView::made, madeForFullScreen);
+    expectRowsPlaced(uniformTops(30));
+    for (int row = 0; row < 300 / 30; ++row) {
+        auto* view = static_cast<RowView*>(table->viewAtRow(row));
+        ASSERT_NE(view, nullptr) << "row " << row;
+        EXPECT_EQ(view->label->text(), QString("Row %1 v1").arg(row));
+    }
+}
+
+// Views made ahead while the table waits stay hidden, are kept through the
+// passes before rows arrive, and are the views the rows then get.
+TEST_F(TableViewTest, SparesMadeAheadAreTheViewsTheRowsGet) {
+    rows.count = 0;
+    table->reloadData();
+    table->keepSparesAhead<RowView>("row", 12);
+    const QList<QWidget*> ahead = table->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(ahead.size(), 12);
+    for (QWidget* view : ahead) {
+        EXPECT_TRUE(dynamic_cast<RowView*>(view));
+        EXPECT_FALSE(view->isVisible());
+    }
+    table->reloadData();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(table->numberOfLiveViews(), 12);
+
+    const int madeAhead = RowView::made;
+    rows.count = 10000;
+    table->reloadData();
+    EXPECT_EQ(RowView::made, madeAhead);
+    expectRowsPlaced(uniformTops(30));
+    for (int row = 0; row < 300 / 30; ++row)
+        EXPECT_TRUE(ahead.contains(table->viewAtRow(row))) << "row " << row;
 }
 
 TEST_F(TableViewTest, ReloadingGivenRowsAsksOnlyForThoseOnScreen) {

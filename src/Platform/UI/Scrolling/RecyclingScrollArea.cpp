@@ -8,8 +8,10 @@
 
 namespace {
 const char* const kIdentifierProperty = "reuseIdentifier";
-// Spares kept per identifier once a layout pass is over; more come back only
-// when fewer items fit on screen than before.
+// Spares kept per identifier once a layout pass is over, besides those that
+// would fill the screen again when fewer items are on it than it held: a list
+// that shrinks and grows back (a search typed letter by letter) gets its views
+// back instead of making a screenful anew.
 constexpr int kMaxSparesPerIdentifier = 4;
 // Passes of one layout when views reload the area from inside their making.
 constexpr int kMaxLayoutPasses = 4;
@@ -207,9 +209,12 @@ void RecyclingScrollArea::adopt(QWidget* view) {
 }
 
 void RecyclingScrollArea::hideAndTrimSpares() {
+    const int shown = int(m_visible.size());
+    m_mostShown = std::max(m_mostShown, shown);
+    const int keep = kMaxSparesPerIdentifier + m_mostShown - shown;
     for (auto& list : m_spares) {
         list.removeAll(QPointer<QWidget>());
-        while (list.size() > kMaxSparesPerIdentifier) {
+        while (list.size() > keep) {
             QWidget* extra = list.takeFirst();
             extra->hide();
             extra->deleteLater();

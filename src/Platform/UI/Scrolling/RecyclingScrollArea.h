@@ -7,8 +7,9 @@
 // reuse identifier.
 //
 // Views: the area takes ownership of every view it is given. A view with a
-// reuse identifier is kept as a spare when its item leaves the screen; a view
-// without one is destroyed (later, never while its own event is running).
+// reuse identifier is kept as a spare when its item leaves the screen (enough
+// of them to fill the screen again, and a few more); a view without one is
+// destroyed (later, never while its own event is running).
 
 #include "Platform/UI/Scrolling/ScrollAnimator.h"
 
@@ -32,6 +33,12 @@ class RecyclingScrollArea : public QAbstractScrollArea {
     // A spare of type T under identifier, or a new T carrying it.
     template <class T>
     T* makeViewWithIdentifier(const QString& identifier);
+
+    // Makes hidden spares of type T under identifier until count are kept, and
+    // keeps them while fewer are on screen: views made while the area waits
+    // (a screenful of rows to come) instead of when their items arrive.
+    template <class T>
+    void keepSparesAhead(const QString& identifier, int count);
 
     static void setViewIdentifier(QWidget* view, const QString& identifier);
     static QString viewIdentifier(const QWidget* view);
@@ -105,6 +112,7 @@ class RecyclingScrollArea : public QAbstractScrollArea {
     QHash<QString, QList<QPointer<QWidget>>> m_spares;
     QSet<int> m_stale;
     QPointer<QWidget> m_ownSpare;  // the view an item had, while it is asked again
+    int m_mostShown = 0;           // the most views on screen after a layout pass
     bool m_allStale = false;
     bool m_inLayout = false;
     bool m_layoutAgain = false;
@@ -123,4 +131,18 @@ T* RecyclingScrollArea::makeViewWithIdentifier(const QString& identifier) {
     T* view = new T;
     setViewIdentifier(view, identifier);
     return view;
+}
+
+template <class T>
+void RecyclingScrollArea::keepSparesAhead(const QString& identifier, int count) {
+    QList<QPointer<QWidget>>& spares = m_spares[identifier];
+    spares.removeAll(QPointer<QWidget>());
+    while (spares.size() < count) {
+        T* view = new T;
+        view->setParent(viewport());
+        setViewIdentifier(view, identifier);
+        view->ensurePolished();
+        spares.append(view);
+    }
+    m_mostShown = std::max(m_mostShown, count);
 }

@@ -61,10 +61,10 @@ void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
             KXCatalogueRowStore::KeptAnswer{key, entriesOfNames(*index, all, marks, fold)});
         session.keepAhead(every);
     }
-    // On this thread alone: it is not waited for, and leaves the cores to what is.
+    // In shares: the sooner they are ready, the fewer presses copy for themselves.
     for (int copies = rows.readyCount(key); copies < kCopiesAhead; ++copies)
         session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
-            KXCatalogueRowStore::KeptAnswer{key, withOwnRecords(every->entries)}));
+            KXCatalogueRowStore::KeptAnswer{key, withOwnRecordsInShares(every->entries)}));
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ KXFontEntryList EveryNameAhead::take(const std::shared_ptr<KXCatalogueRowStore>&
     if (const std::shared_ptr<KXCatalogueRowStore::KeptAnswer> ready = rows->takeReady(key))
         answer = std::move(ready->entries);
     else if (const std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> every = rows->ahead(key))
-        answer = withOwnRecords(every->entries);  // on this thread's heap, warm from the answers it made
+        answer = withOwnRecordsInShares(every->entries);  // the copies made ahead are still on their way
     else
         answer = makeHere();
     std::unique_lock lock(m_mutex);

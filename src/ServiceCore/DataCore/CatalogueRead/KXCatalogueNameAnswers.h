@@ -33,7 +33,7 @@ class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
     // same key or on their way; true when it made any.
     bool prepare(KXCatalogueRowStore& rows);
     // The answer of every name under the key: a copy made ahead, or else a
-    // copy made here of the one kept, or else the one makeHere makes; never
+    // copy made here (in shares) of the one kept, or else the one makeHere makes; never
     // one on its way waited for. The next copies (and the answer they are
     // copied from, when none is kept) are then made on the pool unless they
     // are on their way: half a second after the first answer of a process,

@@ -52,6 +52,17 @@ QString keptAnswerKey(const KXSqlQuery& query, bool foldFamilies, const MarkSets
     return key;
 }
 
+KXFontEntryList withOwnRecordsInShares(const KXFontEntryList& entries) {
+    KXFontEntryList own(entries.size());
+    const int shares = sharesFor(entries.size());
+    runShares(shares, [&](int share) {
+        const size_t end = entries.size() * size_t(share + 1) / size_t(shares);
+        for (size_t i = entries.size() * size_t(share) / size_t(shares); i < end; ++i)
+            own[i].fonts = entries[i].fonts.withOwnRecords();
+    });
+    return own;
+}
+
 RowMapper::RowMapper(const SqliteStatement& stmt) {
     QHash<QString, int> byName;
     for (int i = stmt.columnCount() - 1; i >= 0; --i) byName.insert(stmt.columnName(i).toLower(), i);

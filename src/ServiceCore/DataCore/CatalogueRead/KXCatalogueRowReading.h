@@ -30,6 +30,10 @@ struct MarkSets {
 // What names a read's answer for KXSqlQuery::keep: everything it depends on.
 QString keptAnswerKey(const KXSqlQuery& query, bool foldFamilies, const MarkSets& marks);
 
+// A copy of entries over the same catalogue rows with records of its own
+// (see withOwnRecords), copied in shares side by side.
+KXFontEntryList withOwnRecordsInShares(const KXFontEntryList& entries);
+
 // Column positions of one result set, looked up once per statement, and the
 // catalogue row of each result row.
 class RowMapper {
