@@ -1,7 +1,8 @@
 // The real program, signed in, against a hostile service: every request of
-// the API and every picture answered chunked without end, plain and
-// gzip-compressed in turn. It drops each such answer soon after its bound,
-// its memory stays near that of a normal start, and it still quits cleanly.
+// the API and every picture answered without end, chunked plain, chunked
+// gzip-compressed and plain under a Content-Length of a terabyte in turn. It
+// drops each such answer soon after its bound, its memory stays near that of
+// a normal start, and it still quits cleanly.
 
 #include "EndToEndTest.h"
 
@@ -118,7 +119,7 @@ TEST_F(HostileServiceTest, EndlessAnswersOnEveryPathAndPictureLeaveMemoryBounded
     std::cout << "normal start: peak " << mb(normalPeak).toStdString() << ", bound "
               << mb(bound).toStdString() << std::endl;
 
-    for (const QString kind : {"plain", "gzip"}) {
+    for (const QString kind : {"plain", "gzip", "length"}) {
         SCOPED_TRACE(kind.toStdString());
         StandinProcess standin;
         ASSERT_TRUE(standin.start(port, demo, {"--endless-answers", kind}));
@@ -176,7 +177,7 @@ TEST_F(HostileServiceTest, EndlessAnswersOnEveryPathAndPictureLeaveMemoryBounded
         for (const char* path : {"api/version", "api/getBaseInfo"})
             EXPECT_TRUE(seen.started.contains(path)) << path;
         EXPECT_GT(seen.pictures(), 0) << "previews";
-        if (kind == "plain")
+        if (kind != "gzip")
             EXPECT_LT(seen.largest, kPictureBound + testing_support::loopbackBuffers() + (qint64(2) << 20))
                 << "read on past the bound";
 

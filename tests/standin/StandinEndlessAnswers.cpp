@@ -72,7 +72,8 @@ class Served : public Answers, public std::enable_shared_from_this<Served> {
 
         const bool gzip = m_kind == Kind::Gzip;
         StandinStream stream;
-        stream.chunked = true;
+        stream.chunked = m_kind != Kind::Length;
+        if (m_kind == Kind::Length) stream.announcedLength = qint64(1) << 40;
         stream.gzip = gzip;
         stream.next = [state, head, gzip](qint64 offset) {
             state->plain = offset;
@@ -120,6 +121,7 @@ class Served : public Answers, public std::enable_shared_from_this<Served> {
 std::optional<Kind> kindNamed(const QString& name) {
     if (name == QLatin1String("plain")) return Kind::Plain;
     if (name == QLatin1String("gzip")) return Kind::Gzip;
+    if (name == QLatin1String("length")) return Kind::Length;
     return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A hostile service: every request of the API and every picture is answered
-// chunked without end, plain (bytes that do not compress) or gzip-compressed
-// (a stream that compresses a thousandfold, whatever the client asked for).
+// without end: chunked, plain (bytes that do not compress) or gzip-compressed
+// (a stream that compresses a thousandfold, whatever the client asked for),
+// or plain under a Content-Length of a terabyte.
 // Each such answer is noted when it starts and when it stops: a client that
 // keeps its bound closes the connection soon after the bound; one that does
 // not reads on for ever.
@@ -15,9 +16,9 @@
 
 namespace StandinEndlessAnswers {
 
-enum class Kind { Plain, Gzip };
+enum class Kind { Plain, Gzip, Length };
 
-// "plain" or "gzip"; nullopt for any other name.
+// "plain", "gzip" or "length"; nullopt for any other name.
 std::optional<Kind> kindNamed(const QString& name);
 
 // What the answers so far came to. Safe from any thread.

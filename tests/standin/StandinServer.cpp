@@ -204,12 +204,8 @@ struct StandinServer::Impl {
                            const QByteArray& contentType) {
         auto next = stream.gzip ? gzipped(stream.next) : stream.next;
         if (stream.gzip) res.set_header("Content-Encoding", "gzip");
-        auto provide = [next, cut = stream.cut](size_t offset, httplib::DataSink& sink) {
-            const QByteArray bytes = next(qint64(offset));
-            if (bytes.isEmpty()) {
-                sink.done();
-                return true;
-            }
+        // A write that fails stops the body; the stream is told how.
+        auto write = [cut = stream.cut](const QByteArray& bytes, size_t offset, httplib::DataSink& sink) {
             QElapsedTimer writing;
             writing.start();
             if (sink.write(bytes.constData(), size_t(bytes.size()))) return true;
@@ -217,6 +213,14 @@ struct StandinServer::Impl {
             // no longer reads fails only at the write time-out (5 s).
             if (cut) cut(writing.elapsed() < 4500, qint64(offset));
             return false;
+        };
+        auto provide = [next, write](size_t offset, httplib::DataSink& sink) {
+            const QByteArray bytes = next(qint64(offset));
+            if (bytes.isEmpty()) {
+                sink.done();
+                return true;
+            }
+            return write(bytes, offset, sink);
         };
         if (stream.chunked) {
             res.set_chunked_content_provider(toStd(contentType), provide);
@@ -230,10 +234,9 @@ struct StandinServer::Impl {
         }
         // A body that ends before its announced length drops the connection.
         res.set_content_provider(size_t(*stream.announcedLength), toStd(contentType),
-                                 [next](size_t offset, size_t, httplib::DataSink& sink) {
+                                 [next, write](size_t offset, size_t, httplib::DataSink& sink) {
                                      const QByteArray bytes = next(qint64(offset));
-                                     return !bytes.isEmpty() &&
-                                            sink.write(bytes.constData(), size_t(bytes.size()));
+                                     return !bytes.isEmpty() && write(bytes, offset, sink);
                                  });
     }
 

@@ -2,7 +2,7 @@
 //   velvo-standin [--port N] [--files DIR] [--demo DIR] [--confirm-qr-after N]
 //                 [--slow-first-archive FONTID]... [--failing-archive FONTID]...
 //                 [--update-tree DIR --update-key PEM [--update-version V]]
-//                 [--endless-answers plain|gzip] [--pictures FILE]
+//                 [--endless-answers plain|gzip|length] [--pictures FILE]
 
 #include "standin/StandinDemoCatalogue.h"
 #include "standin/StandinEndlessAnswers.h"
@@ -41,10 +41,10 @@ int main(int argc, char** argv) {
     QCommandLineOption updateVersionOption("update-version", "Version of the offered update.", "V", "99.0.0");
     QCommandLineOption endlessOption(
         "endless-answers",
-        "Answer every API request and every picture chunked without end: plain "
-        "(incompressible) or gzip (highly compressible); each answer's start and "
-        "end are printed.",
-        "plain|gzip");
+        "Answer every API request and every picture without end: chunked, plain "
+        "(incompressible) or gzip (highly compressible), or length (plain under a "
+        "Content-Length of a terabyte); each answer's start and end are printed.",
+        "plain|gzip|length");
     QCommandLineOption picturesOption(
         "pictures", "Serve this file as every picture (a name ending in .png, .jpg, .jpeg, .gif or .webp).",
         "FILE");
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(endlessOption)) {
         const auto kind = StandinEndlessAnswers::kindNamed(parser.value(endlessOption));
         if (!kind) {
-            QTextStream(stderr) << "velvo-standin: --endless-answers takes plain or gzip\n";
+            QTextStream(stderr) << "velvo-standin: --endless-answers takes plain, gzip or length\n";
             return 2;
         }
         endless = StandinEndlessAnswers::serve(server, *kind, [](const QString& line) {
