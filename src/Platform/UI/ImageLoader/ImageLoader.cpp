@@ -246,9 +246,11 @@ void trimStore() {
     if (total <= kMaxStoredBytes) return;
     std::sort(kept.begin(), kept.end(),
               [](const StoreWalk::File& a, const StoreWalk::File& b) { return a.modified < b.modified; });
-    QMutexLocker lock(&g_storeMutex);
+    // The lock is taken for each file: a load naming a picture waits for one
+    // removal at most, never for the whole trim.
     for (const StoreWalk::File& file : kept) {
         if (total <= kMaxStoredBytes * 3 / 4) break;
+        QMutexLocker lock(&g_storeMutex);
         if (!g_reading.contains(QString::fromLatin1(file.name)) && walk.remove(file.name)) total -= file.size;
     }
 }
@@ -460,25 +462,31 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
                 finish(load, QImage());
                 return;
             }
-            if (!path.isEmpty()) {
-                // Held from before it has its name to its decode's end.
-                auto held = std::make_shared<HeldName>(path);
-                if (keepOnDisk(*sink, answer, path)) {
-                    decode(load, path, After::Trim, std::move(held));
+            // Closing and naming a large body can wait for the disk, and its
+            // name for a trim under way: done beside the main thread, and
+            // apart from the decoders, which may all be busy.
+            Dispatch::async(Dispatch::Priority::Default, [this, load, sink, path, answer] {
+                if (load->cancelled->load()) return;  // the sink removes its file
+                if (!path.isEmpty()) {
+                    // Held from before it has its name to its decode's end.
+                    auto held = std::make_shared<HeldName>(path);
+                    if (keepOnDisk(*sink, answer, path)) {
+                        decode(load, path, After::Trim, std::move(held));
+                        return;
+                    }
+                }
+                // Not to be kept: decoded from a file of its own, then removed.
+                static std::atomic<quint64> unkept{0};
+                const QString once = bodyFolder(storeFolder()) + unnamedPrefixOfThisRun() +
+                                     QStringLiteral("unkept-%1").arg(++unkept);
+                if (!sink->moveTo(once)) {
+                    qWarning("image not kept: %s: %s", qPrintable(load->url.toDisplayString()),
+                             qPrintable(sink->error()));
+                    Dispatch::onMain([this, load] { finish(load, QImage()); });
                     return;
                 }
-            }
-            // Not to be kept: decoded from a file of its own, then removed.
-            static std::atomic<quint64> unkept{0};
-            const QString once = bodyFolder(storeFolder()) + unnamedPrefixOfThisRun() +
-                                 QStringLiteral("unkept-%1").arg(++unkept);
-            if (!sink->moveTo(once)) {
-                qWarning("image not kept: %s: %s", qPrintable(load->url.toDisplayString()),
-                         qPrintable(sink->error()));
-                finish(load, QImage());
-                return;
-            }
-            decode(load, once, After::Remove, nullptr);
+                decode(load, once, After::Remove, nullptr);
+            });
         });
     return load;
 }
