@@ -99,6 +99,79 @@ KXFontEntryList withOwnRecords(const KXFontEntryList& rows) {
     return out;
 }
 
+bool KXFontSlots::sameRowsAs(const KXFontSlots& other) const {
+    if (m_slots.size() != other.m_slots.size() || bool(m_formerFirsts) != bool(other.m_formerFirsts) ||
+        (m_formerFirsts && *m_formerFirsts != *other.m_formerFirsts))
+        return false;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const Slot& a = m_slots[i];
+        const Slot& b = other.m_slots[i];
+        if (!a.row() || a.row() != b.row() || a.marks() != b.marks()) return false;
+    }
+    return true;
+}
+
+bool renewAsCopyOf(KXFontEntryList& list, const KXFontEntryList& source) {
+    if (list.size() != source.size()) return false;
+    // A page changes only the entries it shows (a family another font of
+    // which it put first): more than a few changed, and it is another list.
+    const size_t fewChanged = list.size() / 16;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!list[i].fonts.sameRowsAs(source[i].fonts)) {
+            if (changed.size() == fewChanged) return false;
+            changed.push_back(i);
+        }
+    for (KXFontEntry& entry : list) entry.fonts.forgetRecords();
+    for (const size_t i : changed) list[i].fonts = source[i].fonts.withOwnRecords();
+    return true;
+}
+
+namespace {
+
+struct ReplacedListTaker {
+    std::weak_ptr<const void> owner;
+    KXReplacedListTaker take;
+};
+
+std::mutex g_takersMutex;
+
+// Never freed: a list may be released while the process ends.
+std::vector<ReplacedListTaker>& takers() {
+    static auto* all = new std::vector<ReplacedListTaker>;
+    return *all;
+}
+
+// True when a taker took the list.
+bool offerReplacedList(KXFontEntryList& list) {
+    std::vector<KXReplacedListTaker> live;
+    {
+        std::lock_guard lock(g_takersMutex);
+        for (const ReplacedListTaker& taker : takers())
+            if (!taker.owner.expired()) live.push_back(taker.take);
+    }
+    for (const KXReplacedListTaker& take : live)
+        if (take(list)) return true;
+    return false;
+}
+
+}  // namespace
+
+void addReplacedListTaker(std::weak_ptr<const void> owner, KXReplacedListTaker taker) {
+    std::lock_guard lock(g_takersMutex);
+    std::erase_if(takers(), [](const ReplacedListTaker& t) { return t.owner.expired(); });
+    takers().push_back({std::move(owner), std::move(taker)});
+}
+
+void releaseFontEntryListInBackground(KXFontEntryList list) {
+    if (list.empty()) return;
+    auto doomed = std::make_shared<KXFontEntryList>(std::move(list));
+    Dispatch::async(Dispatch::Priority::Background, [doomed = std::move(doomed)]() mutable {
+        offerReplacedList(*doomed);
+        doomed.reset();
+    });
+}
+
 quint64 KXFontSlots::familyNumAt(size_t i) const {
     if (i == 0) return m_slots.size() > 1 ? m_slots.size() : 0;
     if (m_formerFirsts) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -43,6 +44,10 @@ class KXFontSlots {
         const KXCatalogueRow* row() const { return reinterpret_cast<const KXCatalogueRow*>(m_row & ~kMarks); }
         uintptr_t marks() const { return m_row & kMarks; }
         int fontid() const;
+        // Drops the record made of a catalogue row: the next ask makes it again.
+        void forgetRecord() {
+            if (row()) m_record.reset();
+        }
 
       private:
         static constexpr uintptr_t kMarks = 3;
@@ -150,6 +155,14 @@ class KXFontSlots {
     // first asked for (a record made outside the catalogue is copied). Makes
     // no record of this list.
     KXFontSlots withOwnRecords() const;
+    // The same catalogue rows read with the same marks, in the same order,
+    // and the same fonts that lost first place: withOwnRecords of either
+    // makes the same records. Makes no record.
+    bool sameRowsAs(const KXFontSlots& other) const;
+    // Drops the records made of catalogue rows: the next asks make them again.
+    void forgetRecords() {
+        for (Slot& s : m_slots) s.forgetRecord();
+    }
 
     // Every record (made now where needed).
     std::vector<KXFontBaseModelPtr> records() const { return {begin(), end()}; }
@@ -281,12 +294,21 @@ using KXFontEntryList = std::vector<KXFontEntry>;
 // and their view state (selection, expansion, progress) apart.
 KXFontEntryList withOwnRecords(const KXFontEntryList& rows);
 
+// Makes list what withOwnRecords(source) makes when it holds the same rows
+// as source, entry by entry (see sameRowsAs), in all but a few entries: its
+// records are dropped, so the next asks make them afresh, and those few are
+// copied again. Cheaper than a copy: the rows of the rest are not touched.
+// False, with list left as it was, otherwise.
+bool renewAsCopyOf(KXFontEntryList& list, const KXFontEntryList& source);
+
+// Something that hands lists out again (an answer made ahead of its reads)
+// and so can use a list a newer one replaced rather than make one more:
+// true when it took the list (moved it out).
+using KXReplacedListTaker = std::function<bool(KXFontEntryList&)>;
+// Offers every list released in the background to taker while owner lives.
+void addReplacedListTaker(std::weak_ptr<const void> owner, KXReplacedListTaker taker);
+
 // Frees a list that a newer one replaced on a pool thread: tens of thousands
 // of records take tens of milliseconds to free, too long for the main thread.
-// Records that rows still hold stay alive with them.
-inline void releaseFontEntryListInBackground(KXFontEntryList list) {
-    if (list.empty()) return;
-    auto doomed = std::make_shared<KXFontEntryList>(std::move(list));
-    Dispatch::async(Dispatch::Priority::Background,
-                    [doomed = std::move(doomed)]() mutable { doomed.reset(); });
-}
+// Records that rows still hold stay alive with them. A taker may take it instead.
+void releaseFontEntryListInBackground(KXFontEntryList list);

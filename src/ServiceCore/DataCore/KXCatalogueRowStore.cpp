@@ -53,21 +53,29 @@ KXCatalogueRowStore::Session::Session(KXCatalogueRowStore& store) : m_store(stor
 }
 
 KXCatalogueRowStore::Session::~Session() {
+    handOver();
+}
+
+void KXCatalogueRowStore::Session::handOver() {
     if (!m_usable || (m_kept.empty() && !m_keptNames && !m_keptAnswer && !m_keptCatalogue && !m_keptAhead &&
                       m_keptReady.empty()))
         return;
-    m_rows.reset();   // not held while the store adds: it may add in place then
-    Forgotten stale;  // freed after the lock
+    m_rows.reset();  // not held while the store adds: it may add in place then
+    // What is taken out of the session or the store is freed after the lock.
+    std::vector<std::pair<int, KXCatalogueRowRef>> kept = std::move(m_kept);
+    std::vector<std::shared_ptr<KeptAnswer>> ready = std::move(m_keptReady);
+    Forgotten stale;
     std::lock_guard lock(m_store.m_mutex);
     if (m_store.m_generation != m_generation || m_store.m_changes != 0) {
+        m_usable = false;
         stale.names = std::move(m_keptNames);
         stale.answer = std::move(m_keptAnswer);
         stale.catalogue = std::move(m_keptCatalogue);
         stale.ahead = std::move(m_keptAhead);
-        stale.ready = std::move(m_keptReady);
+        stale.ready = std::move(ready);
         return;
     }
-    if (!m_kept.empty()) m_store.add(m_kept);
+    if (!kept.empty()) m_store.add(kept);
     if (m_keptNames) {
         stale.names = std::move(m_store.m_names);
         m_store.m_names = std::move(m_keptNames);
@@ -84,10 +92,10 @@ KXCatalogueRowStore::Session::~Session() {
         stale.ahead = std::move(m_store.m_ahead);
         m_store.m_ahead = std::move(m_keptAhead);
     }
-    for (std::shared_ptr<KeptAnswer>& ready : m_keptReady) {
-        if (!m_store.m_ready.empty() && m_store.m_ready.front()->key != ready->key)
+    for (std::shared_ptr<KeptAnswer>& answer : ready) {
+        if (!m_store.m_ready.empty() && m_store.m_ready.front()->key != answer->key)
             stale.ready.swap(m_store.m_ready);
-        m_store.m_ready.push_back(std::move(ready));
+        m_store.m_ready.push_back(std::move(answer));
     }
 }
 
@@ -201,6 +209,11 @@ std::shared_ptr<const KXCatalogueRowStore::KeptCatalogue> KXCatalogueRowStore::c
 std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::ahead(const QString& key) const {
     std::lock_guard lock(m_mutex);
     if (!m_ahead || m_ahead->key != key) return nullptr;
+    return m_ahead;
+}
+
+std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> KXCatalogueRowStore::ahead() const {
+    std::lock_guard lock(m_mutex);
     return m_ahead;
 }
 

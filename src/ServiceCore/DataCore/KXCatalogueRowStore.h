@@ -60,7 +60,7 @@ class KXCatalogueRowStore {
     class Session {
       public:
         explicit Session(KXCatalogueRowStore& store);
-        // Hands the rows kept to the store (unless the file changed since the session began).
+        // Hands what is kept to the store (see handOver).
         ~Session();
         Session(const Session&) = delete;
         Session& operator=(const Session&) = delete;
@@ -88,6 +88,10 @@ class KXCatalogueRowStore {
         // Keeps an answer made ahead of its read beside those kept under its
         // key (those of another key are dropped).
         void keepReady(std::shared_ptr<KeptAnswer> answer);
+        // Hands what the session kept so far to the store, unless the file
+        // changed since the session began; a session that makes one answer
+        // after another hands each over as it is made. Looks nothing up after.
+        void handOver();
 
       private:
         KXCatalogueRowStore& m_store;
@@ -124,6 +128,9 @@ class KXCatalogueRowStore {
     // The answer made ahead of every read under this key since the last
     // change, or none.
     std::shared_ptr<const KeptAnswer> ahead(const QString& key) const;
+    // The answer made ahead of every read since the last change, whatever
+    // its key, or none.
+    std::shared_ptr<const KeptAnswer> ahead() const;
     // The answer made ahead of one read under this key since the last change,
     // which the store keeps no more; none when there is no such answer.
     std::shared_ptr<KeptAnswer> takeReady(const QString& key);

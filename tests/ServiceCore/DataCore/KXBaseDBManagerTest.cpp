@@ -821,6 +821,36 @@ TEST(CatalogueRowStore, ReadsEndingTheirSessionsSeparatelyAllKeepTheirRows) {
     EXPECT_FALSE(later.find(-1));
 }
 
+// A session making one answer after another hands each over as it is made,
+// unless the file changed since it began.
+TEST(CatalogueRowStore, ASessionHandsOverWhatItMadeSoFar) {
+    KXCatalogueRowStore store;
+    auto answer = [](const char* key) {
+        return std::make_shared<KXCatalogueRowStore::KeptAnswer>(KXCatalogueRowStore::KeptAnswer{key, {}});
+    };
+    {
+        KXCatalogueRowStore::Session making(store);
+        making.keepReady(answer("k"));
+        making.handOver();
+        EXPECT_EQ(store.readyCount("k"), 1) << "handed over while the session goes on";
+        making.keepReady(answer("k"));
+        EXPECT_EQ(store.readyCount("k"), 1);
+        making.handOver();
+        EXPECT_EQ(store.readyCount("k"), 2);
+    }
+    EXPECT_EQ(store.readyCount("k"), 2) << "nothing handed over twice";
+
+    KXCatalogueRowStore::Session before(store);
+    before.keepReady(answer("k"));
+    before.handOver();
+    EXPECT_EQ(store.readyCount("k"), 3);
+    store.beginChange();
+    store.endChange();
+    before.keepReady(answer("k"));
+    before.handOver();
+    EXPECT_EQ(store.readyCount("k"), 0) << "made of the file before the change";
+}
+
 TEST(CatalogueRowStore, AFontKeptAmongTheFarIdsStaysOneFontWhenTheTableGrows) {
     KXCatalogueRowStore store;
     const KXCatalogueRowRef far = storeRow(9000);  // far beyond the flat table of two rows
@@ -1026,6 +1056,41 @@ TEST_F(EveryNameAhead, APressNeverWaitsForTheAnswerOfEveryNameBeingMade) {
     EXPECT_GT(store->readyCount(key), 0);
     EXPECT_EQ(press(), plain);
     EXPECT_EQ(madeHere, 2);
+}
+
+// A copy a page let go of (the search page moved on to another text) is kept
+// again for the next press, without a copy made, its records made afresh.
+TEST_F(EveryNameAhead, AnAnswerLetGoOfIsKeptAgainForTheNextPress) {
+    QList<QList<int>> plain;
+    for (const int id : fontidsOfFile(catalogue)) plain << QList<int>{id};
+    ASSERT_TRUE(ahead->prepare(*store));
+    KXFontEntryList shown = take();
+    ASSERT_EQ(entryIds(shown), plain);
+    ASSERT_EQ(store->readyCount(key), 1);
+    // The copies the pool makes next wait, held, so the one kept is the one let go of.
+    context->hold();
+    shown[0].fonts[0]->is_seleted = true;
+    const KXFontEntry* const storage = shown.data();
+    releaseFontEntryListInBackground(std::move(shown));
+    ASSERT_TRUE(waitUntil([&] { return store->readyCount(key) == 2; })) << "not kept again";
+
+    const KXFontEntryList next = take();
+    const KXFontEntryList again = take();
+    EXPECT_TRUE(next.data() == storage || again.data() == storage) << "another copy made";
+    for (const KXFontEntryList* answer : {&next, &again}) {
+        EXPECT_EQ(entryIds(*answer), plain);
+        EXPECT_FALSE((*answer)[0].fonts[0]->is_seleted) << "a record of the page that let it go";
+    }
+    EXPECT_EQ(madeHere, 0);
+
+    // Once the file changed, one let go of is freed.
+    context->letGo();
+    KXFontEntryList old = take();
+    store->beginChange();
+    store->endChange();
+    releaseFontEntryListInBackground(std::move(old));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(store->readyCount(key), 0);
 }
 
 // Run alone by the next test, in a program of its own: its tests end while the

@@ -60,11 +60,15 @@ void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
         every = std::make_shared<const KXCatalogueRowStore::KeptAnswer>(
             KXCatalogueRowStore::KeptAnswer{key, entriesOfNames(*index, all, marks, fold)});
         session.keepAhead(every);
+        session.handOver();  // a press meanwhile copies it rather than make its own
     }
-    // In shares: the sooner they are ready, the fewer presses copy for themselves.
-    for (int copies = rows.readyCount(key); copies < kCopiesAhead; ++copies)
+    // In shares, and each handed over as it is made: the sooner they are
+    // ready, the fewer presses copy for themselves.
+    for (int copies = rows.readyCount(key); copies < kCopiesAhead; ++copies) {
         session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
             KXCatalogueRowStore::KeptAnswer{key, withOwnRecordsInShares(every->entries)}));
+        session.handOver();
+    }
 }
 
 }  // namespace
@@ -91,21 +95,48 @@ KXFontEntryList EveryNameAhead::take(const std::shared_ptr<KXCatalogueRowStore>&
         answer = withOwnRecordsInShares(every->entries);  // the copies made ahead are still on their way
     else
         answer = makeHere();
+    const bool noneReady = rows->readyCount(key) == 0;
     std::unique_lock lock(m_mutex);
-    const bool first = !std::exchange(m_takenBefore, true);
+    const bool first = !m_takenBefore;
+    if (first) {
+        m_takenBefore = true;
+        addReplacedListTaker(weak_from_this(),
+                             [self = weak_from_this(),
+                              store = std::weak_ptr<KXCatalogueRowStore>(rows)](KXFontEntryList& list) {
+                                 const std::shared_ptr<EveryNameAhead> ahead = self.lock();
+                                 const std::shared_ptr<KXCatalogueRowStore> kept = store.lock();
+                                 return ahead && kept && ahead->giveBack(*kept, list);
+                             });
+    }
     if (m_onItsWay) return answer;
     m_onItsWay = true;
     lock.unlock();
     auto next = [self = shared_from_this(), rows] { self->make(*rows); };
-    if (first) {
-        // The first one of a process is shown from a cold heap: made beside
-        // it, the two would wait for each other's fresh memory.
-        constexpr int kAfterFirstShownMs = 500;
-        Dispatch::afterOnGlobal(kAfterFirstShownMs, Dispatch::Priority::Low, std::move(next));
+    if (first || !noneReady) {
+        // Not at once: the first one of a process is shown from a cold heap,
+        // and made beside it the two would wait for each other's fresh
+        // memory; a later one mostly comes back by itself when the next text
+        // replaces it, and a copy made meanwhile would only slow the next press.
+        constexpr int kAfterShownMs = 500;
+        Dispatch::afterOnGlobal(kAfterShownMs, Dispatch::Priority::Low, std::move(next));
     } else {
-        Dispatch::async(Dispatch::Priority::Low, std::move(next));
+        Dispatch::async(Dispatch::Priority::Low, std::move(next));  // asked for faster than they come back
     }
     return answer;
+}
+
+bool EveryNameAhead::giveBack(KXCatalogueRowStore& rows, KXFontEntryList& list) {
+    // Begun before the kept answer is looked at: one of a later file keeps nothing.
+    KXCatalogueRowStore::Session session(rows);
+    session.lookupsDone();
+    // A list of its rows and marks is a copy of it, under its key (which a
+    // press of now asks for, or else the next answer kept drops it).
+    const std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> every = rows.ahead();
+    if (!every || rows.readyCount(every->key) >= kCopiesAhead || !renewAsCopyOf(list, every->entries))
+        return false;
+    session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
+        KXCatalogueRowStore::KeptAnswer{every->key, std::move(list)}));
+    return true;
 }
 
 void EveryNameAhead::make(KXCatalogueRowStore& rows) {

@@ -26,7 +26,7 @@ QString everyNameKey(bool foldFamilies, const MarkSets& marks);
 // (until the file changes), never handed out, and copied for the texts every
 // name holds (a lone space), a copy with records of its own costing a
 // fraction of making it. Copies are made ahead on the pool for the next such
-// texts; one set at a time.
+// texts, one set at a time, and a copy a page let go of is kept again.
 class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
   public:
     // Makes one and its copies now (blocks) unless they are kept under the
@@ -36,17 +36,22 @@ class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
     // copy made here (in shares) of the one kept, or else the one makeHere makes; never
     // one on its way waited for. The next copies (and the answer they are
     // copied from, when none is kept) are then made on the pool unless they
-    // are on their way: half a second after the first answer of a process,
-    // at once after any later one.
+    // are on their way: at once when none is left ready but after the first
+    // answer of a process, else half a second later. An answer taken and
+    // later replaced comes back when it is released in the background (see giveBack).
     KXFontEntryList take(const std::shared_ptr<KXCatalogueRowStore>& rows, const QString& key,
                          const std::function<KXFontEntryList()>& makeHere);
+    // Keeps a list it handed out as a copy made ahead again, its records
+    // dropped, when it still holds the rows of the answer kept and fewer
+    // copies are ready than are made ahead; true then.
+    bool giveBack(KXCatalogueRowStore& rows, KXFontEntryList& list);
 
   private:
     void make(KXCatalogueRowStore& rows);
 
     std::mutex m_mutex;
     bool m_onItsWay = false;     // asked of the pool or being made
-    bool m_takenBefore = false;  // the first of the process was taken
+    bool m_takenBefore = false;  // one was taken (and answers taken are given back)
 };
 
 }  // namespace KXCatalogueRead
