@@ -975,6 +975,9 @@ class EveryNameAhead : public ::testing::Test {
     }
     ~EveryNameAhead() override {
         context->letGo();
+        // The copies a press asks for may be made half a second later: made
+        // now, under this test's context, not held by the next test's.
+        EXPECT_TRUE(waitUntil([this] { return ahead.use_count() == 1; })) << "copies still asked for";
         QThreadPool::globalInstance()->waitForDone();
         KXCatalogueContext::setCurrent(nullptr);
     }
