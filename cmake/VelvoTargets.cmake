@@ -130,6 +130,14 @@ function(velvo_test_programs root)
         if(rel STREQUAL "App" OR rel STREQUAL "EndToEnd")
             set(locks RESOURCE_LOCK accessibility-bus)
         endif()
+        # The real applications a font is set in start once for the whole
+        # program: it runs as one test, in one process.
+        if(rel STREQUAL "DesktopApplications")
+            add_test(NAME ${exe} COMMAND ${exe})
+            set_tests_properties(${exe} PROPERTIES TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                 LABELS "${labels}")
+            continue()
+        endif()
         gtest_discover_tests(${exe}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60

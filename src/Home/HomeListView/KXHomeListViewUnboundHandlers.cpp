@@ -6,14 +6,18 @@
 
 #include "Home/HomeListView/KXHomeListRules.h"
 #include "Home/HomeListView/KXHomeListView.h"
+#include "Platform/Workspace/DesktopEntries.h"
+#include "ServiceCore/FontsCore/KXAppChooser.h"
 
 #include "Home/Filter/KXHomeFilterView.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Notifications/DesktopNotifier.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/Workspace/DesktopEntries.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "ServiceCore/FontsCore/KXAppChooser.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "Widgets/Base/KXLabel.h"
 #include "Widgets/Images/KXImages.h"
@@ -172,8 +176,12 @@ QLabel* KXHomeListView::appLabelImg() {
 }
 
 void KXHomeListView::changeAppLabel() {
-    m_appLabelImgName = appLabelImageName(KXFontsCore::sharedKXFontsCore().getChooseApp());
-    appLabelImg()->setPixmap(KXImages::pixmap(m_appLabelImgName));
+    const int type = KXFontsCore::sharedKXFontsCore().getChooseApp();
+    m_appLabelImgName = appLabelImageName(type);
+    // The applications of this system show their own icon, as the desktop does.
+    const QString entry = KXAppChooser::desktopEntryId(type);
+    const QPixmap own = entry.isEmpty() ? QPixmap() : DesktopEntries::icon(entry).pixmap(32, 32);
+    appLabelImg()->setPixmap(own.isNull() ? KXImages::pixmap(m_appLabelImgName) : own);
 }
 
 void KXHomeListView::sendMessage(BoolBlock delivered) {

@@ -1,13 +1,26 @@
 #include "Platform/ScriptRunner/ScriptRunner.h"
 
+#include "Platform/ScriptRunner/InkscapeDriver.h"
+#include "Platform/ScriptRunner/LibreOfficeDriver.h"
+
 std::shared_ptr<ScriptRunner> ScriptRunner::makeDefault() {
-    return std::make_shared<UnsupportedScriptRunner>();
+    return std::make_shared<DesktopScriptRunner>();
 }
 
-ScriptResult UnsupportedScriptRunner::run(const QString&) {
+ScriptResult DesktopScriptRunner::run(const QString&) {
     ScriptResult result;
     result.errorNumber = kUnsupported;
     result.errorMessage =
         QStringLiteral("unsupported: scripts for other applications cannot run on this system");
     return result;
+}
+
+ScriptResult DesktopScriptRunner::setFont(const AppFontRequest& request) {
+    switch (request.app) {
+        case AppFontRequest::App::LibreOffice:
+            return LibreOfficeDriver().setFont(request);
+        case AppFontRequest::App::Inkscape:
+            return InkscapeDriver().setFont(request);
+    }
+    return run({});
 }

@@ -11,18 +11,32 @@ Workspace& Workspace::shared() {
     return workspace;
 }
 
-QStringList Workspace::windowOwnerNames() const {
-    WindowOwnerSource source;
+QList<DesktopWindow> Workspace::windows() const {
+    std::function<QList<DesktopWindow>()> source;
     {
         std::lock_guard lock(m_mutex);
         source = m_source;
     }
-    return source ? source() : X11WindowList::ownerNamesFrontToBack();
+    return source ? source() : X11WindowList::windowsFrontToBack();
+}
+
+QStringList Workspace::windowOwnerNames() const {
+    QStringList names;
+    for (const DesktopWindow& w : windows()) names << w.ownerName;
+    return names;
 }
 
 void Workspace::setWindowOwnerSource(WindowOwnerSource source) {
+    std::function<QList<DesktopWindow>()> windows;
+    if (source) {
+        windows = [source = std::move(source)] {
+            QList<DesktopWindow> list;
+            for (const QString& name : source()) list << DesktopWindow{name, {}, 0};
+            return list;
+        };
+    }
     std::lock_guard lock(m_mutex);
-    m_source = std::move(source);
+    m_source = std::move(windows);
 }
 
 bool Workspace::isOpenableURL(const QUrl& url) {

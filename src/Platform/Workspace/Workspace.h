@@ -2,6 +2,9 @@
 // The desktop around the program: which applications own the windows on
 // screen, and opening addresses with the desktop's own handler.
 
+#include "Platform/Workspace/DesktopWindow.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -15,10 +18,12 @@ class Workspace {
 
     static Workspace& shared();
 
-    // From the window system (X11) when there is one; empty elsewhere.
+    // The windows on screen, nearest the front first: from the window system
+    // (X11) when there is one; empty elsewhere.
+    QList<DesktopWindow> windows() const;
     QStringList windowOwnerNames() const;
-    // Replaces where the window owners come from (tests); an empty function
-    // restores the window system.
+    // Replaces where the window owners come from (tests): windows known by
+    // their owner names alone. An empty function restores the window system.
     void setWindowOwnerSource(WindowOwnerSource source);
 
     // Opens an http or https address with the desktop's handler (xdg-open,
@@ -40,5 +45,5 @@ class Workspace {
   private:
     Workspace() = default;
     mutable std::mutex m_mutex;
-    WindowOwnerSource m_source;
+    std::function<QList<DesktopWindow>()> m_source;
 };

@@ -57,6 +57,12 @@ QString X11WindowList::processName(qint64 pid) {
 }
 
 QStringList X11WindowList::ownerNamesFrontToBack() {
+    QStringList names;
+    for (const DesktopWindow& w : windowsFrontToBack()) names << w.ownerName;
+    return names;
+}
+
+QList<DesktopWindow> X11WindowList::windowsFrontToBack() {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return {};
     Connection c(xcb_connect(nullptr, nullptr));
     if (!c || xcb_connection_has_error(c.get())) return {};
@@ -78,15 +84,18 @@ QStringList X11WindowList::ownerNamesFrontToBack() {
     for (auto it = stack.rbegin(); it != stack.rend(); ++it)
         if (order.empty() || *it != order.front()) order.push_back(*it);
 
-    QStringList names;
+    QList<DesktopWindow> windows;
     for (const uint32_t w : order) {
         const auto states = cardinals(c.get(), w, state, XCB_ATOM_ATOM);
         if (hidden != XCB_ATOM_NONE && std::find(states.begin(), states.end(), hidden) != states.end())
             continue;
         const auto pid = cardinals(c.get(), w, pidAtom, XCB_ATOM_CARDINAL);
-        QString name = pid.empty() ? QString() : processName(pid.front());
-        if (name.isEmpty()) name = wmClass(c.get(), w);
-        if (!name.isEmpty()) names << name;
+        DesktopWindow window;
+        window.pid = pid.empty() ? 0 : qint64(pid.front());
+        window.windowClass = wmClass(c.get(), w);
+        window.ownerName = processName(window.pid);
+        if (window.ownerName.isEmpty()) window.ownerName = window.windowClass;
+        if (!window.ownerName.isEmpty()) windows << window;
     }
-    return names;
+    return windows;
 }

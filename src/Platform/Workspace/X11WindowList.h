@@ -5,6 +5,9 @@
 // its owning process (_NET_WM_PID, then /proc/<pid>/comm) or, without one, by
 // the class part of WM_CLASS.
 
+#include "Platform/Workspace/DesktopWindow.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +15,7 @@ class X11WindowList {
   public:
     // Empty when DISPLAY is unset, no X server answers, or the window manager
     // keeps no EWMH lists. Opens its own connection, so any thread may call it.
+    static QList<DesktopWindow> windowsFrontToBack();
     static QStringList ownerNamesFrontToBack();
     // The command name of a process from /proc; empty when it is gone.
     static QString processName(qint64 pid);

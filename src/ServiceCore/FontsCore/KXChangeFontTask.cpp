@@ -12,15 +12,17 @@
 #include "ServiceCore/FontsCore/KXFontLookup.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/FontsCore/KXSketchPlugin.h"
+#include "ServiceCore/NetCore/KXAlertPresenter.h"
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
 QMutex timingMutex;
 KXChangeFontTask::Timing currentTiming;
-
 
 bool hasRecord(const QString& path) {
     return global().activationDataDic().contains(path);
@@ -59,6 +61,7 @@ std::shared_ptr<KXChangeFontTask> KXChangeFontTask::create(const QString& path) 
 void KXChangeFontTask::start() {
     const KXAppChoice app = KXAppChooser::chooseFrontmost();
     m_appName = app.ownerName;
+    m_appPid = app.pid;
     const QVariantMap names = KXFontsCore::sharedKXFontsCore().activeWithPath(m_path, app.type);
     if (hasRecord(m_path)) {
         global().setActivationValue(m_path, QStringLiteral("client_name"), m_appName);
@@ -119,6 +122,28 @@ void KXChangeFontTask::setTextFont(int appType, const QVariantMap& names) {
         case KXAppTypeKeynote:
             runScript(KXAppScripts::keynote(postScriptName));
             break;
+        case KXAppTypeLibreOfficeWriter:
+        case KXAppTypeLibreOfficeImpress:
+        case KXAppTypeLibreOfficeCalc:
+        case KXAppTypeLibreOfficeDraw:
+        case KXAppTypeInkscape:
+            m_names = names;
+            setApplicationFont(fontRequest(appType, m_appPid, names));
+            break;
+        case KXAppTypeScribus:
+        case KXAppTypeGIMP: {
+            const QString reason = QStringLiteral(
+                                       "unsupported: %1 offers no interface to set the font of its "
+                                       "selection from outside")
+                                       .arg(m_appName);
+            runInBackground(reason, [reason] {
+                ScriptResult result;
+                result.errorNumber = ScriptRunner::kUnsupported;
+                result.errorMessage = reason;
+                return result;
+            });
+            break;
+        }
         default:
             // Nothing to set: the timing record goes without a report.
             global().removeActivationRecord(m_path);
@@ -139,9 +164,64 @@ void KXChangeFontTask::setSketchFont(const QString& postScriptName) {
 }
 
 void KXChangeFontTask::runScript(const QString& script) {
+    runInBackground(QStringLiteral("AppleScript---%1").arg(script),
+                    [script] { return ScriptRunner::shared().run(script); });
+}
+
+void KXChangeFontTask::setApplicationFont(const AppFontRequest& request) {
+    runInBackground(QStringLiteral("%1---%2 %3%4")
+                        .arg(m_appName, request.family)
+                        .arg(request.weight)
+                        .arg(request.italic ? QStringLiteral(" italic") : QString()),
+                    [request] { return ScriptRunner::shared().setFont(request); });
+}
+
+std::pair<int, bool> KXChangeFontTask::weightAndSlant(const QString& styleName) {
+    const QString style = styleName.toLower().remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    const bool italic = style.contains(QLatin1String("italic")) || style.contains(QLatin1String("oblique"));
+    // Longer names first: "semibold" before "bold", "extralight" before "light".
+    static const std::pair<const char*, int> kWeights[] = {
+        {"hairline", 100},   {"thin", 100},      {"extralight", 200}, {"ultralight", 200},
+        {"semilight", 350},  {"demilight", 350}, {"light", 300},      {"semibold", 600},
+        {"demibold", 600},   {"extrabold", 800}, {"ultrabold", 800},  {"bold", 700},
+        {"extrablack", 900}, {"black", 900},     {"heavy", 900},      {"medium", 500},
+    };
+    for (const auto& [name, weight] : kWeights)
+        if (style.contains(QLatin1String(name))) return {weight, italic};
+    return {400, italic};
+}
+
+AppFontRequest KXChangeFontTask::fontRequest(int appType, qint64 pid, const QVariantMap& names) {
+    AppFontRequest request;
+    request.app =
+        appType == KXAppTypeInkscape ? AppFontRequest::App::Inkscape : AppFontRequest::App::LibreOffice;
+    request.pid = pid;
+    // Applications list a font by the family it stores; the localised name is for our own lists.
+    request.family = names.value(QStringLiteral("FamilyName")).toString();
+    if (request.family.isEmpty()) request.family = names.value(QStringLiteral("fName")).toString();
+    std::tie(request.weight, request.italic) =
+        weightAndSlant(names.value(QStringLiteral("sName")).toString());
+    return request;
+}
+
+void KXChangeFontTask::tellShownAfterRestart(const QVariantMap& names) const {
+    QString family = names.value(QStringLiteral("fName")).toString();
+    if (family.isEmpty()) family = names.value(QStringLiteral("FamilyName")).toString();
+    const QString message = QStringLiteral("%1 重启后显示「%2」").arg(m_appName, family);
+    Dispatch::onMain([message] {
+        // Once for each application and font while the program runs.
+        static QSet<QString> told;
+        if (told.contains(message)) return;
+        told.insert(message);
+        KXLogInfo(QStringLiteral("font set by name, shown after a restart: %1").arg(message));
+        KXAlertPresenter::current().showHudAlert(KXAlertPresenter::HudInformation, message);
+    });
+}
+
+void KXChangeFontTask::runInBackground(const QString& logText, std::function<ScriptResult()> work) {
     QElapsedTimer timer;
     timer.start();
-    KXLogDebug(QStringLiteral("AppleScript---%1").arg(script));
+    KXLogDebug(logText);
     global().setLastActivationTime(QStringLiteral("0"));
     if (hasRecord(m_path)) {
         const QVariantMap record = global().activationRecord(m_path);
@@ -149,12 +229,13 @@ void KXChangeFontTask::runScript(const QString& script) {
         global().setActivationValue(m_path, QStringLiteral("change"), global().getNowTimeTimestamp());
         global().setActivationValue(m_path, QStringLiteral("install"), elapsedText(installed));
     }
-    Dispatch::async(Dispatch::Priority::High, [self = shared_from_this(), script, timer] {
-        const ScriptResult result = ScriptRunner::shared().run(script);
+    Dispatch::async(Dispatch::Priority::High, [self = shared_from_this(), work = std::move(work), timer] {
+        const ScriptResult result = work();
         KXLogDebug(QStringLiteral("----%1").arg(result.output));
         KXLogDebug(QStringLiteral("----错误信息%1").arg(result.errorMessage));
         logDuration(QStringLiteral("最终激活字体操作"), timer);
         if (!result.ok) self->reportScriptError(result.errorMessage);
+        if (result.ok && result.shownAfterRestart) self->tellShownAfterRestart(self->m_names);
         self->reportTiming();
         self->finish();
         KXLogDebug(QStringLiteral("***********************存储路径%1").arg(self->m_path));

@@ -6,13 +6,16 @@
 // path, whatever happens on the way. Each task keeps its own state, so tasks
 // running side by side do not disturb each other.
 
+#include "Platform/ScriptRunner/ScriptRunner.h"
 #include "ServiceCore/FontsCore/KXAppChooser.h"
 
 #include <QElapsedTimer>
 #include <QString>
 #include <QVariantMap>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class KXChangeFontTask : public std::enable_shared_from_this<KXChangeFontTask> {
   public:
@@ -38,16 +41,27 @@ class KXChangeFontTask : public std::enable_shared_from_this<KXChangeFontTask> {
     void setSketchFont(const QString& postScriptName);
     // Runs a script on a background thread, reports and ends the task.
     void runScript(const QString& script);
+    // Asks a running application of this system for the font, likewise.
+    void setApplicationFont(const AppFontRequest& request);
+
+    // What the application is asked to set for the font the names describe.
+    static AppFontRequest fontRequest(int appType, qint64 pid, const QVariantMap& names);
+    // The CSS weight and slant a style name speaks of ("Bold Italic": 700, true).
+    static std::pair<int, bool> weightAndSlant(const QString& styleName);
 
   private:
     explicit KXChangeFontTask(QString path) : m_path(std::move(path)) {}
     void lookUpFont(int appType, const QVariantMap& names);
+    void runInBackground(const QString& logText, std::function<ScriptResult()> work);
+    void tellShownAfterRestart(const QVariantMap& names) const;
     void reportScriptError(const QString& errorMessage);
     void reportTiming();
     void finish();
 
     QString m_path;
     QString m_appName;
+    qint64 m_appPid = 0;
+    QVariantMap m_names;
     int m_retries = 0;
     QElapsedTimer m_waitStart;
     std::atomic<bool> m_finished{false};

@@ -103,10 +103,11 @@ class MainWindowListTest : public ::testing::Test {
     }
     KXHomeViewController* home() const { return window->contentViewController(); }
 
-    // The archive of a font, sent at a rate that leaves time to act meanwhile;
-    // broken off after resetAfter bytes when given.
-    void serve(int fontid, const QString& entry, int bytesPerSecond, qint64 resetAfter = -1) {
-        QFile font(testing_support::fixture("fonts/en-zh.ttf"));
+    // The archive of a font (fontFile, or the fixture en-zh.ttf), sent at a rate
+    // that leaves time to act meanwhile; broken off after resetAfter bytes when given.
+    void serve(int fontid, const QString& entry, int bytesPerSecond, qint64 resetAfter = -1,
+               const QString& fontFile = {}) {
+        QFile font(fontFile.isEmpty() ? testing_support::fixture("fonts/en-zh.ttf") : fontFile);
         ASSERT_TRUE(font.open(QIODevice::ReadOnly));
         QByteArray padding(300000, Qt::Uninitialized);  // does not compress
         quint32 x = 2463534242u;

@@ -38,12 +38,20 @@ class FakeScriptRunner : public ScriptRunner {
         if (hook) hook();
         return answer;
     }
+    ScriptResult setFont(const AppFontRequest& request) override {
+        {
+            QMutexLocker lock(&mutex);
+            fontRequests << request;
+        }
+        return run(QStringLiteral("setFont %1").arg(request.family));
+    }
     QStringList ran() {
         QMutexLocker lock(&mutex);
         return scripts;
     }
     QMutex mutex;
     QStringList scripts;
+    QList<AppFontRequest> fontRequests;
     ScriptResult result{true, "", "", 0};
     std::function<void()> onRun;
 };
