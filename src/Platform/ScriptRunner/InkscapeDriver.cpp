@@ -57,12 +57,6 @@ QString InkscapeDriver::cssFamily(const QString& family) {
             case ';':
                 value += QStringLiteral("\\3b ");
                 break;
-            case '\n':
-                value += QStringLiteral("\\a ");
-                break;
-            case '\r':
-                value += QStringLiteral("\\d ");
-                break;
             default:
                 value += c;
                 break;
@@ -74,6 +68,11 @@ QString InkscapeDriver::cssFamily(const QString& family) {
 ScriptResult InkscapeDriver::setFont(const AppFontRequest& request) {
     if (!QDBusConnection::sessionBus().isConnected())
         return inkscapeFailure(QStringLiteral("no session bus"));
+    // Inkscape drops a font-family whose family holds a control character
+    // (a line break) once it knows the font: it could not arrive as typed.
+    for (const QChar c : request.family)
+        if (c.category() == QChar::Other_Control)
+            return inkscapeFailure(QStringLiteral("a family name holding a control character cannot be set"));
 
     QDBusMessage owner = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
