@@ -168,6 +168,38 @@ TEST_F(ChangeFontTaskTest, EveryTaskEndsWithOneEndCellLoading) {
     }
 }
 
+TEST(ChangeFontTaskStyles, AStyleNameGivesItsWeightAndSlant) {
+    const struct {
+        const char* style;
+        int weight;
+        bool italic;
+    } cases[] = {
+        {"Regular", 400, false},    {"Bold", 700, false},      {"Bold Italic", 700, true},
+        {"SemiBold", 600, false},   {"Semi-Bold", 600, false}, {"ExtraBold", 800, false},
+        {"Black", 900, false},      {"Heavy", 900, false},     {"Light Oblique", 300, true},
+        {"ExtraLight", 200, false}, {"Thin", 100, false},      {"Medium", 500, false},
+        {"Italic", 400, true},      {"", 400, false},
+    };
+    for (const auto& c : cases) {
+        const auto [weight, italic] = KXChangeFontTask::weightAndSlant(c.style);
+        EXPECT_EQ(weight, c.weight) << c.style;
+        EXPECT_EQ(italic, c.italic) << c.style;
+    }
+}
+
+TEST(ChangeFontTaskStyles, AnApplicationOfThisSystemGetsTheStoredFamilyAndItsStyle) {
+    const AppFontRequest request = KXChangeFontTask::fontRequest(
+        KXAppTypeLibreOfficeWriter, 4242,
+        {{"fName", "黑体"}, {"FamilyName", "VelvoHei"}, {"sName", "Bold"}, {"pName", "VelvoHei-Bold"}});
+    EXPECT_EQ(request.app, AppFontRequest::App::LibreOffice);
+    EXPECT_EQ(request.pid, 4242);
+    EXPECT_EQ(request.family, "VelvoHei")
+        << "applications list the family the font stores, not our localised name";
+    EXPECT_EQ(request.weight, 700);
+    EXPECT_EQ(KXChangeFontTask::fontRequest(KXAppTypeInkscape, 1, {{"fName", "Only"}}).family, "Only");
+    EXPECT_EQ(KXChangeFontTask::fontRequest(KXAppTypeInkscape, 1, {}).app, AppFontRequest::App::Inkscape);
+}
+
 TEST_F(ChangeFontTaskTest, TheWaitGivesUpAfterTwelveLookupsAndRunsTheScriptAnyway) {
     lookup.available.clear();
     EXPECT_EQ(runTask("/fonts/hei.ttf"), 1);
