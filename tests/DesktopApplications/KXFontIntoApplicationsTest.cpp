@@ -12,6 +12,9 @@
 #include "ServiceCore/FontsCore/KXAppChooser.h"
 #include "ServiceCore/FontsCore/KXChangeFontReporter.h"
 #include "ServiceCore/FontsCore/KXChangeFontTask.h"
+#include "ServiceCore/FontsCore/KXFontsCore.h"
+#include "ServiceCore/FontsCore/KXMemberFontsCore.h"
+#include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "support/OwnSessionBus.h"
@@ -61,6 +64,8 @@ QString fontFileOf(const QString& family) {
 class FontIntoApplicationsTest : public MainWindowListTest {
   public:
     static void SetUpTestSuite() {
+        // As the program does at its start: the font core reaches the member-font store through it.
+        installCoreServiceAdapters();
         apps = new Applications;
         if (!apps->desktop.ready()) return;
         QDir().mkpath(apps->knownFonts);
@@ -121,11 +126,16 @@ class FontIntoApplicationsTest : public MainWindowListTest {
     static void expectSelectionFamily(const QString& family) {
         const QJsonArray names = selectionNames();
         ASSERT_FALSE(names.isEmpty());
-        for (const QJsonValue& target : names)
-            EXPECT_EQ(target.toArray().toVariantList(), QVariantList({family, family, family}));
+        for (const QJsonValue& target : names) {
+            QStringList got;
+            for (const QJsonValue& name : target.toArray()) got << name.toString();
+            EXPECT_EQ(got, QStringList({family, family, family}))
+                << "Western, Asian, Complex: " << got.join(" | ").toStdString();
+        }
     }
+    // The shared HUD's message; its labels go with its window, which goes with the window it was shown over.
     static QString hudMessage() {
-        return MLHudAlert::exists() && MLHudAlert::shared().messageField()
+        return MLHudAlert::exists() && MLHudAlert::shared().window()
                    ? MLHudAlert::shared().messageField()->text()
                    : QString();
     }
@@ -178,6 +188,34 @@ TEST_F(FontIntoApplicationsTest,
     expectSelectionFamily("VelvoLateSong");
     EXPECT_TRUE(waitUntil([] { return hudMessage() == "LibreOffice Writer 重启后显示「VelvoLateSong」"; }))
         << hudMessage().toStdString();
+}
+
+TEST_F(FontIntoApplicationsTest, AMemberFontTakesTheSameRoadAndAnApplicationStartedAfterSeesIt) {
+    const int fontid = 7001;
+    const QString stored = KXMemberFontsCore().memberFontpathWithFontid(fontid);
+    ASSERT_TRUE(renamedFont(kSource, stored, "VelvoMemberSong", "Regular"));
+    KXMemberFontsCore().addMemberFontid(fontid);
+    ASSERT_TRUE(apps->office->prepare("writer", "Velvo 你好"));
+    ASSERT_TRUE(inFront(KXAppTypeLibreOfficeWriter));
+
+    // Registered for the session on the way; the office started before it, so it shows the font later.
+    KXFontsCore::sharedKXFontsCore().activeFontsBypath(QStringLiteral("KXMemberFont:%1").arg(fontid), nullptr,
+                                                       nullptr);
+    ASSERT_TRUE(
+        waitUntil([] { return hudMessage() == "LibreOffice Writer 重启后显示「VelvoMemberSong」"; }, 30000))
+        << hudMessage().toStdString();
+    expectSelectionFamily("VelvoMemberSong");
+    EXPECT_TRUE(reporter.errors.isEmpty()) << reporter.errors.join("\n").toStdString();
+
+    // The session folder is part of the user's fontconfig configuration: an application started now
+    // (fc-list, under the office's own configuration) lists the font.
+    QProcess list;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FONTCONFIG_FILE", testHome() + "/office-fonts.conf");
+    list.setProcessEnvironment(env);
+    list.start("fc-list", {":", "family"});
+    ASSERT_TRUE(list.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(list.readAllStandardOutput()).split('\n').contains("VelvoMemberSong"));
 }
 
 TEST_F(FontIntoApplicationsTest, HostileFamilyNamesArriveAsTypedOrEndWithAReport) {

@@ -16,6 +16,12 @@ ScriptResult DesktopScriptRunner::run(const QString&) {
 }
 
 ScriptResult DesktopScriptRunner::setFont(const AppFontRequest& request) {
+    if (request.family.isEmpty()) {
+        ScriptResult result;
+        result.errorNumber = kFailed;
+        result.errorMessage = QStringLiteral("the font's family name could not be read");
+        return result;
+    }
     switch (request.app) {
         case AppFontRequest::App::LibreOffice:
             return LibreOfficeDriver().setFont(request);
