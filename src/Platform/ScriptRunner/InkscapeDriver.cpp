@@ -14,10 +14,7 @@ const QString kActions = QStringLiteral("org.gtk.Actions");
 const QString kSetProperty = QStringLiteral("object-set-property");
 
 ScriptResult inkscapeFailure(const QString& message) {
-    ScriptResult result;
-    result.errorNumber = ScriptRunner::kFailed;
-    result.errorMessage = QStringLiteral("Inkscape: ") + message;
-    return result;
+    return ScriptResult::failure(QStringLiteral("Inkscape: ") + message);
 }
 
 QDBusMessage busCall(const QDBusMessage& message) {

@@ -26,10 +26,7 @@ LibreOfficeDriver::Bounds currentBounds;
 const QString kPython = QStringLiteral("/usr/bin/python3");
 
 ScriptResult officeFailure(const QString& message) {
-    ScriptResult result;
-    result.errorNumber = ScriptRunner::kFailed;
-    result.errorMessage = QStringLiteral("LibreOffice: ") + message;
-    return result;
+    return ScriptResult::failure(QStringLiteral("LibreOffice: ") + message);
 }
 
 // The running office as its launcher needs it to reach that same office.

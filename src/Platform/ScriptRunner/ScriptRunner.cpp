@@ -8,20 +8,14 @@ std::shared_ptr<ScriptRunner> ScriptRunner::makeDefault() {
 }
 
 ScriptResult DesktopScriptRunner::run(const QString&) {
-    ScriptResult result;
-    result.errorNumber = kUnsupported;
-    result.errorMessage =
-        QStringLiteral("unsupported: scripts for other applications cannot run on this system");
-    return result;
+    return ScriptResult::failure(
+        QStringLiteral("unsupported: scripts for other applications cannot run on this system"),
+        kUnsupported);
 }
 
 ScriptResult DesktopScriptRunner::setFont(const AppFontRequest& request) {
-    if (request.family.isEmpty()) {
-        ScriptResult result;
-        result.errorNumber = kFailed;
-        result.errorMessage = QStringLiteral("the font's family name could not be read");
-        return result;
-    }
+    if (request.family.isEmpty())
+        return ScriptResult::failure(QStringLiteral("the font's family name could not be read"));
     switch (request.app) {
         case AppFontRequest::App::LibreOffice:
             return LibreOfficeDriver().setFont(request);

@@ -19,6 +19,13 @@ struct ScriptResult {
     // The name is set, but the application reads its fonts only when it
     // starts: it shows the font after a restart.
     bool shownAfterRestart = false;
+
+    static ScriptResult failure(const QString& message, int number = -1) {
+        ScriptResult result;
+        result.errorMessage = message;
+        result.errorNumber = number;
+        return result;
+    }
 };
 
 // What a running application is asked to set on its current selection. Every
@@ -35,7 +42,7 @@ struct AppFontRequest {
 class ScriptRunner : public Replaceable<ScriptRunner> {
   public:
     static constexpr int kUnsupported = -1708;
-    static constexpr int kFailed = -1;
+    static constexpr int kFailed = -1;  // ScriptResult::failure's default
 
     virtual ~ScriptRunner() = default;
     // A script text written for the other platform's scripting bridge.

@@ -136,12 +136,8 @@ void KXChangeFontTask::setTextFont(int appType, const QVariantMap& names) {
                                        "unsupported: %1 offers no interface to set the font of its "
                                        "selection from outside")
                                        .arg(m_appName);
-            runInBackground(reason, [reason] {
-                ScriptResult result;
-                result.errorNumber = ScriptRunner::kUnsupported;
-                result.errorMessage = reason;
-                return result;
-            });
+            runInBackground(reason,
+                            [reason] { return ScriptResult::failure(reason, ScriptRunner::kUnsupported); });
             break;
         }
         default:
