@@ -493,19 +493,17 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
 
 void ImageLoader::decode(const std::shared_ptr<Load>& load, const QString& path, After after,
                          std::shared_ptr<HeldName> held) {
-    ImageDecoder::run([this, load, path, after, held = std::move(held)]() mutable {
-        QImage image;
-        QString why;
-        if (!load->cancelled->load())
-            image = ImageDecoder::decode(path, load->fit, kMaxDownloadBytes, load->cancelled.get(), &why);
+    ImageDecoder::Done done = [this, load, path, after, held = std::move(held)](const QImage& decoded,
+                                                                                const QString& why) mutable {
         held.reset();
         if (after == After::Remove) ::unlink(QFile::encodeName(path).constData());
         if (after == After::Trim) trimStore();
         if (load->cancelled->load()) return;  // its views were told when they stopped waiting
-        if (image.isNull())
+        if (decoded.isNull())
             qWarning("image not loaded: %s: %s", qPrintable(load->url.toDisplayString()), qPrintable(why));
-        Dispatch::onMain([this, load, image = std::move(image)] { finish(load, image); });
-    });
+        Dispatch::onMain([this, load, image = decoded] { finish(load, image); });
+    };
+    ImageDecoder::decodeLater(path, load->fit, kMaxDownloadBytes, load->cancelled, std::move(done));
 }
 
 void ImageLoader::finish(const std::shared_ptr<Load>& load, const QImage& image) {

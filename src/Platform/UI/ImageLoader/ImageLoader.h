@@ -14,8 +14,10 @@
 // and the picture is decoded from the file: no answer's bytes are held in
 // memory, however many arrive at once and however late the main thread runs.
 // Pictures are decoded on the decoder's own few threads (ImageDecoder), which
-// refuses one whose header declares more pixels than it may hold; a view that
-// asks for something else stops its decode at the next read.
+// holds them all to one budget of memory: a large decode waits for room
+// without holding back the ordinary ones, and one that alone would exceed it
+// is refused; a view that asks for something else stops its decode at the
+// next read.
 //
 // A picture is decoded to the size it is shown at, once: a view gives the
 // largest size, in points, it shows its picture at (or none: its own size
