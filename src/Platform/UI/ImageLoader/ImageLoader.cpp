@@ -34,6 +34,11 @@
 namespace {
 // Larger answers are not pictures a page shows.
 constexpr qint64 kMaxDownloadBytes = 32 * 1024 * 1024;
+// A picture's answer brings at least this much in every window of this long
+// (a page's pictures are tens of kilobytes), or it is given up: one sent a
+// byte at a time never holds a place of its host for long.
+constexpr int kRateWindowMs = 10000;
+constexpr qint64 kMinBytesPerWindow = 4096;
 // The downloaded pictures kept on disk, in all; past it those that go stale
 // first are removed.
 constexpr qint64 kMaxStoredBytes = 100 * 1024 * 1024;
@@ -448,10 +453,12 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
     request.url = url;
     request.maxBytes = kMaxDownloadBytes;
     request.sink = sink;
-    // Among the host's few places for pictures; one whose answer stalls
-    // is given up and its place freed.
+    // Among the host's few places for pictures; one whose answer stalls or
+    // trickles is given up and its place freed.
     request.picture = true;
     request.idleTimeoutMs = 10000;
+    request.rateWindowMs = kRateWindowMs;
+    request.minBytes = kMinBytesPerWindow;
     load->fetch =
         BoundedFetch::start(std::move(request), [this, load, sink, path](const BoundedFetch::Answer& answer) {
             load->fetch.reset();
