@@ -178,6 +178,7 @@ class ImageLoaderTest : public ::testing::Test {
         placeholder = QPixmap(8, 8);
         placeholder.fill(Qt::gray);
     }
+    void expectLeftAlone(const QString& folder);
     ImageLoader& loader = ImageLoader::sharedLoader();
     LoopbackHttpServer server;
     QPixmap placeholder;
@@ -832,10 +833,27 @@ TEST_F(ImageLoaderTest, TheTrimKeepsTheBoundAndRemovesOnlyWhatTheStoreWrote) {
         {".velvo-12-notes-x", 1024, now - 86400 * 400, true},
     };
     for (const auto& f : files) sparseFile(store + f.name, f.size, f.modified);
+    // The temporary folder, where bodies go while there is no store: only
+    // what ended runs left unnamed goes.
+    const QString temporary = QDir::tempPath() + "/";
+    const struct {
+        QString name;
+        bool stays;
+    } temporaryFiles[] = {
+        {QStringLiteral(".velvo-%1-unkept-7").arg(endedProcessId()), false},
+        {QStringLiteral(".velvo-%1-download-g7h8i9").arg(QCoreApplication::applicationPid()), true},
+        {hex + "9999", true},
+        {QStringLiteral(".velvo-9-trim-notes"), true},
+    };
+    for (const auto& f : temporaryFiles) sparseFile(temporary + f.name, 1024, now - 86400 * 400);
 
     server.route("/trigger.png", {pngOf(Qt::red)});
     EXPECT_EQ(loadOnce(server.url("/trigger.png")).result, ImageLoader::Result::Loaded);
     for (const auto& f : files) EXPECT_EQ(QFileInfo::exists(store + f.name), f.stays) << f.name.toStdString();
+    for (const auto& f : temporaryFiles) {
+        EXPECT_EQ(QFileInfo::exists(temporary + f.name), f.stays) << f.name.toStdString();
+        QFile::remove(temporary + f.name);
+    }
     EXPECT_TRUE(QFileInfo::exists(store + "Photos/holiday.jpg"));
     EXPECT_TRUE(QFileInfo::exists(store + hex + "dddd/inside/photo.jpg"));
     EXPECT_TRUE(QFileInfo(store + hex + "1111").isSymLink());
@@ -874,7 +892,8 @@ TEST_F(ImageLoaderTest, AKeptCopyServesUntilItGoesStale) {
 
 // Something the store did not write under a picture's name, however fresh
 // its time says it is (a pipe, a link to the user's picture or to a pipe, a
-// folder), is neither read nor replaced: the picture comes from the network.
+// hard link to the user's picture, a folder), is neither read nor replaced:
+// the picture comes from the network.
 TEST_F(ImageLoaderTest, WhatElseHasAPicturesNameIsNeitherReadNorReplaced) {
     loader.clearDiskCache();
     QTemporaryDir outside;
@@ -895,6 +914,11 @@ TEST_F(ImageLoaderTest, WhatElseHasAPicturesNameIsNeitherReadNorReplaced) {
     } cases[] = {
         {"pipe", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
         {"link to a picture", [&](const QString& at) { return QFile::link(usersPicture, at); }},
+        {"second name of a picture",
+         [&](const QString& at) {
+             return ::link(QFile::encodeName(usersPicture).constData(), QFile::encodeName(at).constData()) ==
+                    0;
+         }},
         {"link to a pipe", [&](const QString& at) { return QFile::link(pipe, at); }},
         {"folder", [](const QString& at) { return QDir().mkdir(at); }},
     };
@@ -917,12 +941,22 @@ TEST_F(ImageLoaderTest, WhatElseHasAPicturesNameIsNeitherReadNorReplaced) {
     EXPECT_EQ(QFileInfo(usersPicture).size(), pngOf(Qt::cyan).size());
 }
 
-// With the store's folder a link to another folder (or a file in its place),
-// nothing there is read, removed or replaced, whatever its names, and
-// pictures still show, kept nowhere.
+// With the store's folder, or the program's cache folder it is in, a link to
+// another folder (or a file in its place), nothing there is read, removed or
+// replaced, whatever its names, nothing is made there, and pictures still
+// show, kept nowhere.
 TEST_F(ImageLoaderTest, AStoreFolderThatIsNotAFolderOfItsOwnIsLeftAlone) {
+    for (const QString& folder : {KXPaths::cacheDir() + "/images", KXPaths::cacheDir()}) {
+        SCOPED_TRACE(folder.toStdString());
+        expectLeftAlone(folder);
+    }
+}
+
+// folder, one of the store's path, is a link to the user's documents or a file.
+void ImageLoaderTest::expectLeftAlone(const QString& folder) {
     loader.clearDiskCache();
-    const QString store = KXPaths::cacheDir() + "/images";
+    const QString store = folder;
+    const bool isStore = folder.endsWith("/images");
     const QString aside = store + ".aside";
     ASSERT_TRUE(QDir().rename(store, aside));
     auto restore = qScopeGuard([&] {
@@ -951,10 +985,10 @@ TEST_F(ImageLoaderTest, AStoreFolderThatIsNotAFolderOfItsOwnIsLeftAlone) {
             server.route(route, {pngOf(Qt::red)});
             const QUrl url = server.url(route);
             // A picture kept under the name it would have in the folder is not what shows.
-            if (link) sparseFile(documents.filePath(storedName(url)), 10, ::time(nullptr) + 86400);
+            if (link && isStore) sparseFile(documents.filePath(storedName(url)), 10, ::time(nullptr) + 86400);
             EXPECT_EQ(centreOf(loadOnce(url).image), QColor(Qt::red));
             EXPECT_EQ(server.hits(route), 1);
-            if (link) QFile::remove(documents.filePath(storedName(url)));
+            if (link && isStore) QFile::remove(documents.filePath(storedName(url)));
         }
         loader.clearDiskCache();
         EXPECT_EQ(entriesUnder(documents.path()), before);

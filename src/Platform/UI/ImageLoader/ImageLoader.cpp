@@ -85,19 +85,37 @@ QString unnamedPrefixOfThisRun() {
     return kUnnamedPrefix + QString::number(::getpid()) + QLatin1Char('-');
 }
 
+// A folder of this user's, never a link or another's.
+bool isOwnFolder(const QByteArray& path) {
+    struct stat folder {};
+    return ::lstat(path.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid();
+}
+
+// A file the store may have written: a regular file of this user's with no
+// other name (a hard link to a user's file, whatever its name, is not).
+bool isOwnFile(const struct stat& file) {
+    return S_ISREG(file.st_mode) && file.st_nlink == 1 && file.st_uid == ::geteuid();
+}
+
 // The folder of the pictures kept on disk, ending in "/": a real folder of
-// this user's, made by the program. Whatever else has its name (a link to
+// this user's, made by the program, in the program's cache folder, itself a
+// real folder of this user's. Whatever else has either name (a link to
 // another folder, a file) is left as it is and nothing is kept on disk: empty.
 QString storeFolder() {
-    const QString path = KXPaths::ensureDir(KXPaths::cacheDir()) + QStringLiteral("/images");
+    const QString cache = KXPaths::cacheDir();
+    const QString path = cache + QStringLiteral("/images");
+    const QByteArray nativeCache = QFile::encodeName(cache);
     const QByteArray native = QFile::encodeName(path);
-    ::mkdir(native.constData(), 0700);  // fails when the name is taken: what has it is looked at below
-    struct stat folder {};
-    if (::lstat(native.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid())
-        return path + QLatin1Char('/');
+    QDir().mkpath(QFileInfo(cache).path());
+    // Each fails when the name is taken: what has it is looked at below.
+    ::mkdir(nativeCache.constData(), 0700);
+    if (isOwnFolder(nativeCache)) ::mkdir(native.constData(), 0700);
+    if (isOwnFolder(nativeCache) && isOwnFolder(native)) return path + QLatin1Char('/');
     static std::once_flag told;
-    std::call_once(told,
-                   [&] { qWarning("pictures not kept on disk: %s is not a folder", native.constData()); });
+    std::call_once(told, [&] {
+        qWarning("pictures not kept on disk: %s is not a folder of this user's",
+                 (isOwnFolder(nativeCache) ? native : nativeCache).constData());
+    });
     return QString();
 }
 
@@ -112,11 +130,11 @@ QString storedPath(const QString& store, const QUrl& url) {
                        QCryptographicHash::hash(cacheKey(url).toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-// A kept picture that has not gone stale: a regular file, never a link, a
-// pipe or a folder that has its name.
+// A kept picture that has not gone stale: a file the store may have written
+// (never a link, a second name of another file, a pipe or a folder).
 bool isFresh(const QString& path) {
     struct stat file {};
-    return ::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
+    return ::lstat(QFile::encodeName(path).constData(), &file) == 0 && isOwnFile(file) &&
            file.st_mtime > ::time(nullptr);
 }
 
@@ -128,7 +146,7 @@ bool keepOnDisk(FileSink& sink, const BoundedFetch::Answer& answer, const QStrin
     if (answer.status != 200 || !until) return false;
     const QByteArray native = QFile::encodeName(path);
     struct stat there {};
-    if (::lstat(native.constData(), &there) == 0 && !S_ISREG(there.st_mode)) return false;
+    if (::lstat(native.constData(), &there) == 0 && !isOwnFile(there)) return false;
     const qint64 stale = until->isValid()
                              ? until->toSecsSinceEpoch()
                              : QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
@@ -175,9 +193,9 @@ Writer writerOf(const QByteArray& name) {
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH ? Writer::EndedRun : Writer::UnknownRun;
 }
 
-// The store's folder opened for a walk, never through a link: its regular
-// files, looked at where they are, and their removal by name from the folder
-// opened (a link is removed as itself, a folder never).
+// The store's folder opened for a walk, never through a link: the files in
+// it the store may have written (isOwnFile), looked at where they are, and
+// their removal by name from the folder opened (a folder never goes).
 class StoreWalk {
   public:
     struct File {
@@ -198,8 +216,7 @@ class StoreWalk {
         }
         while (const dirent* entry = ::readdir(listing)) {
             struct stat file {};
-            if (::fstatat(m_fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode))
-                continue;
+            if (::fstatat(m_fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || !isOwnFile(file)) continue;
             m_files.append(File{QByteArray(entry->d_name), qint64(file.st_size), file.st_mtime});
         }
         ::closedir(listing);
@@ -226,11 +243,19 @@ void trimStore() {
     static QMutex trimming;  // one at a time; the main thread never waits for it
     QMutexLocker one(&trimming);
     const QString folder = storeFolder();
+    const time_t longAgo = ::time(nullptr) - kUnnamedLifeSecs;
+    // Bodies go to the temporary folder while there is no store: what ended
+    // runs left there unnamed goes too (a kept picture's name means nothing there).
+    const StoreWalk temporary(bodyFolder(QString()));
+    for (const StoreWalk::File& file : temporary.files()) {
+        const Writer writer = writerOf(file.name);
+        if (writer == Writer::EndedRun || (writer == Writer::UnknownRun && file.modified < longAgo))
+            temporary.remove(file.name);
+    }
     if (folder.isEmpty()) return;
     const StoreWalk walk(folder);
     qint64 total = 0;
     QList<StoreWalk::File> kept;
-    const time_t longAgo = ::time(nullptr) - kUnnamedLifeSecs;
     for (const StoreWalk::File& file : walk.files()) {
         switch (writerOf(file.name)) {
             case Writer::Kept:
