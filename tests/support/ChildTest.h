@@ -21,6 +21,16 @@ inline void startAlone(QProcess& child, const QString& disabledTest) {
                 {QStringLiteral("--gtest_also_run_disabled_tests"), "--gtest_filter=" + disabledTest});
 }
 
+// The same in a mount namespace of its own (root only): what the child
+// mounts is its own and ends with it.
+inline void startAloneWithOwnMounts(QProcess& child, const QString& disabledTest) {
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+                 "--gtest_filter=" + disabledTest});
+}
+
 // True when the child ends within ms (scaled); one that does not is killed.
 inline bool endsWithin(QProcess& child, int ms) {
     if (child.waitForFinished(scaledMs(ms))) return true;

@@ -372,12 +372,8 @@ TEST_F(FontTransferRowsTest, DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk) {
 TEST_F(FontTransferRowsTest, AFontSwitchedOnWithTheCacheOnAFullDiskIsNotShownAsOn) {
     if (::geteuid() != 0) GTEST_SKIP() << "a file system is mounted for the test: root only";
     QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    // Its mounts are its own and end with it.
-    child.start("unshare",
-                {"--mount", "--propagation", "private", QCoreApplication::applicationFilePath(),
-                 "--gtest_also_run_disabled_tests",
-                 "--gtest_filter=FontTransferRowsTest.DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk"});
+    testing_support::startAloneWithOwnMounts(
+        child, "FontTransferRowsTest.DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk");
     testing_support::expectPassedAlone(child, 120000);
 }
 

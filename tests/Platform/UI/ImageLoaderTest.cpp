@@ -35,9 +35,12 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <zlib.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -993,6 +996,54 @@ void ImageLoaderTest::expectLeftAlone(const QString& folder) {
         loader.clearDiskCache();
         EXPECT_EQ(entriesUnder(documents.path()), before);
         QFile::remove(store);
+    }
+}
+
+// Run alone in a mount namespace of its own (see below): the store's folder
+// is a read-only file system, or a full one. Every picture still shows, kept
+// nowhere, and the log says why once.
+void expectShownWithTheStoreUnwritable(bool readOnly) {
+    ImageLoader& loader = ImageLoader::sharedLoader();
+    LoopbackHttpServer server;
+    ASSERT_TRUE(QDir().mkpath(storeFolder()));
+    const QByteArray store = QFile::encodeName(storeFolder());
+    ASSERT_EQ(::mount("tmpfs", store.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, "size=64k"), 0)
+        << std::strerror(errno);
+    if (!readOnly) {
+        QFile filler(storeFolder() + "filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    Warnings warnings;
+    for (int i = 0; i < 3; ++i) {
+        const QString route = QString("/unwritable%1.png").arg(i);
+        server.route(route, {pngOf(Qt::red)});
+        const Outcome done = loadOnce(server.url(route));
+        EXPECT_EQ(done.result, ImageLoader::Result::Loaded) << route.toStdString();
+        EXPECT_EQ(centreOf(done.image), QColor(Qt::red));
+    }
+    const QStringList said = Warnings::take().filter("pictures not kept on disk");
+    EXPECT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    loader.clearMemoryCache();
+}
+
+TEST(ImageLoaderUnwritableStore, DISABLED_ReadOnly) {
+    expectShownWithTheStoreUnwritable(true);
+}
+TEST(ImageLoaderUnwritableStore, DISABLED_Full) {
+    expectShownWithTheStoreUnwritable(false);
+}
+
+TEST(ImageLoaderUnwritableStore, PicturesShowWithTheStoreReadOnlyOrFull) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a file system is mounted for the test: root only";
+    for (const char* which : {"ReadOnly", "Full"}) {
+        SCOPED_TRACE(which);
+        QProcess child;
+        testing_support::startAloneWithOwnMounts(
+            child, QStringLiteral("ImageLoaderUnwritableStore.DISABLED_%1").arg(which));
+        testing_support::expectPassedAlone(child, 120000);
     }
 }
 

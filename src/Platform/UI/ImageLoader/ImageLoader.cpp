@@ -85,6 +85,14 @@ QString unnamedPrefixOfThisRun() {
     return kUnnamedPrefix + QString::number(::getpid()) + QLatin1Char('-');
 }
 
+// Set once a write in the store failed: nothing is kept on disk for the rest of the run.
+std::atomic<bool> g_storeAside{false};
+
+void stepAside(const QString& store, const QString& why) {
+    if (!g_storeAside.exchange(true))
+        qWarning("pictures not kept on disk: %s cannot be written: %s", qPrintable(store), qPrintable(why));
+}
+
 // A folder of this user's, never a link or another's.
 bool isOwnFolder(const QByteArray& path) {
     struct stat folder {};
@@ -102,6 +110,7 @@ bool isOwnFile(const struct stat& file) {
 // real folder of this user's. Whatever else has either name (a link to
 // another folder, a file) is left as it is and nothing is kept on disk: empty.
 QString storeFolder() {
+    if (g_storeAside.load()) return QString();
     const QString cache = KXPaths::cacheDir();
     const QString path = cache + QStringLiteral("/images");
     const QByteArray nativeCache = QFile::encodeName(cache);
@@ -472,10 +481,18 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
         }
     }
 
+    download(load, store);
+    return load;
+}
+
+// store: the store's folder, or empty when nothing is kept on disk.
+void ImageLoader::download(const std::shared_ptr<Load>& load, const QString& store) {
+    const QString path = store.isEmpty() ? QString() : storedPath(store, load->url);
+    const QString folder = bodyFolder(store);
     // The body is written to a file where it arrives, never held here.
-    auto sink = std::make_shared<FileSink>(bodyFolder(store), unnamedPrefixOfThisRun() + "download-");
+    auto sink = std::make_shared<FileSink>(folder, unnamedPrefixOfThisRun() + "download-");
     BoundedFetch::Request request;
-    request.url = url;
+    request.url = load->url;
     request.maxBytes = kMaxDownloadBytes;
     request.sink = sink;
     // Among the host's few places for pictures; one whose answer stalls or
@@ -484,10 +501,17 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
     request.idleTimeoutMs = 10000;
     request.rateWindowMs = kRateWindowMs;
     request.minBytes = kMinBytesPerWindow;
-    load->fetch =
-        BoundedFetch::start(std::move(request), [this, load, sink, path](const BoundedFetch::Answer& answer) {
+    load->fetch = BoundedFetch::start(
+        std::move(request), [this, load, sink, path, folder, store](const BoundedFetch::Answer& answer) {
             load->fetch.reset();
             if (load->cancelled->load()) return;  // the sink removes its file
+            // A store that cannot be written (read-only, or its disk full) steps
+            // aside for the rest of the run: the picture comes again, kept nowhere.
+            if (answer.sinkFailed && !store.isEmpty()) {
+                stepAside(store, sink->error());
+                download(load, QString());
+                return;
+            }
             if (answer.error != QNetworkReply::NoError) {
                 qWarning("image download failed: %s: %s", qPrintable(load->url.toDisplayString()),
                          qPrintable(answer.errorString));
@@ -497,7 +521,7 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
             // Closing and naming a large body can wait for the disk, and its
             // name for a trim under way: done beside the main thread, and
             // apart from the decoders, which may all be busy.
-            Dispatch::async(Dispatch::Priority::Default, [this, load, sink, path, answer] {
+            Dispatch::async(Dispatch::Priority::Default, [this, load, sink, path, folder, answer] {
                 if (load->cancelled->load()) return;  // the sink removes its file
                 if (!path.isEmpty()) {
                     // Held from before it has its name to its decode's end.
@@ -507,10 +531,10 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
                         return;
                     }
                 }
-                // Not to be kept: decoded from a file of its own, then removed.
+                // Not to be kept: decoded from a file of its own beside where it was written, then removed.
                 static std::atomic<quint64> unkept{0};
-                const QString once = bodyFolder(storeFolder()) + unnamedPrefixOfThisRun() +
-                                     QStringLiteral("unkept-%1").arg(++unkept);
+                const QString once =
+                    folder + unnamedPrefixOfThisRun() + QStringLiteral("unkept-%1").arg(++unkept);
                 if (!sink->moveTo(once)) {
                     qWarning("image not kept: %s: %s", qPrintable(load->url.toDisplayString()),
                              qPrintable(sink->error()));
@@ -520,7 +544,6 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
                 decode(load, once, After::Remove, nullptr);
             });
         });
-    return load;
 }
 
 void ImageLoader::decode(const std::shared_ptr<Load>& load, const QString& path, After after,

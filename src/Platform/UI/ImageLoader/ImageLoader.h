@@ -94,6 +94,7 @@ class ImageLoader : public QObject {
     void watch(QWidget* view);
     std::shared_ptr<Load> start(const QString& key, const QUrl& url, QSize fit, double ratio,
                                 bool refreshCached);
+    void download(const std::shared_ptr<Load>& load, const QString& store);
     enum class After { Nothing, Remove, Trim };  // what becomes of the file once decoded
     // held keeps a kept picture's file from the trim until the decode ends.
     void decode(const std::shared_ptr<Load>& load, const QString& path, After after,
