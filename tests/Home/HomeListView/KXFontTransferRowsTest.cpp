@@ -370,7 +370,8 @@ TEST_F(FontTransferRowsTest, DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk) {
 }
 
 TEST_F(FontTransferRowsTest, AFontSwitchedOnWithTheCacheOnAFullDiskIsNotShownAsOn) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a file system is mounted for the test: root only";
+    if (!testing_support::canMountInAChild())
+        GTEST_SKIP() << "a file system is mounted for the test: root only";
     QProcess child;
     testing_support::startAloneWithOwnMounts(
         child, "FontTransferRowsTest.DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk");

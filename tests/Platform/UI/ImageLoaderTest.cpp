@@ -1037,7 +1037,8 @@ TEST(ImageLoaderUnwritableStore, DISABLED_Full) {
 }
 
 TEST(ImageLoaderUnwritableStore, PicturesShowWithTheStoreReadOnlyOrFull) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a file system is mounted for the test: root only";
+    if (!testing_support::canMountInAChild())
+        GTEST_SKIP() << "a file system is mounted for the test: root only";
     for (const char* which : {"ReadOnly", "Full"}) {
         SCOPED_TRACE(which);
         QProcess child;
