@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <unistd.h>
+
 namespace testing_support {
 
 // Starts the child running only disabledTest ("Suite.DISABLED_Case"), its
@@ -19,6 +21,26 @@ inline void startAlone(QProcess& child, const QString& disabledTest) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"), "--gtest_filter=" + disabledTest});
+}
+
+// A child may have mounts of its own: root, where a mount namespace can be made.
+inline bool canMountInAChild() {
+    if (::geteuid() != 0) return false;
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                            QStringLiteral("private"), QStringLiteral("true")});
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
+}
+
+// The same in a mount namespace of its own (see canMountInAChild): what the
+// child mounts is its own and ends with it.
+inline void startAloneWithOwnMounts(QProcess& child, const QString& disabledTest) {
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+                 "--gtest_filter=" + disabledTest});
 }
 
 // True when the child ends within ms (scaled); one that does not is killed.

@@ -1,5 +1,6 @@
 #include "support/PictureFiles.h"
 
+#include <QList>
 #include <QtEndian>
 #include <initializer_list>
 
@@ -26,10 +27,10 @@ void appendSegment(QByteArray& out, uchar marker, const QByteArray& body) {
 }
 
 // The coded blocks of a scan: each block is a DC difference of category 0
-// and an end of block, one bit each ("0"), so all bits are zero; the last
-// byte is padded with ones.
-QByteArray zeroBlocks(qint64 blocks) {
-    const qint64 bits = 2 * blocks;
+// and, unless the scan holds DC alone, an end of block, one bit each ("0"),
+// so all bits are zero; the last byte is padded with ones.
+QByteArray zeroBlocks(qint64 blocks, int bitsPerBlock) {
+    const qint64 bits = bitsPerBlock * blocks;
     QByteArray data(qsizetype((bits + 7) / 8), '\0');
     if (const int used = int(bits % 8)) data[data.size() - 1] = char(0xFF >> used);
     return data;
@@ -37,15 +38,19 @@ QByteArray zeroBlocks(qint64 blocks) {
 
 }  // namespace
 
-QByteArray greyBaselineJpeg(QSize size, bool interleaved) {
+QByteArray greyJpeg(QSize size, int components, JpegLayout layout) {
     QByteArray jpeg("\xFF\xD8", 2);
     appendSegment(jpeg, 0xDB, QByteArray(1, '\0') + QByteArray(64, char(1)));  // one quantisation table
     QByteArray frame(1, char(8));                                              // bits per sample
     appendBigEndian16(frame, size.height());
     appendBigEndian16(frame, size.width());
-    frame += char(3);
-    for (int id = 1; id <= 3; ++id) frame += bytes({id, 0x11, 0});
-    appendSegment(jpeg, 0xC0, frame);
+    frame += char(components);
+    QList<int> ids;
+    for (int id = 1; id <= components; ++id) {
+        frame += bytes({id, 0x11, 0});
+        ids << id;
+    }
+    appendSegment(jpeg, layout == JpegLayout::ProgressiveDcOnly ? 0xC2 : 0xC0, frame);
     // A DC and an AC table of one code each, one bit long: the symbol 0
     // (a difference of 0; the end of a block).
     for (const char table : {char(0x00), char(0x10)}) {
@@ -56,20 +61,30 @@ QByteArray greyBaselineJpeg(QSize size, bool interleaved) {
         appendSegment(jpeg, 0xC4, huffman);
     }
     const qint64 blocks = qint64((size.width() + 7) / 8) * ((size.height() + 7) / 8);
-    auto scan = [&jpeg](const QList<int>& ids, qint64 blocksInScan) {
+    auto scan = [&jpeg, blocks](const QList<int>& ids, int lastCoefficient) {
         QByteArray header(1, char(ids.size()));
         for (const int id : ids) header += bytes({id, 0});
-        header += bytes({0, 63, 0});  // the whole block, no approximation
+        header += bytes({0, lastCoefficient, 0});  // no approximation
         appendSegment(jpeg, 0xDA, header);
-        jpeg += zeroBlocks(blocksInScan);
+        jpeg += zeroBlocks(ids.size() * blocks, lastCoefficient == 0 ? 1 : 2);
     };
-    if (interleaved) {
-        scan({1, 2, 3}, 3 * blocks);
-    } else {
-        for (const int id : {1, 2, 3}) scan({id}, blocks);
+    switch (layout) {
+        case JpegLayout::Interleaved:
+            scan(ids, 63);
+            break;
+        case JpegLayout::ScanPerComponent:
+            for (const int id : ids) scan({id}, 63);
+            break;
+        case JpegLayout::ProgressiveDcOnly:  // the first scan of a progressive picture, and its end
+            scan(ids, 0);
+            break;
     }
     jpeg += QByteArray("\xFF\xD9", 2);
     return jpeg;
+}
+
+QByteArray greyBaselineJpeg(QSize size, bool interleaved) {
+    return greyJpeg(size, 3, interleaved ? JpegLayout::Interleaved : JpegLayout::ScanPerComponent);
 }
 
 QByteArray iconHoldingPng(const QByteArray& png, int declaredSide) {

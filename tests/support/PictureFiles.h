@@ -13,6 +13,12 @@ namespace testing_support {
 // components; otherwise each has a scan of its own, one after another.
 QByteArray greyBaselineJpeg(QSize size, bool interleaved);
 
+// The same with components (3: YCbCr, 4: CMYK) laid out in scans: all in
+// one, one scan each, or a progressive frame of one scan of the DC
+// coefficients of all (its decoder keeps every coefficient to the end).
+enum class JpegLayout { Interleaved, ScanPerComponent, ProgressiveDcOnly };
+QByteArray greyJpeg(QSize size, int components, JpegLayout layout);
+
 // An icon file whose directory names one picture of declaredSide pixels
 // square (256 at most) that is the PNG png, whatever size it holds.
 QByteArray iconHoldingPng(const QByteArray& png, int declaredSide = 256);

@@ -130,7 +130,8 @@ KXHomeListTableCellView::KXHomeListTableCellView(QWidget* parent) : QWidget(pare
         &transfers, &KXFontTransfers::ended, &transfers, [](int fontid, bool succeeded, bool activated) {
             const bool answered = activatedWhileFetching().remove(fontid);
             if (!succeeded) {
-                if (!KXFontTransfers::shared().state(fontid).quiet) showToast(kNetworkBad, 1);
+                const KXFontTransfers::State state = KXFontTransfers::shared().state(fontid);
+                if (!state.quiet) showToast(state.why.isEmpty() ? kNetworkBad : state.why, 1);
             } else if (activated || answered) {
                 showToast(QStringLiteral("字体已激活"), 3);
             }
@@ -888,24 +889,63 @@ void KXHomeListTableCellView::activate(bool download) {
     KXFontTransfers& transfers = KXFontTransfers::shared();
     transfers.setRequest(fontid, KXFontTransfers::Request::Activate);
     KXFontsCore& core = KXFontsCore::sharedKXFontsCore();
+    // A font the disk has no room for is switched off again once the
+    // service has switched it on: it is not shown as on.
+    struct Outcome {
+        bool answered = false;
+        bool activated = false;
+        bool noRoom = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto settle = [record, outcome] {
+        if (outcome->answered && outcome->activated && outcome->noRoom) switchOffUnwritten(record);
+    };
     // The answer ends the request whether or not a row still shows the font.
     core.listCellActiveFontsWithFontModel(
         record, m_look.isPurchased,
-        [record](const QVariantMap&) { Dispatch::runOnMain([record] { activationEnded(record, true); }); },
-        [record](const QVariantMap&) { Dispatch::runOnMain([record] { activationEnded(record, false); }); });
+        [record, outcome, settle](const QVariantMap&) {
+            Dispatch::runOnMain([record, outcome, settle] {
+                activationEnded(record, true);
+                outcome->answered = outcome->activated = true;
+                settle();
+            });
+        },
+        [record, outcome](const QVariantMap&) {
+            Dispatch::runOnMain([record, outcome] {
+                activationEnded(record, false);
+                outcome->answered = true;
+            });
+        });
     if (!download) return;
     // The switch answers at once; the archive may take a while: the circle
     // turns until the font is fetched and installed, or that failed. A failure
     // is told once (the font stays activated on the service and is fetched
-    // again at the next start, but is not on this machine until then).
+    // again at the next start, but is not on this machine until then; one the
+    // disk has no room for is switched off).
     const bool fetches = record->ttfPath.isEmpty() && transfers.startDownload(fontid);
-    core.downloadFontModel(record, [fontid, fetches](bool here) {
+    core.downloadFontModel(record, [fontid, fetches, outcome, settle](bool here, const QString& why) {
         if (!fetches) return;
-        if (here)
+        if (here) {
             KXFontTransfers::shared().finished(fontid);
-        else
-            KXFontTransfers::shared().failed(fontid);
+            return;
+        }
+        KXFontTransfers::shared().failed(fontid, why);
+        outcome->noRoom = !why.isEmpty();
+        settle();
     });
+}
+
+void KXHomeListTableCellView::switchOffUnwritten(const KXFontBaseModelPtr& record) {
+    KXFontTransfers::shared().setRequest(record->fontid, KXFontTransfers::Request::Deactivate);
+    // The reason stays what the user reads: the switch goes back without a word of its own.
+    KXFontsCore::sharedKXFontsCore().listCellUnActiveFontsWithFontModel(
+        record,
+        [record](const QVariantMap&) {
+            Dispatch::runOnMain([record] { deactivationEnded(record, true, false); });
+        },
+        [record](const QVariantMap&) {
+            Dispatch::runOnMain([record] { deactivationEnded(record, false, false); });
+        });
 }
 
 void KXHomeListTableCellView::deactivate() {
@@ -942,15 +982,15 @@ void KXHomeListTableCellView::activationEnded(const KXFontBaseModelPtr& record, 
     KXFontTransfers::shared().endRequest(record->fontid, succeeded);
 }
 
-void KXHomeListTableCellView::deactivationEnded(const KXFontBaseModelPtr& record, bool succeeded) {
+void KXHomeListTableCellView::deactivationEnded(const KXFontBaseModelPtr& record, bool succeeded, bool tell) {
     const QString id = KXHomeListCellPresenter::idText(*record);
     record->isActivedFont = !succeeded;
     if (succeeded) {
         QStringList list = user().webActiveFontList();
         list.removeAll(id);
         user().setWebActiveFontList(list);
-        showToast(QStringLiteral("字体已取消激活"), 3);
-    } else {
+        if (tell) showToast(QStringLiteral("字体已取消激活"), 3);
+    } else if (tell) {
         showToast(kNetworkBad, 1);
     }
     KXFontTransfers::shared().endRequest(record->fontid, succeeded);

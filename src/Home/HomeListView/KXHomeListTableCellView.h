@@ -216,7 +216,10 @@ class KXHomeListTableCellView : public QWidget,
     void activate(bool download);
     void deactivate();
     static void activationEnded(const KXFontBaseModelPtr& record, bool succeeded);
-    static void deactivationEnded(const KXFontBaseModelPtr& record, bool succeeded);
+    // tell: the toast of the outcome is shown.
+    static void deactivationEnded(const KXFontBaseModelPtr& record, bool succeeded, bool tell = true);
+    // The service is asked to switch off a font the disk had no room for.
+    static void switchOffUnwritten(const KXFontBaseModelPtr& record);
     void transferChanged(int fontid);
     void transferEnded(int fontid, bool succeeded, bool activated);
     void requestEnded(int fontid, int request, bool succeeded);

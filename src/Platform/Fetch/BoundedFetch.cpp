@@ -113,6 +113,15 @@ class BoundedTransfer : public QObject {
             answer.timedOut = true;
             end(std::move(answer));
         });
+        connect(&m_rate, &QTimer::timeout, this, [this] {
+            if (m_arrived - std::exchange(m_arrivedAtMark, m_arrived) >= m_request.minBytes) return;
+            BoundedFetch::Answer answer = failure(QNetworkReply::OperationCanceledError,
+                                                  QStringLiteral("Too slow: fewer than %1 bytes in %2 s")
+                                                      .arg(m_request.minBytes)
+                                                      .arg(m_request.rateWindowMs / 1000.0));
+            answer.timedOut = true;
+            end(std::move(answer));
+        });
     }
 
     ~BoundedTransfer() override {
@@ -160,6 +169,7 @@ class BoundedTransfer : public QObject {
             end(failure(socketError(error), m_socket->errorString()));
         });
         touchIdle();
+        startRate();
         const quint16 port = quint16(m_request.url.port(secure ? 443 : 80));
         if (auto* ssl = qobject_cast<QSslSocket*>(m_socket)) {
             connect(ssl, &QSslSocket::encrypted, this, &BoundedTransfer::sendRequest);
@@ -178,10 +188,12 @@ class BoundedTransfer : public QObject {
         m_suspended = suspended;
         if (suspended) {
             m_idle.stop();
+            m_rate.stop();
             return;
         }
         if (!m_socket) return;  // not started yet
         touchIdle();
+        startRate();
         // What arrived meanwhile is read now; a close seen meanwhile ends it.
         if (std::exchange(m_closedWhileSuspended, false))
             closedByServer();
@@ -266,6 +278,13 @@ class BoundedTransfer : public QObject {
         if (m_request.idleTimeoutMs > 0 && !m_suspended) m_idle.start(m_request.idleTimeoutMs);
     }
 
+    // A window starts afresh: what a suspended transfer did not read is not counted against it.
+    void startRate() {
+        if (m_request.rateWindowMs <= 0 || m_suspended) return;
+        m_arrivedAtMark = m_arrived;
+        m_rate.start(m_request.rateWindowMs);
+    }
+
     void readAvailable() {
         if (m_ended || m_suspended) return;
         touchIdle();
@@ -274,6 +293,7 @@ class BoundedTransfer : public QObject {
         while (!m_ended && hop == m_redirects) {
             const qint64 n = m_socket->read(buffer, sizeof buffer);
             if (n <= 0) break;
+            m_arrived += n;
             consume(buffer, n);
         }
     }
@@ -532,6 +552,7 @@ class BoundedTransfer : public QObject {
         if (m_ended) return;
         m_ended = true;
         m_idle.stop();
+        m_rate.stop();
         closeSocket();
         endInflate();
         m_answer = {};
@@ -562,6 +583,9 @@ class BoundedTransfer : public QObject {
     std::shared_ptr<BoundedFetch> m_owner;
     QAbstractSocket* m_socket = nullptr;
     QTimer m_idle;
+    QTimer m_rate;               // each window's end, while a rate is asked for
+    qint64 m_arrived = 0;        // bytes read from the server, through redirects
+    qint64 m_arrivedAtMark = 0;  // at the window's start
     BoundedFetch::Answer m_answer;
     QByteArray m_reason;
     Stage m_stage = Stage::StatusLine;

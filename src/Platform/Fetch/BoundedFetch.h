@@ -62,6 +62,11 @@ class BoundedFetch : public std::enable_shared_from_this<BoundedFetch> {
         // of its Content-Length or -1, never an error page's.
         Progress uploadProgress;
         Progress downloadProgress;
+        // Fewer than minBytes arriving in any rateWindowMs ends the transfer
+        // (timed out): a server sending a byte now and then never holds a
+        // place for long. 0: no bound on the rate.
+        int rateWindowMs = 0;
+        qint64 minBytes = 0;
     };
 
     struct Answer {
@@ -70,7 +75,7 @@ class BoundedFetch : public std::enable_shared_from_this<BoundedFetch> {
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
         QString errorString;
         bool tooLarge = false;    // stopped at maxBytes (error OperationCanceledError)
-        bool timedOut = false;    // stopped by the idle time-out (error OperationCanceledError)
+        bool timedOut = false;    // stopped by the idle time-out or the rate (error OperationCanceledError)
         bool sinkFailed = false;  // stopped by the sink (error OperationCanceledError)
         int status = 0;
         QUrl url;  // where the answer came from, after redirects

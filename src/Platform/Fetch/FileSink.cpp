@@ -77,7 +77,12 @@ void FileSink::discard() {
     if (!m_temporary.isEmpty()) ::unlink(std::exchange(m_temporary, {}).constData());
 }
 
+bool FileSink::noRoom() const {
+    return m_errno == ENOSPC || m_errno == EDQUOT;
+}
+
 bool FileSink::fail(int error) {
+    m_errno = error;
     m_error = QString::fromLocal8Bit(std::strerror(error));
     return false;
 }

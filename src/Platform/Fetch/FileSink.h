@@ -31,6 +31,8 @@ class FileSink : public BoundedFetch::Sink {
     void discard();
     // Why the file could not be written.
     QString error() const { return m_error; }
+    // It failed for want of room on its disk (full, or over the user's quota).
+    bool noRoom() const;
 
   private:
     bool fail(int error);
@@ -40,4 +42,5 @@ class FileSink : public BoundedFetch::Sink {
     int m_fd = -1;
     QByteArray m_temporary;
     QString m_error;
+    int m_errno = 0;
 };

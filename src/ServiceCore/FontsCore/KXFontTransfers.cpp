@@ -86,10 +86,10 @@ void KXFontTransfers::handOverEnded(const QString& path) {
         if (state(fontid).phase == Phase::Activating) finished(fontid);
 }
 
-void KXFontTransfers::failed(int fontid) {
+void KXFontTransfers::failed(int fontid, const QString& why) {
     assertMain();
     if (!isRunning(fontid)) return;
-    end(fontid, false);
+    end(fontid, false, why);
 }
 
 void KXFontTransfers::finished(int fontid) {
@@ -98,7 +98,7 @@ void KXFontTransfers::finished(int fontid) {
     end(fontid, true);
 }
 
-void KXFontTransfers::end(int fontid, bool succeeded) {
+void KXFontTransfers::end(int fontid, bool succeeded, const QString& why) {
     const bool activates = state(fontid).activates;
     for (auto it = m_handedOver.begin(); it != m_handedOver.end();) {
         it->removeAll(fontid);
@@ -116,7 +116,7 @@ void KXFontTransfers::end(int fontid, bool succeeded) {
         }
         activated = true;
     }
-    set(fontid, {succeeded ? Phase::Done : Phase::Failed, succeeded ? 1.0 : 0.0, false, false, quiet});
+    set(fontid, {succeeded ? Phase::Done : Phase::Failed, succeeded ? 1.0 : 0.0, false, false, quiet, why});
     Q_EMIT ended(fontid, succeeded, activated);
 }
 

@@ -32,6 +32,9 @@ class KXFontTransfers : public QObject {
         // Fetched on the side of a web activation: a failure is not shown,
         // unless a road that shows it (a row click) joined the transfer.
         bool quiet = false;
+        // Why a failed transfer failed, when it was not the network (no room
+        // on the disk, with the folder): what the user is told instead.
+        QString why;
         bool running() const { return phase == Phase::Downloading || phase == Phase::Activating; }
     };
     // The web-activation request a font's toggle has running.
@@ -51,7 +54,7 @@ class KXFontTransfers : public QObject {
     void unpackProgress(int fontid, double fraction);
     // Handed to the font core under path: done when "endcellloading" names it.
     void handedOver(int fontid, const QString& path);
-    void failed(int fontid);
+    void failed(int fontid, const QString& why = QString());
     void finished(int fontid);
     // Back to idle without an end: the road could not start after all.
     void abandon(int fontid);
@@ -82,7 +85,7 @@ class KXFontTransfers : public QObject {
   private:
     KXFontTransfers();
     void set(int fontid, State state);
-    void end(int fontid, bool succeeded);
+    void end(int fontid, bool succeeded, const QString& why = QString());
 
     QHash<int, State> m_states;
     QHash<int, Request> m_requests;

@@ -223,9 +223,14 @@ void KXFontsCore::addDesignToolEntry(int fontid, const QString& fontname, bool s
                        {});
 }
 
-void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model, BoolBlock ended) {
-    auto end = [ended](bool here) {
-        if (ended) Dispatch::onMain([ended, here] { ended(here); });
+QString KXFontsCore::noRoomText(const QVariantMap& error) {
+    const QString folder = error.value(KXHTTPREQUEST::kNoRoomIn).toString();
+    return folder.isEmpty() ? QString() : QStringLiteral("no room on the disk: %1").arg(folder);
+}
+
+void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model, FetchEnded ended) {
+    auto end = [ended](bool here, const QString& why = QString()) {
+        if (ended) Dispatch::onMain([ended, here, why] { ended(here, why); });
     };
     if (!model) return end(false);
     if (isMarkedMember(model)) model->isMemberFont = true;
@@ -255,7 +260,7 @@ void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model, BoolBlock e
                     },
                     [end](const QVariantMap&) { end(false); });
             },
-            [end](const QVariantMap&) { end(false); });
+            [end](const QVariantMap& error) { end(false, noRoomText(error)); });
         // Another download of this address is running: its own caller hears of it.
         if (!started) end(false);
     });

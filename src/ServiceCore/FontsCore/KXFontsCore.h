@@ -75,8 +75,13 @@ class KXFontsCore {
     // the session when the user is a member. Returns at once; ended (optional)
     // runs once on the main thread when the work is over: true when the font is
     // on this machine then, false when the download or the unpacking failed or
-    // another download of the address was running already.
-    void downloadFontModel(const KXFontBaseModelPtr& model, BoolBlock ended = {});
+    // another download of the address was running already; why, on a failure
+    // for want of room on the disk, says so with the folder.
+    using FetchEnded = std::function<void(bool here, const QString& why)>;
+    void downloadFontModel(const KXFontBaseModelPtr& model, FetchEnded ended = {});
+    // What a failed download's error says of room on the disk: empty, or
+    // "no room on the disk" with the folder.
+    static QString noRoomText(const QVariantMap& error);
     // Fetches and installs, one after another, the catalogue fonts of the ids
     // that are not on this machine yet and that the user may use. A font whose
     // download keeps failing is skipped after a few retries. success runs on

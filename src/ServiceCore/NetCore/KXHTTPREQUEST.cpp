@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -269,6 +270,8 @@ class DownloadJob : public QObject {
             result.error = makeError(int(QNetworkReply::UnknownContentError),
                                      QStringLiteral("Cannot write %1: %2").arg(m_path, m_file->error()),
                                      m_url, answer.status);
+            if (m_file->noRoom())
+                result.error.userInfo.insert(KXHTTPREQUEST::kNoRoomIn, QFileInfo(m_path).absolutePath());
         };
         if (answer.sinkFailed) {
             writeFailed();

@@ -61,6 +61,8 @@ class KXHTTPREQUEST : public QObject {
     // file of that kind, so that only a broken or hostile answer reaches it.
     static constexpr qint64 kFontArchiveMaxBytes = qint64(256) << 20;
     static constexpr qint64 kPackageMaxBytes = qint64(1) << 30;  // catalogue data and update packages
+    // In a download's failure: the folder whose disk had no room for the file.
+    static inline const QString kNoRoomIn = QStringLiteral("noRoomIn");
 
     // Adds the common parameters and `secret` to parameter (in place), posts it
     // form-encoded to urlString, hands the decoded answer to success (may be

@@ -14,12 +14,16 @@
 #include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "support/ChildTest.h"
 #include "support/EndlessAnswer.h"
 #include "support/Warnings.h"
 
+#include <sys/mount.h>
 #include <QDir>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 using namespace testing_support;
@@ -326,6 +330,52 @@ TEST_F(FontTransferRowsTest, RowsReplacedWhileTheFontIsHandedOverEndOnTheFontsRo
     list->listTableView()->scrollRowToVisible(index);
     spin(50);
     expectOthersUntouched(list->listTableView(), fontid);
+}
+
+}  // namespace
+
+namespace {
+
+// Run alone in a mount namespace of its own (see below): the program's cache
+// folder is a small file system, full. A font switched on fails to arrive:
+// the row ends its busy state switched off, the user reads that the disk has
+// no room and where, and nothing half-written stays in the downloads folder.
+TEST_F(FontTransferRowsTest, DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk) {
+    const QByteArray cache = QFile::encodeName(KXPaths::cacheDir());
+    ASSERT_EQ(::mount("tmpfs", cache.constData(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+    ASSERT_TRUE(QDir().mkpath(KXPaths::downloadsDir()));
+    {
+        QFile filler(KXPaths::cacheDir() + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const int fontid = kFirstPlain + 12;
+    const QString entry = QStringLiteral("VelvoFull%1.ttf").arg(fontid);
+    serve(fontid, entry, 0);
+    KXHomeListTableCellView* row = catalogueRow(fontid);
+    ASSERT_TRUE(row);
+    click(row->activeImageView());
+    const QStringList toasts = toastsUntilTheTransferEnds(fontid);
+    const QString said = QStringLiteral("no room on the disk: %1").arg(KXPaths::downloadsDir());
+    EXPECT_TRUE(toasts.contains(said)) << toasts.join(" | ").toStdString();
+    EXPECT_FALSE(toasts.contains(QStringLiteral("网络不好，请稍后再试"))) << toasts.join(" | ").toStdString();
+    EXPECT_EQ(KXFontTransfers::shared().state(fontid).phase, KXFontTransfers::Phase::Failed);
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 10000)) << "shown as on";
+    EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
+    EXPECT_FALSE(installed(entry));
+    EXPECT_EQ(QDir(KXPaths::downloadsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+TEST_F(FontTransferRowsTest, AFontSwitchedOnWithTheCacheOnAFullDiskIsNotShownAsOn) {
+    if (!testing_support::canMountInAChild())
+        GTEST_SKIP() << "a file system is mounted for the test: root only";
+    QProcess child;
+    testing_support::startAloneWithOwnMounts(
+        child, "FontTransferRowsTest.DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk");
+    testing_support::expectPassedAlone(child, 120000);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Pictures through the running main window when the service sends every
 // picture as a hostile file: a 31 MB JPEG (a small picture padded with
 // comment blocks), a 30000 x 30000 PNG of a few megabytes, an 8000 x 4000 PNG,
-// a 16384 x 16384 JPEG whose components come one scan each, an icon holding
-// a 5000 x 5000 PNG.
+// a 16384 x 16384 JPEG whose components come one scan each, pictures under
+// every bound on pixels that a decoder holds at hundreds of megabytes (a
+// 16-bit PNG, a progressive CMYK JPEG), an icon holding a 5000 x 5000 PNG.
 // On each road (the catalogue list, a font's detail page, the recommended
 // collections' cards, the window's avatar) every view that shows a picture
 // holds it at exactly the pixels it shows, so no paint scales it, and what
@@ -66,24 +67,25 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
     png.append(reinterpret_cast<const char*>(crc), 4);
 }
 
-// A width x height PNG of one colour, written chunk by chunk: every row is the
-// same (the "sub" filter: the colour, then no change), so one row is
-// compressed once and its bytes repeated, and the picture whole is never made.
-QByteArray solidPng(int width, int height) {
+// A width x height RGBA PNG of one colour, of 8 or 16 bits a sample, written
+// chunk by chunk: every row is the same (the "sub" filter: the colour, then
+// no change), so one row is compressed once and its bytes repeated, and the
+// picture whole is never made.
+QByteArray solidPng(int width, int height, int bits = 8) {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(quint32(width), header.data());
     qToBigEndian<quint32>(quint32(height), header.data() + 4);
-    header[8] = 8;  // bits per sample
-    header[9] = 6;  // RGBA
+    header[8] = char(bits);  // bits per sample
+    header[9] = 6;           // RGBA
     appendChunk(png, "IHDR", header);
 
-    QByteArray row(1 + 4 * qsizetype(width), '\0');
+    const int sampleBytes = bits / 8;
+    QByteArray row(1 + 4 * sampleBytes * qsizetype(width), '\0');
     row[0] = 1;  // sub: each byte adds the one a pixel before
-    row[1] = char(kPictureColour.red());
-    row[2] = char(kPictureColour.green());
-    row[3] = char(kPictureColour.blue());
-    row[4] = char(255);
+    const int samples[] = {kPictureColour.red(), kPictureColour.green(), kPictureColour.blue(), 255};
+    for (int c = 0; c < 4; ++c)
+        for (int b = 0; b < sampleBytes; ++b) row[1 + c * sampleBytes + b] = char(samples[c]);
     // A full flush leaves the compressor as it began, so every row after it
     // compresses to the same bytes.
     z_stream z{};
@@ -164,6 +166,11 @@ const Hostile kHostiles[] = {
     // Its components in scans of their own: decoded whole, not at an eighth.
     {"JpegInScans16384x16384", "image/jpeg", [] { return greyBaselineJpeg(QSize(16384, 16384), false); },
      false},
+    // Under every bound on pixels, but held whole at eight bytes a pixel, twice.
+    {"Png16BitRgba4096x4095", "image/png", [] { return solidPng(4096, 4095, 16); }, false},
+    // Every coefficient of four components kept to the end: some 300 MiB.
+    {"ProgressiveCmykJpeg8000x5000", "image/jpeg",
+     [] { return greyJpeg(QSize(8000, 5000), 4, JpegLayout::ProgressiveDcOnly); }, false},
     // The directory says 256 x 256; the picture in it is 5000 x 5000.
     {"IconHoldingPng5000x5000", "image/x-icon", [] { return iconHoldingPng(solidPng(5000, 5000)); }, false},
 };

@@ -1,7 +1,8 @@
 // Pictures whose answers stall, in the main window as the program opens it:
 // the catalogue list's previews are held after their headers, and a font
 // switched on meanwhile still gets its service answer and its archive at
-// once; a stalled picture is given up by its idle time-out.
+// once; a stalled picture is given up by its idle time-out, and one sent a
+// byte every few seconds (never idle) by its rate.
 
 #include "Home/HomeListView/MainWindowListSupport.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
@@ -16,12 +17,13 @@ using namespace testing_support;
 namespace {
 
 // The first few picture answers sent: their headers go, their bodies wait
-// until the test ends.
+// until the test ends (or, dripping, come a byte every five seconds).
 struct Stall {
     static constexpr int kAnswers = 6;
     std::mutex mutex;
     std::condition_variable opened;
     bool open = false;
+    bool drip = false;
     QStringList names;  // of the pictures held
 
     QStringList held() {
@@ -61,6 +63,10 @@ class StalledPicturesInProgram : public MainWindowListTest {
                 stream.announcedLength = png.size();
                 stream.next = [stall, png](qint64 offset) {
                     std::unique_lock lock(stall->mutex);
+                    if (stall->drip) {
+                        stall->opened.wait_for(lock, std::chrono::seconds(5), [&] { return stall->open; });
+                        return png.mid(offset, 1);
+                    }
                     stall->opened.wait(lock, [&] { return stall->open; });
                     return png.mid(offset);
                 };
@@ -122,6 +128,22 @@ TEST_F(StalledPicturesInProgram, AFontSwitchedOnGoesThroughWhilePicturesStallAnd
 
     // Nothing more comes for a held picture: the program gives it up itself.
     EXPECT_TRUE(waitUntil([&] { return !givenUp().isEmpty(); }, 60000));
+}
+
+// The first pictures come a byte every five seconds: each is given up,
+// though it is never idle, and the places of its host go to the pictures
+// after it, which all end.
+class DrippingPicturesInProgram : public StalledPicturesInProgram {
+  protected:
+    DrippingPicturesInProgram() { stall->drip = true; }
+};
+
+TEST_F(DrippingPicturesInProgram, APictureSentAByteAtATimeIsGivenUpAndThoseAfterItEnd) {
+    ASSERT_TRUE(waitUntil([&] { return stall->held().size() >= 4; }));
+    EXPECT_TRUE(waitUntil([&] { return givenUp().size() == Stall::kAnswers; }, 90000))
+        << "given up: " << givenUp().join(' ').toStdString() << " of "
+        << stall->held().join(' ').toStdString();
+    EXPECT_TRUE(waitUntil([] { return ImageLoader::sharedLoader().loadsInFlight() == 0; }, 60000));
 }
 
 }  // namespace

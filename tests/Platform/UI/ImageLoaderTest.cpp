@@ -35,9 +35,12 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <zlib.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -178,6 +181,7 @@ class ImageLoaderTest : public ::testing::Test {
         placeholder = QPixmap(8, 8);
         placeholder.fill(Qt::gray);
     }
+    void expectLeftAlone(const QString& folder);
     ImageLoader& loader = ImageLoader::sharedLoader();
     LoopbackHttpServer server;
     QPixmap placeholder;
@@ -832,10 +836,27 @@ TEST_F(ImageLoaderTest, TheTrimKeepsTheBoundAndRemovesOnlyWhatTheStoreWrote) {
         {".velvo-12-notes-x", 1024, now - 86400 * 400, true},
     };
     for (const auto& f : files) sparseFile(store + f.name, f.size, f.modified);
+    // The temporary folder, where bodies go while there is no store: only
+    // what ended runs left unnamed goes.
+    const QString temporary = QDir::tempPath() + "/";
+    const struct {
+        QString name;
+        bool stays;
+    } temporaryFiles[] = {
+        {QStringLiteral(".velvo-%1-unkept-7").arg(endedProcessId()), false},
+        {QStringLiteral(".velvo-%1-download-g7h8i9").arg(QCoreApplication::applicationPid()), true},
+        {hex + "9999", true},
+        {QStringLiteral(".velvo-9-trim-notes"), true},
+    };
+    for (const auto& f : temporaryFiles) sparseFile(temporary + f.name, 1024, now - 86400 * 400);
 
     server.route("/trigger.png", {pngOf(Qt::red)});
     EXPECT_EQ(loadOnce(server.url("/trigger.png")).result, ImageLoader::Result::Loaded);
     for (const auto& f : files) EXPECT_EQ(QFileInfo::exists(store + f.name), f.stays) << f.name.toStdString();
+    for (const auto& f : temporaryFiles) {
+        EXPECT_EQ(QFileInfo::exists(temporary + f.name), f.stays) << f.name.toStdString();
+        QFile::remove(temporary + f.name);
+    }
     EXPECT_TRUE(QFileInfo::exists(store + "Photos/holiday.jpg"));
     EXPECT_TRUE(QFileInfo::exists(store + hex + "dddd/inside/photo.jpg"));
     EXPECT_TRUE(QFileInfo(store + hex + "1111").isSymLink());
@@ -874,7 +895,8 @@ TEST_F(ImageLoaderTest, AKeptCopyServesUntilItGoesStale) {
 
 // Something the store did not write under a picture's name, however fresh
 // its time says it is (a pipe, a link to the user's picture or to a pipe, a
-// folder), is neither read nor replaced: the picture comes from the network.
+// hard link to the user's picture, a folder), is neither read nor replaced:
+// the picture comes from the network.
 TEST_F(ImageLoaderTest, WhatElseHasAPicturesNameIsNeitherReadNorReplaced) {
     loader.clearDiskCache();
     QTemporaryDir outside;
@@ -895,6 +917,11 @@ TEST_F(ImageLoaderTest, WhatElseHasAPicturesNameIsNeitherReadNorReplaced) {
     } cases[] = {
         {"pipe", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
         {"link to a picture", [&](const QString& at) { return QFile::link(usersPicture, at); }},
+        {"second name of a picture",
+         [&](const QString& at) {
+             return ::link(QFile::encodeName(usersPicture).constData(), QFile::encodeName(at).constData()) ==
+                    0;
+         }},
         {"link to a pipe", [&](const QString& at) { return QFile::link(pipe, at); }},
         {"folder", [](const QString& at) { return QDir().mkdir(at); }},
     };
@@ -917,12 +944,22 @@ TEST_F(ImageLoaderTest, WhatElseHasAPicturesNameIsNeitherReadNorReplaced) {
     EXPECT_EQ(QFileInfo(usersPicture).size(), pngOf(Qt::cyan).size());
 }
 
-// With the store's folder a link to another folder (or a file in its place),
-// nothing there is read, removed or replaced, whatever its names, and
-// pictures still show, kept nowhere.
+// With the store's folder, or the program's cache folder it is in, a link to
+// another folder (or a file in its place), nothing there is read, removed or
+// replaced, whatever its names, nothing is made there, and pictures still
+// show, kept nowhere.
 TEST_F(ImageLoaderTest, AStoreFolderThatIsNotAFolderOfItsOwnIsLeftAlone) {
+    for (const QString& folder : {KXPaths::cacheDir() + "/images", KXPaths::cacheDir()}) {
+        SCOPED_TRACE(folder.toStdString());
+        expectLeftAlone(folder);
+    }
+}
+
+// folder, one of the store's path, is a link to the user's documents or a file.
+void ImageLoaderTest::expectLeftAlone(const QString& folder) {
     loader.clearDiskCache();
-    const QString store = KXPaths::cacheDir() + "/images";
+    const QString store = folder;
+    const bool isStore = folder.endsWith("/images");
     const QString aside = store + ".aside";
     ASSERT_TRUE(QDir().rename(store, aside));
     auto restore = qScopeGuard([&] {
@@ -951,14 +988,63 @@ TEST_F(ImageLoaderTest, AStoreFolderThatIsNotAFolderOfItsOwnIsLeftAlone) {
             server.route(route, {pngOf(Qt::red)});
             const QUrl url = server.url(route);
             // A picture kept under the name it would have in the folder is not what shows.
-            if (link) sparseFile(documents.filePath(storedName(url)), 10, ::time(nullptr) + 86400);
+            if (link && isStore) sparseFile(documents.filePath(storedName(url)), 10, ::time(nullptr) + 86400);
             EXPECT_EQ(centreOf(loadOnce(url).image), QColor(Qt::red));
             EXPECT_EQ(server.hits(route), 1);
-            if (link) QFile::remove(documents.filePath(storedName(url)));
+            if (link && isStore) QFile::remove(documents.filePath(storedName(url)));
         }
         loader.clearDiskCache();
         EXPECT_EQ(entriesUnder(documents.path()), before);
         QFile::remove(store);
+    }
+}
+
+// Run alone in a mount namespace of its own (see below): the store's folder
+// is a read-only file system, or a full one. Every picture still shows, kept
+// nowhere, and the log says why once.
+void expectShownWithTheStoreUnwritable(bool readOnly) {
+    ImageLoader& loader = ImageLoader::sharedLoader();
+    LoopbackHttpServer server;
+    ASSERT_TRUE(QDir().mkpath(storeFolder()));
+    const QByteArray store = QFile::encodeName(storeFolder());
+    ASSERT_EQ(::mount("tmpfs", store.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, "size=64k"), 0)
+        << std::strerror(errno);
+    if (!readOnly) {
+        QFile filler(storeFolder() + "filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    Warnings warnings;
+    for (int i = 0; i < 3; ++i) {
+        const QString route = QString("/unwritable%1.png").arg(i);
+        server.route(route, {pngOf(Qt::red)});
+        const Outcome done = loadOnce(server.url(route));
+        EXPECT_EQ(done.result, ImageLoader::Result::Loaded) << route.toStdString();
+        EXPECT_EQ(centreOf(done.image), QColor(Qt::red));
+    }
+    const QStringList said = Warnings::take().filter("pictures not kept on disk");
+    EXPECT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    loader.clearMemoryCache();
+}
+
+TEST(ImageLoaderUnwritableStore, DISABLED_ReadOnly) {
+    expectShownWithTheStoreUnwritable(true);
+}
+TEST(ImageLoaderUnwritableStore, DISABLED_Full) {
+    expectShownWithTheStoreUnwritable(false);
+}
+
+TEST(ImageLoaderUnwritableStore, PicturesShowWithTheStoreReadOnlyOrFull) {
+    if (!testing_support::canMountInAChild())
+        GTEST_SKIP() << "a file system is mounted for the test: root only";
+    for (const char* which : {"ReadOnly", "Full"}) {
+        SCOPED_TRACE(which);
+        QProcess child;
+        testing_support::startAloneWithOwnMounts(
+            child, QStringLiteral("ImageLoaderUnwritableStore.DISABLED_%1").arg(which));
+        testing_support::expectPassedAlone(child, 120000);
     }
 }
 

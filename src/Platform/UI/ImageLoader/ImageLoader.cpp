@@ -34,6 +34,11 @@
 namespace {
 // Larger answers are not pictures a page shows.
 constexpr qint64 kMaxDownloadBytes = 32 * 1024 * 1024;
+// A picture's answer brings at least this much in every window of this long
+// (a page's pictures are tens of kilobytes), or it is given up: one sent a
+// byte at a time never holds a place of its host for long.
+constexpr int kRateWindowMs = 10000;
+constexpr qint64 kMinBytesPerWindow = 4096;
 // The downloaded pictures kept on disk, in all; past it those that go stale
 // first are removed.
 constexpr qint64 kMaxStoredBytes = 100 * 1024 * 1024;
@@ -80,19 +85,46 @@ QString unnamedPrefixOfThisRun() {
     return kUnnamedPrefix + QString::number(::getpid()) + QLatin1Char('-');
 }
 
+// Set once a write in the store failed: nothing is kept on disk for the rest of the run.
+std::atomic<bool> g_storeAside{false};
+
+void stepAside(const QString& store, const QString& why) {
+    if (!g_storeAside.exchange(true))
+        qWarning("pictures not kept on disk: %s cannot be written: %s", qPrintable(store), qPrintable(why));
+}
+
+// A folder of this user's, never a link or another's.
+bool isOwnFolder(const QByteArray& path) {
+    struct stat folder {};
+    return ::lstat(path.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid();
+}
+
+// A file the store may have written: a regular file of this user's with no
+// other name (a hard link to a user's file, whatever its name, is not).
+bool isOwnFile(const struct stat& file) {
+    return S_ISREG(file.st_mode) && file.st_nlink == 1 && file.st_uid == ::geteuid();
+}
+
 // The folder of the pictures kept on disk, ending in "/": a real folder of
-// this user's, made by the program. Whatever else has its name (a link to
+// this user's, made by the program, in the program's cache folder, itself a
+// real folder of this user's. Whatever else has either name (a link to
 // another folder, a file) is left as it is and nothing is kept on disk: empty.
 QString storeFolder() {
-    const QString path = KXPaths::ensureDir(KXPaths::cacheDir()) + QStringLiteral("/images");
+    if (g_storeAside.load()) return QString();
+    const QString cache = KXPaths::cacheDir();
+    const QString path = cache + QStringLiteral("/images");
+    const QByteArray nativeCache = QFile::encodeName(cache);
     const QByteArray native = QFile::encodeName(path);
-    ::mkdir(native.constData(), 0700);  // fails when the name is taken: what has it is looked at below
-    struct stat folder {};
-    if (::lstat(native.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid())
-        return path + QLatin1Char('/');
+    QDir().mkpath(QFileInfo(cache).path());
+    // Each fails when the name is taken: what has it is looked at below.
+    ::mkdir(nativeCache.constData(), 0700);
+    if (isOwnFolder(nativeCache)) ::mkdir(native.constData(), 0700);
+    if (isOwnFolder(nativeCache) && isOwnFolder(native)) return path + QLatin1Char('/');
     static std::once_flag told;
-    std::call_once(told,
-                   [&] { qWarning("pictures not kept on disk: %s is not a folder", native.constData()); });
+    std::call_once(told, [&] {
+        qWarning("pictures not kept on disk: %s is not a folder of this user's",
+                 (isOwnFolder(nativeCache) ? native : nativeCache).constData());
+    });
     return QString();
 }
 
@@ -107,11 +139,11 @@ QString storedPath(const QString& store, const QUrl& url) {
                        QCryptographicHash::hash(cacheKey(url).toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-// A kept picture that has not gone stale: a regular file, never a link, a
-// pipe or a folder that has its name.
+// A kept picture that has not gone stale: a file the store may have written
+// (never a link, a second name of another file, a pipe or a folder).
 bool isFresh(const QString& path) {
     struct stat file {};
-    return ::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
+    return ::lstat(QFile::encodeName(path).constData(), &file) == 0 && isOwnFile(file) &&
            file.st_mtime > ::time(nullptr);
 }
 
@@ -123,7 +155,7 @@ bool keepOnDisk(FileSink& sink, const BoundedFetch::Answer& answer, const QStrin
     if (answer.status != 200 || !until) return false;
     const QByteArray native = QFile::encodeName(path);
     struct stat there {};
-    if (::lstat(native.constData(), &there) == 0 && !S_ISREG(there.st_mode)) return false;
+    if (::lstat(native.constData(), &there) == 0 && !isOwnFile(there)) return false;
     const qint64 stale = until->isValid()
                              ? until->toSecsSinceEpoch()
                              : QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
@@ -170,9 +202,9 @@ Writer writerOf(const QByteArray& name) {
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH ? Writer::EndedRun : Writer::UnknownRun;
 }
 
-// The store's folder opened for a walk, never through a link: its regular
-// files, looked at where they are, and their removal by name from the folder
-// opened (a link is removed as itself, a folder never).
+// The store's folder opened for a walk, never through a link: the files in
+// it the store may have written (isOwnFile), looked at where they are, and
+// their removal by name from the folder opened (a folder never goes).
 class StoreWalk {
   public:
     struct File {
@@ -193,8 +225,7 @@ class StoreWalk {
         }
         while (const dirent* entry = ::readdir(listing)) {
             struct stat file {};
-            if (::fstatat(m_fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode))
-                continue;
+            if (::fstatat(m_fd, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) != 0 || !isOwnFile(file)) continue;
             m_files.append(File{QByteArray(entry->d_name), qint64(file.st_size), file.st_mtime});
         }
         ::closedir(listing);
@@ -221,11 +252,19 @@ void trimStore() {
     static QMutex trimming;  // one at a time; the main thread never waits for it
     QMutexLocker one(&trimming);
     const QString folder = storeFolder();
+    const time_t longAgo = ::time(nullptr) - kUnnamedLifeSecs;
+    // Bodies go to the temporary folder while there is no store: what ended
+    // runs left there unnamed goes too (a kept picture's name means nothing there).
+    const StoreWalk temporary(bodyFolder(QString()));
+    for (const StoreWalk::File& file : temporary.files()) {
+        const Writer writer = writerOf(file.name);
+        if (writer == Writer::EndedRun || (writer == Writer::UnknownRun && file.modified < longAgo))
+            temporary.remove(file.name);
+    }
     if (folder.isEmpty()) return;
     const StoreWalk walk(folder);
     qint64 total = 0;
     QList<StoreWalk::File> kept;
-    const time_t longAgo = ::time(nullptr) - kUnnamedLifeSecs;
     for (const StoreWalk::File& file : walk.files()) {
         switch (writerOf(file.name)) {
             case Writer::Kept:
@@ -442,20 +481,37 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
         }
     }
 
+    download(load, store);
+    return load;
+}
+
+// store: the store's folder, or empty when nothing is kept on disk.
+void ImageLoader::download(const std::shared_ptr<Load>& load, const QString& store) {
+    const QString path = store.isEmpty() ? QString() : storedPath(store, load->url);
+    const QString folder = bodyFolder(store);
     // The body is written to a file where it arrives, never held here.
-    auto sink = std::make_shared<FileSink>(bodyFolder(store), unnamedPrefixOfThisRun() + "download-");
+    auto sink = std::make_shared<FileSink>(folder, unnamedPrefixOfThisRun() + "download-");
     BoundedFetch::Request request;
-    request.url = url;
+    request.url = load->url;
     request.maxBytes = kMaxDownloadBytes;
     request.sink = sink;
-    // Among the host's few places for pictures; one whose answer stalls
-    // is given up and its place freed.
+    // Among the host's few places for pictures; one whose answer stalls or
+    // trickles is given up and its place freed.
     request.picture = true;
     request.idleTimeoutMs = 10000;
-    load->fetch =
-        BoundedFetch::start(std::move(request), [this, load, sink, path](const BoundedFetch::Answer& answer) {
+    request.rateWindowMs = kRateWindowMs;
+    request.minBytes = kMinBytesPerWindow;
+    load->fetch = BoundedFetch::start(
+        std::move(request), [this, load, sink, path, folder, store](const BoundedFetch::Answer& answer) {
             load->fetch.reset();
             if (load->cancelled->load()) return;  // the sink removes its file
+            // A store that cannot be written (read-only, or its disk full) steps
+            // aside for the rest of the run: the picture comes again, kept nowhere.
+            if (answer.sinkFailed && !store.isEmpty()) {
+                stepAside(store, sink->error());
+                download(load, QString());
+                return;
+            }
             if (answer.error != QNetworkReply::NoError) {
                 qWarning("image download failed: %s: %s", qPrintable(load->url.toDisplayString()),
                          qPrintable(answer.errorString));
@@ -465,7 +521,7 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
             // Closing and naming a large body can wait for the disk, and its
             // name for a trim under way: done beside the main thread, and
             // apart from the decoders, which may all be busy.
-            Dispatch::async(Dispatch::Priority::Default, [this, load, sink, path, answer] {
+            Dispatch::async(Dispatch::Priority::Default, [this, load, sink, path, folder, answer] {
                 if (load->cancelled->load()) return;  // the sink removes its file
                 if (!path.isEmpty()) {
                     // Held from before it has its name to its decode's end.
@@ -475,10 +531,10 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
                         return;
                     }
                 }
-                // Not to be kept: decoded from a file of its own, then removed.
+                // Not to be kept: decoded from a file of its own beside where it was written, then removed.
                 static std::atomic<quint64> unkept{0};
-                const QString once = bodyFolder(storeFolder()) + unnamedPrefixOfThisRun() +
-                                     QStringLiteral("unkept-%1").arg(++unkept);
+                const QString once =
+                    folder + unnamedPrefixOfThisRun() + QStringLiteral("unkept-%1").arg(++unkept);
                 if (!sink->moveTo(once)) {
                     qWarning("image not kept: %s: %s", qPrintable(load->url.toDisplayString()),
                              qPrintable(sink->error()));
@@ -488,24 +544,21 @@ std::shared_ptr<ImageLoader::Load> ImageLoader::start(const QString& key, const 
                 decode(load, once, After::Remove, nullptr);
             });
         });
-    return load;
 }
 
 void ImageLoader::decode(const std::shared_ptr<Load>& load, const QString& path, After after,
                          std::shared_ptr<HeldName> held) {
-    ImageDecoder::run([this, load, path, after, held = std::move(held)]() mutable {
-        QImage image;
-        QString why;
-        if (!load->cancelled->load())
-            image = ImageDecoder::decode(path, load->fit, kMaxDownloadBytes, load->cancelled.get(), &why);
+    ImageDecoder::Done done = [this, load, path, after, held = std::move(held)](const QImage& decoded,
+                                                                                const QString& why) mutable {
         held.reset();
         if (after == After::Remove) ::unlink(QFile::encodeName(path).constData());
         if (after == After::Trim) trimStore();
         if (load->cancelled->load()) return;  // its views were told when they stopped waiting
-        if (image.isNull())
+        if (decoded.isNull())
             qWarning("image not loaded: %s: %s", qPrintable(load->url.toDisplayString()), qPrintable(why));
-        Dispatch::onMain([this, load, image = std::move(image)] { finish(load, image); });
-    });
+        Dispatch::onMain([this, load, image = decoded] { finish(load, image); });
+    };
+    ImageDecoder::decodeLater(path, load->fit, kMaxDownloadBytes, load->cancelled, std::move(done));
 }
 
 void ImageLoader::finish(const std::shared_ptr<Load>& load, const QImage& image) {

@@ -14,8 +14,10 @@
 // and the picture is decoded from the file: no answer's bytes are held in
 // memory, however many arrive at once and however late the main thread runs.
 // Pictures are decoded on the decoder's own few threads (ImageDecoder), which
-// refuses one whose header declares more pixels than it may hold; a view that
-// asks for something else stops its decode at the next read.
+// holds them all to one budget of memory: a large decode waits for room
+// without holding back the ordinary ones, and one that alone would exceed it
+// is refused; a view that asks for something else stops its decode at the
+// next read.
 //
 // A picture is decoded to the size it is shown at, once: a view gives the
 // largest size, in points, it shows its picture at (or none: its own size
@@ -92,6 +94,7 @@ class ImageLoader : public QObject {
     void watch(QWidget* view);
     std::shared_ptr<Load> start(const QString& key, const QUrl& url, QSize fit, double ratio,
                                 bool refreshCached);
+    void download(const std::shared_ptr<Load>& load, const QString& store);
     enum class After { Nothing, Remove, Trim };  // what becomes of the file once decoded
     // held keeps a kept picture's file from the trim until the decode ends.
     void decode(const std::shared_ptr<Load>& load, const QString& path, After after,
