@@ -28,6 +28,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -953,10 +954,12 @@ void KXHomeViewController::newUserBtnClick() {
 }
 
 void KXHomeViewController::commonProblemBtnClick() {
-    QUrl url(defaults().string(KXDefaultsKey::help_url));
-    if (defaults().string(KXDefaultsKey::help_url).isEmpty()) url = QUrl(builtInHelpAddress());
+    QString address = defaults().string(KXDefaultsKey::help_url);
+    if (address.isEmpty()) address = builtInHelpAddress();
+    const QUrl url(address);
     if (!isWebAddress(url)) {
         KXLogWarn(QStringLiteral("help page address refused: not http or https"));
+        Workspace::reportRefused(address);
         return;
     }
     if (hooks().openURL) hooks().openURL(url);
@@ -1489,6 +1492,7 @@ void KXHomeViewController::jumpLateswordBtnclick() {
     const QUrl url(address);
     if (!isWebAddress(url)) {
         KXLogWarn(QStringLiteral("coupon page address refused: not http or https"));
+        Workspace::reportRefused(address);
         return;
     }
     if (hooks().openURL) hooks().openURL(url);
