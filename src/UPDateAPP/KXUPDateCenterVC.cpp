@@ -6,6 +6,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/WindowDragArea.h"
 #include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -103,6 +104,8 @@ KXUPDateCenterVC::KXUPDateCenterVC(QWidget* parent) : QWidget(parent) {
     connect(m_openBtn, &QAbstractButton::clicked, this, [this] { openBtnClick(); });
 
     setupUI();
+    // The window moves by its background.
+    WindowDragArea::install(this);
     // The course starts once the window is built: a failure then always
     // reaches observers after the window has been shown.
     Dispatch::onMain(this, [this] { setUPDownload(); });
@@ -361,11 +364,4 @@ void KXUPDateCenterVC::failAndOrderOut() {
 
 void KXUPDateCenterVC::relaunch() {
     KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().reopenApplication();
-}
-
-void KXUPDateCenterVC::mousePressEvent(QMouseEvent* event) {
-    // The window moves by its background.
-    if (event->button() == Qt::LeftButton && window()->windowHandle())
-        window()->windowHandle()->startSystemMove();
-    QWidget::mousePressEvent(event);
 }

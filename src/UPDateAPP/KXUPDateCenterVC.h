@@ -78,9 +78,6 @@ class KXUPDateCenterVC : public QWidget {
     // window carrying this view has been ordered out.
     void windowOrderedOut();
 
-  protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
   private:
     bool isZipRoute() const;
     void setProgressWidth(int width);
