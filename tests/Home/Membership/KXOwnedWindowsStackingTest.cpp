@@ -6,9 +6,13 @@
 
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
+#include "Login/KXLoginQQView.h"
+#include "Login/KXLoginViewController.h"
 #include "Login/KXLoginWindowController.h"
 #include "MembershipTestSupport.h"
 #include "PurchaseWindowOverMainWindow.h"
+#include "Widgets/Base/KXBaseButton.h"
+#include "standin/StandinSignIn.h"
 #include "support/Atspi.h"
 #include "support/ChildTest.h"
 #include "support/RunningProgram.h"
@@ -18,6 +22,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <QWebEngineView>
 #include <functional>
 #include <memory>
 
@@ -124,6 +129,9 @@ class OwnedWindowsStackingTest : public PurchaseWindowOverMainWindowTest {};
 // Run by the test above, on its X server under openbox.
 TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    // Web pages drawn as the program draws them (through OpenGL, not the tests'
+    // software drawing): a window a page is put into then gets a new native window.
+    qunsetenv("QT_QUICK_BACKEND");
     XProperties x;
     ASSERT_TRUE(x.connected());
     testing_support::XInput input(qEnvironmentVariable("DISPLAY"));
@@ -139,6 +147,29 @@ TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) 
              openMainWindow();
              home->avatarClick();
              return KXLoginWindowController::openLoginWindow();
+         }},
+        {"the login window, after 「QQ登录」 put its web page into it",
+         [&]() -> QWidget* {
+             signOut();
+             UserDefaults::standard().setValue(
+                 KXDefaultsKey::qqloginUrl,
+                 StandinSignIn::pageUrl(standin.server(), StandinSignIn::kQQLoginPage));
+             openMainWindow();
+             home->avatarClick();
+             KXLoginWindowController* login = KXLoginWindowController::openLoginWindow();
+             // Shown and managed first: the page then comes into a window on screen.
+             if (!login || !waitUntil([&] { return x.stacking().contains(xcb_window_t(login->winId())); }))
+                 return nullptr;
+             KXBaseButton* qq = login->contentViewController()->qqLoginBtn();
+             if (!qq || !qq->isVisible()) return nullptr;
+             QTest::mouseClick(qq, Qt::LeftButton, {}, qq->rect().center());
+             auto* page = login->findChild<KXLoginQQView*>();
+             if (!page || !page->webView()) return nullptr;
+             // Its page drawn: the window has the native window it keeps.
+             bool loaded = false;
+             QObject::connect(page->webView(), &QWebEngineView::loadFinished, page, [&] { loaded = true; });
+             if (!waitUntil([&] { return loaded; }, 30000)) return nullptr;
+             return login;
          }},
         {"the purchase window, from the membership bar's 立即续费",
          [&]() -> QWidget* {
@@ -165,9 +196,9 @@ TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) 
             const QList<xcb_window_t> stack = x.stacking();
             return stack.contains(main) && stack.contains(above);
         }));
+        EXPECT_EQ(x.windows(above, "WM_TRANSIENT_FOR"), QList<xcb_window_t>{main});
         input.click(owned->geometry().topLeft() + QPoint(6, 6));
         ASSERT_TRUE(waitUntil([&] { return x.active() == above; })) << "active " << x.active();
-        EXPECT_EQ(x.windows(above, "WM_TRANSIENT_FOR"), QList<xcb_window_t>{main});
 
         // A click on the main window's title bar where the window does not cover it.
         const QRect frame = window->frameGeometry();
