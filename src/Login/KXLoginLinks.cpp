@@ -21,7 +21,10 @@ QUrl serviceAddress(const QString& defaultsKey) {
 
 bool openServiceAddress(const QString& defaultsKey) {
     const QUrl url = serviceAddress(defaultsKey);
-    if (url.isEmpty()) return false;
+    if (url.isEmpty()) {
+        Workspace::reportRefused(UserDefaults::standard().string(defaultsKey));
+        return false;
+    }
     return Workspace::openURL(url);
 }
 

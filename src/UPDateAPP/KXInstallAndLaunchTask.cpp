@@ -141,6 +141,7 @@ void KXInstallAndLaunchTask::removeLeftovers() {
 
 bool KXInstallAndLaunchTask::loadNewApplicationWithPath(const QString& path, const QString& version,
                                                         bool isRemoveoldApplication) {
+    m_lastRefusal = Refusal::Failed;
     if (!QFileInfo::exists(path)) {
         KXLogWarn(QStringLiteral("%1,更新app文件不存在").arg(QLatin1String(Q_FUNC_INFO)));
         return false;
@@ -150,6 +151,7 @@ bool KXInstallAndLaunchTask::loadNewApplicationWithPath(const QString& path, con
         KXLogWarn(QStringLiteral("%1 is not an installed copy of the program (it runs from %2): it does not "
                                  "replace itself")
                       .arg(running.executable(), QFileInfo(running.executable()).absolutePath()));
+        m_lastRefusal = Refusal::NotInstalled;
         return false;
     }
     if (!KXUpdateVersionCheck::isSafeVersionText(version) ||
@@ -160,6 +162,7 @@ bool KXInstallAndLaunchTask::loadNewApplicationWithPath(const QString& path, con
     QString why;
     if (!KXUpdateSignature::verifyTree(path, &why)) {
         KXLogError(QStringLiteral("update refused: %1").arg(why));
+        m_lastRefusal = KXUpdateSignature::hasUsableKey() ? Refusal::BadSignature : Refusal::NoKey;
         return false;
     }
     const QString folder = running.programsFolder() + "/" + version;
@@ -178,6 +181,7 @@ bool KXInstallAndLaunchTask::loadNewApplicationWithPath(const QString& path, con
         return false;
     }
     m_relaunchProgram = running.launcher();
+    m_lastRefusal = Refusal::None;
     if (isRemoveoldApplication) QDir(running.versionFolder()).removeRecursively();
     // The unpacked copy goes, and with it the folder it was unpacked into
     // (metadata folders of the archive beside the tree included).

@@ -11,6 +11,7 @@
 // signature (KXUpdateSignature) is not installed.
 
 #include <QString>
+#include <atomic>
 #include <functional>
 
 class QObject;
@@ -29,6 +30,9 @@ class KXInstallAndLaunchTask {
     void loadNewApplicationInBackground(const QString& path, const QString& version,
                                         bool isRemoveoldApplication, const QObject* context,
                                         std::function<void(bool installed)> done);
+    // Why the last install did not put the new version in use.
+    enum class Refusal { None, NotInstalled, NoKey, BadSignature, Failed };
+    Refusal lastRefusal() const { return m_lastRefusal; }
     // Writes user.json, marks the process for relaunch and asks it to quit.
     void reopenApplication();
     // True when the JSON text could be made (the write itself is not reported).
@@ -58,6 +62,8 @@ class KXInstallAndLaunchTask {
     static bool switchLink(const QString& link, const QString& target);
 
     QString m_program;
+    // Written by the install's worker before its answer is posted to the main thread.
+    std::atomic<Refusal> m_lastRefusal{Refusal::None};
     QString m_relaunchProgram;  // set by an install
     CopyFilter m_copyFilter;
 };

@@ -6,6 +6,8 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/WindowDragArea.h"
+#include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -46,6 +48,27 @@ void store(const QString& key, const QString& value) {
     UserDefaults::standard().synchronize();
 }
 
+// Why the update does not install itself, for the user.
+QString refusalText(KXInstallAndLaunchTask::Refusal refusal) {
+    using Refusal = KXInstallAndLaunchTask::Refusal;
+    switch (refusal) {
+        case Refusal::NotInstalled:
+            return QStringLiteral("当前程序不是安装版，无法自动更新");
+        case Refusal::NoKey:
+            return QStringLiteral("当前程序未内置更新签名公钥，无法自动更新");
+        case Refusal::BadSignature:
+            return QStringLiteral("安装包签名校验未通过，无法自动更新");
+        case Refusal::None:
+        case Refusal::Failed:
+            break;
+    }
+    return QStringLiteral("新版本安装失败，无法自动更新");
+}
+
+bool installRefusedEarlier() {
+    return KXGlobalDataBase::sharedKXGlobalDataBase().isLoadNewApplicationFail();
+}
+
 }  // namespace
 
 KXUPDateCenterVC::KXUPDateCenterVC(QWidget* parent) : QWidget(parent) {
@@ -81,6 +104,8 @@ KXUPDateCenterVC::KXUPDateCenterVC(QWidget* parent) : QWidget(parent) {
     connect(m_openBtn, &QAbstractButton::clicked, this, [this] { openBtnClick(); });
 
     setupUI();
+    // The window moves by its background.
+    WindowDragArea::install(this);
     // The course starts once the window is built: a failure then always
     // reaches observers after the window has been shown.
     Dispatch::onMain(this, [this] { setUPDownload(); });
@@ -264,7 +289,11 @@ void KXUPDateCenterVC::downloadDMGPackage() {
 
 void KXUPDateCenterVC::showOpenButton() {
     m_openBtn->show();
-    m_sucesslabel->hide();
+    // After a refused install the line says why the user installs it by hand.
+    if (installRefusedEarlier())
+        m_sucesslabel->setText(
+            refusalText(KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().lastRefusal()));
+    m_sucesslabel->setVisible(installRefusedEarlier());
     m_progressBg->hide();
     m_progressBg->fill()->hide();
 }
@@ -276,19 +305,24 @@ void KXUPDateCenterVC::openBtnClick() {
         return;
     }
     KXInstallAndLaunchTask& task = KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask();
-    // A program run from its build folder never replaces itself: the user installs the package.
-    if (!KXInstalledProgram(task.runningProgram()).isInstalled()) {
-        showPackageNotice(QStringLiteral("当前程序不是安装版，无法自动更新"));
+    // An install refused in this process would be refused again: the user installs the package.
+    if (installRefusedEarlier()) {
+        showPackageNotice(refusalText(task.lastRefusal()));
         return;
     }
-    task.loadNewApplicationInBackground(setting(KXDefaultsKey::downLoadunzipPackageString),
-                                        KXUpdateVersionCheck::offeredVersion(), true, this,
-                                        [this](bool installed) {
-                                            if (installed)
-                                                relaunch();
-                                            else
-                                                failAndOrderOut();
-                                        });
+    // A program run from its build folder never replaces itself.
+    if (!KXInstalledProgram(task.runningProgram()).isInstalled()) {
+        showPackageNotice(refusalText(KXInstallAndLaunchTask::Refusal::NotInstalled));
+        return;
+    }
+    task.loadNewApplicationInBackground(
+        setting(KXDefaultsKey::downLoadunzipPackageString), KXUpdateVersionCheck::offeredVersion(), true,
+        this, [this](bool installed) {
+            if (installed) return relaunch();
+            KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(true);
+            showPackageNotice(
+                refusalText(KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().lastRefusal()));
+        });
 }
 
 void KXUPDateCenterVC::openPackage() {
@@ -305,9 +339,17 @@ void KXUPDateCenterVC::showPackageNotice(const QString& why) {
     m_packageNotice->contentLabel2()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_packageNotice->contentLabel2()->setWordWrap(true);
     Layout::pinEdges(m_packageNotice);
-    m_packageNotice->returnBlock = [this](bool) { failAndOrderOut(); };
+    m_packageNotice->returnBlock = [this](bool) {
+        handOverPackage();
+        failAndOrderOut();
+    };
     m_packageNotice->show();
     m_packageNotice->raise();
+}
+
+void KXUPDateCenterVC::handOverPackage() {
+    const QString package = KXUpdateVersionCheck::keptPackage();
+    if (!package.isEmpty()) Workspace::openLocalPath(QFileInfo(package).absolutePath());
 }
 
 void KXUPDateCenterVC::orderOut() {
@@ -322,11 +364,4 @@ void KXUPDateCenterVC::failAndOrderOut() {
 
 void KXUPDateCenterVC::relaunch() {
     KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().reopenApplication();
-}
-
-void KXUPDateCenterVC::mousePressEvent(QMouseEvent* event) {
-    // The window moves by its background.
-    if (event->button() == Qt::LeftButton && window()->windowHandle())
-        window()->windowHandle()->startSystemMove();
-    QWidget::mousePressEvent(event);
 }

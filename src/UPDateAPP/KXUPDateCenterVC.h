@@ -78,9 +78,6 @@ class KXUPDateCenterVC : public QWidget {
     // window carrying this view has been ordered out.
     void windowOrderedOut();
 
-  protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
   private:
     bool isZipRoute() const;
     void setProgressWidth(int width);
@@ -92,8 +89,11 @@ class KXUPDateCenterVC : public QWidget {
     // Closes the window and hands the downloaded package to the desktop.
     void openPackage();
     // Says why the package is not installed (a line) and where it lies;
-    // acknowledging it ends the update as a failure does.
+    // acknowledging it shows the package's folder and ends the update as a
+    // failure does.
     void showPackageNotice(const QString& why);
+    // Opens the folder of the kept package on the desktop.
+    void handOverPackage();
     void orderOut();
     void failAndOrderOut();
     void relaunch();

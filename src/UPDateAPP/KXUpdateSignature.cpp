@@ -27,6 +27,10 @@ QString KXUpdateSignature::publicKey() {
     return BuildIdentity::updatePublicKey();
 }
 
+bool KXUpdateSignature::hasUsableKey() {
+    return QByteArray::fromBase64(publicKey().toLatin1()).size() == 32;
+}
+
 bool KXUpdateSignature::manifestOf(const QString& root, QByteArray* manifest, QString* why) {
     const QDir base(root);
     QList<QByteArray> lines;

@@ -17,6 +17,8 @@ class KXUpdateSignature {
   public:
     static constexpr const char* kSignatureFile = "velvo.sig";
     static QString publicKey();
+    // False for a build given no key, or one that is not 32 bytes of Base64.
+    static bool hasUsableKey();
     // The manifest of the tree at root; false with why on a special file or an unreadable one.
     static bool manifestOf(const QString& root, QByteArray* manifest, QString* why = nullptr);
     // True only when the tree carries a valid signature by the public key.

@@ -457,7 +457,8 @@ TEST_F(UpdateWindowTest, AnotherOfferWithTheSamePackageAddressTakesItsOwnRoute) 
 
 // Run from its build folder, the program does not replace itself: the open
 // button says why and where the downloaded package lies, by day and by night
-// (the window keeps its light look); acknowledging it ends the update.
+// (the window keeps its light look); acknowledging it shows the package's
+// folder and ends the update.
 TEST_F(UpdateWindowTest, AProgramRunFromItsBuildFolderSaysWhereThePackageLies) {
     KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningProgram(
         QCoreApplication::applicationFilePath());
@@ -469,12 +470,17 @@ TEST_F(UpdateWindowTest, AProgramRunFromItsBuildFolderSaysWhereThePackageLies) {
         SCOPED_TRACE(day ? "day" : "night");
         KXThemeManager::themeManager().setIsNight(day);  // true: the day look
         failed.count = 0;
+        opened.urls.clear();
         KXUPDateCenterWC window;
         window.showCentred();
         KXUPDateCenterVC* vc = window.contentViewController();
         ASSERT_TRUE(waitUntil([&] { return vc->openBtn()->isVisible(); }));
         const QString package = UserDefaults::standard().string(kPackage);
         ASSERT_TRUE(QFileInfo(package).isFile());
+        // Why it is not installed, beside the button, before the user asks.
+        EXPECT_EQ(vc->sucesslabel()->text(), QStringLiteral("当前程序不是安装版，无法自动更新"));
+        EXPECT_TRUE(vc->sucesslabel()->isVisible());
+        testing_support::screenshot(&window, day ? "update-refused-day" : "update-refused-night");
 
         vc->openBtn()->click();
         testing_support::spin(100);
@@ -498,6 +504,8 @@ TEST_F(UpdateWindowTest, AProgramRunFromItsBuildFolderSaysWhereThePackageLies) {
 
         notice->checkBtn()->click();
         EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(KXPaths::fontsDownloadDir())})
+            << "the package's folder shown";
         EXPECT_EQ(failed.count, 1);
         EXPECT_FALSE(program.isNew());
         EXPECT_FALSE(isReopen());

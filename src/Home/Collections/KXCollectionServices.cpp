@@ -148,6 +148,9 @@ bool KXCollectionServices::isWebAddress(const QString& address) {
 
 void KXCollectionServices::openURL(const QString& address) {
     // Addresses come from the service: only web pages open.
-    if (!isWebAddress(address)) return;
+    if (!isWebAddress(address)) {
+        Workspace::reportRefused(address);
+        return;
+    }
     Workspace::openURL(QUrl(address.trimmed()));
 }

@@ -7,6 +7,7 @@
 #include "Platform/Keychain/Keychain.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
@@ -114,7 +115,10 @@ void KXHomeRecommendView::searchingClick() {
 
 void KXHomeRecommendView::upLoadBtnClick() {
     const QString address = UserDefaults::standard().string(KXDefaultsKey::my_collect);
-    if (KXCollectionServices::isWebAddress(address)) KXCollectionServices::current().openURL(address);
+    if (KXCollectionServices::isWebAddress(address))
+        KXCollectionServices::current().openURL(address);
+    else
+        Workspace::reportRefused(address);
 }
 
 void KXHomeRecommendView::tablecellClick(TableView* table) {

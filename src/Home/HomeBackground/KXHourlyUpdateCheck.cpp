@@ -164,6 +164,8 @@ void KXHourlyUpdateCheck::showUpdateAlertView() {
     const QString package =
         global().switch_type() ? defaults.string(kUnzipped) : KXUpdateVersionCheck::keptPackage();
     if (package.isEmpty() || !QFileInfo::exists(package)) return;
+    // An unpacked program whose install was refused in this run restarts nothing.
+    if (global().switch_type() && global().isLoadNewApplicationFail()) return;
     if (global().isShowUpdateAlertView()) {
         KXLogDebug(QStringLiteral("isShowUpdateAlertView"));
         return;

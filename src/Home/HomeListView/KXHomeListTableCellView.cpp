@@ -1096,14 +1096,14 @@ void KXHomeListTableCellView::memberBtnClick() {
 
 void KXHomeListTableCellView::freeBtnClick() {
     const QString url = UserDefaults::standard().string(KXDefaultsKey::freefont_url);
-    if (!url.isEmpty()) Workspace::openURL(QUrl(url));
+    Workspace::openAddress(url);
 }
 
 void KXHomeListTableCellView::personalBusiAuthorize() {
     const bool free = m_model && KXMarketingMarks::isFreeMarked(m_model->marketing);
     const QString url =
         UserDefaults::standard().string(free ? KXDefaultsKey::freefont_url : KXDefaultsKey::brand_license);
-    if (!url.isEmpty()) Workspace::openURL(QUrl(url));
+    Workspace::openAddress(url);
 }
 
 void KXHomeListTableCellView::familyExpandBtnClicks(bool fromCountLabel) {

@@ -28,6 +28,8 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/WindowDragArea.h"
+#include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -104,21 +106,15 @@ class KXColourView : public QWidget {
 // keep the window on the pointer after a click.
 class KXLeftMenuView : public KXColourView {
   public:
-    explicit KXLeftMenuView(QWidget* parent) : KXColourView(kColumnColour, parent) {}
+    explicit KXLeftMenuView(QWidget* parent) : KXColourView(kColumnColour, parent) {
+        WindowDragArea::install(this);
+    }
 
   protected:
     void childEvent(QChildEvent* event) override {
         KXColourView::childEvent(event);
         if (event->polished() && event->child()->isWidgetType())
             static_cast<QWidget*>(event->child())->setAttribute(Qt::WA_NoMousePropagation);
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && window()->windowHandle()) {
-            window()->windowHandle()->startSystemMove();
-            event->accept();
-            return;
-        }
-        KXColourView::mousePressEvent(event);
     }
 };
 
@@ -953,10 +949,12 @@ void KXHomeViewController::newUserBtnClick() {
 }
 
 void KXHomeViewController::commonProblemBtnClick() {
-    QUrl url(defaults().string(KXDefaultsKey::help_url));
-    if (defaults().string(KXDefaultsKey::help_url).isEmpty()) url = QUrl(builtInHelpAddress());
+    QString address = defaults().string(KXDefaultsKey::help_url);
+    if (address.isEmpty()) address = builtInHelpAddress();
+    const QUrl url(address);
     if (!isWebAddress(url)) {
         KXLogWarn(QStringLiteral("help page address refused: not http or https"));
+        Workspace::reportRefused(address);
         return;
     }
     if (hooks().openURL) hooks().openURL(url);
@@ -1489,6 +1487,7 @@ void KXHomeViewController::jumpLateswordBtnclick() {
     const QUrl url(address);
     if (!isWebAddress(url)) {
         KXLogWarn(QStringLiteral("coupon page address refused: not http or https"));
+        Workspace::reportRefused(address);
         return;
     }
     if (hooks().openURL) hooks().openURL(url);

@@ -26,9 +26,13 @@
 namespace {
 
 // Keeps the program's own windows (login, purchase, update...) above the main
-// window, which itself stays above other programs' windows: each is made a
-// transient of the main window as it is first shown (which the window manager
-// hears of for the dialog-type windows only, kOwnedWindow).
+// window, which itself stays above other programs' windows: a window without a
+// parent widget is made a transient of the main window whenever it gets a
+// native window (when first shown, and again when the toolkit makes it a new
+// one, as it does for a window a web view is put into), before the window
+// manager hears of it; it hears of it for the dialog-type windows only,
+// kOwnedWindow. A window with a parent widget is the transient of its parent's
+// window, as the toolkit makes it (else of the main window too).
 class KXOwnWindowsAbove : public QObject {
   public:
     explicit KXOwnWindowsAbove(QWidget* mainWindow) : QObject(mainWindow), m_main(mainWindow) {
@@ -37,14 +41,18 @@ class KXOwnWindowsAbove : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        if (event->type() != QEvent::Show && event->type() != QEvent::WinIdChange) return false;
+        if (!watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
         if (w == m_main || !w->isWindow() || qobject_cast<KXHomeWindow*>(w)) return false;
         const Qt::WindowType type = w->windowType();
         if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false;
         QWindow* handle = w->windowHandle();
         QWindow* mainHandle = m_main->windowHandle();
-        if (handle && mainHandle && !handle->transientParent()) handle->setTransientParent(mainHandle);
+        if (!handle || !mainHandle) return false;
+        // One with a parent widget keeps the owner the toolkit gave it.
+        if (!handle->transientParent() || (!w->parentWidget() && handle->transientParent() != mainHandle))
+            handle->setTransientParent(mainHandle);
         return false;
     }
 

@@ -492,10 +492,10 @@ void KXFontsSaleOrderView::buyFontsBussiness(const QVariantMap& answer) {
     UserDefaults::standard().setValue(QStringLiteral("my_orderClick"), QString::number(m_fids.size()));
     UserDefaults::standard().synchronize();
 
-    const QUrl pay(
-        text(answer.value(QStringLiteral("quorvel_data")).toMap().value(QStringLiteral("jump_url"))));
-    if (pay.isValid() && (pay.scheme() == QLatin1String("https") || pay.scheme() == QLatin1String("http")))
-        Workspace::openURL(pay);
+    // An order may come without a payment page; one that is there but refused is told.
+    const QString pay =
+        text(answer.value(QStringLiteral("quorvel_data")).toMap().value(QStringLiteral("jump_url")));
+    if (!pay.isEmpty()) Workspace::openAddress(pay);
 
     KXNotificationCenter::defaultCenter().post(
         KXUnpaidOrders::kGoToOrderNotification,

@@ -6,6 +6,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/NetCore/KXServicePages.h"
@@ -285,6 +286,7 @@ void KXBuyMemberViewController::didReceiveScriptMessage(const QString& name, con
         if (!url.isValid() || url.host().isEmpty() ||
             (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
             KXLogWarn(QStringLiteral("purchase page link refused: not an http or https address"));
+            Workspace::reportRefused(text);
             return;
         }
         auto& hooks = KXHomeWindowHooks::shared();

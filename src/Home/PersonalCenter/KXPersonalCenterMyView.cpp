@@ -19,6 +19,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/Workspace/Workspace.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -245,10 +246,9 @@ QString KXPersonalCenterMyView::imageNameOf(const QWidget* view) {
 
 bool KXPersonalCenterMyView::openInBrowser(const QString& address) {
     const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    if (address.isEmpty() || !url.isValid() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!Workspace::isOpenableURL(url)) {
         if (!address.isEmpty()) KXLogWarn(QStringLiteral("personal centre link refused: not http or https"));
+        Workspace::reportRefused(address);
         return false;
     }
     auto& hooks = KXHomeWindowHooks::shared();

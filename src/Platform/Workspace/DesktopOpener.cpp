@@ -36,10 +36,19 @@ void DesktopOpener::setUnopenedReport(UnopenedReport report) {
     m_unopened = std::move(report);
 }
 
-void DesktopOpener::reportUnopened(const QUrl& url, QWindow* askedFrom) const {
-    if (m_unopened) return m_unopened(url, askedFrom);
-    // The address may sign the user in on the website: only its scheme is logged.
-    qWarning().noquote() << "velvo: nothing on this machine opened a" << url.scheme() << "address";
+void DesktopOpener::reportUnopened(const Unopened& what, QWindow* askedFrom) const {
+    if (m_unopened) return m_unopened(what, askedFrom);
+    // The address may sign the user in on the website: it is never logged.
+    qWarning("velvo: an address was not opened");
+}
+
+void DesktopOpener::reportRefused(const QString& address) {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, address] { reportRefused(address); }, Qt::QueuedConnection);
+        return;
+    }
+    reportUnopened({address, false}, QGuiApplication::focusWindow());
 }
 
 void DesktopOpener::open(const QUrl& url) {
@@ -63,7 +72,9 @@ void DesktopOpener::open(const QUrl& url) {
         if (*reported) return;
         *reported = true;
         process->deleteLater();
-        if (!opened) reportUnopened(url, askedFrom);
+        if (!opened)
+            reportUnopened({url.isLocalFile() ? url.toLocalFile() : url.toString(), url.isLocalFile()},
+                           askedFrom);
     };
     connect(process, &QProcess::finished, process, [report](int code, QProcess::ExitStatus status) {
         report(status == QProcess::NormalExit && code == 0);

@@ -20,18 +20,28 @@ class DesktopOpener : public QObject {
     static DesktopOpener& shared();
     // Makes this Qt's handler of the three schemes.
     void install();
-    // Told when nothing opened an address: the address, and the program's
-    // window that had the focus when it was asked (null when none, or gone
-    // since). The program's set-up installs one that tells the user; an empty
-    // one restores the default, a line in the log.
-    using UnopenedReport = std::function<void(const QUrl& address, QWindow* askedFrom)>;
+    // What nothing opened, as the user is shown it: a path of this machine,
+    // or an address as it came.
+    struct Unopened {
+        QString address;
+        bool isLocalPath = false;
+    };
+    // Told when nothing opened an address, or the program refused it before
+    // asking: what it was, and the program's window that had the focus when it
+    // was asked (null when none, or gone since). The program's set-up installs
+    // one that tells the user; an empty one restores the default, a line in
+    // the log.
+    using UnopenedReport = std::function<void(const Unopened& what, QWindow* askedFrom)>;
     void setUnopenedReport(UnopenedReport report);
+    // Reports an address the program would not hand to the desktop (not a web
+    // address), as given; from any thread.
+    void reportRefused(const QString& address);
 
   public Q_SLOTS:
     void open(const QUrl& url);
 
   private:
     DesktopOpener() = default;
-    void reportUnopened(const QUrl& url, QWindow* askedFrom) const;
+    void reportUnopened(const Unopened& what, QWindow* askedFrom) const;
     UnopenedReport m_unopened;
 };

@@ -50,6 +50,19 @@ bool Workspace::openURL(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
+bool Workspace::openAddress(const QString& address) {
+    const QUrl url(address.trimmed());
+    if (!isOpenableURL(url)) {
+        reportRefused(address);
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+void Workspace::reportRefused(const QString& address) {
+    DesktopOpener::shared().reportRefused(address);
+}
+
 bool Workspace::openLocalPath(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path)) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));

@@ -33,6 +33,12 @@ class Workspace {
     // only later: when nothing did, the desktop opener's report tells the user.
     static bool openURL(const QUrl& url);
     static bool isOpenableURL(const QUrl& url);
+    // Opens an address given as text as openURL does; one it refuses (not
+    // http or https, no host, empty) is reported as the desktop opener reports
+    // one that nothing opened, with the text as it came.
+    static bool openAddress(const QString& address);
+    // That report, for a caller that refused an address itself.
+    static void reportRefused(const QString& address);
     // Opens a file or folder of this machine that exists, as openURL does;
     // only for paths the program chose itself.
     static bool openLocalPath(const QString& path);

@@ -44,10 +44,6 @@ void KXEnterpriseTool::getUrlFileLength(const QString& url, LengthBlock withResu
 }
 
 void KXEnterpriseTool::browserDownloadZipWithUrlpath(const QString& urlpath) {
-    if (urlpath.isEmpty()) return;
-    const QUrl url(urlpath);
     // A package download is a web address; the desktop opener also takes files, this does not.
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return;
-    Workspace::openURL(url);
+    Workspace::openAddress(urlpath);
 }

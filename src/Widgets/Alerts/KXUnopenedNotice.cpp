@@ -6,6 +6,7 @@
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QWindow>
 
@@ -13,7 +14,7 @@ namespace KXUnopenedNotice {
 
 namespace {
 
-enum class Kind { Link, Folder };
+enum class Kind { Link, File, Folder };
 
 // A window the notice can lie over: a shown window of the program, not a
 // pop-up, tooltip or tool panel.
@@ -34,6 +35,7 @@ QWidget* windowAskedFrom(QWindow* askedFrom) {
 
 void show(QWidget* window, Kind kind, const QString& address) {
     const QString why = kind == Kind::Folder ? QStringLiteral("没有可打开此文件夹的程序，请复制路径")
+                        : kind == Kind::File ? QStringLiteral("没有可打开此文件的程序，请复制路径")
                                              : QStringLiteral("没有可打开此链接的程序，请复制地址");
     auto* notice = new KXBaseAlertCheckView(why, QString(), QStringLiteral("确定"), false, window);
     notice->setObjectName(QStringLiteral("unopenedNotice"));
@@ -51,16 +53,16 @@ void show(QWidget* window, Kind kind, const QString& address) {
 }  // namespace
 
 void install() {
-    DesktopOpener::shared().setUnopenedReport([](const QUrl& url, QWindow* askedFrom) {
+    DesktopOpener::shared().setUnopenedReport([](const DesktopOpener::Unopened& what, QWindow* askedFrom) {
         QWidget* window = windowAskedFrom(askedFrom);
         if (!window) {
             qWarning("velvo: nothing opened an address, and no window is shown to say so");
             return;
         }
-        if (url.isLocalFile())
-            show(window, Kind::Folder, url.toLocalFile());
-        else
-            show(window, Kind::Link, url.toString());
+        const Kind kind = !what.isLocalPath                 ? Kind::Link
+                          : QFileInfo(what.address).isDir() ? Kind::Folder
+                                                            : Kind::File;
+        show(window, kind, what.address);
     });
 }
 

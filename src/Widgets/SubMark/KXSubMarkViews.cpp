@@ -29,6 +29,7 @@ void openWebAddress(const QString& address) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
         KXLogWarn(QStringLiteral("refused to open a non-web address"));
+        Workspace::reportRefused(address);
         return;
     }
     Workspace::openURL(url);

@@ -1,13 +1,18 @@
 // The program's windows that stand above the main window, opened through the
 // real main window on an X server with a window manager (openbox): a real click
 // on the part of the main window that still shows focuses the main window but
-// never brings it over the window that belongs to it.
+// never brings it over the window that belongs to it. And the main window's
+// dark column, which moves the window only when dragged.
 
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
+#include "Login/KXLoginQQView.h"
+#include "Login/KXLoginViewController.h"
 #include "Login/KXLoginWindowController.h"
 #include "MembershipTestSupport.h"
 #include "PurchaseWindowOverMainWindow.h"
+#include "Widgets/Base/KXBaseButton.h"
+#include "standin/StandinSignIn.h"
 #include "support/Atspi.h"
 #include "support/ChildTest.h"
 #include "support/RunningProgram.h"
@@ -17,6 +22,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <QWebEngineView>
 #include <functional>
 #include <memory>
 
@@ -95,7 +101,8 @@ class Openbox {
     QProcess m_process;
 };
 
-TEST(OwnedWindowsUnderAWindowManager, TheMainWindowNeverComesOverThem) {
+// Runs the child test alone on an X server of its own under openbox.
+void runUnderOpenbox(const char* childTest) {
     testing_support::Xvfb x("1280x1024x24");
     ASSERT_FALSE(x.display.isEmpty()) << "needs Xvfb";
     Openbox wm(x.display);
@@ -105,9 +112,16 @@ TEST(OwnedWindowsUnderAWindowManager, TheMainWindowNeverComesOverThem) {
     env.insert("DISPLAY", x.display);
     env.insert("QT_QPA_PLATFORM", "xcb");
     child.setProcessEnvironment(env);
-    testing_support::startAlone(child,
-                                "OwnedWindowsStackingTest.DISABLED_AClickOnTheMainWindowLeavesThemAbove");
+    testing_support::startAlone(child, childTest);
     testing_support::expectPassedAlone(child, 240000);
+}
+
+TEST(OwnedWindowsUnderAWindowManager, TheMainWindowNeverComesOverThem) {
+    runUnderOpenbox("OwnedWindowsStackingTest.DISABLED_AClickOnTheMainWindowLeavesThemAbove");
+}
+
+TEST(MainWindowUnderAWindowManager, ATapOnTheNavigationColumnMovesNothingAndADragMovesTheWindow) {
+    runUnderOpenbox("OwnedWindowsStackingTest.DISABLED_TheNavigationColumnMovesTheWindowOnlyWhenDragged");
 }
 
 class OwnedWindowsStackingTest : public PurchaseWindowOverMainWindowTest {};
@@ -115,6 +129,9 @@ class OwnedWindowsStackingTest : public PurchaseWindowOverMainWindowTest {};
 // Run by the test above, on its X server under openbox.
 TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    // Web pages drawn as the program draws them (through OpenGL, not the tests'
+    // software drawing): a window a page is put into then gets a new native window.
+    qunsetenv("QT_QUICK_BACKEND");
     XProperties x;
     ASSERT_TRUE(x.connected());
     testing_support::XInput input(qEnvironmentVariable("DISPLAY"));
@@ -130,6 +147,29 @@ TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) 
              openMainWindow();
              home->avatarClick();
              return KXLoginWindowController::openLoginWindow();
+         }},
+        {"the login window, after 「QQ登录」 put its web page into it",
+         [&]() -> QWidget* {
+             signOut();
+             UserDefaults::standard().setValue(
+                 KXDefaultsKey::qqloginUrl,
+                 StandinSignIn::pageUrl(standin.server(), StandinSignIn::kQQLoginPage));
+             openMainWindow();
+             home->avatarClick();
+             KXLoginWindowController* login = KXLoginWindowController::openLoginWindow();
+             // Shown and managed first: the page then comes into a window on screen.
+             if (!login || !waitUntil([&] { return x.stacking().contains(xcb_window_t(login->winId())); }))
+                 return nullptr;
+             KXBaseButton* qq = login->contentViewController()->qqLoginBtn();
+             if (!qq || !qq->isVisible()) return nullptr;
+             QTest::mouseClick(qq, Qt::LeftButton, {}, qq->rect().center());
+             auto* page = login->findChild<KXLoginQQView*>();
+             if (!page || !page->webView()) return nullptr;
+             // Its page drawn: the window has the native window it keeps.
+             bool loaded = false;
+             QObject::connect(page->webView(), &QWebEngineView::loadFinished, page, [&] { loaded = true; });
+             if (!waitUntil([&] { return loaded; }, 30000)) return nullptr;
+             return login;
          }},
         {"the purchase window, from the membership bar's 立即续费",
          [&]() -> QWidget* {
@@ -156,9 +196,9 @@ TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) 
             const QList<xcb_window_t> stack = x.stacking();
             return stack.contains(main) && stack.contains(above);
         }));
+        EXPECT_EQ(x.windows(above, "WM_TRANSIENT_FOR"), QList<xcb_window_t>{main});
         input.click(owned->geometry().topLeft() + QPoint(6, 6));
         ASSERT_TRUE(waitUntil([&] { return x.active() == above; })) << "active " << x.active();
-        EXPECT_EQ(x.windows(above, "WM_TRANSIENT_FOR"), QList<xcb_window_t>{main});
 
         // A click on the main window's title bar where the window does not cover it.
         const QRect frame = window->frameGeometry();
@@ -179,6 +219,74 @@ TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) 
         delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Counts the mouse events of a kind a widget is given (a double click's second press is a press).
+class MouseEvents : public QObject {
+  public:
+    MouseEvents(QWidget* watched, QEvent::Type type) : m_type(type) { watched->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const bool press = m_type == QEvent::MouseButtonPress && event->type() == QEvent::MouseButtonDblClick;
+        if (event->type() == m_type || press) ++count;
+        return false;
+    }
+
+  private:
+    QEvent::Type m_type;
+};
+
+// Run by the test above, on its X server under openbox. A click with no time
+// between press and release (a touchpad's tap) on an empty part of the dark
+// column leaves the window where it is: the next click reaches the control
+// under the pointer. A drag with the button held moves the window.
+TEST_F(OwnedWindowsStackingTest, DISABLED_TheNavigationColumnMovesTheWindowOnlyWhenDragged) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    XProperties x;
+    ASSERT_TRUE(x.connected());
+    testing_support::XInput input(qEnvironmentVariable("DISPLAY"));
+    ASSERT_TRUE(input.available()) << "needs xdotool";
+    openMainWindow();
+    const auto main = xcb_window_t(window->winId());
+    ASSERT_TRUE(waitUntil([&] { return x.active() == main; }));
+    // A point of the column with nothing laid on it.
+    QWidget* column = home->leftMenu();
+    QPoint tapAt;
+    for (int y = column->height() / 2; y < column->height() - 5 && tapAt.isNull(); y += 10)
+        for (int px = 10; px < column->width() - 10 && tapAt.isNull(); px += 10)
+            if (QApplication::widgetAt(column->mapToGlobal(QPoint(px, y))) == column)
+                tapAt = column->mapToGlobal(QPoint(px, y));
+    ASSERT_FALSE(tapAt.isNull());
+    // Where the window manager has the window.
+    auto placed = [&] { return input.run({"getwindowgeometry", QString::number(window->winId())}); };
+    const QString before = placed();
+    QWidget* settings = home->entry(KXHomePageIdentifier::settings);
+    ASSERT_TRUE(settings);
+    const QPoint settingsAt = settings->mapToGlobal(settings->rect().center());
+    auto arg = [](int v) { return QString::number(v); };
+
+    MouseEvents released(column, QEvent::MouseButtonRelease);
+    MouseEvents pressed(settings, QEvent::MouseButtonPress);
+    input.run({"mousemove", arg(tapAt.x()), arg(tapAt.y()), "click", "1"});
+    // The program has had the tap (a move it started is asked of the window manager by now).
+    ASSERT_TRUE(waitUntil([&] { return released.count > 0; }));
+    // The next click goes to the settings entry, where the window left it.
+    input.click(settingsAt);
+    ASSERT_TRUE(waitUntil([&] { return pressed.count > 0; }))
+        << "the click after the tap did not reach the entry";
+    EXPECT_EQ(placed(), before);
+
+    // Pressed, and moved past the drag distance: the window follows the pointer.
+    input.run({"mousemove", arg(tapAt.x()), arg(tapAt.y()), "mousedown", "1", "mousemove",
+               arg(tapAt.x() + 30), arg(tapAt.y() + 20)});
+    const bool moved = waitUntil([&] {
+        input.run({"mousemove_relative", "--", "4", "3"});
+        return placed() != before;
+    });
+    input.run({"mouseup", "1"});
+    EXPECT_TRUE(moved) << "a drag on the column did not move the window";
 }
 
 }  // namespace

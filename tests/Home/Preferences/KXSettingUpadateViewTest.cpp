@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
+#include <optional>
 
 namespace {
 
@@ -387,31 +388,129 @@ TEST(KXSettingUpadateView, AFolderNothingOpensIsShownToCopy) {
     delete window;
 }
 
-// A copy run from its build folder checks for an update from the preferences
-// page: the update window says it cannot install the package and, once read,
-// gives the main window back for good; no notice there promises a restart.
-TEST(KXSettingUpadateView, AnUpdateThisCopyCannotInstallEndsBackInTheMainWindow) {
+// An update that cannot install itself, checked for from the preferences page
+// (the service's package address is the archive's own, so nothing but the
+// archive is offered): a copy run from its build folder, and an installed copy
+// given a package whose signature does not verify. The update window says why
+// in words, its open button shows the kept package's folder (a notice gives its
+// path when nothing opens it) and gives the main window back for good: nothing
+// there promises a restart.
+TEST(KXSettingUpadateView, AnUpdateThisCopyCannotInstallSaysWhyAndShowsThePackage) {
     defaults().setValue(KXDefaultsKey::appVersion, "1.0.0");
     defaults().setValue(KXDefaultsKey::install, "yes");
     ScopedStandin standin;
     ASSERT_TRUE(standin.isRunning());
     ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
-    KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningProgram(
-        QCoreApplication::applicationFilePath());
     const QList<StandinPackages::PackageFile> tree{{"bin/velvo", "#!/bin/sh\necho new\n", 0100755}};
-    const QString zip =
-        StandinPackages::publish(standin.server(), "update/velvo-2.0.0.zip",
-                                 StandinPackages::zipBytes(StandinPackages::signedTree(
-                                     tree, testing_support::InstalledPrefix::buildKeySeed(), "velvo-2.0.0")));
+    const struct {
+        const char* name;
+        bool installed;
+        QByteArray seed;
+        QString version;  // each case an offer of its own
+        QString why;
+    } cases[] = {
+        {"run from its build folder", false, testing_support::InstalledPrefix::buildKeySeed(), "2.0.0",
+         QStringLiteral("当前程序不是安装版，无法自动更新")},
+        {"installed, signed by another key", true, QByteArray(32, 'k'), "2.0.1",
+         QStringLiteral("安装包签名校验未通过，无法自动更新")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(false);
+        KXGlobalDataBase::sharedKXGlobalDataBase().setIsShowUpdateAlertView(false);
+        std::optional<testing_support::InstalledPrefix> prefix;
+        if (c.installed)
+            prefix.emplace();
+        else
+            KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningProgram(
+                QCoreApplication::applicationFilePath());
+        const QString zip = StandinPackages::publish(
+            standin.server(), "update/velvo-" + c.version + ".zip",
+            StandinPackages::zipBytes(StandinPackages::signedTree(tree, c.seed, "velvo-" + c.version)));
+        standin->setDefaultAnswer("version", StandinServer::envelope(QVariantMap{{"version", c.version},
+                                                                                 {"content", "notes"},
+                                                                                 {"switch_type", 1},
+                                                                                 {"upgrade_url", zip},
+                                                                                 {"download", zip}}));
+        installHomeWindowServices();
+        QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
+        ASSERT_TRUE(window);
+        // As the launch hands over: the main window stands for the program.
+        AppDelegate::sharedAppDelegate()->setShowWindow(window);
+        KXHomeViewController* home = window->contentViewController();
+        home->tabViewTouched(home->entry(KXHomePageIdentifier::settings));
+        auto* page = qobject_cast<KXSettingUpadateView*>(home->topmostView());
+        ASSERT_TRUE(page);
+        page->checkUpdateBtn()->click();
+        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+        QPointer<KXUPDateCenterWC> update;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* wc = qobject_cast<KXUPDateCenterWC*>(w)) update = wc;
+        ASSERT_TRUE(update);
+        QPointer<KXUPDateCenterVC> vc = update->contentViewController();
+        ASSERT_TRUE(waitUntil([&] { return !vc || vc->openBtn()->isVisible(); }, 30000));
+        ASSERT_TRUE(vc) << "the update window went without its open button";
+        EXPECT_TRUE(vc->sucesslabel()->isVisible());
+        EXPECT_EQ(vc->sucesslabel()->text(), c.why);
+        const QString kept = KXPaths::fontsDownloadDir() + "/velvo-update.zip";
+        ASSERT_TRUE(QFileInfo(kept).isFile());
+
+        FakeDesktopOpener opener(3);  // xdg-open: no program for it
+        vc->openBtn()->click();
+        auto* why = vc->findChild<KXBaseAlertCheckView*>();
+        ASSERT_TRUE(why);
+        EXPECT_EQ(why->contentLabel()->text(), c.why);
+        EXPECT_EQ(why->contentLabel2()->text(), QStringLiteral("安装包已下载到：") + kept);
+        why->checkBtn()->click();
+
+        // The package's folder is handed to the desktop; nothing opens it here.
+        const QString folder = QFileInfo(kept).absolutePath();
+        ASSERT_TRUE(waitUntil([&] {
+            return opener.addresses() ==
+                   QStringList{QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)};
+        }));
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return update.isNull() || !update->isVisible(); }));
+        KXBaseAlertCheckView* unopened = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            unopened = window->findChild<KXBaseAlertCheckView*>("unopenedNotice");
+            return unopened && unopened->isVisible();
+        }));
+        EXPECT_EQ(unopened->contentLabel()->text(), QStringLiteral("没有可打开此文件夹的程序，请复制路径"));
+        EXPECT_EQ(unopened->contentLabel2()->text(), folder);
+        unopened->checkBtn()->click();
+        // The main window appeared again (the notice above came after): nothing promises a restart.
+        for (auto* notice : window->findChildren<KXBaseAlertCheckView*>())
+            EXPECT_FALSE(notice->isVisible()) << notice->contentLabel()->text().toStdString();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<KXUPDateCenterWC*>(w) && w->isVisible()) << "an update window again";
+        EXPECT_TRUE(window->isVisible());
+        AppDelegate::sharedAppDelegate()->setShowWindow(nullptr);
+        delete window;
+        KXInstallAndLaunchTask::sharedKXInstallAndLaunchTask().setRunningProgram({});
+    }
+}
+
+// The package of an update that is installed by hand (a .deb offer) goes to
+// the desktop as it is: when nothing opens it, the notice over the main window
+// calls it a file and gives its path.
+TEST(KXSettingUpadateView, APackageNothingOpensIsNamedAFile) {
+    defaults().setValue(KXDefaultsKey::appVersion, "1.0.0");
+    defaults().setValue(KXDefaultsKey::install, "yes");
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    ASSERT_FALSE(testing_support::installStandardCatalogue().isEmpty());
+    KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(false);
+    const QString deb =
+        StandinPackages::publish(standin.server(), "update/velvo_2.0.0_amd64.deb", QByteArray(2000, 'd'));
     standin->setDefaultAnswer("version", StandinServer::envelope(QVariantMap{{"version", "2.0.0"},
                                                                              {"content", "notes"},
-                                                                             {"switch_type", 1},
-                                                                             {"upgrade_url", zip},
-                                                                             {"download", zip}}));
+                                                                             {"switch_type", 0},
+                                                                             {"upgrade_url", deb},
+                                                                             {"download", deb}}));
     installHomeWindowServices();
     QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
     ASSERT_TRUE(window);
-    // As the launch hands over: the main window stands for the program.
     AppDelegate::sharedAppDelegate()->setShowWindow(window);
     KXHomeViewController* home = window->contentViewController();
     home->tabViewTouched(home->entry(KXHomePageIdentifier::settings));
@@ -423,22 +522,27 @@ TEST(KXSettingUpadateView, AnUpdateThisCopyCannotInstallEndsBackInTheMainWindow)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* wc = qobject_cast<KXUPDateCenterWC*>(w)) update = wc;
     ASSERT_TRUE(update);
-    KXUPDateCenterVC* vc = update->contentViewController();
-    ASSERT_TRUE(waitUntil([&] { return vc->openBtn()->isVisible(); }, 30000));
-    vc->openBtn()->click();
-    auto* why = vc->findChild<KXBaseAlertCheckView*>();
-    ASSERT_TRUE(why);
-    EXPECT_EQ(why->contentLabel()->text(), QStringLiteral("当前程序不是安装版，无法自动更新"));
-    why->checkBtn()->click();
+    QPointer<KXUPDateCenterVC> vc = update->contentViewController();
+    ASSERT_TRUE(waitUntil([&] { return !vc || vc->openBtn()->isVisible(); }, 30000));
+    ASSERT_TRUE(vc) << "the update window went without its open button";
+    const QString kept = KXPaths::fontsDownloadDir() + "/velvo-update.deb";
+    ASSERT_TRUE(QFileInfo(kept).isFile());
 
+    FakeDesktopOpener opener(3);  // xdg-open: no program for it
+    vc->openBtn()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return opener.addresses() == QStringList{QUrl::fromLocalFile(kept).toString(QUrl::FullyEncoded)};
+    }));
     ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
-    EXPECT_TRUE(waitUntil([&] { return update.isNull() || !update->isVisible(); }));
-    testing_support::spin(300);
-    for (auto* notice : window->findChildren<KXBaseAlertCheckView*>())
-        EXPECT_FALSE(notice->isVisible()) << notice->contentLabel()->text().toStdString();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(qobject_cast<KXUPDateCenterWC*>(w) && w->isVisible()) << "an update window again";
-    EXPECT_TRUE(window->isVisible());
+    KXBaseAlertCheckView* unopened = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        unopened = window->findChild<KXBaseAlertCheckView*>("unopenedNotice");
+        return unopened && unopened->isVisible();
+    }));
+    EXPECT_EQ(unopened->contentLabel()->text(), QStringLiteral("没有可打开此文件的程序，请复制路径"));
+    EXPECT_EQ(unopened->contentLabel2()->text(), kept);
+    EXPECT_TRUE(textFits(unopened->contentLabel()));
+    testing_support::screenshot(window, QStringLiteral("preferences-unopened-package"));
     AppDelegate::sharedAppDelegate()->setShowWindow(nullptr);
     delete window;
 }

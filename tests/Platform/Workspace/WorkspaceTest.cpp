@@ -32,7 +32,9 @@ namespace {
 class UnopenedReports {
   public:
     UnopenedReports() {
-        DesktopOpener::shared().setUnopenedReport([this](const QUrl& url, QWindow*) { urls.append(url); });
+        DesktopOpener::shared().setUnopenedReport([this](const DesktopOpener::Unopened& what, QWindow*) {
+            urls.append(what.isLocalPath ? QUrl::fromLocalFile(what.address) : QUrl(what.address));
+        });
     }
     ~UnopenedReports() { DesktopOpener::shared().setUnopenedReport({}); }
     UnopenedReports(const UnopenedReports&) = delete;
