@@ -74,11 +74,17 @@ class FontIntoApplicationsTest : public MainWindowListTest {
         renamedFont(song, fontFileOf("VelvoBoldFamily"), "VelvoBoldFamily", "Bold", 700);
         for (const QString& family : kHostileFamilies)
             renamedFont(song, fontFileOf(family), family, "Regular");
-        // Only the program has this one: it comes after the office started.
-        renamedFont(song, testHome() + "/VelvoLateSong.ttf", "VelvoLateSong", "Regular");
+        // Only the program has this one: it comes after the office started. The user is told of a
+        // font once in a run, so each run of the tests (--gtest_repeat) has a family of its own.
+        ++run;
+        renamedFont(song, testHome() + "/" + lateFamily() + ".ttf", lateFamily(), "Regular");
         apps->office = std::make_unique<RunningOffice>(apps->desktop.display(), apps->knownFonts);
         apps->inkscape = std::make_unique<RunningInkscape>(apps->desktop.display(), useOwnSessionBus());
     }
+    static QString lateFamily() { return QStringLiteral("VelvoLateSong%1").arg(run); }
+    static QString memberFamily() { return QStringLiteral("VelvoMemberSong%1").arg(run); }
+    static inline int run = 0;
+
     static void TearDownTestSuite() {
         delete apps;
         apps = nullptr;
@@ -183,17 +189,18 @@ TEST_F(FontIntoApplicationsTest,
        AFontThatCameAfterTheOfficeStartedIsSetAndTheUserIsToldItShowsAfterARestart) {
     ASSERT_TRUE(apps->office->prepare("writer", "Velvo late 你好"));
     ASSERT_TRUE(inFront(KXAppTypeLibreOfficeWriter));
-    clickFont(kFirstPlain + 4, testHome() + "/VelvoLateSong.ttf");
+    clickFont(kFirstPlain + 4, testHome() + "/" + lateFamily() + ".ttf");
     EXPECT_TRUE(reporter.errors.isEmpty()) << reporter.errors.join("\n").toStdString();
-    expectSelectionFamily("VelvoLateSong");
-    EXPECT_TRUE(waitUntil([] { return hudMessage() == "LibreOffice Writer 重启后显示「VelvoLateSong」"; }))
-        << hudMessage().toStdString();
+    expectSelectionFamily(lateFamily());
+    EXPECT_TRUE(waitUntil([] {
+        return hudMessage() == "LibreOffice Writer 重启后显示「" + lateFamily() + "」";
+    })) << hudMessage().toStdString();
 }
 
 TEST_F(FontIntoApplicationsTest, AMemberFontTakesTheSameRoadAndAnApplicationStartedAfterSeesIt) {
-    const int fontid = 7001;
+    const int fontid = 7000 + run;
     const QString stored = KXMemberFontsCore().memberFontpathWithFontid(fontid);
-    ASSERT_TRUE(renamedFont(kSource, stored, "VelvoMemberSong", "Regular"));
+    ASSERT_TRUE(renamedFont(kSource, stored, memberFamily(), "Regular"));
     KXMemberFontsCore().addMemberFontid(fontid);
     ASSERT_TRUE(apps->office->prepare("writer", "Velvo 你好"));
     ASSERT_TRUE(inFront(KXAppTypeLibreOfficeWriter));
@@ -201,10 +208,10 @@ TEST_F(FontIntoApplicationsTest, AMemberFontTakesTheSameRoadAndAnApplicationStar
     // Registered for the session on the way; the office started before it, so it shows the font later.
     KXFontsCore::sharedKXFontsCore().activeFontsBypath(QStringLiteral("KXMemberFont:%1").arg(fontid), nullptr,
                                                        nullptr);
-    ASSERT_TRUE(
-        waitUntil([] { return hudMessage() == "LibreOffice Writer 重启后显示「VelvoMemberSong」"; }, 30000))
+    ASSERT_TRUE(waitUntil(
+        [] { return hudMessage() == "LibreOffice Writer 重启后显示「" + memberFamily() + "」"; }, 30000))
         << hudMessage().toStdString();
-    expectSelectionFamily("VelvoMemberSong");
+    expectSelectionFamily(memberFamily());
     EXPECT_TRUE(reporter.errors.isEmpty()) << reporter.errors.join("\n").toStdString();
 
     // The session folder is part of the user's fontconfig configuration: an application started now
@@ -215,7 +222,7 @@ TEST_F(FontIntoApplicationsTest, AMemberFontTakesTheSameRoadAndAnApplicationStar
     list.setProcessEnvironment(env);
     list.start("fc-list", {":", "family"});
     ASSERT_TRUE(list.waitForFinished(60000));
-    EXPECT_TRUE(QString::fromUtf8(list.readAllStandardOutput()).split('\n').contains("VelvoMemberSong"));
+    EXPECT_TRUE(QString::fromUtf8(list.readAllStandardOutput()).split('\n').contains(memberFamily()));
 }
 
 TEST_F(FontIntoApplicationsTest, HostileFamilyNamesArriveAsTypedOrEndWithAReport) {

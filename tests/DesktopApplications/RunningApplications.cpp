@@ -69,7 +69,18 @@ if do == "ready":
     out(ok=True)
 elif do == "prepare":
     kind, text = command["kind"], command["text"]
+    earlier = []
+    components = desktop.getComponents().createEnumeration()
+    while components.hasMoreElements():
+        earlier.append(components.nextElement())
     doc = desktop.loadComponentFromURL("private:factory/s" + kind, "_blank", 0, ())
+    # One document open at a time: the office stays as quick as a user's.
+    for old in earlier:
+        try:
+            old.setModified(False)
+            old.close(True)
+        except Exception:
+            pass
     controller = doc.getCurrentController()
     if kind == "writer":
         doc.getText().setString(text)

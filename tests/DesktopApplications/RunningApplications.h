@@ -44,7 +44,7 @@ class RunningOffice {
     // the commands); an answer without "ok" on failure.
     QJsonObject probe(const QJsonObject& command, int timeoutMs = 30000) const;
     // Opens a new document of kind ("writer", "impress", "calc", "draw") with
-    // text selected in it, in front; closes the others.
+    // text selected in it, in front, and closes the others.
     bool prepare(const QString& kind, const QString& text);
     // The fonts of the selection: {"names": [[western, asian, complex], …], "weights": […], "postures": […]}.
     QJsonObject selectionFonts() const;
