@@ -119,6 +119,36 @@ TEST_F(HudTest, MovesToTheNextParentWindow) {
               2);
 }
 
+TEST_F(HudTest, AWindowClosedWithItsHudShownTakesTheHudAlong) {
+    MLHudAlert::setDismissDelayMs(60000);
+    for (const int type : {int(MLHudAlert::Warning), int(MLHudAlert::Busy)}) {
+        SCOPED_TRACE(type);
+        auto* other = new QWidget;
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        other->setGeometry(800, 100, 300, 200);
+        other->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+        MLHudAlert::alertWithWindow(other, type, "已保存");
+        ASSERT_TRUE(hud().isShown());
+        other->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(hud().isShown());
+        EXPECT_EQ(hud().window(), nullptr);
+        EXPECT_EQ(hud().messageField(), nullptr);
+        // A click and a dismissal now find no window of the HUD's.
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(10, 10));
+        MLHudAlert::dismisWindow();
+
+        // Used again, over a window that lives.
+        MLHudAlert::alertWithWindow(&window, MLHudAlert::Info, "again");
+        EXPECT_TRUE(hud().isShown());
+        EXPECT_EQ(hud().messageField()->text(), "again");
+        EXPECT_EQ(hud().window()->parentWidget(), &window);
+        EXPECT_TRUE(hud().window()->isVisible());
+        MLHudAlert::dismisWindow();
+    }
+}
+
 TEST_F(HudTest, ThePresenterShowsCoreMessagesOverTheKeyWindow) {
     installKXHudAlertPresenter();
     KXAlertPresenter::current().showHudAlert(1, "服务器繁忙");
