@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -387,7 +388,7 @@ TEST(MQTTBrokerLifetime, DISABLED_HoldsABrokerUntilKilled) {
     ASSERT_TRUE(broker.start({{"u", "p"}}));
     QFile file(pidFile + ".part");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::number(broker.pid()));
+    file.write(QByteArray::number(broker.pid()) + ' ' + QByteArray::number(broker.port()));
     file.close();
     ASSERT_TRUE(file.rename(pidFile));
     testing_support::spin(60000);
@@ -421,8 +422,13 @@ TEST(MQTTBrokerLifetime, BrokerDiesWithAKilledTest) {
         waitUntil([&] { return QFile::exists(pidFile) || child.state() == QProcess::NotRunning; }, 20000));
     QFile file(pidFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const qint64 brokerPid = file.readAll().toLongLong();
+    const QList<QByteArray> held = file.readAll().split(' ');  // the broker's process and port
+    ASSERT_EQ(held.size(), 2);
+    const qint64 brokerPid = held[0].toLongLong();
     ASSERT_GT(brokerPid, 0);
+    // The killed child cannot remove its port's lock file.
+    auto lockLeft =
+        qScopeGuard([port = held[1].toInt()] { testing_support::ReservedPort::removeLockLeftFor(port); });
     ASSERT_FALSE(processEnded(brokerPid));
 
     ::kill(pid_t(child.processId()), SIGKILL);  // no destructor runs
