@@ -196,6 +196,12 @@ TEST_F(MQTTTest, CredentialsDerivedAsWritten) {
 
 TEST_F(MQTTTest, InstallationSettingsUseTlsUnlessTurnedOff) {
     qputenv("VELVO_KEYCHAIN", "memory");
+    // What the test sets goes with it: a later test (or run) starts from the installation's own.
+    auto restore = qScopeGuard([] {
+        for (const char* key : {"mqtt_tls", "mqtt_secretKey", "mqtt_host", "mqtt_port"})
+            AppConfig::setOverride(key, QVariant());
+        Keychain::shared().remove(KXMQTTManager::kSecretKeyItem);
+    });
     QVariantMap s = KXMQTTManager::installationSettings();
     EXPECT_EQ(s.value("tls").toString(), "1");
     EXPECT_EQ(s.value("port").toString(), "8883");
@@ -408,6 +414,7 @@ TEST(MQTTBrokerLifetime, BrokerDiesWithAKilledTest) {
     const QString pidFile = testing_support::testHome() + "/broker.pid";
     const QString tmp = testing_support::testHome() + "/child-tmp";
     QDir().mkpath(tmp);
+    QFile::remove(pidFile);  // an earlier run's
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELVO_BROKER_PID_FILE", pidFile);
