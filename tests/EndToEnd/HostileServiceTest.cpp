@@ -73,7 +73,9 @@ class HostileServiceTest : public EndToEndTest {
   protected:
     // Signed in as the demo account, with the token a previous start stored.
     static void storeSignIn() {
-        ASSERT_TRUE(Keychain::shared().setValue(KXKeychainItem::token, "standin-login-token-10086"));
+        // The keychain of this test's own home: the shared one keeps the name of the test that first used it.
+        Keychain keychain(qEnvironmentVariable("VELVO_KEYCHAIN_SERVICE"));
+        ASSERT_TRUE(keychain.setValue(KXKeychainItem::token, "standin-login-token-10086"));
         UserDefaults::standard().setValue(KXDefaultsKey::uid, "10086");
         ASSERT_TRUE(UserDefaults::standard().synchronize());
     }
