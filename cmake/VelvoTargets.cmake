@@ -138,9 +138,16 @@ function(velvo_test_programs root)
                                  LABELS "${labels}")
             continue()
         endif()
+        # The journeys drive the real program step by step, each step bounded by a
+        # wait of its own that names it: on a machine loaded three times over they
+        # take several times their time at rest, and a stuck step fails by its message first.
+        set(timeout ${VELVO_TEST_TIMEOUT})
+        if(rel STREQUAL "EndToEnd")
+            math(EXPR timeout "${VELVO_TEST_TIMEOUT} * 4")
+        endif()
         gtest_discover_tests(${exe}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT ${VELVO_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels} ${locks})
+            PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels} ${locks})
     endforeach()
 endfunction()

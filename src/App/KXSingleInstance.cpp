@@ -12,7 +12,11 @@
 
 namespace {
 constexpr int kReadTimeoutMs = 3000;
-}
+// A program that took the connection answers once its main thread reads the
+// message; it may be busy for seconds (starting up, a loaded machine), and a
+// second program started meanwhile would only fail to listen beside it.
+constexpr int kAnswerTimeoutMs = 20000;
+}  // namespace
 
 QString KXSingleInstance::defaultName() {
     return KXPaths::runtimeDir() + QStringLiteral("/velvo.instance");
@@ -31,10 +35,11 @@ bool KXSingleInstance::handOver(const QString& name, const QString& message, int
     if (bytes.size() > kMaxMessageBytes) bytes.clear();
     bytes.append('\n');
     socket.write(bytes);
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    if (!socket.waitForBytesWritten(kAnswerTimeoutMs)) return false;
     // The program answers "ok" once it took the message.
-    if (!socket.waitForReadyRead(timeoutMs)) return false;
-    return socket.readAll().startsWith("ok");
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(kAnswerTimeoutMs)) answer += socket.readAll();
+    return answer.startsWith("ok");
 }
 
 KXSingleInstance::KXSingleInstance(QString name, QObject* parent)

@@ -23,6 +23,7 @@ class KXSingleInstance : public QObject {
     static QString defaultName();
 
     // Hands message to the program listening on name; true when it took it.
+    // timeoutMs bounds the connection; a program that took it is given longer to answer.
     static bool handOver(const QString& name, const QString& message, int timeoutMs = 3000);
 
     explicit KXSingleInstance(QString name = defaultName(), QObject* parent = nullptr);

@@ -49,7 +49,7 @@ QVariantList KXJsDesignTask::allUsedFonts() const {
 }
 
 void KXJsDesignTask::addFontInfo(const QVariantMap& fontInfo, const QString& fontid) {
-    Dispatch::after(2000, [this, fontInfo, fontid] { addNow(fontInfo, fontid); });
+    Dispatch::after(kAddDelayMs, [this, fontInfo, fontid] { addNow(fontInfo, fontid); });
 }
 
 void KXJsDesignTask::addNow(const QVariantMap& fontInfo, const QString& fontid) {

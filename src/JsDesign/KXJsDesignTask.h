@@ -31,6 +31,7 @@ class KXJsDesignTask {
     // and the store fonts of the id text (empty: none), then writes the file.
     // Nothing happens when the font is listed already.
     void addFontInfo(const QVariantMap& fontInfo, const QString& fontid);
+    static constexpr int kAddDelayMs = 2000;
     // Removes the first entry of the id and writes the file; nothing when none matches.
     void removeFontInfoByfontid(const QString& fontid);
     // Refresh the entries of the installed fonts, the other store fonts and the

@@ -147,6 +147,7 @@ TEST_F(AppLeftovers, LinkedFoldersKeepEverythingInTheFoldersTheyPointAt) {
     ASSERT_TRUE(QFile::link(downloadsTarget, KXPaths::downloadsDir()));
     ASSERT_TRUE(QFile::link(dataTarget, KXPaths::kxDataDir() + "/updataData"));
     ASSERT_TRUE(QFile::link(listsTarget, KXPaths::fontsDownloadDir()));
+    QDir(KXPaths::logsDir("velvo")).removeRecursively();  // an earlier run's program wrote there too
 
     const auto velvo = start();
     ASSERT_TRUE(velvo->waitForFirstWindow()) << velvo->process.readAllStandardError().toStdString();

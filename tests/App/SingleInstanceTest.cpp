@@ -17,10 +17,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -178,4 +180,37 @@ TEST(KXSingleInstance, ALinkGoesOnlyToAProgramOfTheSameUser) {
                                 : "status " + std::to_string(WEXITSTATUS(status)));
     ASSERT_EQ(::read(received[0], &byte, 1), 1);
     EXPECT_EQ(byte, 0) << "the link reached another user's program";
+}
+
+TEST(KXSingleInstance, AProgramThatAnswersLateStillTakesTheLink) {
+    // The running program's main thread is busy past the hand-over's connection bound:
+    // it reads and answers only then. The second start must not take that for "no program".
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("velvo.instance"));
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(server, 2), 0);
+    constexpr int kBoundMs = 300;
+    QByteArray got;
+    std::thread program([&] {
+        const int peer = ::accept(server, nullptr, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kBoundMs));
+        char buffer[256];
+        while (!got.contains('\n')) {
+            const ssize_t r = ::read(peer, buffer, sizeof buffer);
+            if (r <= 0) break;
+            got.append(buffer, r);
+        }
+        [[maybe_unused]] ssize_t w = ::send(peer, "ok\n", 3, MSG_NOSIGNAL);
+        ::close(peer);
+    });
+    const bool taken =
+        KXSingleInstance::handOver(QString::fromLocal8Bit(path), "darodivivur://late", kBoundMs);
+    program.join();
+    ::close(server);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(got, "darodivivur://late\n");
 }

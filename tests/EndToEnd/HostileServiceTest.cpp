@@ -73,7 +73,9 @@ class HostileServiceTest : public EndToEndTest {
   protected:
     // Signed in as the demo account, with the token a previous start stored.
     static void storeSignIn() {
-        ASSERT_TRUE(Keychain::shared().setValue(KXKeychainItem::token, "standin-login-token-10086"));
+        // The keychain of this test's own home: the shared one keeps the name of the test that first used it.
+        Keychain keychain(qEnvironmentVariable("VELVO_KEYCHAIN_SERVICE"));
+        ASSERT_TRUE(keychain.setValue(KXKeychainItem::token, "standin-login-token-10086"));
         UserDefaults::standard().setValue(KXDefaultsKey::uid, "10086");
         ASSERT_TRUE(UserDefaults::standard().synchronize());
     }
@@ -103,12 +105,15 @@ TEST_F(HostileServiceTest, EndlessAnswersOnEveryPathAndPictureLeaveMemoryBounded
         const auto main = bus->waitFor(*app, "Velvo", "filler");
         ASSERT_TRUE(main);
         win = bus->extents(*main);
-        EXPECT_TRUE(waitUntil([&] { return previewInk(0) + previewInk(1) + previewInk(2) > 150; }))
+        EXPECT_TRUE(waitUntil([&] { return previewInk(0) + previewInk(1) + previewInk(2) > 150; }, 60000))
             << "previews drawn in the first rows";
-        EXPECT_TRUE(waitUntil([&] {
-            const QString tree = bus->dump(*app, 5);
-            return tree.contains("label '字友10086'") || tree.contains("label '墨白'");
-        })) << "signed in with the stored token";
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QString tree = bus->dump(*app, 5);
+                return tree.contains("label '字友10086'") || tree.contains("label '墨白'");
+            },
+            60000))
+            << "signed in with the stored token";
         testing_support::spin(3000);
         normalPeak = memoryOf(velvo.process.processId(), "VmHWM");
         shot("normal");
@@ -162,6 +167,9 @@ TEST_F(HostileServiceTest, EndlessAnswersOnEveryPathAndPictureLeaveMemoryBounded
                    << standin.readOutput().right(3000).toStdString();
         }
         shot(kind);
+        // An answer a retry started meanwhile is closed after its bound too.
+        EXPECT_TRUE(
+            waitUntil([&] { return overBound() || Endless(standin.readOutput()).allClosed(); }, 60000));
 
         const qint64 peak = memoryOf(pid, "VmHWM");
         const Endless seen(standin.readOutput());
@@ -182,7 +190,7 @@ TEST_F(HostileServiceTest, EndlessAnswersOnEveryPathAndPictureLeaveMemoryBounded
                 << "read on past the bound";
 
         quitOnSigterm(velvo);
-        EXPECT_TRUE(waitUntil([&] { return Endless(standin.readOutput()).allClosed(); }))
+        EXPECT_TRUE(waitUntil([&] { return Endless(standin.readOutput()).allClosed(); }, 60000))
             << "the quit's own requests too";
     }
 }

@@ -5,6 +5,7 @@
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST_F(JsDesignTest, WritesTheWebActivatedFontsAsTheGoldenFileAndDeletesItWhenEm
     KXMemberFontsCore().addMemberFontid(601);
     KXMemberFontsCore().addMemberFontid(201);  // a member font outside the web-activated list
     ASSERT_TRUE(waitUntil([&] { return task.allUsedFonts().size() == 2; }));
-    spin(2500);  // the addition of 201 has run too
+    timersStartedBeforeFired(KXJsDesignTask::kAddDelayMs);  // the addition of 201 has run too
 
     const QByteArray written = readAll(KXJsDesignTask::jsonFilePath());
     EXPECT_EQ(QString::fromUtf8(written), QString::fromUtf8(readAll(fixture("jsdesign/activation.json"))));
@@ -74,7 +75,7 @@ TEST_F(JsDesignTest, WritesTheWebActivatedFontsAsTheGoldenFileAndDeletesItWhenEm
     // A font listed already changes nothing, not even the file.
     QFile::remove(KXJsDesignTask::jsonFilePath());
     task.addFontInfo({}, "601");
-    spin(2500);
+    timersStartedBeforeFired(KXJsDesignTask::kAddDelayMs);
     EXPECT_FALSE(QFileInfo::exists(KXJsDesignTask::jsonFilePath()));
 
     // Reloading the member fonts twice keeps one entry each, at the end.

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPushButton>
+#include <optional>
 
 namespace {
 
@@ -110,6 +111,13 @@ TEST_F(LaunchPagesTest, TheLaunchPageFillsItsBarStopsItsPictureAndOpensTheMainWi
     page.show();
     EXPECT_TRUE(page.isImageAnimating());
     EXPECT_EQ(page.progressWidth(), 0);
+    // Seen as the picture stops, not when the test next looks: on a busy machine
+    // both of the page's timers may have fired by then.
+    std::optional<bool> openedAtStop;
+    ASSERT_NE(page.imageView()->movie(), nullptr);
+    QObject::connect(page.imageView()->movie(), &QMovie::stateChanged, &page, [&](QMovie::MovieState state) {
+        if (state == QMovie::NotRunning && !openedAtStop) openedAtStop = page.hasOpenedMainWindow();
+    });
 
     // 8 steps of 32.5 points, one every 200 ms, then the timer stops.
     ASSERT_TRUE(waitUntil([&] { return !page.isProgressRunning(); }));
@@ -128,7 +136,7 @@ TEST_F(LaunchPagesTest, TheLaunchPageFillsItsBarStopsItsPictureAndOpensTheMainWi
 
     ASSERT_TRUE(waitUntil([&] { return !page.isImageAnimating(); }));
     EXPECT_GE(clock.elapsed(), 3300);
-    EXPECT_FALSE(page.hasOpenedMainWindow());
+    EXPECT_EQ(openedAtStop, std::optional<bool>(false)) << "the picture stops before the main window opens";
     ASSERT_TRUE(waitUntil([&] { return page.hasOpenedMainWindow(); }));
     EXPECT_GE(clock.elapsed(), 3800);
     EXPECT_TRUE(mainWindow.isVisible());

@@ -86,7 +86,7 @@ TEST_F(LoginFormsTest, AccountLoginChecksInOrderAndSendsTheAccountAsTyped) {
         view.pwdTF()->setText(c.password);
         view.agreementRow()->agreementSelectedBtn()->setChecked(c.agreed);
         view.login();
-        testing_support::spin(200);
+        testing_support::requestsSentSoFarAnswered();
         EXPECT_EQ(lastHudMessage(), c.alert);
         if (c.alert.isEmpty()) {
             ASSERT_TRUE(waitUntil([&] { return standin->requests("login").size() == 1; }));
@@ -289,7 +289,7 @@ TEST_F(LoginFormsTest, RegistrationChecksInOrderAndCountsPasswordsInUtf16Units) 
         view->pwdTF()->setText(c.password);
         view->checkBtn()->setChecked(c.agreed);
         view->registerBtnClick();
-        testing_support::spin(150);
+        testing_support::requestsSentSoFarAnswered();
         EXPECT_EQ(lastHudMessage(), c.alert);
         if (c.alert.isEmpty()) {
             ASSERT_TRUE(waitUntil([&] { return standin->requests("register").size() == 1; }));
@@ -392,7 +392,7 @@ TEST_F(LoginFormsTest, AgreeingOnTheAgreementPageRegistersAtOnceWithTheFieldsAsT
     view->checkBtn()->setChecked(true);
     view->agreementCheck({{"isAgree", "0"}});
     EXPECT_FALSE(view->checkBtn()->isChecked());
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_TRUE(standin->requests("register").isEmpty());
 
     view->agreementCheck({{"isAgree", 1}});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QSemaphore>
 #include <QThread>
@@ -188,10 +189,21 @@ TEST(DispatchAtQuit, DISABLED_PoolWorkWaitsOnAQueueWhileTheApplicationGoes) {
 }
 
 TEST(DispatchAtQuit, AQueueThatIsNoLongerServedDoesNotHoldTheProgram) {
+    // The child's home goes in a folder of this test's, to see it removed.
+    const QString tmp = testing_support::testHome() + "/child-tmp";
+    ASSERT_TRUE(QDir().mkpath(tmp));
     QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp);
+    child.setProcessEnvironment(env);
     testing_support::startAlone(child,
                                 "DispatchAtQuit.DISABLED_PoolWorkWaitsOnAQueueWhileTheApplicationGoes");
     ASSERT_TRUE(child.waitForStarted());
-    // The program ends within 5 s of its tests.
-    testing_support::expectPassedAlone(child, 5000);
+    // The program gives the work a few seconds of its own after its tests, then ends
+    // without it; one that waited for the work would never end.
+    QByteArray output;
+    testing_support::expectPassedAlone(child, 60000, &output);
+    EXPECT_TRUE(output.contains("background work still running after the tests")) << output.toStdString();
+    EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "the child's home, left by its quick exit";
 }

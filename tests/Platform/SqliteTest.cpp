@@ -8,16 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <chrono>
 #include <thread>
 
 namespace {
 SqliteDatabase openScratch() {
     SqliteDatabase db;
-    // A file of the running test's own: the rows of the tests before it stay out.
+    // A file of the running test's own, made afresh: the rows of earlier tests and runs stay out.
     const QString name = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    EXPECT_TRUE(db.open(KXPaths::ensureDir(KXPaths::dataDir()) + "/scratch-" + name + ".sqlite",
-                        SqliteDatabase::Mode::ReadWriteCreate));
+    const QString path = KXPaths::ensureDir(KXPaths::dataDir()) + "/scratch-" + name + ".sqlite";
+    QFile::remove(path);
+    EXPECT_TRUE(db.open(path, SqliteDatabase::Mode::ReadWriteCreate));
     EXPECT_TRUE(db.exec("CREATE TABLE IF NOT EXISTS t (n INTEGER, s TEXT)"));
     return db;
 }
@@ -79,6 +81,7 @@ TEST(Sqlite, TransactionsRollBackUnlessCommitted) {
 
 TEST(Sqlite, OpeningWaitsForAnotherConnectionThatIsWriting) {
     const QString path = KXPaths::ensureDir(KXPaths::cacheDir()) + "/busy.sqlite";
+    QFile::remove(path);  // made by an earlier run
     SqliteDatabase writer;
     ASSERT_TRUE(writer.open(path, SqliteDatabase::Mode::ReadWriteCreate));
     ASSERT_TRUE(writer.exec("BEGIN EXCLUSIVE"));

@@ -87,6 +87,7 @@ TEST(ZipArchive, PasswordProtectedEntries) {
     ASSERT_TRUE(zip.open(path));
     EXPECT_TRUE(zip.entries().first().encrypted);
     const QString out = testHome() + "/out/f.ttf";
+    QFile::remove(out);  // extracted by an earlier run
 
     QString error;
     EXPECT_FALSE(zip.extractTo(0, out, {}, &error));
@@ -214,6 +215,7 @@ TEST(ZipArchive, AllEntriesTogetherStayWithinAHundredfoldTheArchive) {
     ZipArchive zip;
     ASSERT_TRUE(zip.open(path));
     const QString outDir = testHome() + "/budget";
+    QDir(outDir).removeRecursively();  // filled by an earlier run
     qint64 written = 0;
     int refused = -1;
     for (int i = 0; i < 12 && refused < 0; ++i) {

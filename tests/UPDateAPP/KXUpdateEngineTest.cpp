@@ -343,6 +343,11 @@ TEST(KXInstallAndLaunchTask, AProgramOutsideItsInstallFolderOrAFailedCopyChanges
 
 TEST(KXInstallAndLaunchTask, HandOverFileFollowsTheSettings) {
     UserDefaults& defaults = UserDefaults::standard();
+    // What an earlier run of this test set and remembered.
+    for (const QString& key : {KXDefaultsKey::DisplayIsActivedFont, KXDefaultsKey::bigFontsSet,
+                               KXDefaultsKey::GB12345Fonts, KXDefaultsKey::typeFrom})
+        defaults.remove(key);
+    KXFileManager::sharedKXFileManager().removeFileByPathkey("accountInfo");
     auto written = [] {
         EXPECT_TRUE(task().writeBaseInfoToFile());
         return Json::parse(readFile(KXInstallAndLaunchTask::handOverFile())).toMap();

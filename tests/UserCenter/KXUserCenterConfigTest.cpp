@@ -374,6 +374,7 @@ TEST_F(UserCenterTest, EndingAMembershipKeepsAnOwnTypeWhenOnlyTheSecondaryWasMem
 }
 
 TEST_F(UserCenterTest, MembershipDaysOnAFakeClock) {
+    user().setEndMember(false);  // set by an earlier run's last case
     const QDate today(2026, 3, 10);
     const struct {
         QVariant expire;  // invalid: not stored
@@ -424,6 +425,7 @@ TEST_F(UserCenterTest, WebFontDisplayFlagComesFromTheUserSettingsFile) {
     payload["uid"] = "77";  // one cipher block: its Base64 name ends in "==", sent percent-encoded
 
     // Without the service's key material the flag is left as it was.
+    Keychain::shared().remove(KXKeychainItem::activate_secret_key);  // stored by an earlier run
     defaults.setValue(Key::DisplayIsActivedFont, "x");
     user().setUpUserconfigWithInfo(payload);
     QTest::qWait(200);

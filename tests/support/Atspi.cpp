@@ -144,7 +144,8 @@ bool Atspi::isChecked(const Node& node) const {
 
 bool Atspi::hasState(const Node& node, int state) const {
     const QDBusMessage reply = callOn(m_bus, node, kAccessible, "GetState");
-    if (reply.arguments().isEmpty()) return false;
+    // An error (a program too busy to answer in time) carries a text, not a state set.
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
     const QDBusArgument argument = reply.arguments().at(0).value<QDBusArgument>();
     QList<uint> words;
     argument.beginArray();

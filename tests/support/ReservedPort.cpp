@@ -107,6 +107,12 @@ ReservedPort::ReservedPort() {
     }
 }
 
+void ReservedPort::removeLockLeftFor(int port) {
+    const QByteArray path = lockPath(port);
+    const int lock = lockFile(path);
+    if (lock >= 0) unlockAndRemove(path, lock);
+}
+
 ReservedPort::~ReservedPort() {
     if (m_lock >= 0) unlockAndRemove(lockPath(m_port), m_lock);
 }

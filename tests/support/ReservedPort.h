@@ -22,6 +22,9 @@ class ReservedPort {
     // 0 when no port could be reserved.
     int port() const { return m_port; }
 
+    // Removes the lock file a killed holder of port left, unless another process holds it now.
+    static void removeLockLeftFor(int port);
+
   private:
     int m_port = 0;
     int m_lock = -1;

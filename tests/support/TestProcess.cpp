@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -45,7 +46,14 @@ void removeHome() {
 
 }  // namespace
 
+void removeTestHomeNow() {
+    if (!g_home.empty()) removeHome();
+}
+
 TestProcess::TestProcess() : m_home(QDir::tempPath() + "/velvo-test-XXXXXX") {
+    // Each line as it is written: a test that CTest kills at its time limit
+    // still shows the failures it had met, not a buffer lost with it.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!m_home.isValid()) return;
     m_home.setAutoRemove(false);
     g_home = QFile::encodeName(m_home.path()).toStdString();

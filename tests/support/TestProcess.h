@@ -21,6 +21,9 @@ class TestProcess {
     QTemporaryDir m_home;
 };
 
+// Removes the process's home now: a quick exit skips the removal at exit.
+void removeTestHomeNow();
+
 // The end of a test program with the tests' result: work the tests queued
 // ends here, not among the statics destroyed after main; work that does not
 // end soon (it waits for the application to go) is left behind.
@@ -28,6 +31,7 @@ inline int endOfTests(int rc) {
     if (!Dispatch::finishAll(QDeadlineTimer(3000))) {
         std::fputs("background work still running after the tests: the process ends without it\n", stderr);
         std::fflush(nullptr);
+        removeTestHomeNow();
         std::_Exit(rc);
     }
     return rc;

@@ -397,13 +397,13 @@ void KXFontUpLoadViewController::fetchCloudList() {
             if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) != 0) return;
             m_cloud =
                 answer.value(QStringLiteral("quorvel_data")).toMap().value(QStringLiteral("fonts")).toList();
+            // The view follows the list on either tab: the cloud tab then shows the list it holds.
+            m_collection->reloadData();
             if (m_cloudTab) {
-                if (m_cloud.isEmpty()) {
+                if (m_cloud.isEmpty())
                     showNoData(kNoCloudText);
-                } else {
-                    m_collection->reloadData();
+                else
                     m_noData->hide();
-                }
             }
             if (m_cloud.isEmpty()) return;
             setCloudTitle();

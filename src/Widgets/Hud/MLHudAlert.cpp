@@ -66,6 +66,17 @@ void MLHudAlert::ensureWindow() {
     // The window may have gone with the last parent window; build a new one then.
     if (m_window) return;
     m_window = new MLHudAlertWindow;
+    // The window (and its parts) goes with the window it stands over: the HUD
+    // then shows nothing, and holds none of them.
+    connect(m_window, &QObject::destroyed, this, [this] {
+        m_dismissTimer.stop();
+        removeClickMonitor();
+        if (m_fade) m_fade->stop();
+        m_shown = false;
+        m_iconView = nullptr;
+        m_messageField = nullptr;
+        m_loadingIndicator = nullptr;
+    });
     m_window->setCornerRadius(13);
     m_window->onMouseDown = [this] {
         if (m_alertType != Busy) dismiss();
@@ -179,7 +190,7 @@ void MLHudAlert::fadeTo(qreal opacity, bool hideAtEnd) {
     if (hideAtEnd) {
         // Hidden rather than merely clear, so the faded window takes no clicks.
         connect(anim, &QPropertyAnimation::finished, this, [this] {
-            if (!m_shown && m_window) {
+            if (!m_shown && m_window && m_loadingIndicator) {
                 m_window->hide();
                 m_loadingIndicator->stopAnimation();
             }

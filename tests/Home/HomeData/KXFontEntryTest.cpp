@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <utility>
 
 TEST(KXFontEntry, AReplacedListIsFreedOnAnotherThreadAndHeldRecordsSurvive) {
     std::atomic<QThread*> freedOn{nullptr};
@@ -138,6 +139,17 @@ TEST(KXFontEntry, AListLetGoOfIsRenewedAsACopyOnlyWhileItHoldsTheSameRows) {
     EXPECT_FALSE(list[3].fonts[0]->is_family_Expand);
     EXPECT_TRUE(list[5].fonts[0]->isRecommend);
     EXPECT_NE(list[5].fonts[0], source[5].fonts[0]) << "records of its own";
+
+    // At the edge: the family and three entries more changed (4 in 64) are a
+    // copy still; one more, and it is another list.
+    for (const auto& [more, copy] : {std::pair{size_t(3), true}, std::pair{size_t(4), false}}) {
+        SCOPED_TRACE(more + 1);
+        KXFontEntryList edge = shown();
+        for (size_t i = 10; i < 10 + more; ++i)
+            edge[i] = KXFontEntry(KXFontSlots::Slot(row(900 + int(i)), 0));
+        EXPECT_EQ(renewAsCopyOf(edge, source), copy);
+        if (copy) EXPECT_EQ(entryIds(edge), entryIds(source));
+    }
 
     // Another list than one copied from the source is left as it is.
     const struct {

@@ -54,6 +54,7 @@ TEST(KXHomeLocalManager, ListsTheUserFontsThenTheFirstMachineFolderOfThreeEntrie
     const QString home = testing_support::testHome();
     const QString local = home + "/machine/local", system = home + "/machine/system";
     qputenv("XDG_DATA_DIRS", (local + ':' + system).toUtf8());
+    QDir(KXPaths::userFontsDir()).removeRecursively();  // a font an earlier run added
     const QString user = folderWith(KXPaths::userFontsDir(), {"b.ttf", "a.ttf", ".DS_Store"});
 
     const struct {

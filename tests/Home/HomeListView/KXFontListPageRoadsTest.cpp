@@ -99,6 +99,7 @@ TEST_F(FontListPageRoadsTest, TheSearchPageMarksAFontLocalWhileItComesAndTimesIt
 }
 
 TEST_F(FontListPageRoadsTest, TheCollectionPageKeepsAClickOutOfTheRecentsAndTimesItInMilliseconds) {
+    KXFileManager::sharedKXFileManager().removeFileByPathkey("recentFonts");  // an earlier run's
     serve(1001, "VelvoCollected.ttf", 150000);
     home()->tabViewTouched(home()->entry(KXHomePageIdentifier::recommend));
     auto* recommend = qobject_cast<KXHomeRecommendView*>(home()->topmostView());

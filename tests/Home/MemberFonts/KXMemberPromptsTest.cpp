@@ -28,7 +28,6 @@ using namespace testing_support;
 
 namespace {
 
-
 class UrlRecorder : public KXCollectionServices {
   public:
     UrlRecorder() { setCurrent(this); }
@@ -143,6 +142,7 @@ TEST_F(PromptsTest, TheTrialOfferSetsTheRegisterOrReceiveFlagByItsExactTitle) {
     int trial = 0;
     KXSelectMemberAlertView offer(&window);
     offer.trialMemberBlock = [&] { ++trial; };
+    UserDefaults::standard().remove(KXDefaultsKey::member_server);  // stored by an earlier run
     offer.seeAgreementBtnClick();
     UserDefaults::standard().setValue(KXDefaultsKey::member_server, "https://example.test/agreement");
     offer.seeAgreementBtnClick();

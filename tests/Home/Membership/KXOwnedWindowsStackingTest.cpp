@@ -51,6 +51,14 @@ class XProperties {
     }
     // Managed windows, bottom to top, as the window manager stacks them.
     QList<xcb_window_t> stacking() const { return windows(root(), "_NET_CLIENT_LIST_STACKING"); }
+    // Where the window's inside lies on the screen now, as the X server has it.
+    QPoint onScreen(xcb_window_t window) const {
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+            m_c, xcb_translate_coordinates(m_c, window, root(), 0, 0), nullptr);
+        const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
+        free(reply);
+        return at;
+    }
     xcb_window_t active() const {
         const QList<xcb_window_t> a = windows(root(), "_NET_ACTIVE_WINDOW");
         return a.isEmpty() ? 0 : a.first();
@@ -197,6 +205,13 @@ TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) 
             return stack.contains(main) && stack.contains(above);
         }));
         EXPECT_EQ(x.windows(above, "WM_TRANSIENT_FOR"), QList<xcb_window_t>{main});
+        // The clicks go where the program has its windows: on a busy machine it
+        // hears late where the window manager put them, and of their frames.
+        ASSERT_TRUE(waitUntil([&] {
+            return x.onScreen(above) == owned->geometry().topLeft() &&
+                   x.onScreen(main) == window->geometry().topLeft() &&
+                   window->frameGeometry().top() < window->geometry().top();
+        })) << "the program's window places differ from the screen's";
         input.click(owned->geometry().topLeft() + QPoint(6, 6));
         ASSERT_TRUE(waitUntil([&] { return x.active() == above; })) << "active " << x.active();
 

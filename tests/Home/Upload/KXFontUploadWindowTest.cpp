@@ -202,8 +202,11 @@ TEST_F(KXFontUploadWindowTest, CancelDeleteAndHideDoWhatTheirButtonsSay) {
     EXPECT_TRUE(pixelIs(tip, {window->width() - 10 - 195 + 5, 30 + 38}, QColor(0x40, 0x40, 0x40), 40));
 
     // Deleting on the cloud tab: nothing selected is a toast and no request.
-    page->cloudTabClick();
+    // The list the window fetched as it opened came while the queue tab showed:
+    // the cloud tab shows it at once, before its own fetch is answered.
     ASSERT_TRUE(waitUntil([&] { return page->cloudDataA().size() == 4; }));
+    page->cloudTabClick();
+    EXPECT_EQ(page->collectionView()->numberOfItems(), 4);
     page->actionClick();
     EXPECT_TRUE(waitUntil([] { return KXToast::isShowing(); }));
     EXPECT_FALSE(standin->lastRequest("delLocalFonts").has_value());

@@ -54,7 +54,7 @@ class UploadCollectionFaceTest : public HomeWindowTest {
         ASSERT_TRUE(QFile::copy(testing_support::fixture("fonts/collection.ttc"), collection));
         testing_support::useTestFontconfig();
         // The service numbers every reported font by its hash.
-        standin->setDefaultAnswer("sendLocalFonts", [this](const StandinRequest& request) {
+        standin->setDefaultAnswer("sendLocalFonts", [](const StandinRequest& request) {
             QVariantList fonts;
             QMutexLocker lock(&mutex);
             for (const QVariant& v :
@@ -95,9 +95,11 @@ class UploadCollectionFaceTest : public HomeWindowTest {
     KXMyFontsView* myFontsPage() { return qobject_cast<KXMyFontsView*>(home->topmostView()); }
 
     QString collection;
-    QMutex mutex;
-    QHash<QString, int> idByHash;
-    QHash<QString, QString> hashByName;
+    // The service's numbering, kept as long as the program's record of what it
+    // reported (the process): a later test's scan reports nothing again.
+    static inline QMutex mutex;
+    static inline QHash<QString, int> idByHash;
+    static inline QHash<QString, QString> hashByName;
 };
 
 // The one font file of the archive put under key, written to folder; empty when there is none.

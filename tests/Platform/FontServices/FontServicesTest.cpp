@@ -1,6 +1,7 @@
 #include "Platform/FontServices/FontServices.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
+#include "support/LaterMarkers.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 
@@ -33,10 +34,11 @@ class FontServicesTest : public ::testing::Test {
     }
     void TearDown() override { KXNotificationCenter::defaultCenter().removeObserver(this); }
 
-    // Waits for the rescan that a change started, then a little longer for a second one.
+    // Waits for the rescan that a change started, then for the pool's work to end:
+    // a second rescan the change asked for has run and told of itself by then.
     void waitForRescan(int expected) {
         ASSERT_TRUE(waitUntil([&] { return changes >= expected; }, 20000));
-        spin(300);
+        poolWorkDone();
         EXPECT_EQ(changes, expected);
     }
 

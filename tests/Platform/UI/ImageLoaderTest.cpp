@@ -796,6 +796,30 @@ Outcome loadOnce(const QUrl& url) {
     return done;
 }
 
+// A body being written carries this process's id in its name: the trim of a
+// later run tells a killed run's at once (an unnamed file of no id waits an hour).
+TEST_F(ImageLoaderTest, ABodyBeingWrittenIsNamedForItsProcess) {
+    ScopedStandin standin;
+    ASSERT_TRUE(standin.isRunning());
+    StandinDownload slow;
+    slow.data = QByteArray(64 * 1024, 'x');
+    slow.bytesPerSecond = 16 * 1024;
+    standin->addDownload("img/slow.png", slow);
+    QLabel label;
+    Outcome done;
+    loader.setImage(&label, QUrl(standin->downloadUrl("img/slow.png")), placeholder, done.record());
+    QStringList partials;
+    ASSERT_TRUE(waitUntil([&] {
+        partials = QDir(storeFolder()).entryList({".velvo-*"}, QDir::Files | QDir::Hidden);
+        return !partials.isEmpty() || done.calls > 0;
+    })) << "no body written";
+    ASSERT_FALSE(partials.isEmpty()) << "the body was not written in the store's folder";
+    for (const QString& name : partials)
+        EXPECT_TRUE(name.startsWith(QStringLiteral(".velvo-%1-").arg(QCoreApplication::applicationPid())))
+            << name.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return done.calls > 0; }));
+}
+
 // A kept download trims the folder to its bound, the copies that go stale
 // first first; it removes only files the store wrote (kept pictures, and
 // unnamed files of a run that ended or left an hour ago), never a folder,

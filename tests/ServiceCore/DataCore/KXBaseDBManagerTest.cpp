@@ -1053,9 +1053,9 @@ TEST_F(EveryNameAhead, APressNeverWaitsForTheAnswerOfEveryNameBeingMade) {
     EXPECT_EQ(typedAgain.get(), plain);
     EXPECT_EQ(madeHere, 2);
 
-    // Once made, every press gets it.
-    QThreadPool::globalInstance()->waitForDone();
-    ASSERT_TRUE(store->ahead(key));
+    // Once made, every press gets it. (The pool is asked on a timer: an empty
+    // pool does not mean the copy was made.)
+    ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(store->ahead(key)); }));
     EXPECT_GT(store->readyCount(key), 0);
     EXPECT_EQ(press(), plain);
     EXPECT_EQ(madeHere, 2);

@@ -7,14 +7,12 @@
 #include <QSemaphore>
 #include <atomic>
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(KXGlobalDataBase, ActivationClicksAreThrottledForTenSeconds) {
     FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
     Clock::setCurrent(&clock);
+    global().setLastActivationTime(QString());  // an earlier run's click
     EXPECT_EQ(global().getNowTimeTimestamp(), QString::number(clock.msecsSinceEpoch()));
 
     EXPECT_TRUE(global().shouldBeActivate());
@@ -41,6 +39,8 @@ TEST(KXGlobalDataBase, ModuleAndErrorTagDefaultToTheMainProgram) {
     EXPECT_EQ(global().currentModule(), "字体详情");
     EXPECT_EQ(global().error_tag(), "download");
     EXPECT_EQ(&KXGlobalDataBase::sharedKXGlobalDataBase(), &global());
+    global().setCurrentModule("主程序");  // the defaults again for a later run
+    global().setError_tag("主程序");
 }
 
 TEST(KXGlobalDataBase, DefaultsAndReplacedContainers) {
@@ -99,4 +99,6 @@ TEST(KXGlobalDataBase, DownloadTableAndActivationRecordsAreSafeFromManyThreads) 
     EXPECT_EQ(global().activationRecord("/fonts/5.ttf").size(), kThreads);  // no write was lost
     global().removeActivationRecord("/fonts/5.ttf");
     EXPECT_TRUE(global().activationRecord("/fonts/5.ttf").isEmpty());
+    global().setDownLoadTasksDic({});  // none registered for a later run
+    global().setActivationDataDic({});
 }

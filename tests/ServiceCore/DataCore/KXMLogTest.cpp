@@ -96,6 +96,8 @@ TEST(KXMLog, LevelFilterAndSynchronousErrors) {
     manager.addLogger(sink);
     manager.addFileLogger();
     EXPECT_EQ(KXMLogManager::logLevel(), 3u);
+    // What the process's file holds from before (an earlier run of this test) is not looked at.
+    const qsizetype before = contents(manager.currentFilePath()).size();
 
     KXLogInfo("info");
     KXLogDebug("debug");
@@ -110,7 +112,7 @@ TEST(KXMLog, LevelFilterAndSynchronousErrors) {
     EXPECT_TRUE(lines[1].contains("LevelFilterAndSynchronousErrors")) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].endsWith("\nerror"));
 
-    const QByteArray file = contents(manager.currentFilePath());
+    const QByteArray file = contents(manager.currentFilePath()).mid(before);
     EXPECT_TRUE(file.contains("[KXLog]Warn") && file.contains("[KXLog]Error"));
     EXPECT_FALSE(file.contains("Info") || file.contains("Debug") || file.contains("Verbose"));
     EXPECT_TRUE(manager.currentFilePath().startsWith(KXMLogFileManager::defaultLogsDirectory() + "/"));
@@ -143,6 +145,7 @@ TEST(KXMLog, QtWarningsReachTheSinksOnceStarted) {
 }
 
 TEST(KXMLogFileManager, NamesUseTheCalendarYearAndOnlyLogFilesCount) {
+    QDir(logsDir()).removeRecursively();               // an earlier run's files
     ClockScope time(local(2025, 12, 31, 23, 59, 59));  // lies in week 1 of 2026
     EXPECT_EQ(KXMLogFileManager::newLogFileName(), "2025.12.31-23.59.59.log");
 
@@ -163,6 +166,7 @@ TEST(KXMLogFileManager, NamesUseTheCalendarYearAndOnlyLogFilesCount) {
 }
 
 TEST(KXMFileLogger, RollsBySizeAndByAge) {
+    QDir(logsDir()).removeRecursively();  // an earlier run's files
     ClockScope time(local(2026, 3, 1, 10, 0, 0));
     auto logger = makeFileLogger();
     const KXMLogMessage big{KXLogFlagError, time.clock.now(), "f", 1, QString(1024 * 1024, 'a')};
@@ -188,6 +192,7 @@ TEST(KXMFileLogger, RollsBySizeAndByAge) {
 }
 
 TEST(KXMFileLogger, ReusesTheNewestFileOnlyWithinTheLimits) {
+    QDir(logsDir()).removeRecursively();  // an earlier run's files
     ClockScope time(local(2026, 3, 1, 10, 0, 0));
     makeFileLogger()->logMessage({KXLogFlagError, time.clock.now(), "f", 1, "first run"});
     ASSERT_EQ(fileNames().size(), 1);
@@ -204,6 +209,7 @@ TEST(KXMFileLogger, ReusesTheNewestFileOnlyWithinTheLimits) {
 }
 
 TEST(KXMLogFileManager, KeepsTheNewestSevenFilesWithinTheQuota) {
+    QDir(logsDir()).removeRecursively();  // an earlier run's files
     ClockScope time(local(2026, 3, 1, 10, 0, 0));
     touch(logsDir() + "/notes.txt", 10);  // not a log file: never counted or deleted
     KXMLogFileManager files(logsDir());

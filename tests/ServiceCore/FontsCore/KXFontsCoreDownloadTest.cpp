@@ -86,11 +86,15 @@ TEST_F(CoreDownloadTest, ProgressKeepsTheHighestWholePercentPerAddress) {
         {.url = "http://a/3.zip", .fraction = 0.0, .kept = "0"},
         {.url = "http://a/3.zip", .fraction = 1.0, .kept = "100"},
     };
+    // Addresses of this run's own: the core keeps an earlier run's progress.
+    static int runs = 0;
+    const QString host = QStringLiteral("http://a%1/").arg(++runs);
     for (const auto& s : steps) {
-        core().downloadProgress(s.url, s.fraction);
-        EXPECT_EQ(core().progressD().value(s.url), s.kept) << s.url << " " << s.fraction;
+        const QString url = QString(s.url).replace("http://a/", host);
+        core().downloadProgress(url, s.fraction);
+        EXPECT_EQ(core().progressD().value(url), s.kept) << s.url << " " << s.fraction;
     }
-    EXPECT_EQ(core().progressD().value("http://a/1.zip"), "11") << "each address keeps its own";
+    EXPECT_EQ(core().progressD().value(host + "1.zip"), "11") << "each address keeps its own";
 }
 
 TEST_F(CoreDownloadTest, ADownloadKeepsItsProgressAndIsTheCurrentTaskUntilItSucceeds) {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -195,6 +196,12 @@ TEST_F(MQTTTest, CredentialsDerivedAsWritten) {
 
 TEST_F(MQTTTest, InstallationSettingsUseTlsUnlessTurnedOff) {
     qputenv("VELVO_KEYCHAIN", "memory");
+    // What the test sets goes with it: a later test (or run) starts from the installation's own.
+    auto restore = qScopeGuard([] {
+        for (const char* key : {"mqtt_tls", "mqtt_secretKey", "mqtt_host", "mqtt_port"})
+            AppConfig::setOverride(key, QVariant());
+        Keychain::shared().remove(KXMQTTManager::kSecretKeyItem);
+    });
     QVariantMap s = KXMQTTManager::installationSettings();
     EXPECT_EQ(s.value("tls").toString(), "1");
     EXPECT_EQ(s.value("port").toString(), "8883");
@@ -387,7 +394,7 @@ TEST(MQTTBrokerLifetime, DISABLED_HoldsABrokerUntilKilled) {
     ASSERT_TRUE(broker.start({{"u", "p"}}));
     QFile file(pidFile + ".part");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::number(broker.pid()));
+    file.write(QByteArray::number(broker.pid()) + ' ' + QByteArray::number(broker.port()));
     file.close();
     ASSERT_TRUE(file.rename(pidFile));
     testing_support::spin(60000);
@@ -407,6 +414,7 @@ TEST(MQTTBrokerLifetime, BrokerDiesWithAKilledTest) {
     const QString pidFile = testing_support::testHome() + "/broker.pid";
     const QString tmp = testing_support::testHome() + "/child-tmp";
     QDir().mkpath(tmp);
+    QFile::remove(pidFile);  // an earlier run's
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELVO_BROKER_PID_FILE", pidFile);
@@ -421,8 +429,13 @@ TEST(MQTTBrokerLifetime, BrokerDiesWithAKilledTest) {
         waitUntil([&] { return QFile::exists(pidFile) || child.state() == QProcess::NotRunning; }, 20000));
     QFile file(pidFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const qint64 brokerPid = file.readAll().toLongLong();
+    const QList<QByteArray> held = file.readAll().split(' ');  // the broker's process and port
+    ASSERT_EQ(held.size(), 2);
+    const qint64 brokerPid = held[0].toLongLong();
     ASSERT_GT(brokerPid, 0);
+    // The killed child cannot remove its port's lock file.
+    auto lockLeft =
+        qScopeGuard([port = held[1].toInt()] { testing_support::ReservedPort::removeLockLeftFor(port); });
     ASSERT_FALSE(processEnded(brokerPid));
 
     ::kill(pid_t(child.processId()), SIGKILL);  // no destructor runs

@@ -80,6 +80,7 @@ TEST(KXRefreshDataCore, IntervalDefaultsToAnHour) {
     EXPECT_EQ(core().recommend_expire(), 3600);
     core().setRecommend_expire(1800);
     EXPECT_EQ(core().recommend_expire(), 1800);
+    core().setRecommend_expire(0);  // the default again for a later run
 }
 
 TEST(KXRefreshDataCore, NewVersionsAreTakenOnceAndFailuresKeepTheHeldEntry) {

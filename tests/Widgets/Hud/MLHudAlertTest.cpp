@@ -7,6 +7,7 @@
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 #include "Widgets/Hud/KXSpinnerView.h"
 #include "Widgets/Hud/MLHudAlert.h"
+#include "support/LaterMarkers.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -47,13 +48,14 @@ TEST_F(HudTest, ClosesAfterItsTimeAndASecondMessageRestartsIt) {
     EXPECT_LE((hud().window()->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(),
               2);
 
-    // Real times, as the alert's own timer keeps them (spin() stretches under the sanitizers).
-    QTest::qWait(100);
+    // The second message keeps a longer time of its own: once the first's timer
+    // would have fired, the HUD still shows however busy the machine.
+    MLHudAlert::setDismissDelayMs(2000);
     MLHudAlert::alertWithWindow(&window, MLHudAlert::Success, "again");
-    QTest::qWait(100);  // 200 ms after the first: the first timer would have fired
+    testing_support::timersStartedBeforeFired(150);
     EXPECT_TRUE(hud().isShown());
-    EXPECT_TRUE(waitUntil([&] { return !hud().isShown(); }, 1000));
-    EXPECT_TRUE(waitUntil([&] { return !hud().window()->isVisible(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !hud().isShown(); }));
+    EXPECT_TRUE(waitUntil([&] { return !hud().window()->isVisible(); }));
 }
 
 TEST_F(HudTest, AnOutsideClickClosesItAndStillReachesThePage) {
@@ -75,7 +77,7 @@ TEST_F(HudTest, TheBusyKindStays) {
     EXPECT_TRUE(hud().loadingIndicator()->isVisible());
     EXPECT_TRUE(hud().loadingIndicator()->isAnimating());
     EXPECT_FALSE(hud().iconView()->isVisible());
-    testing_support::spin(250);
+    testing_support::timersStartedBeforeFired(150);  // the dismissal time of other kinds
     QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseClick(hud().window(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(hud().isShown());
@@ -99,7 +101,7 @@ TEST_F(HudTest, ABusyHudShownSoonAfterAMessageOutlivesThatMessagesTimerAndClickM
         MLHudAlert::alertWithWindow(&window, MLHudAlert::Success, "已保存");
         MLHudAlert::alertWithWindow(&window, MLHudAlert::Busy, "加载中");
         if (c.click) QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(10, 10));
-        testing_support::spin(300);  // twice the dismiss delay
+        testing_support::timersStartedBeforeFired(150);  // the message's timer would have fired
         EXPECT_TRUE(hud().isShown());
         EXPECT_EQ(hud().alertType(), MLHudAlert::Busy);
         EXPECT_TRUE(hud().window()->isVisible());
@@ -117,6 +119,36 @@ TEST_F(HudTest, MovesToTheNextParentWindow) {
     EXPECT_EQ(hud().window()->parentWidget(), &other);
     EXPECT_LE((hud().window()->frameGeometry().center() - other.frameGeometry().center()).manhattanLength(),
               2);
+}
+
+TEST_F(HudTest, AWindowClosedWithItsHudShownTakesTheHudAlong) {
+    MLHudAlert::setDismissDelayMs(60000);
+    for (const int type : {int(MLHudAlert::Warning), int(MLHudAlert::Busy)}) {
+        SCOPED_TRACE(type);
+        auto* other = new QWidget;
+        other->setAttribute(Qt::WA_DeleteOnClose);
+        other->setGeometry(800, 100, 300, 200);
+        other->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+        MLHudAlert::alertWithWindow(other, type, "已保存");
+        ASSERT_TRUE(hud().isShown());
+        other->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(hud().isShown());
+        EXPECT_EQ(hud().window(), nullptr);
+        EXPECT_EQ(hud().messageField(), nullptr);
+        // A click and a dismissal now find no window of the HUD's.
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(10, 10));
+        MLHudAlert::dismisWindow();
+
+        // Used again, over a window that lives.
+        MLHudAlert::alertWithWindow(&window, MLHudAlert::Info, "again");
+        EXPECT_TRUE(hud().isShown());
+        EXPECT_EQ(hud().messageField()->text(), "again");
+        EXPECT_EQ(hud().window()->parentWidget(), &window);
+        EXPECT_TRUE(hud().window()->isVisible());
+        MLHudAlert::dismisWindow();
+    }
 }
 
 TEST_F(HudTest, ThePresenterShowsCoreMessagesOverTheKeyWindow) {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <limits>
 
 namespace {
 
@@ -40,3 +41,25 @@ TEST(ShownPicture, APictureCutToFillShowsItsMiddleAndIsNeverScaledWhole) {
 }
 
 }  // namespace
+
+// A view that follows its picture's shape: side times shape, between a point
+// and the bound, whatever the picture sends (the pages' own tests would grow
+// their views without bound before they could fail).
+TEST(ShownPicture, ASideThatFollowsTheShapeIsBounded) {
+    const struct {
+        double side, shape, length;
+    } cases[] = {
+        {280, 0.5, 140},
+        {280, 2800.0 / 280, 2800},
+        {280, 65500.0 / 16, KXShownPicture::kMostFollowingSide},
+        {280, 1e300, KXShownPicture::kMostFollowingSide},
+        {280, std::numeric_limits<double>::infinity(), KXShownPicture::kMostFollowingSide},
+        {280, 16.0 / 65500, 1},
+        {280, 0, 0},
+        {280, -2, 0},
+        {280, std::numeric_limits<double>::quiet_NaN(), 0},
+        {0, 2, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KXShownPicture::followingShape(c.side, c.shape), c.length) << c.side << " x " << c.shape;
+}
