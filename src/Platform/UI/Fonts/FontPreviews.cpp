@@ -22,9 +22,10 @@ constexpr int kFacesKept = 24;       // faces kept read on the worker
 // Bumped when the machine's fonts change: the worker forgets the faces it found.
 std::atomic<int> fontsGeneration{0};
 
+// Never destroyed: the faces the worker holds are the toolkit's, which is gone at exit.
 Dispatch::SerialQueue& drawingQueue() {
-    static Dispatch::SerialQueue queue(QStringLiteral("fontPreviews"));
-    return queue;
+    static auto* queue = new Dispatch::SerialQueue(QStringLiteral("fontPreviews"));
+    return *queue;
 }
 
 // A face read from its file, kept on the thread that read it (a read face
