@@ -26,10 +26,10 @@
 #include <QTimer>
 
 int main(int argc, char** argv) {
-    // Before anything draws text: new font files are read once, beside the main thread.
-    FontCacheWarmUp::start();
     KXQuitSignals::install();
     QApplication app(argc, argv);
+    // Before anything draws text: new font files are read once, beside the main thread.
+    FontCacheWarmUp::start();
     QApplication::setApplicationName(QStringLiteral("velvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velvo"));
     QApplication::setApplicationVersion(BuildIdentity::version());

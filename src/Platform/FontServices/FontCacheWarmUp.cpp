@@ -4,6 +4,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QList>
 #include <condition_variable>
 #include <mutex>
@@ -22,6 +25,15 @@ QList<std::function<void()>> waiting;  // hops to the main thread, each bound to
 void run() {
     // Reads the folders whose caches are missing or stale, and writes their caches.
     FcInit();
+    // The toolkit's font database lists every face with its languages, which takes
+    // long with thousands of fonts: made here too, before any text is drawn.
+    if (QGuiApplication::instance()) {
+        QFontDatabase::families();
+        // The faces that stand in for the interface font's missing characters are
+        // sorted out of every font (also slow with thousands): those of the
+        // interface's own scripts, kept by the database for every thread.
+        QFontMetricsF(QGuiApplication::font()).horizontalAdvance(QStringLiteral("Velvo 字体 123 …"));
+    }
     QList<std::function<void()>> hops;
     {
         std::lock_guard lock(mutex);

@@ -10,8 +10,10 @@
 // waits for it before the main window opens, and FontServices waits for it on
 // every call.
 //
-// Threads: start() on the main thread before anything draws text; the rest
-// from any thread.
+// The toolkit's font database, which lists every face, is made there too.
+//
+// Threads: start() on the main thread once the application object exists and
+// before anything draws text; the rest from any thread.
 
 #include <QObject>
 #include <functional>
