@@ -100,7 +100,10 @@ TEST_F(FontPreviewsTest, AViewShowsItsTextAtOnceAndItsFaceOnceDrawn) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    const QString text = QStringLiteral("A view of DejaVu Serif %1").arg(QCoreApplication::applicationPid());
+    // Texts and a font of their own at each run: nothing of them is drawn yet.
+    static int run = 0;
+    ++run;
+    const QString text = QStringLiteral("A view of DejaVu Serif %1").arg(run);
     view->setPreview("DejaVuSerif", text, 20, Qt::black);
     EXPECT_EQ(view->text(), text);
     EXPECT_FALSE(view->showsFace()) << "drawn beside the main thread, not while the row is set";
@@ -114,7 +117,7 @@ TEST_F(FontPreviewsTest, AViewShowsItsTextAtOnceAndItsFaceOnceDrawn) {
               0);
 
     // A font that comes later: nothing of it at first, its face once it is installed.
-    const QString later = QStringLiteral("VelvoLaterMono");
+    const QString later = QStringLiteral("VelvoLaterMono%1").arg(run);
     view->setPreview(later, text, 20, Qt::black);
     ASSERT_TRUE(waitUntil([&] { return view->preview() != nullptr; }));
     EXPECT_FALSE(view->showsFace());
@@ -125,7 +128,7 @@ TEST_F(FontPreviewsTest, AViewShowsItsTextAtOnceAndItsFaceOnceDrawn) {
         StandinFaceNames::renamedFace(source.readAll(), 0,
                                       {QStringLiteral("Velvo Later Mono"), QStringLiteral("Book"),
                                        QStringLiteral("Velvo Later Mono"), later});
-    QFile copy(KXPaths::userFontsDir() + "/later-mono.ttf");
+    QFile copy(KXPaths::userFontsDir() + QStringLiteral("/later-mono-%1.ttf").arg(run));
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(face) == face.size());
     copy.close();
     FontServices::shared().userFontFilesAdded({copy.fileName()});
