@@ -268,10 +268,17 @@ int runWheel(int argc, char** argv, int n) {
     clock.start();
     QHash<int, double> cameAt;  // row → ms it came into view
     std::vector<double> faceWaits;
-    QSet<int> faced;
+    QSet<int> faced;  // rows whose wait is counted: their face came, or they left the view first
     const auto look = [&] {
         const RowRange rows = table.rowsInVisibleRect();
         const double now = double(clock.nsecsElapsed()) / 1e6;
+        // A row scrolled away before its face came waited as long as it was in view.
+        for (auto it = cameAt.cbegin(); it != cameAt.cend(); ++it)
+            if (!faced.contains(it.key()) &&
+                (it.key() < rows.location || it.key() >= rows.location + rows.length)) {
+                faced.insert(it.key());
+                faceWaits.push_back(now - it.value());
+            }
         for (int row = rows.location; row < rows.location + rows.length; ++row) {
             auto* cell = qobject_cast<KXMyFontslistCell*>(table.viewAtRow(row));
             if (!cell || faced.contains(row)) continue;
