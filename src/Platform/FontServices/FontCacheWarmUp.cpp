@@ -27,7 +27,7 @@ void run() {
     FcInit();
     // The toolkit's font database lists every face with its languages, which takes
     // long with thousands of fonts: made here too, before any text is drawn.
-    if (QGuiApplication::instance()) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QFontDatabase::families();
         // The faces that stand in for the interface font's missing characters are
         // sorted out of every font (also slow with thousands): those of the
