@@ -5,7 +5,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-FontPreviewView::FontPreviewView(QWidget* parent) : QWidget(parent) {
+FontPreviewView::FontPreviewView(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&FontPreviews::shared(), &FontPreviews::made, this, [this](const QString& key) {
         if (key == m_request.key()) update();
@@ -28,6 +29,7 @@ void FontPreviewView::setPreview(const QString& postScriptName, const QString& t
     wanted.text = text;
     wanted.pixelSize = pixelSize;
     wanted.colour = colour;
+    if (QLabel::text() != text) QLabel::setText(text);
     ask(wanted);
 }
 
@@ -87,7 +89,7 @@ QSize FontPreviewView::sizeHint() const {
 }
 
 void FontPreviewView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    QLabel::resizeEvent(event);
     if (!m_request.text.isEmpty()) ask(m_request);
 }
 

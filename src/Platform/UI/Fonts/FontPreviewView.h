@@ -7,9 +7,10 @@
 
 #include "Platform/UI/Fonts/FontPreviews.h"
 
-#include <QWidget>
+#include <QLabel>
 
-class FontPreviewView : public QWidget {
+// A label to assistive technology, its text the whole text (plain).
+class FontPreviewView : public QLabel {
     Q_OBJECT
   public:
     explicit FontPreviewView(QWidget* parent = nullptr);
@@ -20,7 +21,6 @@ class FontPreviewView : public QWidget {
     void setVerticalAlignment(Qt::Alignment alignment);
     Qt::Alignment verticalAlignment() const { return m_alignment; }
 
-    QString text() const { return m_request.text; }
     QString postScriptName() const { return m_request.postScriptName; }
     QColor colour() const { return m_request.colour; }
     qreal pixelSize() const { return m_request.pixelSize; }
