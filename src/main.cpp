@@ -12,6 +12,7 @@
 #include "Home/HomeWindow/KXHomeServicesSetup.h"
 #include "Launch/KXLaunchSignIn.h"
 #include "Platform/Build/BuildIdentity.h"
+#include "Platform/FontServices/FontCacheWarmUp.h"
 #include "Platform/Text/ToolkitTranslations.h"
 #include "Platform/UI/Style/PlainToolTips.h"
 #include "Platform/UI/Style/ScrollerStyle.h"
@@ -27,6 +28,8 @@
 int main(int argc, char** argv) {
     KXQuitSignals::install();
     QApplication app(argc, argv);
+    // Before anything draws text: new font files are read once, beside the main thread.
+    FontCacheWarmUp::start();
     QApplication::setApplicationName(QStringLiteral("velvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velvo"));
     QApplication::setApplicationVersion(BuildIdentity::version());

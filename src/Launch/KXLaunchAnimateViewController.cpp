@@ -3,6 +3,7 @@
 #include "Launch/KXLaunchSignIn.h"
 #include "Launch/KXLaunchWindowController.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/FontServices/FontCacheWarmUp.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -43,16 +44,18 @@ KXHTTPBUSINESS& KXLaunchAnimateViewController::bussinessR() {
 
 void KXLaunchAnimateViewController::viewDidLoad() {
     starRotationAnimation();
-    checkDataVersion();
     loginHttp();
 }
 
 void KXLaunchAnimateViewController::starRotationAnimation() {
-    // Half a turn every 0.3 s, five times; the ring goes after 1 s and the shrink starts.
+    // Half a turn every 0.3 s; the ring goes after 1 s and the shrink starts, or
+    // once the machine's fonts are read, when that takes longer (the main window
+    // draws text, which would read them again on the main thread).
     auto* spin = new QVariantAnimation(this);
     spin->setStartValue(0.0);
-    spin->setEndValue(5 * M_PI);
-    spin->setDuration(5 * 300);
+    spin->setEndValue(2 * M_PI);
+    spin->setDuration(2 * 300);
+    spin->setLoopCount(-1);
     connect(spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_rollAngle = v.toDouble();
         update();
@@ -60,10 +63,13 @@ void KXLaunchAnimateViewController::starRotationAnimation() {
     spin->start(QAbstractAnimation::DeleteWhenStopped);
     QPointer<QVariantAnimation> guard(spin);
     Dispatch::after(this, kSpinEndMs, [this, guard] {
-        if (guard) guard->stop();
-        m_rollShown = false;
-        update();
-        reduceAnimation();
+        FontCacheWarmUp::whenReady(this, [this, guard] {
+            if (guard) guard->stop();
+            m_rollShown = false;
+            update();
+            reduceAnimation();
+            checkDataVersion();
+        });
     });
 }
 
@@ -82,11 +88,11 @@ void KXLaunchAnimateViewController::reduceAnimation() {
 void KXLaunchAnimateViewController::checkDataVersion() {
     // The logo goes as it shrinks, never left as a dot; the clear launch window
     // stays until the main window is on screen.
-    Dispatch::after(this, kHideMs, [this] {
+    Dispatch::after(this, kHideMs - kSpinEndMs, [this] {
         m_logoShown = false;
         update();
     });
-    Dispatch::after(this, kChangeMs, [this] { changeKeyWindow(); });
+    Dispatch::after(this, kChangeMs - kSpinEndMs, [this] { changeKeyWindow(); });
 }
 
 void KXLaunchAnimateViewController::changeKeyWindow() {

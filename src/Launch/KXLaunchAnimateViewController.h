@@ -1,7 +1,9 @@
 #pragma once
 // The launch page: a spinning ring around the logo that shrinks away, and the
 // sign-in with the stored login token behind it. 1.5 s after it loads the main
-// window opens, whether or not the service has answered, and the launch window
+// window opens, whether or not the service has answered (later when the
+// machine's fonts are still being read: the ring spins on until they are, and
+// the steps after it follow at the same distances), and the launch window
 // goes once the main window is on screen; the answers still update the
 // signed-in user when they come, so the page outlives its window until they are in.
 

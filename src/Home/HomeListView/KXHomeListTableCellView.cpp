@@ -3,12 +3,12 @@
 #include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/HomeListView/KXActiveFontImageView.h"
 #include "Home/HomeListView/KXListCellProgressView.h"
-#include "Home/HomeListView/KXPostScriptFont.h"
 #include "Home/HomeListView/progressView.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/UI/Fonts/FontPreviewView.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
@@ -182,6 +182,8 @@ void KXHomeListTableCellView::setUpUI() {
     m_centerTitleLabel->hide();
     // Inside a table's viewport a label draws with the Text role; the row colours WindowText.
     m_centerTitleLabel->setForegroundRole(QPalette::WindowText);
+    m_centerFacePreview = new FontPreviewView(this);
+    m_centerFacePreview->hide();
 
     m_aboveBtn = new KXBaseButton(this);
     m_aboveBtn->setTitle(QString());
@@ -445,16 +447,20 @@ void KXHomeListTableCellView::setModel(const KXFontBaseModelPtr& model) {
     switch (m_look.preview) {
         case KXHomeListCellLook::Preview::MyFontsSearch:
         case KXHomeListCellLook::Preview::Name: {
-            const QFont font = m_look.preview == KXHomeListCellLook::Preview::MyFontsSearch
-                                   ? KXPostScriptFont::fontOfPostScriptName(
-                                         m_look.centreFontPsName, std::max(1.0, m_look.centreFontSize))
-                                   : systemFontOfSize(std::max(1.0, m_look.centreFontSize));
+            const QFont font = systemFontOfSize(std::max(1.0, m_look.centreFontSize));
             m_centerTitleLabel->setFont(font);
             m_centerTitleLabel->setText(m_look.centreText);
             QPalette pal = m_centerTitleLabel->palette();
             pal.setColor(QPalette::WindowText, theme().locallistcellLabel());
             m_centerTitleLabel->setPalette(pal);
-            m_centerTitleLabel->show();
+            // A font of this machine shows in its own face, drawn beside the main thread; the
+            // label in the interface font then only places it.
+            const bool ownFace = m_look.preview == KXHomeListCellLook::Preview::MyFontsSearch;
+            m_centerTitleLabel->setVisible(!ownFace);
+            m_centerFacePreview->setVisible(ownFace);
+            if (ownFace)
+                m_centerFacePreview->setPreview(m_look.centreFontPsName, m_look.centreText, font.pixelSize(),
+                                                theme().locallistcellLabel());
             m_cimageView->hide();
             ImageLoader::sharedLoader().cancel(m_cimageView);
             m_previewAddress.clear();
@@ -462,6 +468,7 @@ void KXHomeListTableCellView::setModel(const KXFontBaseModelPtr& model) {
         }
         case KXHomeListCellLook::Preview::Image:
             m_centerTitleLabel->hide();
+            m_centerFacePreview->hide();
             m_cimageView->show();
             loadPreview();
             break;
@@ -636,6 +643,11 @@ void KXHomeListTableCellView::layoutViews() {
     const QSize centreSize = m_centerTitleLabel->sizeHint();
     m_centerTitleLabel->setGeometry(int(L), stripCentre + 5 - centreSize.height() / 2, centreSize.width(),
                                     centreSize.height());
+    // The face has the room up to the strip; a longer name ends in an ellipsis there.
+    // A face may run taller than the interface font: room for it on the same middle line.
+    const int faceHeight = std::max(centreSize.height(), int(std::ceil(2 * m_look.centreFontSize)));
+    m_centerFacePreview->setGeometry(int(L), m_centerTitleLabel->geometry().center().y() - faceHeight / 2,
+                                     std::max(0, m_bottomView->x() - 10 - int(L)), faceHeight);
     placePreview();
 
     // A font of this machine found by the search shows its icon from the

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class FontPreviewView;
 class KXActiveFontImageView;
 class KXListCellProgressView;
 class progressView;
@@ -115,6 +116,8 @@ class KXHomeListTableCellView : public QWidget,
     KXActiveFontImageView* activeImageView() const { return m_activeImageView; }
     QLabel* cimageView() const { return m_cimageView; }
     QLabel* centerTitleLabel() const { return m_centerTitleLabel; }
+    // The name of a font of this machine in its own face (search results among my fonts).
+    FontPreviewView* centerFacePreview() const { return m_centerFacePreview; }
     QWidget* bottomView() const { return m_bottomView; }
     QLabel* state2ImgView() const { return m_state2ImgView; }
     KXBaseButton* collectionBtn() const { return m_collectionBtn; }
@@ -262,6 +265,7 @@ class KXHomeListTableCellView : public QWidget,
     KXActiveFontImageView* m_activeImageView = nullptr;
     QLabel* m_cimageView = nullptr;
     QLabel* m_centerTitleLabel = nullptr;
+    FontPreviewView* m_centerFacePreview = nullptr;
     QWidget* m_bottomView = nullptr;
     QLabel* m_state2ImgView = nullptr;
     KXBaseButton* m_collectionBtn = nullptr;

@@ -3,10 +3,9 @@
 #include "Home/HomeData/KXMarketingMarks.h"
 #include "Home/HomeListView/KXActiveFontImageView.h"
 #include "Home/HomeListView/KXHomeListTableCellView.h"
-#include "Home/HomeListView/KXPostScriptFont.h"
 #include "Home/MyFonts/KXMyFontsCellCore.h"
 #include "Platform/Dispatch/Dispatch.h"
-#include "Platform/UI/Fonts/SystemFont.h"
+#include "Platform/UI/Fonts/FontPreviewView.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
@@ -19,7 +18,6 @@
 #include "Widgets/Toast/KXToast.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -44,12 +42,6 @@ bool isEnterpriseFont(int fontid) {
     return false;
 }
 
-// A style sheet, so that the application's own sheet does not win over it.
-void setTextColour(QLabel* label, const QColor& colour) {
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb)));
-}
-
 }  // namespace
 
 KXMyFontslistCell::KXMyFontslistCell(QWidget* parent) : KXBaseView(parent) {
@@ -65,10 +57,8 @@ KXMyFontslistCell::KXMyFontslistCell(QWidget* parent) : KXBaseView(parent) {
     m_centerIMgView->setObjectName(QStringLiteral("centerIMgView"));
     m_centerIMgView->setScaledContents(true);  // sized to the picture's proportions in layoutParts
     m_centerIMgView->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_centerLabel = new KXLabel(this);
+    m_centerLabel = new FontPreviewView(this);
     m_centerLabel->setObjectName(QStringLiteral("centerLabel"));
-    m_centerLabel->setTextFormat(Qt::PlainText);
-    m_centerLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_editTagBtn = new KXBaseButton(this);
     m_editTagBtn->setObjectName(QStringLiteral("editTagBtn"));
     connect(m_editTagBtn, &QAbstractButton::clicked, this, [this] { editBtnClick(); });
@@ -145,15 +135,8 @@ void KXMyFontslistCell::layoutParts() {
     const QSize drawn = picture.isEmpty() ? QSize(0, 0) : picture.toSize();
     m_centerIMgView->setGeometry(40, (h - drawn.height()) / 2, drawn.width(), drawn.height());
     // A name longer than the row ends in an ellipsis instead of being cut through a glyph.
-    m_centerLabel->setText(
-        QFontMetrics(m_centerLabel->font()).elidedText(m_centerTitle, Qt::ElideRight, previewW));
-    if (m_labelOnBottom) {
-        const int lh = std::min(h, m_centerLabel->sizeHint().height());
-        m_centerLabel->setGeometry(40, h - lh, previewW, lh);
-    } else {
-        m_centerLabel->setGeometry(40, 0, previewW, h);
-    }
-    m_centerLabel->setAlignment(Qt::AlignLeft | (m_labelOnBottom ? Qt::AlignBottom : Qt::AlignVCenter));
+    m_centerLabel->setGeometry(40, 0, previewW, h);
+    m_centerLabel->setVerticalAlignment(m_labelOnBottom ? Qt::AlignBottom : Qt::AlignVCenter);
 }
 
 void KXMyFontslistCell::resizeEvent(QResizeEvent* event) {
@@ -240,8 +223,6 @@ void KXMyFontslistCell::setUPUI() {
     m_editTagBtn->setAccessibleName(m_editTagBtn->toolTip());
     m_editTagBtn->setDelegate(this);
     m_editTagBtn->setImage(KXImages::pixmap(theme().myFontsListEditTaImgStr(), QSize(20, 20)));
-    setTextColour(m_centerLabel, m_model && m_model->isOtherPcFont ? theme().myFontListCellNodataColor()
-                                                                   : theme().locallistcellLabel());
 }
 
 void KXMyFontslistCell::setUPData() {
@@ -276,7 +257,10 @@ void KXMyFontslistCell::setUPData() {
         // Read out whole, however short the row draws it.
         m_centerLabel->setAccessibleName(m_centerTitle);
         const double size = r.cellHeight > 0 ? r.cellHeight / 1.2 : 12;
-        m_centerLabel->setFont(KXPostScriptFont::fontOfPostScriptName(r.ps_name, size));
+        // The name in the font's own face, drawn beside the main thread; a placeholder until then.
+        m_centerLabel->setPreview(
+            r.ps_name, m_centerTitle, std::max(1L, std::lround(size)),
+            r.isOtherPcFont ? theme().myFontListCellNodataColor() : theme().locallistcellLabel());
         m_labelOnBottom = r.ps_name.contains(QStringLiteral("STIX"));
         layoutParts();
     }

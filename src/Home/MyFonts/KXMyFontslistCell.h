@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QSizeF>
 
+class FontPreviewView;
 class KXActiveFontImageView;
 class KXMyFontslistCell;
 class KXSpinningImageView;
@@ -92,7 +93,8 @@ class KXMyFontslistCell : public KXBaseView,
     void kxbasebuttonMouseExited(KXBaseButton* button) override;
 
     QLabel* centerIMgView() const { return m_centerIMgView; }
-    QLabel* centerLabel() const { return m_centerLabel; }
+    // The name, in the font's own face once it is drawn.
+    FontPreviewView* centerLabel() const { return m_centerLabel; }
     KXBaseButton* editTagBtn() const { return m_editTagBtn; }
     KXBaseView* rightCoverBg() const { return m_rightCoverBg; }
     KXBaseView* rightCoverSlideBgView() const { return m_rightCoverSlideBgView; }
@@ -146,10 +148,10 @@ class KXMyFontslistCell : public KXBaseView,
     int m_toggleState = 0;
     QString m_urlString;
     QSizeF m_previewSize;   // the loaded picture's size; empty until it is in
-    QString m_centerTitle;  // the label's whole text, shortened to the label's width when shown
+    QString m_centerTitle;  // the name's whole text
 
     QLabel* m_centerIMgView = nullptr;
-    QLabel* m_centerLabel = nullptr;
+    FontPreviewView* m_centerLabel = nullptr;
     KXBaseButton* m_editTagBtn = nullptr;
     KXBaseView* m_rightCoverBg = nullptr;
     KXBaseView* m_rightCoverSlideBgView = nullptr;

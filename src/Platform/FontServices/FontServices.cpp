@@ -1,6 +1,7 @@
 #include "Platform/FontServices/FontServices.h"
 
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/FontServices/FontCacheWarmUp.h"
 #include "Platform/FontServices/FontFile.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
@@ -120,6 +121,7 @@ bool FontServices::applyToEach(PathOperation op, const QStringList& paths, Scope
 void FontServices::userFontFilesAdded(const QStringList& paths) {
     if (paths.isEmpty()) return;
     {
+        FontCacheWarmUp::wait();
         QMutexLocker lock(&m_mutex);
         for (const QString& path : paths) {
             const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
@@ -153,6 +155,7 @@ bool FontServices::registerOne(const QString& path, Scope scope, Error* error) {
         return false;
     }
 
+    FontCacheWarmUp::wait();
     QMutexLocker lock(&m_mutex);
     if (scope == Scope::Session && !ensureSessionConfig(error)) return false;
     QDir().mkpath(dir);
@@ -178,12 +181,14 @@ bool FontServices::registerOne(const QString& path, Scope scope, Error* error) {
 bool FontServices::isRegistered(const QString& path, Scope scope) const {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QFileInfo link(linkPathFor(absolute, scope));
+    FontCacheWarmUp::wait();
     QMutexLocker lock(&m_mutex);
     return link.isSymLink() && link.symLinkTarget() == absolute;
 }
 
 bool FontServices::unregisterOne(const QString& path, Scope scope, Error* error) {
     const QString link = linkPathFor(QFileInfo(path).absoluteFilePath(), scope);
+    FontCacheWarmUp::wait();
     QMutexLocker lock(&m_mutex);
     if (!QFileInfo(link).isSymLink()) {
         setError(error, NotRegistered, path, QStringLiteral("The file is not registered in this scope."));
@@ -222,6 +227,7 @@ void FontServices::scheduleRescan() {
 }
 
 void FontServices::rescan() {
+    FontCacheWarmUp::wait();
     std::lock_guard<std::mutex> one(m_rescanMutex);
     {
         QMutexLocker lock(&m_mutex);
@@ -240,6 +246,7 @@ void FontServices::rescan() {
     if (QFileInfo(sessionDir).isDir() && !configHasFontDir(config, sessionDir))
         FcConfigAppFontAddDir(config, fc(QFile::encodeName(sessionDir)));
     {
+        FontCacheWarmUp::wait();
         QMutexLocker lock(&m_mutex);
         for (const QString& link : m_addedSinceRescanStart)
             FcConfigAppFontAddFile(config, fc(QFile::encodeName(link)));
@@ -259,6 +266,7 @@ std::optional<FontServices::FontFace> FontServices::fontWithPostScriptName(const
     FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX, nullptr);
     std::optional<FontFace> found;
     {
+        FontCacheWarmUp::wait();
         QMutexLocker lock(&m_mutex);
         FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
         for (int i = 0; fonts && i < fonts->nfont && !found; ++i) {
@@ -287,6 +295,7 @@ QStringList FontServices::availablePostScriptNames() const {
     FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, nullptr);
     QStringList names;
     {
+        FontCacheWarmUp::wait();
         QMutexLocker lock(&m_mutex);
         FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
         QSet<QString> seen;
@@ -311,6 +320,7 @@ QList<FontServices::NamedFontFace> FontServices::availableFontFaces() const {
     FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX, nullptr);
     QList<NamedFontFace> faces;
     {
+        FontCacheWarmUp::wait();
         QMutexLocker lock(&m_mutex);
         FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
         QSet<QString> seen;

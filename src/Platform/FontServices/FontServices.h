@@ -16,7 +16,8 @@
 // the rescan that follows a change runs on a pool thread, once per call
 // however many files it carries, and then kCTFontManagerRegisteredFontsChangedNotification
 // is posted on the main thread. Lookups and the list block while they run
-// (memory only, after the first load).
+// (memory only, after the first load). Every call first waits for the start's
+// FontCacheWarmUp, which reads the folders whose caches are out of date.
 
 #include <QList>
 #include <QMutex>

@@ -22,7 +22,9 @@
 #include "Home/Search/KXHomeSearchView.h"
 #include "KXMyFontsTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/FontServices/FontServices.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/UI/Fonts/FontPreviewView.h"
 #include "Platform/UI/Windows/ContentView.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
@@ -140,7 +142,7 @@ class MyFontsInProgram : public ::testing::Test {
     static void addLocalFont(int fontid, const QString& name, const QString& psName) {
         KXLocalFontsAnalyzer().insertdateDataWithdDatas({QVariantMap{{"fontid", fontid},
                                                                      {"fontname", name},
-                                                                     {"ps_name", psName},
+                                                                     {"pName", psName},
                                                                      {"ttfPath", "/tmp/" + psName + ".ttf"},
                                                                      {"isLocalFont", 1}}});
     }
@@ -268,6 +270,13 @@ TEST_F(MyFontsInProgram, SearchRowsOfThisMachinesFontsStayWithinTheListsMargin) 
             }
             return row != nullptr;
         }));
+        // The name in the font's own face, once drawn.
+        FontPreviewView* face = row->centerFacePreview();
+        ASSERT_TRUE(face->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return face->showsFace(); }));
+        const auto own = FontServices::shared().fontWithPostScriptName(row->model()->pName);
+        ASSERT_TRUE(own) << row->model()->pName.toStdString();
+        EXPECT_EQ(face->preview()->file, own->path);
         testing_support::spin(100);
         QLabel* icon = row->state2ImgView();
         ASSERT_TRUE(icon->isVisible());
@@ -636,6 +645,37 @@ TEST_F(MyFontsInProgram, ClosingThePageMidDownloadLeavesTheFontNotDownloading) {
     EXPECT_FALSE(KXFontTransfers::shared().isRunning(1101)) << "nothing is left to end the download";
 }
 
+// Every font of this machine in the local section shows its name in its own
+// face once that is drawn: each row the face of its own font's file, the
+// Chinese of a name whose face has none in the interface font beside it.
+TEST_F(MyFontsInProgram, EveryLocalRowShowsItsNameInItsOwnFaceOnceDrawn) {
+    const QList<std::pair<int, QString>> faces{{2600031, "DejaVuSans-Bold"},
+                                               {2600032, "DejaVuSerif"},
+                                               {2600033, "DejaVuSansMono"},
+                                               {2600034, "WenQuanYiMicroHei"}};
+    for (const auto& [id, ps] : faces) addLocalFont(id, QStringLiteral("本机 %1").arg(ps), ps);
+    openMyFonts();
+    QList<QImage> drawn;
+    for (const auto& [id, ps] : faces) {
+        SCOPED_TRACE(ps.toStdString());
+        const auto font = record("本地字体", id);
+        ASSERT_TRUE(font);
+        KXMyFontslistCell* cell = shownRow(font);
+        ASSERT_TRUE(cell);
+        FontPreviewView* label = cell->centerLabel();
+        ASSERT_TRUE(label->isVisibleTo(cell));
+        EXPECT_EQ(label->text(), QStringLiteral("本机 %1").arg(ps));
+        ASSERT_TRUE(waitUntil([&] { return label->showsFace(); }));
+        const auto face = FontServices::shared().fontWithPostScriptName(ps);
+        ASSERT_TRUE(face);
+        EXPECT_EQ(label->preview()->file, face->path);
+        EXPECT_FALSE(drawn.contains(label->shownImage())) << "a face drawn twice";
+        drawn << label->shownImage();
+    }
+    waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); });
+    testing_support::grabToPng(window, QStringLiteral("my-fonts-local-faces"));
+}
+
 TEST_F(MyFontsInProgram, ALongLocalFontNameEndsInAnEllipsisWithinItsRow) {
     const QString name = QStringLiteral("本机一款名字很长很长很长很长的宋体 Extra Condensed Bold Italic");
     addLocalFont(2600003, name, "WenQuanYiMicroHei");
@@ -652,11 +692,13 @@ TEST_F(MyFontsInProgram, ALongLocalFontNameEndsInAnEllipsisWithinItsRow) {
         ASSERT_TRUE(font);
         KXMyFontslistCell* cell = shownRow(font);
         ASSERT_TRUE(cell);
-        QLabel* label = cell->centerLabel();
+        FontPreviewView* label = cell->centerLabel();
         ASSERT_TRUE(label->isVisibleTo(cell));
-        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
-        EXPECT_TRUE(name.startsWith(label->text().chopped(1))) << label->text().toStdString();
-        EXPECT_TRUE(textFits(label));
+        EXPECT_EQ(label->text(), name);
+        // Drawn in its own face, cut where the row ends, with an ellipsis.
+        ASSERT_TRUE(waitUntil([&] { return label->showsFace(); }));
+        EXPECT_TRUE(label->preview()->elided);
+        EXPECT_TRUE(label->rect().contains(label->shownRect()));
         EXPECT_EQ(cell->coverBtn()->toolTip(), name);
         // A short name is shown whole.
         const auto song = record("本地字体", 2600001);
@@ -664,6 +706,7 @@ TEST_F(MyFontsInProgram, ALongLocalFontNameEndsInAnEllipsisWithinItsRow) {
         cell->setModel(song);
         EXPECT_EQ(label->text(), "本机宋体");
         cell->setModel(font);
+        ASSERT_TRUE(waitUntil([&] { return label->showsFace(); }));
         waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); });
         testing_support::grabToPng(window,
                                    QStringLiteral("my-fonts-long-local-name-%1").arg(day ? "day" : "night"));
@@ -994,15 +1037,14 @@ TEST_F(MyFontsInProgram, ALongLocalNameUsesItsRowsRoomInTheWindowsOwnSize) {
     ASSERT_TRUE(font);
     KXMyFontslistCell* cell = shownRow(font);
     ASSERT_TRUE(cell);
-    QLabel* label = cell->centerLabel();
+    FontPreviewView* label = cell->centerLabel();
     ASSERT_TRUE(label->isVisibleTo(cell));
-    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
-    EXPECT_TRUE(textFits(label));
+    ASSERT_TRUE(waitUntil([&] { return label->showsFace(); }));
+    EXPECT_TRUE(label->preview()->elided);
     // The name runs up to the strip before the marks' area, and the ellipsis comes only there.
     EXPECT_EQ(label->geometry().right() + 1, cell->width() - 60);
-    const QFontMetrics metrics(label->font());
-    EXPECT_GE(metrics.horizontalAdvance(label->text()), label->width() - 2 * metrics.averageCharWidth())
-        << label->text().toStdString();
+    EXPECT_TRUE(label->rect().contains(label->shownRect()));
+    EXPECT_GE(label->shownRect().width(), label->width() - 2 * label->pixelSize());
     waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); });
     testing_support::grabToPng(window, QStringLiteral("my-fonts-local-name-window-size"));
 }

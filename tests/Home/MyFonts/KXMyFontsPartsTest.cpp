@@ -11,6 +11,7 @@
 #include "Home/MyFonts/KXMyFontslistCell.h"
 #include "KXMyFontsTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
+#include "Platform/UI/Fonts/FontPreviewView.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontTransfers.h"
@@ -409,13 +410,11 @@ TEST_F(MyFontsRow, NameLabelTitleFontPlacementAndHover) {
     row.setModel(m);
     EXPECT_FALSE(row.labelOnBottom());
     EXPECT_EQ(row.centerLabel()->text(), "预览文字");
-    EXPECT_TRUE(row.centerLabel()->styleSheet().contains(
-        KXThemeManager::themeManager().myFontListCellNodataColor().name(QColor::HexArgb)));
+    EXPECT_EQ(row.centerLabel()->colour(), KXThemeManager::themeManager().myFontListCellNodataColor());
     m->isOtherPcFont = false;
     KXThemeManager::themeManager().setIsNight(false);  // the night look
     row.setModel(m);
-    EXPECT_TRUE(row.centerLabel()->styleSheet().contains("#ffffffff"))
-        << row.centerLabel()->styleSheet().toStdString();
+    EXPECT_EQ(row.centerLabel()->colour(), QColor(Qt::white));
     KXThemeManager::themeManager().setIsNight(true);
     m->isOtherPcFont = true;
     row.setModel(m);

@@ -1,0 +1,410 @@
+// A user with many fonts of their own: N font files in ~/.local/share/fonts
+// (300, 3,000 and 10,000 by default; VELVO_BENCH_OWN_FONTS=300,3000 to choose),
+// made at run time from fonts of this machine, each copy renamed in its name
+// table. For each N, in a private HOME:
+//   - `fc-cache -f` on the folder, timed; its caches are then removed again;
+//   - the program's first start after the fonts were added (offscreen, against
+//     the stand-in): the time to the main window and the longest stretch in
+//     which the main thread did not wait for events once the launch window was
+//     up; then a later start (caches written) beside a start with no own fonts;
+//   - the local list as My fonts shows it (the program's row view in a table,
+//     every font a row): 60 wheel notches in 3 s, the main thread's stretches
+//     over 16 ms, the longest, and how long a row waited for its own face.
+// The main thread is watched from outside by sampling what it waits in
+// (/proc/<thread>/syscall): waiting in poll is the event loop at rest.
+// Prints MISSED against the goals.
+
+#include "BenchSupport.h"
+#include "Home/MyFonts/KXMyFontslistCell.h"
+#include "Platform/FontServices/FontCacheWarmUp.h"
+#include "Platform/UI/Fonts/FontPreviewView.h"
+#include "Platform/UI/TableView/TableView.h"
+#include "ServiceCore/DataCore/KXThemeManager.h"
+#include "standin/StandinFaceNames.h"
+#include "standin/StandinServer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kStartStretchGoalMs = 100;
+constexpr double kFrameMs = 16;
+constexpr double kFaceWaitGoalMs = 200;
+constexpr double kFcCacheMarginMs = 2000;
+constexpr double kLaterStartRatio = 1.10;
+constexpr int kNotches = 60;
+constexpr int kWheelMs = 3000;
+
+// ---- the main thread, watched from another thread ---------------------------
+
+// Samples every millisecond whether a thread waits in poll (the event loop at
+// rest); anything else (running, page faults, locks, files) is a stretch.
+class StretchSampler {
+  public:
+    explicit StretchSampler(QString syscallFile) : m_file(std::move(syscallFile)) {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~StretchSampler() { stop(); }
+    void stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    // Stretches that ended after fromMs (the sampler's clock), in ms.
+    std::vector<double> stretchesFrom(double fromMs) const {
+        std::lock_guard lock(m_mutex);
+        std::vector<double> out;
+        for (const auto& [start, length] : m_stretches)
+            if (start + length >= fromMs) out.push_back(length - std::max(0.0, fromMs - start));
+        return out;
+    }
+    double nowMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
+    bool readable() const { return m_readable; }
+
+  private:
+    void run() {
+        m_clock.start();
+        double busySince = -1;
+        const QByteArray path = QFile::encodeName(m_file);
+        while (!m_stop) {
+            char buffer[256];
+            const int fd = ::open(path.constData(), O_RDONLY);
+            if (fd < 0) break;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+            ::close(fd);
+            if (n <= 0) break;
+            const QByteArray line(buffer, int(n));
+            m_readable = true;
+            const int nr = line.split(' ').value(0).toInt();
+            const bool waiting = !line.startsWith("running") && (nr == 7 || nr == 271);  // poll, ppoll
+            const double now = nowMs();
+            if (!waiting && busySince < 0) busySince = now;
+            if (waiting && busySince >= 0) {
+                std::lock_guard lock(m_mutex);
+                m_stretches.emplace_back(busySince, now - busySince);
+                busySince = -1;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        if (busySince >= 0) {
+            std::lock_guard lock(m_mutex);
+            m_stretches.emplace_back(busySince, nowMs() - busySince);
+        }
+    }
+    QString m_file;
+    QElapsedTimer m_clock;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_readable{false};
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<double, double>> m_stretches;
+};
+
+double longest(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+int over(const std::vector<double>& v, double bound) {
+    return int(std::count_if(v.begin(), v.end(), [bound](double x) { return x > bound; }));
+}
+
+// ---- the fonts ----------------------------------------------------------------
+
+QString psNameOf(int i) {
+    return QStringLiteral("VelvoOwn%1-Regular").arg(i, 5, 10, QChar('0'));
+}
+QString familyOf(int i) {
+    return QStringLiteral("Velvo Own %1").arg(i, 5, 10, QChar('0'));
+}
+
+// Small single-face fonts of this machine to copy.
+QList<QByteArray> sourceFaces() {
+    QList<QByteArray> faces;
+    QDirIterator it(QStringLiteral("/usr/share/fonts"), {QStringLiteral("*.ttf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext()) files << it.next();
+    files.sort();
+    for (const QString& path : files) {
+        QFile file(path);
+        if (file.size() > 800 * 1024 || !file.open(QIODevice::ReadOnly)) continue;
+        faces << file.readAll();
+        if (faces.size() == 4) break;
+    }
+    if (faces.isEmpty()) bench::fail("no TrueType font under /usr/share/fonts to copy");
+    return faces;
+}
+
+void writeFonts(const QString& dir, int n) {
+    QDir().mkpath(dir);
+    const QList<QByteArray> faces = sourceFaces();
+    for (int i = 0; i < n; ++i) {
+        StandinFaceNames::Names names;
+        names.family = familyOf(i);
+        names.style = QStringLiteral("Regular");
+        names.full = familyOf(i) + QStringLiteral(" Regular");
+        names.postScript = psNameOf(i);
+        const QByteArray face = StandinFaceNames::renamedFace(faces[i % faces.size()], 0, names);
+        QFile out(QStringLiteral("%1/own-%2.ttf").arg(dir).arg(i));
+        if (face.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(face) != face.size())
+            bench::fail("cannot write the generated fonts in " + dir);
+    }
+}
+
+// ---- the program's starts --------------------------------------------------
+
+struct Start {
+    double mainWindowMs = -1;
+    double longestStretchMs = 0;  // once the launch window was up
+    int stretchesOver100 = 0;
+};
+
+Start startProgram(const QString& velvo, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(velvo, {});
+    if (!process.waitForStarted(10000)) bench::fail("velvo did not start: " + velvo);
+    StretchSampler sampler(QStringLiteral("/proc/%1/syscall").arg(process.processId()));
+    QByteArray output;
+    double launchShownAt = -1;
+    Start start;
+    while (timer.elapsed() < 180000 && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(10);
+        output += process.readAllStandardOutput();
+        if (launchShownAt < 0 && output.contains("first window shown")) launchShownAt = sampler.nowMs();
+        if (output.contains("velvo: main window shown")) {
+            start.mainWindowMs = double(timer.nsecsElapsed()) / 1e6;
+            break;
+        }
+    }
+    sampler.stop();
+    if (!sampler.readable()) bench::fail("cannot watch velvo's main thread through /proc");
+    if (launchShownAt >= 0) {
+        const std::vector<double> stretches = sampler.stretchesFrom(launchShownAt);
+        start.longestStretchMs = longest(stretches);
+        start.stretchesOver100 = over(stretches, kStartStretchGoalMs);
+    }
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    if (start.mainWindowMs < 0) bench::fail("velvo's main window did not show");
+    return start;
+}
+
+double fcCacheMs(const QString& dir, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral("fc-cache"), {QStringLiteral("-f"), dir});
+    if (!process.waitForFinished(600000) || process.exitCode() != 0) bench::fail("fc-cache failed on " + dir);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+QSet<QString> cacheFiles(const QString& cacheDir) {
+    const QStringList names = QDir(cacheDir).entryList(QDir::Files);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+// ---- the local list's wheel (a child run, in the private HOME) ------------
+
+struct LocalList : TableViewDataSource {
+    std::vector<KXFontBaseModelPtr> records;
+    int numberOfRowsInTableView(TableView*) override { return int(records.size()); }
+    double heightOfRow(TableView*, int) override { return 45; }
+    QWidget* viewForRow(TableView* table, int row) override {
+        auto* cell = table->makeViewWithIdentifier<KXMyFontslistCell>(
+            QString::fromLatin1(KXMyFontslistCell::kIdentifier));
+        records[size_t(row)]->cellHeight = float(45 / 1.3);
+        cell->setIsHighLight(row % 2 == 1);
+        cell->setModel(records[size_t(row)]);
+        return cell;
+    }
+};
+
+int runWheel(int argc, char** argv, int n) {
+    QApplication app(argc, argv);
+    FontCacheWarmUp::start();
+    FontCacheWarmUp::wait();
+    KXThemeManager::themeManager().setIsNight(true);
+    LocalList source;
+    for (int i = 0; i < n; ++i) {
+        auto m = std::make_shared<KXFontBaseModel>();
+        m->fontid = KXMyFontslistCell::kFirstLocalFontId + 1 + i;
+        m->fontname = familyOf(i) + QStringLiteral(" Regular");
+        m->ps_name = psNameOf(i);
+        m->isLocalFontTag = true;
+        source.records.push_back(std::move(m));
+    }
+    TableView table;
+    table.resize(640, 600);
+    table.setDataSource(&source);
+    table.show();
+    table.reloadData();
+    QCoreApplication::processEvents();
+
+    StretchSampler sampler(QStringLiteral("/proc/self/task/%1/syscall").arg(gettid()));
+    QElapsedTimer clock;
+    clock.start();
+    QHash<int, double> cameAt;  // row → ms it came into view
+    std::vector<double> faceWaits;
+    QSet<int> faced;  // rows whose wait is counted: their face came, or they left the view first
+    const auto look = [&] {
+        const RowRange rows = table.rowsInVisibleRect();
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        // A row scrolled away before its face came waited as long as it was in view.
+        for (auto it = cameAt.cbegin(); it != cameAt.cend(); ++it)
+            if (!faced.contains(it.key()) &&
+                (it.key() < rows.location || it.key() >= rows.location + rows.length)) {
+                faced.insert(it.key());
+                faceWaits.push_back(now - it.value());
+            }
+        for (int row = rows.location; row < rows.location + rows.length; ++row) {
+            auto* cell = qobject_cast<KXMyFontslistCell*>(table.viewAtRow(row));
+            if (!cell || faced.contains(row)) continue;
+            if (!cameAt.contains(row)) cameAt.insert(row, now);
+            if (cell->centerLabel()->showsFace()) {
+                faced.insert(row);
+                faceWaits.push_back(now - cameAt.value(row));
+            }
+        }
+    };
+    // The event loop as the program runs it, waiting in poll between events.
+    const auto runFor = [](qint64 ms) {
+        if (ms <= 0) return;
+        QEventLoop loop;
+        QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    QTimer looker;
+    looker.setInterval(5);
+    QObject::connect(&looker, &QTimer::timeout, look);
+    looker.start();
+    const double from = sampler.nowMs();
+    for (int notch = 0; notch < kNotches; ++notch) {
+        const QPoint at = table.viewport()->rect().center();
+        QWheelEvent wheel(at, table.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(table.viewport(), &wheel);
+        runFor(qint64(notch + 1) * kWheelMs / kNotches - clock.elapsed());
+    }
+    sampler.stop();
+    const std::vector<double> stretches = sampler.stretchesFrom(from);
+    // Rows still waiting for their face: they wait at least until now.
+    const double end = double(clock.nsecsElapsed()) / 1e6;
+    QElapsedTimer settle;
+    settle.start();
+    while (faced.size() < cameAt.size() && settle.elapsed() < 5000) runFor(20);
+    for (auto it = cameAt.cbegin(); it != cameAt.cend(); ++it)
+        if (!faced.contains(it.key())) faceWaits.push_back(end - it.value() + double(settle.elapsed()));
+    bench::printChildResult({{"over16", over(stretches, kFrameMs)},
+                             {"longest", longest(stretches)},
+                             {"rows", int(cameAt.size())},
+                             {"faceWaitMax", longest(faceWaits)},
+                             {"faceWaitMedian", bench::median(faceWaits)}});
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--wheel") == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            return runWheel(argc, argv, atoi(argv[i + 1]));
+        }
+
+    QCoreApplication app(argc, argv);
+    QList<int> counts;
+    const QString asked = qEnvironmentVariable("VELVO_BENCH_OWN_FONTS", QStringLiteral("300,3000,10000"));
+    for (const QString& n : asked.split(u',', Qt::SkipEmptyParts)) counts << n.trimmed().toInt();
+    StandinServer server;
+    if (!server.start()) bench::fail("cannot start the stand-in");
+    const QString velvo = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../velvo");
+    bench::Report& report = bench::Report::instance();
+    std::vector<std::pair<int, double>> growth;
+
+    for (const int n : counts) {
+        QTemporaryDir home(QDir::tempPath() + "/velvo-bench-own-XXXXXX");
+        if (!home.isValid()) bench::fail("cannot make a private HOME");
+        bench::madeFolders() << home.path();
+        QProcessEnvironment env = bench::privateHome(home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VELVO_SERVICE_BASE_URL", server.baseUrl());
+        env.insert("VELVO_ANNOUNCE_FIRST_WINDOW", "1");
+        env.insert("VELVO_ANNOUNCE_FIRST_LIST", "1");
+        const QString fonts = home.path() + "/.local/share/fonts/own";
+        const QString caches = home.path() + "/.cache/fontconfig";
+        QDir().mkpath(fonts);
+
+        // A settled HOME with every other folder's cache in place, then a start with no own fonts.
+        startProgram(velvo, env);
+        const Start none = startProgram(velvo, env);
+        const QSet<QString> before = cacheFiles(caches);
+
+        writeFonts(fonts, n);
+        const double fcCache = fcCacheMs(fonts, env);
+        for (const QString& made : cacheFiles(caches) - before) QFile::remove(caches + "/" + made);
+        // The folder's time stamp is newer than any cache of it now.
+        const Start first = startProgram(velvo, env);
+        const Start later = startProgram(velvo, env);
+
+        QProcessEnvironment childEnv = env;
+        const bench::ChildRun wheel = bench::runChild({"--wheel", QString::number(n)}, childEnv);
+        const QVariantMap& w = wheel.result;
+
+        const QString of = QStringLiteral(" (%1 own fonts)").arg(n);
+        report.paired("first start, main window" + of, first.mainWindowMs, "ms", "fc-cache -f on the folder",
+                      fcCache);
+        report.goal("first start, main window beyond fc-cache's time" + of, first.mainWindowMs - fcCache,
+                    kFcCacheMarginMs, "ms");
+        report.goal("first start, longest main-thread stretch after the launch window" + of,
+                    first.longestStretchMs, kStartStretchGoalMs, "ms");
+        report.goal("later start, main window against none" + of, later.mainWindowMs / none.mainWindowMs,
+                    kLaterStartRatio, "x");
+        report.goal("local list, 60 notches: stretches over 16 ms" + of, w.value("over16").toDouble(), 0,
+                    "stretches");
+        report.goal("local list, 60 notches: longest stretch" + of, w.value("longest").toDouble(), kFrameMs,
+                    "ms");
+        report.goal(QStringLiteral("local list: longest wait for a row's own face (%1 rows)%2")
+                        .arg(w.value("rows").toInt())
+                        .arg(of),
+                    w.value("faceWaitMax").toDouble(), kFaceWaitGoalMs, "ms");
+        growth.emplace_back(n, first.mainWindowMs);
+        std::printf(
+            "%d own fonts: fc-cache %.0f ms; first start %.0f ms (longest stretch %.0f ms, %d over 100 ms); "
+            "later %.0f ms; none %.0f ms; wheel: %d over 16 ms, longest %.1f ms, face wait median %.0f ms\n",
+            n, fcCache, first.mainWindowMs, first.longestStretchMs, first.stretchesOver100,
+            later.mainWindowMs, none.mainWindowMs, w.value("over16").toInt(), w.value("longest").toDouble(),
+            w.value("faceWaitMedian").toDouble());
+        std::fflush(stdout);
+    }
+    if (growth.size() > 1)
+        report.paired(QStringLiteral("growth of the first start from %1 to %2 own fonts")
+                          .arg(growth.front().first)
+                          .arg(growth.back().first),
+                      growth.back().second, "ms", "at the fewest", growth.front().second);
+    server.stop();
+    report.print();
+    return 0;
+}
