@@ -97,6 +97,7 @@ void useOwnFontconfig() {
     file.close();
     qputenv("FONTCONFIG_FILE", conf.toLocal8Bit());
     FcInitReinitialize();
+    FontServices::shared().reloadConfiguration();
 }
 
 quint32 be32(const QByteArray& b, int at) {

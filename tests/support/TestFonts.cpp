@@ -1,9 +1,9 @@
 #include "support/TestFonts.h"
 
+#include "Platform/FontServices/FontServices.h"
+#include "Platform/FontServices/ToolkitFontConfig.h"
 #include "Platform/Paths/KXPaths.h"
 #include "support/TestSupport.h"
-
-#include <fontconfig/fontconfig.h>
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +34,9 @@ QString useTestFontconfig(const QStringList& fontDirs) {
     file.close();
     KXPaths::ensureDir(KXPaths::userFontsDir());
     setenv("FONTCONFIG_FILE", QFile::encodeName(path).constData(), 1);
-    FcInitReinitialize();
+    // Both configurations read the new file, as they do at the program's start.
+    FontServices::shared().reloadConfiguration();
+    ToolkitFontConfig::install();
     return path;
 }
 

@@ -10,7 +10,7 @@
 namespace testing_support {
 
 // Writes the fonts.conf under the test HOME, sets FONTCONFIG_FILE to it and
-// reloads fontconfig in this process; returns the file's path.
+// reloads FontServices' and the toolkit's configurations; returns the file's path.
 QString useTestFontconfig(const QStringList& fontDirs = {});
 // The folder of the interface's font (the Chinese text of every page), when
 // the machine has it: none else.

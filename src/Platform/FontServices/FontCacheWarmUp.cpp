@@ -1,6 +1,8 @@
 #include "Platform/FontServices/FontCacheWarmUp.h"
 
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/FontServices/FontServices.h"
+#include "Platform/FontServices/ToolkitFontConfig.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -24,14 +26,16 @@ QList<std::function<void()>> waiting;  // hops to the main thread, each bound to
 
 void run() {
     // Reads the folders whose caches are missing or stale, and writes their caches.
-    FcInit();
-    // The toolkit's font database lists every face with its languages, which takes
-    // long with thousands of fonts: made here too, before any text is drawn.
+    FontServices::shared().reloadConfiguration();
+    // The toolkit's, without the user's folders, from the caches just written.
+    if (!ToolkitFontConfig::install()) FcInit();
+    // The toolkit's font database lists every face with its languages: made
+    // here too, before any text is drawn.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QFontDatabase::families();
         // The faces that stand in for the interface font's missing characters are
-        // sorted out of every font (also slow with thousands): those of the
-        // interface's own scripts, kept by the database for every thread.
+        // sorted out of every font: those of the interface's own scripts, kept
+        // by the database for every thread.
         QFontMetricsF(QGuiApplication::font()).horizontalAdvance(QStringLiteral("Velvo 字体 123 …"));
     }
     QList<std::function<void()>> hops;

@@ -123,9 +123,10 @@ void FontServices::userFontFilesAdded(const QStringList& paths) {
     {
         FontCacheWarmUp::wait();
         QMutexLocker lock(&m_mutex);
+        FcConfig* fonts = configuration();
         for (const QString& path : paths) {
             const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-            FcConfigAppFontAddFile(nullptr, fc(file));
+            FcConfigAppFontAddFile(fonts, fc(file));
             // Kept until the rescan's configuration has scanned the folder.
             m_addedSinceRescanStart.append(QFile::decodeName(file));
         }
@@ -173,7 +174,7 @@ bool FontServices::registerOne(const QString& path, Scope scope, Error* error) {
         return false;
     }
     // Usable in this process at once; other processes see it after the rescan.
-    FcConfigAppFontAddFile(nullptr, fc(QFile::encodeName(link)));
+    FcConfigAppFontAddFile(configuration(), fc(QFile::encodeName(link)));
     m_addedSinceRescanStart.append(link);
     return true;
 }
@@ -228,6 +229,12 @@ void FontServices::scheduleRescan() {
 
 void FontServices::rescan() {
     FontCacheWarmUp::wait();
+    reloadConfiguration();
+    Dispatch::onMain(
+        [] { KXNotificationCenter::defaultCenter().post(kCTFontManagerRegisteredFontsChangedNotification); });
+}
+
+void FontServices::reloadConfiguration() {
     std::lock_guard<std::mutex> one(m_rescanMutex);
     {
         QMutexLocker lock(&m_mutex);
@@ -237,25 +244,34 @@ void FontServices::rescan() {
     // Loading reads the configuration files again (the session folder among
     // them) and brings the caches of changed folders up to date, which other
     // applications then read. It is slow, so it runs unlocked on a new object.
+    FcConfig* config = loadConfiguration();
+    if (!config) return;
+    QMutexLocker lock(&m_mutex);
+    for (const QString& link : std::as_const(m_addedSinceRescanStart))
+        FcConfigAppFontAddFile(config, fc(QFile::encodeName(link)));
+    m_addedSinceRescanStart.clear();
+    if (m_config) FcConfigDestroy(m_config);
+    m_config = config;
+}
+
+FcConfig* FontServices::loadConfiguration() {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) {
         qWarning("FontServices: fontconfig could not load its configuration");
-        return;
+        return nullptr;
     }
+    // No rescans behind our back: the rescan above is the one that reloads.
+    FcConfigSetRescanInterval(config, 0);
     const QString sessionDir = KXPaths::sessionFontsDir();
     if (QFileInfo(sessionDir).isDir() && !configHasFontDir(config, sessionDir))
         FcConfigAppFontAddDir(config, fc(QFile::encodeName(sessionDir)));
-    {
-        FontCacheWarmUp::wait();
-        QMutexLocker lock(&m_mutex);
-        for (const QString& link : m_addedSinceRescanStart)
-            FcConfigAppFontAddFile(config, fc(QFile::encodeName(link)));
-        m_addedSinceRescanStart.clear();
-        FcConfigSetCurrent(config);
-    }
-    FcConfigDestroy(config);  // the current configuration holds its own reference
-    Dispatch::onMain(
-        [] { KXNotificationCenter::defaultCenter().post(kCTFontManagerRegisteredFontsChangedNotification); });
+    return config;
+}
+
+FcConfig* FontServices::configuration() const {
+    // Loaded on first use where the start's warm-up did not load it.
+    if (!m_config) m_config = loadConfiguration();
+    return m_config;
 }
 
 std::optional<FontServices::FontFace> FontServices::fontWithPostScriptName(const QString& psName) const {
@@ -268,7 +284,7 @@ std::optional<FontServices::FontFace> FontServices::fontWithPostScriptName(const
     {
         FontCacheWarmUp::wait();
         QMutexLocker lock(&m_mutex);
-        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+        FcFontSet* fonts = FcFontList(configuration(), pattern, objects);
         for (int i = 0; fonts && i < fonts->nfont && !found; ++i) {
             FcChar8 *name = nullptr, *file = nullptr;
             int index = 0;
@@ -297,7 +313,7 @@ QStringList FontServices::availablePostScriptNames() const {
     {
         FontCacheWarmUp::wait();
         QMutexLocker lock(&m_mutex);
-        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+        FcFontSet* fonts = FcFontList(configuration(), pattern, objects);
         QSet<QString> seen;
         for (int i = 0; fonts && i < fonts->nfont; ++i) {
             FcChar8* name = nullptr;
@@ -322,7 +338,7 @@ QList<FontServices::NamedFontFace> FontServices::availableFontFaces() const {
     {
         FontCacheWarmUp::wait();
         QMutexLocker lock(&m_mutex);
-        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+        FcFontSet* fonts = FcFontList(configuration(), pattern, objects);
         QSet<QString> seen;
         for (int i = 0; fonts && i < fonts->nfont; ++i) {
             FcChar8 *name = nullptr, *file = nullptr;

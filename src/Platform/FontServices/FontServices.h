@@ -5,6 +5,10 @@
 // the PostScript names of every font offered. Reading one file without
 // registering it is FontFile's job.
 //
+// FontServices reads a fontconfig configuration of its own, with every font
+// of the machine; the toolkit's (the process's current one) leaves the user's
+// own folders out, so that thousands of own fonts never slow down its text.
+//
 // Session fonts are links in KXPaths::sessionFontsDir(), a folder that a
 // fontconfig file in the user's conf.d adds to every application's font
 // list; user fonts are links in KXPaths::userFontsDir(). Links, not copies:
@@ -26,6 +30,9 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+
+struct _FcConfig;
+typedef struct _FcConfig FcConfig;
 
 // Posted with no object on the default notification centre after the usable
 // fonts changed through FontServices; observers may reread the font list.
@@ -91,6 +98,10 @@ class FontServices {
     // The fontconfig file that adds the session folder to every application's fonts.
     static QString sessionConfigFile();
 
+    // Loads fontconfig's configuration and fonts anew (the files of changed
+    // folders read, their caches written), as every rescan does; blocks.
+    void reloadConfiguration();
+
   private:
     FontServices() = default;
     bool registerOne(const QString& path, Scope scope, Error* error);
@@ -100,9 +111,15 @@ class FontServices {
     bool ensureSessionConfig(Error* error);
     void scheduleRescan();
     void rescan();
+    static FcConfig* loadConfiguration();
+    // The configuration every lookup reads; with m_mutex held.
+    FcConfig* configuration() const;
 
-    // Guards our links and every call that reads or changes the current fontconfig configuration.
+    // Guards our links and every call that reads or changes m_config.
     mutable QMutex m_mutex;
+    // Fontconfig's configuration of every font, the user's own included. Not
+    // the process's current one: that is the toolkit's (ToolkitFontConfig).
+    mutable FcConfig* m_config = nullptr;
     QStringList m_addedSinceRescanStart;  // files added to the current configuration meanwhile
     QByteArray m_sessionConfigChecked;    // the session file's path and text once they are on disk
     std::atomic<bool> m_rescanQueued{false};

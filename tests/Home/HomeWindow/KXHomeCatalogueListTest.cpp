@@ -20,6 +20,7 @@
 #include "Home/MyCollections/KXFontGroupAddView.h"
 #include "Home/Search/KXHomeSearchView.h"
 #include "Login/KXLoginWindowController.h"
+#include "Platform/FontServices/FontServices.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/Scrolling/LiveScroll.h"
@@ -101,6 +102,7 @@ class PrivateFontconfig {
         else
             qunsetenv("FONTCONFIG_FILE");
         FcInitReinitialize();
+        FontServices::shared().reloadConfiguration();
         rereadQtFontSet();
     }
     PrivateFontconfig(const PrivateFontconfig&) = delete;

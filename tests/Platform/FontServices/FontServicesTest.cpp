@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -23,6 +27,20 @@ QString fcMatchPostScriptName(const QString& psName) {
     fcMatch.start("fc-match", {"-f", "%{postscriptname}", ":postscriptname=" + psName});
     if (!fcMatch.waitForFinished(30000)) return "<fc-match did not finish>";
     return QString::fromUtf8(fcMatch.readAllStandardOutput());
+}
+
+// Whether the process's current configuration (the toolkit's) lists a PostScript name.
+bool toolkitConfigurationHas(const QString& psName) {
+    const QByteArray name = psName.toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    const bool found = fonts && fonts->nfont > 0;
+    if (fonts) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
 }
 
 class FontServicesTest : public ::testing::Test {
@@ -128,6 +146,37 @@ TEST_F(FontServicesTest, UserScopeLinksTheFileIntoTheUserFontFolder) {
     EXPECT_TRUE(QFileInfo::exists(font));
     waitForRescan(2);
     EXPECT_FALSE(services.isFontAvailable("VelvoTestCollA-Regular"));
+}
+
+TEST_F(FontServicesTest, TheUsersOwnFontsStayOutOfTheToolkitsConfigurationAndReachEveryoneElse) {
+    // The machine's folder stays the toolkit's; the user's font folder and the session's do not.
+    const QString machine = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+    ASSERT_TRUE(QFileInfo::exists(machine + "/DejaVuSans.ttf"));
+    const QString own = KXPaths::ensureDir(KXPaths::userFontsDir() + "/own");
+    ASSERT_TRUE(QFile::copy(fixture("fonts/zh-en.ttf"), own + "/zh-en.ttf"));
+    useTestFontconfig({machine});
+
+    EXPECT_TRUE(toolkitConfigurationHas("DejaVuSans"));
+    EXPECT_FALSE(toolkitConfigurationHas("VelvoTestHei-Regular"));
+    const auto found = services.fontWithPostScriptName("VelvoTestHei-Regular");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path, own + "/zh-en.ttf");
+    EXPECT_EQ(fcMatchPostScriptName("VelvoTestHei-Regular"), "VelvoTestHei-Regular");
+
+    const QString session = copyFontFixtures({"en-zh.ttf"}) + "/en-zh.ttf";
+    ASSERT_TRUE(services.registerFontsForURL(session, FontServices::Scope::Session));
+    EXPECT_TRUE(services.isFontAvailable("VelvoTestSong-Regular"));
+    waitForRescan(1);
+    EXPECT_EQ(fcMatchPostScriptName("VelvoTestSong-Regular"), "VelvoTestSong-Regular");
+    EXPECT_TRUE(services.isFontAvailable("VelvoTestSong-Regular"));
+    EXPECT_TRUE(services.isFontAvailable("VelvoTestHei-Regular"));
+    EXPECT_FALSE(toolkitConfigurationHas("VelvoTestSong-Regular"));
+    EXPECT_FALSE(toolkitConfigurationHas("VelvoTestHei-Regular"));
+    EXPECT_TRUE(toolkitConfigurationHas("DejaVuSans"));
+
+    ASSERT_TRUE(services.unregisterFontsForURL(session, FontServices::Scope::Session));
+    waitForRescan(2);
+    QFile::remove(own + "/zh-en.ttf");
 }
 
 }  // namespace
