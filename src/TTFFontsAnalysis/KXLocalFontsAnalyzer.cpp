@@ -4,6 +4,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "TTFFontsAnalysis/KXLocalFontsScanProgress.h"
 #include "UserCenter/KXUserCenterConfig.h"
 
 #include <QFileInfo>
@@ -21,6 +22,18 @@ struct KXLocalFontsAnalyzer::Impl {
     std::shared_ptr<KXLocalFontsStore> store = KXLocalFontsStore::shared();
     KXLocalFontsScanner scanner{store};
     KXLocalFontsReporter reporter{store};
+
+    // The launch scan, counted in the scan's progress until done is due.
+    static void launchScan(const std::shared_ptr<Impl>& self, bool removeVanished, VoidBlock done) {
+        KXLocalFontsScanProgress::shared().begin();
+        Dispatch::async(Dispatch::Priority::Default, [self, removeVanished, done] {
+            if (removeVanished) self->removeNotLocalFonts();
+            self->reporter.reportAll(self->scanner.newFonts(), [done] {
+                KXLocalFontsScanProgress::shared().end();
+                if (done) done();
+            });
+        });
+    }
 
     void removeNotLocalFonts() {
         if (const std::optional<QSet<QString>> offered = KXLocalFontsScanner::offeredPostScriptNames())
@@ -46,11 +59,7 @@ void KXLocalFontsAnalyzer::setFontFolders(const QStringList& folders) {
 
 void KXLocalFontsAnalyzer::initLocalFontsManager(VoidBlock done) {
     initLocalDB();
-    std::shared_ptr<Impl> self = d;
-    Dispatch::async(Dispatch::Priority::Default, [self, done] {
-        self->removeNotLocalFonts();
-        self->reporter.reportAll(self->scanner.newFonts(), done);
-    });
+    Impl::launchScan(d, true, std::move(done));
 }
 
 void KXLocalFontsAnalyzer::initLocalDB() {
@@ -66,9 +75,7 @@ void KXLocalFontsAnalyzer::removeNotLocalFonts() {
 }
 
 void KXLocalFontsAnalyzer::insertLocalFontsToDB(VoidBlock done) {
-    std::shared_ptr<Impl> self = d;
-    Dispatch::async(Dispatch::Priority::Default,
-                    [self, done] { self->reporter.reportAll(self->scanner.newFonts(), done); });
+    Impl::launchScan(d, false, std::move(done));
 }
 
 QVariantList KXLocalFontsAnalyzer::getLocalFontsArray() {

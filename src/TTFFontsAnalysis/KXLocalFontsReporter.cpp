@@ -6,6 +6,7 @@
 #include "ServiceCore/DataCore/KXStringUtils.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/NetCore/KXServiceAnswer.h"
+#include "TTFFontsAnalysis/KXLocalFontsScanProgress.h"
 #include "TTFFontsAnalysis/KXLocalFontsStore.h"
 
 #include <QHash>
@@ -24,40 +25,40 @@ KXLocalFontsReporter::KXLocalFontsReporter(std::shared_ptr<KXLocalFontsStore> st
 void KXLocalFontsReporter::report(const QVariantList& items, const QVariantList& records, bool singleFile,
                                   VoidBlock done) const {
     const KXLocalFontsReporter self = *this;  // the store lives as long as the report
-    Dispatch::runOnMain([self, items, records, singleFile, done] {
-        auto finish = [done] {
-            if (done) done();
-        };
-        KXHTTPBUSINESS business;
-        business.uploadLocalFontsInfo(
-            reportText(items),
-            [self, records, singleFile, finish](const QVariantMap& answer) {
-                if (!KXServiceAnswer::isSuccess(answer)) {
-                    const QString shown = QString::fromUtf8(Json::write(answer));
-                    KXLogError(
-                        singleFile
-                            ? QStringLiteral("******************单字字体信息上传参数失败%1**************")
-                                  .arg(shown)
-                            : QStringLiteral("******************本地字体信息上传参数失败%1**************")
-                                  .arg(shown));
-                    finish();
-                    return;
-                }
-                const QVariantList fontids = answer.value("quorvel_data").toMap().value("fonts").toList();
-                Dispatch::async(Dispatch::Priority::Default, [self, records, fontids, finish] {
-                    self.storeWithAnsweredIds(records, fontids);
-                    Dispatch::onMain(finish);
-                });
-            },
-            [singleFile, finish](const KXHTTPError& error) {
-                KXLogError(
-                    QStringLiteral("report not sent: %1 %2").arg(error.code).arg(error.localizedDescription));
+    auto finish = [done] {
+        if (done) done();
+    };
+    // The text and its signature are made on the calling thread (a pool
+    // thread for the launch scan: thousands of fonts make long texts); the
+    // transport sends from the main thread and answers there.
+    KXHTTPBUSINESS business;
+    business.uploadLocalFontsInfo(
+        reportText(items),
+        [self, records, singleFile, finish](const QVariantMap& answer) {
+            if (!KXServiceAnswer::isSuccess(answer)) {
+                const QString shown = QString::fromUtf8(Json::write(answer));
                 KXLogError(singleFile
-                               ? QStringLiteral("******************单字字体信息上传服务失败**************")
-                               : QStringLiteral("******************本地字体信息上传服务失败**************"));
+                               ? QStringLiteral("******************单字字体信息上传参数失败%1**************")
+                                     .arg(shown)
+                               : QStringLiteral("******************本地字体信息上传参数失败%1**************")
+                                     .arg(shown));
                 finish();
+                return;
+            }
+            const QVariantList fontids = answer.value("quorvel_data").toMap().value("fonts").toList();
+            Dispatch::async(Dispatch::Priority::Default, [self, records, fontids, finish] {
+                self.storeWithAnsweredIds(records, fontids);
+                Dispatch::onMain(finish);
             });
-    });
+        },
+        [singleFile, finish](const KXHTTPError& error) {
+            KXLogError(
+                QStringLiteral("report not sent: %1 %2").arg(error.code).arg(error.localizedDescription));
+            KXLogError(singleFile
+                           ? QStringLiteral("******************单字字体信息上传服务失败**************")
+                           : QStringLiteral("******************本地字体信息上传服务失败**************"));
+            finish();
+        });
 }
 
 void KXLocalFontsReporter::reportAll(const QVariantList& records, VoidBlock done) const {
@@ -67,11 +68,13 @@ void KXLocalFontsReporter::reportAll(const QVariantList& records, VoidBlock done
     }
     const qsizetype chunks = (records.size() + kReportChunk - 1) / kReportChunk;
     auto remaining = std::make_shared<qsizetype>(chunks);
+    KXLocalFontsScanProgress::shared().addWork(KXLocalFontsScanProgress::Step::Report, records.size());
     for (qsizetype start = 0; start < records.size(); start += kReportChunk) {
         const QVariantList chunk = records.mid(start, kReportChunk);
         QVariantList items;
         for (const QVariant& r : chunk) items.append(uploadItem(r.toMap(), true));
-        report(items, chunk, false, [remaining, done] {
+        report(items, chunk, false, [remaining, done, count = chunk.size()] {
+            KXLocalFontsScanProgress::shared().advance(KXLocalFontsScanProgress::Step::Report, count);
             if (--*remaining == 0 && done) done();
         });
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Tells the service about the fonts found on this machine (sendLocalFonts) and
-// stores them with the ids it answers. Reports go out on the main thread;
-// storing the answer runs off it, then the completion runs on the main thread.
+// stores them with the ids it answers. A report's text is made on the calling
+// thread and the answer arrives on the main thread; storing it runs off the
+// main thread, then the completion runs on the main thread.
 
 #include "Platform/Blocks.h"
 

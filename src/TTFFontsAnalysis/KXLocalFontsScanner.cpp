@@ -9,6 +9,7 @@
 #include "ServiceCore/DataCore/KXMD5.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "TTFFontsAnalysis/KXFontNameAnalysis.h"
+#include "TTFFontsAnalysis/KXLocalFontsScanProgress.h"
 #include "TTFFontsAnalysis/KXLocalFontsStore.h"
 
 #include <QDir>
@@ -23,20 +24,26 @@
 #include <thread>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using Analysis = std::optional<QVariantMap>;
 
+constexpr int kWorkerNice = 10;
+
 QString scannerText(const QVariantMap& map, const char* key) {
     return Json::toText(map.value(QLatin1String(key)));
 }
 
-// Runs fn(0..n-1) on as many threads as the machine has cores.
+// Runs fn(0..n-1) on one thread fewer than the machine has cores, each below
+// the main thread's priority: thousands of new fonts keep them busy while the
+// main window opens, which then keeps a core and the first claim on it.
 template <typename Fn>
 void parallelFor(size_t n, const Fn& fn) {
-    const size_t workers = std::min<size_t>(n, size_t(std::max(1, QThread::idealThreadCount())));
+    const size_t workers = std::min<size_t>(n, size_t(std::max(1, QThread::idealThreadCount() - 1)));
     if (workers <= 1) {
         for (size_t i = 0; i < n; ++i) fn(i);
         return;
@@ -46,6 +53,7 @@ void parallelFor(size_t n, const Fn& fn) {
     threads.reserve(workers);
     for (size_t w = 0; w < workers; ++w)
         threads.emplace_back([&] {
+            ::setpriority(PRIO_PROCESS, pid_t(::gettid()), kWorkerNice);
             for (size_t i = next++; i < n; i = next++) fn(i);
         });
     for (std::thread& t : threads) t.join();
@@ -227,15 +235,18 @@ std::vector<std::optional<KXLocalFontsScanner::Entry>> KXLocalFontsScanner::anal
         }
     }
     std::vector<KXLocalFontsStore::Analysis> fresh(misses.size());
+    KXLocalFontsScanProgress& progress = KXLocalFontsScanProgress::shared();
+    progress.addWork(KXLocalFontsScanProgress::Step::Analysis, qint64(misses.size()));
     parallelFor(misses.size(), [&](size_t m) {
         const Stamp& s = stamps[misses[m]];
         fresh[m] = {s.key, s.size, s.mtime, analyser(s)};
+        progress.advance(KXLocalFontsScanProgress::Step::Analysis, 1);
     });
     for (size_t m = 0; m < misses.size(); ++m) {
         const Analysis& info = fresh[m].info;
         if (info)
-            results[misses[m]] =
-                Entry{fresh[m].key, scannerText(*info, "pName"), scannerText(*info, "font_md5"), Json::write(*info)};
+            results[misses[m]] = Entry{fresh[m].key, scannerText(*info, "pName"),
+                                       scannerText(*info, "font_md5"), Json::write(*info)};
     }
     m_store->saveAnalyses(faces, fresh, seen, locale);
     return results;

@@ -181,6 +181,8 @@ void KXMyFontsView::setUPUI() {
     m_topicsbgView = new KXMyFontsTagsView(this);
     m_topicsbgView->setDelegate(this);
     m_topLine2 = new KXBaseView(this);
+    m_scanProgress = new KXMyFontsScanProgressView(this);
+    connect(m_scanProgress, &KXMyFontsScanProgressView::scanEnded, this, [this] { reloadLocalSection(); });
 
     m_listView = new TableView(this);
     m_listView->setObjectName(QStringLiteral("listView"));
@@ -220,6 +222,7 @@ void KXMyFontsView::layoutViews() {
     m_topicsbgView->setGeometry(10, barTop, std::max(0, w - 20), m_tagViewHeight);
     const int lineTop = barTop + m_tagViewHeight;
     m_topLine2->setGeometry(0, lineTop, w, 1);
+    m_scanProgress->setGeometry(0, lineTop - 1, w, 2);
     m_listView->setGeometry(0, lineTop + 1, w, std::max(0, h - lineTop - 1 - 44));
     m_bottomView->setGeometry(0, h - 44, w, 44);
     m_addFontsButton->setGeometry(0, lineTop + 80, w, 30);
@@ -512,6 +515,35 @@ void KXMyFontsView::updateLocalFonts() {
             reloadTable();
         }
         loadEnded();
+    });
+}
+
+void KXMyFontsView::reloadLocalSection() {
+    const quint64 generation = m_generation;
+    prepareThen<Fonts>(&KXMyFontsView::localFonts, [this, generation](Fonts records) {
+        if (!isCurrent(generation)) return;
+        if (!m_customStr.isEmpty())
+            for (const auto& f : records) f->localTitle = m_customStr;
+        m_TagsInfoDic.insert(kLocalTag, records);
+        if (m_seletedTagArray.isEmpty()) {
+            // The local section is the last: it is replaced whole, its fold kept.
+            const int h = headerIndexOf(kLocalTag);
+            if (h >= 0) m_dataA.erase(m_dataA.begin() + h, m_dataA.end());
+            if (!records.empty()) {
+                QVariantMap header = pseudoChip(kLocalTag);
+                header.insert(QStringLiteral("fontscount"), quint64(records.size()));
+                m_dataA.push_back({header, nullptr});
+                if (!isFolded(kLocalTag))
+                    for (const auto& f : records) m_dataA.push_back({{}, f});
+            }
+        } else {
+            m_dataA = chosenSectionRows();
+        }
+        if (!m_dataA.empty()) {
+            m_addFontsButton->hide();
+            m_listView->show();
+        }
+        reloadTable();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "Home/MyFonts/KXMyFontsEditView.h"
 #include "Home/MyFonts/KXMyFontsListHeaderCell.h"
+#include "Home/MyFonts/KXMyFontsScanProgressView.h"
 #include "Home/MyFonts/KXMyFontsTagsView.h"
 #include "Home/MyFonts/KXMyFontslistCell.h"
 #include "Platform/Blocks.h"
@@ -239,6 +240,7 @@ class KXMyFontsView : public KXBaseView,
     KXBaseButton* uploadBtn() const { return m_uploadBtn; }
     KXBaseButton* searchBtn() const { return m_searchBtn; }
     QLabel* addFontsButton() const { return m_addFontsButton; }
+    KXMyFontsScanProgressView* scanProgressView() const { return m_scanProgress; }
     QLabel* myTopicLabel() const { return m_myTopicLabel; }
     KXNetErrorView* errorView() const { return m_errorView.data(); }
     int tagViewHeight() const { return m_tagViewHeight; }
@@ -262,6 +264,8 @@ class KXMyFontsView : public KXBaseView,
     void initTopicNetFontsNameImg(const QVariantList& entries, const QVariantList& tags,
                                   const QHash<QString, Fonts>& fonts);
     void updateLocalFonts();
+    // The local section again from the local-fonts table (after the launch scan stored new fonts).
+    void reloadLocalSection();
     void updateRecentFonts();
     // A reload starts a generation; its loads hold the loading overlay until the last one ends.
     quint64 newGeneration();
@@ -326,6 +330,7 @@ class KXMyFontsView : public KXBaseView,
     KXBaseButton* m_uploadBtn = nullptr;
     KXBaseView* m_topLine2 = nullptr;
     QLabel* m_addFontsButton = nullptr;
+    KXMyFontsScanProgressView* m_scanProgress = nullptr;
     QPointer<KXNetErrorView> m_errorView;
     QPointer<KXMyFontsEditView> m_editView;
     QVariantList m_needUploadArray;

@@ -23,7 +23,9 @@
 #include "KXMyFontsTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/FontServices/FontServices.h"
+#include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/Paths/KXPaths.h"
 #include "Platform/UI/Fonts/FontPreviewView.h"
 #include "Platform/UI/Windows/ContentView.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
@@ -33,6 +35,7 @@
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/FontsCore/KXMemberGatePages.h"
 #include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
+#include "TTFFontsAnalysis/KXLocalFontsScanProgress.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "Widgets/HomeList/KXHomeListBottomView.h"
@@ -53,9 +56,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
 #include <QLabel>
@@ -674,6 +681,74 @@ TEST_F(MyFontsInProgram, EveryLocalRowShowsItsNameInItsOwnFaceOnceDrawn) {
     }
     waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); });
     testing_support::grabToPng(window, QStringLiteral("my-fonts-local-faces"));
+}
+
+TEST_F(MyFontsInProgram, TheLaunchScanShowsHowFarItHasComeThenTheLocalSectionListsWhatItFound) {
+    // Fonts the user put in their font folder that no scan has seen yet.
+    const QString folder = KXPaths::userFontsDir() + "/scan";
+    QDir().mkpath(folder);
+    QStringList files;
+    QFile fixture(testing_support::fixture("fonts/no-version.ttf"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray source = fixture.readAll();
+    const QStringList names{"扫描字体一", "扫描字体二", "扫描字体三"};
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray face = StandinFaceNames::renamedFace(
+            source, 0, {names[i], QStringLiteral("Regular"), names[i], QStringLiteral("VelvoScan%1").arg(i)});
+        QFile file(folder + QStringLiteral("/scan-%1.ttf").arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(face) == face.size());
+        files << file.fileName();
+    }
+    FontServices::shared().userFontFilesAdded(files);
+    // The service answers the report once the test lets it, with an id for each of these fonts.
+    auto gate = std::make_shared<QSemaphore>(0);
+    auto reported = std::make_shared<std::atomic<bool>>(false);
+    standin->setDefaultAnswer("sendLocalFonts", [gate, reported, names](const StandinRequest& request) {
+        QVariantList ids;
+        for (const QVariant& v : Json::parse(request.form.value("font_info").toString().toUtf8()).toList()) {
+            const QVariantMap item = v.toMap();
+            const int index = int(names.indexOf(item.value("font_name").toString()));
+            if (index >= 0)
+                ids << QVariantMap{{"font_md5", item.value("font_md5")}, {"font_id", 2700001 + index}};
+        }
+        if (!ids.isEmpty()) {
+            *reported = true;
+            gate->tryAcquire(1, 60000);
+        }
+        return StandinServer::envelope(QVariantMap{{"fonts", ids}});
+    });
+    openMyFonts();
+    KXMyFontsScanProgressView* bar = page->scanProgressView();
+    EXPECT_FALSE(bar->isVisibleTo(page));
+
+    KXLocalFontsAnalyzer analyzer;
+    analyzer.setFontFolders({folder});
+    analyzer.insertLocalFontsToDB();
+    ASSERT_TRUE(waitUntil([&] { return reported->load(); }, 30000));
+    // Every file is analysed, the report is not answered: half way, and shown.
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisibleTo(page) && bar->fraction() >= 0.5; }));
+    EXPECT_LT(bar->fraction(), 1.0);
+    EXPECT_EQ(bar->geometry().bottom(), page->listView()->geometry().top() - 1);
+    waitUntil([] { return !KXScreenLoadingView::sharedLoading().parentWidget(); });
+    for (const bool day : {true, false}) {
+        KXThemeManager::themeManager().setIsNight(day);  // true: the day look
+        page->homeListBottomViewThemeBtnClick();
+        testing_support::grabToPng(window, QStringLiteral("my-fonts-scan-progress-%1")
+                                               .arg(day ? QStringLiteral("day") : QStringLiteral("night")));
+    }
+    KXThemeManager::themeManager().setIsNight(true);
+
+    gate->release(100);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !bar->isVisibleTo(page) && record("本地字体", 2700001) && record("本地字体", 2700002) &&
+                   record("本地字体", 2700003);
+        },
+        30000));
+    EXPECT_FALSE(KXLocalFontsScanProgress::shared().state().running);
+    const auto found = record("本地字体", 2700002);
+    EXPECT_EQ(found->fontname, names[1]);
+    EXPECT_GE(rowOf(found), 0) << "listed in the section's rows";
 }
 
 TEST_F(MyFontsInProgram, ALongLocalFontNameEndsInAnEllipsisWithinItsRow) {
