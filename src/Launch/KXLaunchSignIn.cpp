@@ -43,7 +43,6 @@ bool KXLaunchSignIn::loginWithStoredToken(const QObject* context, KXHTTPBUSINESS
                                 UserDefaults& defaults = UserDefaults::standard();
                                 defaults.setValue(KXDefaultsKey::my_shop_url,
                                                   payload.toMap().value(QStringLiteral("shop_url")));
-                                defaults.synchronize();
                             }
                             if (ended) ended(ok);
                         }),

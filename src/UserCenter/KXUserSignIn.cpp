@@ -94,7 +94,6 @@ void KXUserSignIn::setUpUserconfigWithInfo(const QVariant& info) {
         defaults.setValue(entry.key, payloadValue(payload, entry.field));
     const QVariant company = payloadValue(payload, "member_company");
     defaults.setValue(Key::member_company, company.isValid() ? company : QVariant(QString()));
-    defaults.synchronize();
 
     // A refresh answer without a token keeps the stored one: dropping it would sign the user out.
     const QString token = Json::toText(payload.value(QStringLiteral("token")));
@@ -123,7 +122,6 @@ void KXUserSignIn::removeUserInfo() {
     Keychain::shared().remove(KXKeychainItem::token);
     UserDefaults& defaults = UserDefaults::standard();
     for (const QString* key : kSignOutKeys) defaults.remove(*key);
-    defaults.synchronize();
 
     m_user.getnewwordInfo();
     m_user.logOutMember();

@@ -113,7 +113,6 @@ void KXHomeListView::setUpUI() {
     // Every new list starts in the same look ("the" "0"; the flag names the day set).
     KXThemeManager::themeManager().setIsNight(true);
     UserDefaults::standard().setValue(QStringLiteral("the"), QStringLiteral("0"));
-    UserDefaults::standard().synchronize();
 
     m_advancedBtn =
         KXBaseButton::buttonWithTitle(QStringLiteral("筛选"), this, [this] { advancedBtnClick(); });
@@ -236,14 +235,12 @@ void KXHomeListView::selectFirstTag() {
 void KXHomeListView::setData() {
     m_list.setTabTypeNum(1);
     UserDefaults::standard().setValue(QStringLiteral("sortingSelected"), QStringLiteral("默认排序"));
-    UserDefaults::standard().synchronize();
     customPopoverControllerzDidChooseIndex(0);
 }
 
 void KXHomeListView::setDataNewWithoutDelay() {
     m_list.setTabTypeNum(1);
     UserDefaults::standard().setValue(QStringLiteral("sortingSelected"), QStringLiteral("默认排序"));
-    UserDefaults::standard().synchronize();
     KXGlobalDataBase::sharedKXGlobalDataBase().setFamilyFontState(true);
     const Generation g = beginRequest(QVariantMap());
     // Read off the main thread; the answer (kept when it has rows) becomes the rows.

@@ -331,13 +331,10 @@ void KXHomeViewController::viewDidLoad() {
         addPage(Id::myFontsFirstTip, true);
     if (!d.contains(KXDefaultsKey::GB12345Fonts)) {
         d.setValue(KXDefaultsKey::GB12345Fonts, QStringLiteral("1"));
-        d.synchronize();
     }
     if (d.string(KXDefaultsKey::install) != QStringLiteral("yes")) {
         d.setValue(KXDefaultsKey::bigFontsSet, QStringLiteral("1"));
-        d.synchronize();
         d.setValue(KXDefaultsKey::install, QStringLiteral("yes"));
-        d.synchronize();
         addPage(Id::userGuide, true);
     }
 
@@ -374,7 +371,6 @@ void KXHomeViewController::setupData() {
         }
     }
     defaults().setValue(KXDefaultsKey::the, QStringLiteral("0"));
-    defaults().synchronize();
     // "0" is the look the flag true selects.
     KXThemeManager::themeManager().setIsNight(true);
 }

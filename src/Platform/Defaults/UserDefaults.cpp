@@ -25,6 +25,7 @@ UserDefaults::~UserDefaults() {
 }
 
 void UserDefaults::reload() {
+    m_writer->sync([] {});
     QFile file(m_path);
     QVariantMap values;
     if (file.open(QIODevice::ReadOnly)) values = Json::parse(file.readAll()).toMap();

@@ -1,7 +1,9 @@
 #pragma once
 // The program's small persistent values, kept in one JSON file. Every change
 // is written to disk soon after on a writer thread; synchronize() writes at
-// once. Setting an absent (invalid or null) value removes the key.
+// once and waits for the disk (tens to hundreds of milliseconds on a busy
+// disk: pages leave the write to the writer). Setting an absent (invalid or
+// null) value removes the key.
 // Values are JSON-shaped: text, numbers, booleans, lists and maps.
 
 #include <QMutex>
@@ -35,7 +37,8 @@ class UserDefaults {
 
     // Writes pending changes now; false when the file cannot be written.
     bool synchronize();
-    // Drops the in-memory values and reads the file again (as a new run would).
+    // Drops the in-memory values and reads the file again (as a new run would,
+    // once the writes under way are done).
     void reload();
     QString path() const { return m_path; }
 
