@@ -24,6 +24,7 @@
 #include "standin/StandinServer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
@@ -74,6 +75,17 @@ class StretchSampler {
         for (const auto& [start, length] : m_stretches)
             if (start + length >= fromMs) out.push_back(length - std::max(0.0, fromMs - start));
         return out;
+    }
+    // When the longest stretch that ended after fromMs began (the sampler's clock); -1 for none.
+    double longestStartFrom(double fromMs) const {
+        std::lock_guard lock(m_mutex);
+        double at = -1, length = -1;
+        for (const auto& [start, l] : m_stretches)
+            if (start + l >= fromMs && l > length) {
+                length = l;
+                at = start;
+            }
+        return at;
     }
     double nowMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
     bool readable() const { return m_readable; }
@@ -171,7 +183,9 @@ void writeFonts(const QString& dir, int n) {
 
 struct Start {
     double mainWindowMs = -1;
-    double longestStretchMs = 0;  // once the launch window was up
+    double longestStretchMs = 0;    // once the launch window was up
+    double longestStretchAtMs = 0;  // when it began, since the start
+    double launchShownMs = -1;
     int stretchesOver100 = 0;
 };
 
@@ -201,6 +215,8 @@ Start startProgram(const QString& velvo, const QProcessEnvironment& env) {
         const std::vector<double> stretches = sampler.stretchesFrom(launchShownAt);
         start.longestStretchMs = longest(stretches);
         start.stretchesOver100 = over(stretches, kStartStretchGoalMs);
+        start.longestStretchAtMs = sampler.longestStartFrom(launchShownAt);
+        start.launchShownMs = launchShownAt;
     }
     process.terminate();
     if (!process.waitForFinished(10000)) {
@@ -219,6 +235,38 @@ double fcCacheMs(const QString& dir, const QProcessEnvironment& env) {
     process.start(QStringLiteral("fc-cache"), {QStringLiteral("-f"), dir});
     if (!process.waitForFinished(600000) || process.exitCode() != 0) bench::fail("fc-cache failed on " + dir);
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The machine's configuration, with the caches it writes in the private HOME
+// (as an ordinary user's are), also when the bench runs as root: root's go to
+// the machine's cache folder, where removing them is not the bench's to do.
+QString homeCacheFirst(const QString& home, const QString& caches) {
+    const QString path = home + "/fonts.conf";
+    QFile file(path);
+    const QByteArray text = QStringLiteral(
+                                "<?xml version=\"1.0\"?>\n"
+                                "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                                "<fontconfig>\n"
+                                "  <cachedir>%1</cachedir>\n"
+                                "  <include>/etc/fonts/fonts.conf</include>\n"
+                                "</fontconfig>\n")
+                                .arg(caches.toHtmlEscaped())
+                                .toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        bench::fail("cannot write " + path);
+    return path;
+}
+
+// Moves the folder's modification time a minute back: fontconfig's caches of
+// it are then out of date, wherever they were written.
+void makeCachesStale(const QString& folder) {
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(folder);
+    if (::stat(path.constData(), &st) != 0) bench::fail("cannot read the time of " + folder);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= 60;
+    if (::utimensat(AT_FDCWD, path.constData(), times, 0) != 0)
+        bench::fail("cannot set the time of " + folder);
 }
 
 QSet<QString> cacheFiles(const QString& cacheDir) {
@@ -356,6 +404,7 @@ int main(int argc, char** argv) {
         const QString fonts = home.path() + "/.local/share/fonts/own";
         const QString caches = home.path() + "/.cache/fontconfig";
         QDir().mkpath(fonts);
+        env.insert("FONTCONFIG_FILE", homeCacheFirst(home.path(), caches));
 
         // A settled HOME with every other folder's cache in place, then a start with no own fonts.
         startProgram(velvo, env);
@@ -365,7 +414,8 @@ int main(int argc, char** argv) {
         writeFonts(fonts, n);
         const double fcCache = fcCacheMs(fonts, env);
         for (const QString& made : cacheFiles(caches) - before) QFile::remove(caches + "/" + made);
-        // The folder's time stamp is newer than any cache of it now.
+        // A cache written anywhere else holds no more: it no longer matches the folder's time.
+        makeCachesStale(fonts);
         const Start first = startProgram(velvo, env);
         const Start later = startProgram(velvo, env);
 
@@ -392,11 +442,12 @@ int main(int argc, char** argv) {
                     w.value("faceWaitMax").toDouble(), kFaceWaitGoalMs, "ms");
         growth.emplace_back(n, first.mainWindowMs);
         std::printf(
-            "%d own fonts: fc-cache %.0f ms; first start %.0f ms (longest stretch %.0f ms, %d over 100 ms); "
+            "%d own fonts: fc-cache %.0f ms; first start %.0f ms (launch window at %.0f ms; longest stretch "
+            "%.0f ms from %.0f ms, %d over 100 ms); "
             "later %.0f ms; none %.0f ms; wheel: %d over 16 ms, longest %.1f ms, face wait median %.0f ms\n",
-            n, fcCache, first.mainWindowMs, first.longestStretchMs, first.stretchesOver100,
-            later.mainWindowMs, none.mainWindowMs, w.value("over16").toInt(), w.value("longest").toDouble(),
-            w.value("faceWaitMedian").toDouble());
+            n, fcCache, first.mainWindowMs, first.launchShownMs, first.longestStretchMs,
+            first.longestStretchAtMs, first.stretchesOver100, later.mainWindowMs, none.mainWindowMs,
+            w.value("over16").toInt(), w.value("longest").toDouble(), w.value("faceWaitMedian").toDouble());
         std::fflush(stdout);
     }
     if (growth.size() > 1)
