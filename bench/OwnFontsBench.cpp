@@ -15,11 +15,20 @@
 // Prints MISSED against the goals.
 
 #include "BenchSupport.h"
+#include "Home/HomeWindow/KXHomePageRegistry.h"
+#include "Home/HomeWindow/KXHomeServicesSetup.h"
+#include "Home/HomeWindow/KXHomeViewController.h"
+#include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/MyFonts/KXMyFontslistCell.h"
 #include "Platform/FontServices/FontCacheWarmUp.h"
 #include "Platform/UI/Fonts/FontPreviewView.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
+#include "ServiceCore/NetCore/KXHomeNotification.h"
+#include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
+#include "TTFFontsAnalysis/KXLocalFontsAnalyzer.h"
+#include "Widgets/Hud/KXHudAlertPresenter.h"
 #include "standin/StandinFaceNames.h"
 #include "standin/StandinServer.h"
 
@@ -74,6 +83,15 @@ class StretchSampler {
         std::vector<double> out;
         for (const auto& [start, length] : m_stretches)
             if (start + length >= fromMs) out.push_back(length - std::max(0.0, fromMs - start));
+        return out;
+    }
+    // Stretches that ended after fromMs and began before toMs, in ms.
+    std::vector<double> stretchesBetween(double fromMs, double toMs) const {
+        std::lock_guard lock(m_mutex);
+        std::vector<double> out;
+        for (const auto& [start, length] : m_stretches)
+            if (start + length >= fromMs && start < toMs)
+                out.push_back(length - std::max(0.0, fromMs - start));
         return out;
     }
     // When the longest stretch that ended after fromMs began (the sampler's clock); -1 for none.
@@ -276,6 +294,14 @@ QSet<QString> cacheFiles(const QString& cacheDir) {
 
 // ---- the local list's wheel (a child run, in the private HOME) ------------
 
+// The event loop as the program runs it, waiting in poll between events.
+void runFor(qint64 ms) {
+    if (ms <= 0) return;
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 struct LocalList : TableViewDataSource {
     std::vector<KXFontBaseModelPtr> records;
     int numberOfRowsInTableView(TableView*) override { return int(records.size()); }
@@ -337,13 +363,6 @@ int runWheel(int argc, char** argv, int n) {
             }
         }
     };
-    // The event loop as the program runs it, waiting in poll between events.
-    const auto runFor = [](qint64 ms) {
-        if (ms <= 0) return;
-        QEventLoop loop;
-        QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
-        loop.exec();
-    };
     QTimer looker;
     looker.setInterval(5);
     QObject::connect(&looker, &QTimer::timeout, look);
@@ -373,6 +392,65 @@ int runWheel(int argc, char** argv, int n) {
     return 0;
 }
 
+// ---- a sign-in landing and the click on My fonts (a child run) -------------
+
+// The main window as the program opens it, with the user's fonts in the
+// local-fonts table as the launch scan stores them: a sign-in lands (the
+// service's answer to a password sign-in, handed on as the login window
+// does), then My fonts is clicked. The main thread's stretches of each.
+int runSignInAndClick(int argc, char** argv, int n, const QString& fonts) {
+    QApplication app(argc, argv);
+    FontCacheWarmUp::start();
+    FontCacheWarmUp::wait();
+    installCoreServiceAdapters();
+    installKXHudAlertPresenter();
+    installHomeWindowServices();
+    QVariantList rows;
+    for (int i = 0; i < n; ++i)
+        rows << QVariantMap{{"fontid", 3000001 + i},
+                            {"fontname", familyOf(i) + QStringLiteral(" Regular")},
+                            {"pName", psNameOf(i)},
+                            {"ttfPath", QStringLiteral("%1/own-%2.ttf").arg(fonts).arg(i)},
+                            {"isLocalFont", 1}};
+    KXLocalFontsAnalyzer().insertdateDataWithdDatas(rows);
+    KXHomeWindow* window = KXHomeWindow::openMainWindow();
+    if (!window) bench::fail("the main window did not open");
+    window->resize(1000, 760);
+    window->show();
+    runFor(3000);
+
+    StretchSampler sampler(QStringLiteral("/proc/self/task/%1/syscall").arg(gettid()));
+    runFor(200);
+    const double signInFrom = sampler.nowMs();
+    bool landed = false;
+    KXHTTPBUSINESS business;
+    business.LoginWithName(QStringLiteral("bench@velvo.test"), QStringLiteral("secret"),
+                           [&landed](const QVariantMap& answer) {
+                               KXHomeNotification::post(KXHomeNotification::loginMessagePayload(
+                                   answer.value(QStringLiteral("quorvel_data")).toMap()));
+                               landed = true;
+                           },
+                           {});
+    QElapsedTimer waited;
+    waited.start();
+    while (!landed && waited.elapsed() < 10000) runFor(10);
+    if (!landed) bench::fail("the sign-in was not answered");
+    runFor(2500);
+    const double clickFrom = sampler.nowMs();
+    KXHomeViewController* home = window->contentViewController();
+    home->tabViewTouched(home->entry(KXHomePageIdentifier::myFonts));
+    runFor(4000);
+    sampler.stop();
+    const std::vector<double> signIn = sampler.stretchesBetween(signInFrom, clickFrom);
+    const std::vector<double> click = sampler.stretchesFrom(clickFrom);
+    bench::printChildResult({{"signInOver16", over(signIn, kFrameMs)},
+                             {"signInLongest", longest(signIn)},
+                             {"clickOver16", over(click, kFrameMs)},
+                             {"clickLongest", longest(click)}});
+    delete window;
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -380,6 +458,11 @@ int main(int argc, char** argv) {
         if (qstrcmp(argv[i], "--wheel") == 0) {
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
             return runWheel(argc, argv, atoi(argv[i + 1]));
+        }
+    for (int i = 1; i + 2 < argc; ++i)
+        if (qstrcmp(argv[i], "--click") == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            return runSignInAndClick(argc, argv, atoi(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
         }
 
     QCoreApplication app(argc, argv);
@@ -422,6 +505,8 @@ int main(int argc, char** argv) {
         QProcessEnvironment childEnv = env;
         const bench::ChildRun wheel = bench::runChild({"--wheel", QString::number(n)}, childEnv);
         const QVariantMap& w = wheel.result;
+        const bench::ChildRun clicks = bench::runChild({"--click", QString::number(n), fonts}, childEnv);
+        const QVariantMap& c = clicks.result;
 
         const QString of = QStringLiteral(" (%1 own fonts)").arg(n);
         report.paired("first start, main window" + of, first.mainWindowMs, "ms", "fc-cache -f on the folder",
@@ -440,6 +525,10 @@ int main(int argc, char** argv) {
                         .arg(w.value("rows").toInt())
                         .arg(of),
                     w.value("faceWaitMax").toDouble(), kFaceWaitGoalMs, "ms");
+        report.goal("sign-in landing: longest main-thread stretch" + of, c.value("signInLongest").toDouble(),
+                    kFrameMs, "ms");
+        report.goal("click on My fonts: longest main-thread stretch" + of, c.value("clickLongest").toDouble(),
+                    kFrameMs, "ms");
         growth.emplace_back(n, first.mainWindowMs);
         std::printf(
             "%d own fonts: fc-cache %.0f ms; first start %.0f ms (launch window at %.0f ms; longest stretch "
