@@ -502,11 +502,16 @@ int main(int argc, char** argv) {
         const Start first = startProgram(velvo, env);
         const Start later = startProgram(velvo, env);
 
+        // The children print their result alone.
         QProcessEnvironment childEnv = env;
+        childEnv.remove("VELVO_ANNOUNCE_FIRST_WINDOW");
+        childEnv.remove("VELVO_ANNOUNCE_FIRST_LIST");
         const bench::ChildRun wheel = bench::runChild({"--wheel", QString::number(n)}, childEnv);
         const QVariantMap& w = wheel.result;
         const bench::ChildRun clicks = bench::runChild({"--click", QString::number(n), fonts}, childEnv);
         const QVariantMap& c = clicks.result;
+        if (!w.contains("longest") || !c.contains("clickLongest"))
+            bench::fail("a child run printed no result");
 
         const QString of = QStringLiteral(" (%1 own fonts)").arg(n);
         report.paired("first start, main window" + of, first.mainWindowMs, "ms", "fc-cache -f on the folder",
