@@ -355,6 +355,8 @@ TEST_F(CatalogueTest, WritesRunOnTheQueueTheManagerIsGiven) {
         db().updateDataWithdDatas({QVariantMap{{"fontid", 901}, {"fontname", "排队"}, {"is_show", 1}}},
                                   [&](bool ok) { written = ok; });
     });
+    // The write is the writer thread's own, with nothing after it to mark: an
+    // update off the queue ends at once, and a slow machine can only let it pass.
     QThread::msleep(150);
     EXPECT_FALSE(written.load());
     release = true;
