@@ -268,6 +268,9 @@ TEST_F(CatalogueTest, CharacterSetSettingsSelectCodeidClasses) {
 
 TEST_F(CatalogueTest, NonMembersDoNotSeeMemberFontsInTheFamilyInfo) {
     context->setUser("u1", 2, false);
+    // The default character sets, whatever a test run before stored.
+    UserDefaults::standard().setValue("bigFontsSet", 0);
+    UserDefaults::standard().setValue("GB12345Fonts", 0);
     QList<int> ids;
     for (const auto& m : db().getSortnameAndHeatInfo()) ids << m->fontid;
     // default_sort descending; 401/402 are outside the default character sets.
