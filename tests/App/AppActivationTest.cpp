@@ -5,6 +5,7 @@
 #include "App/AppDelegate.h"
 #include "Login/KXLoginWindowController.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ TEST(AppActivation, ActivationKeepsTheKeyboardInTheClickedLoginWindowAndReopenBr
     QPointer<KXLoginWindowController> login = KXLoginWindowController::showLoginWindow(0);
     ASSERT_TRUE(QTest::qWaitForWindowActive(login));
     delegate.applicationDidBecomeActive();
-    testing_support::spin(100);
+    testing_support::timersStartedBeforeFired(100);  // a deferred activation would have been handled
     EXPECT_EQ(QGuiApplication::focusWindow(), login->windowHandle());
     EXPECT_EQ(QApplication::activeWindow(), login.data());
 

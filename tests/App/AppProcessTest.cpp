@@ -438,8 +438,12 @@ TEST_F(AppProcessTest, UnderXvfbClosingItsWindowsSoonAfterTheStartEndsIt) {
             testing_support::spin(afterFirstWindowMs);
             closer.closeMapped();
         }
-        if (!velvo.waitForExit(5000))
-            EXPECT_GT(closer.closeMapped(), 0) << "running with no window on screen";
+        // It ends, or (closed before its main window came) shows a window to close again;
+        // however slowly it ends, it is never left running with none.
+        EXPECT_TRUE(waitUntil(
+            [&] { return velvo.process.state() == QProcess::NotRunning || closer.closeMapped() > 0; },
+            120000))
+            << "running with no window on screen";
         EXPECT_TRUE(velvo.waitForExit()) << "the program outlived the close of its windows\n"
                                          << velvo.process.readAllStandardError().right(3000).toStdString();
         EXPECT_EQ(velvo.process.exitStatus(), QProcess::NormalExit);

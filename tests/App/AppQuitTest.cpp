@@ -21,6 +21,7 @@
 #include "standin/StandinServer.h"
 #include "support/ChildTest.h"
 #include "support/InstalledPrefix.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,8 @@ TEST_F(AppQuitTest, WithAutomaticSignInTheUserStays) {
     EXPECT_FALSE(QFile::exists(designFile));
     EXPECT_TRUE(KXUserCenterConfig::sharedKXUserCenterConfig().islogin());
     EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::uid), "10086");
-    testing_support::spin(300);
+    testing_support::poolWorkDone();
+    testing_support::requestsSentSoFarAnswered();  // a report sent would have reached the service
     EXPECT_TRUE(standin->requests("brioDuration").isEmpty());
 }
 
@@ -128,7 +130,12 @@ TEST_F(AppQuitTest, QuitFromTheMenuRunsTheSequence) {
     ASSERT_TRUE(quit);
     EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QTimer::singleShot(0, quit, &QAction::trigger);
-    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(3); });  // a guard, not expected
+    // A guard, not expected; it goes with the test: fired in a later one, its exit
+    // would end every event loop that test then starts at once.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    guard.start(10000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(delegate.didRunQuitSequence());
     EXPECT_FALSE(QFile::exists(designFile));

@@ -24,6 +24,7 @@
 #include "Widgets/Hud/KXHudAlertPresenter.h"
 #include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/OpenedFiles.h"
 #include "support/TestSupport.h"
 
@@ -129,7 +130,8 @@ TEST_F(AppShellTest, ALaterUpdateFailureOpensNoSecondLaunchOrMainWindow) {
     // The preferences' update window fails too.
     QPointer<KXUPDateCenterWC> later = KXUPDateCenterWC::showShared(home);
     ASSERT_TRUE(waitUntil([&] { return later.isNull() || !later->isVisible(); }, 10000));
-    testing_support::spin(2000);
+    testing_support::poolWorkDone();
+    testing_support::timersStartedBeforeFired(2000);  // what the failure set off has run
     EXPECT_TRUE(windowsOf<KXLaunchWindow>().isEmpty());
     EXPECT_EQ(windowsOf<KXHomeWindow>().size(), 1);
     EXPECT_EQ(delegate.showWindow(), home);
@@ -154,10 +156,10 @@ TEST_F(AppShellTest, OneUpdateWindowPerProcess) {
     // The main window's notice and the preferences page both open the update window.
     KXHomeWindowHooks::shared().showAppUpdateWindow(home->contentViewController());
     KXUPDateCenterWC* fromPreferences = KXUPDateCenterWC::showShared(home);
-    testing_support::spin(500);
+    testing_support::timersStartedBeforeFired(500);  // a window opened later would be there
     EXPECT_EQ(windowsOf<KXUPDateCenterWC>(), QList<KXUPDateCenterWC*>{fromPreferences});
     ASSERT_TRUE(waitUntil([&] { return standin->downloadCount("velvo_2.0.0_amd64.deb") >= 1; }, 20000));
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();  // a second download asked for would have been served
     EXPECT_EQ(standin->downloadCount("velvo_2.0.0_amd64.deb"), 1);
 }
 

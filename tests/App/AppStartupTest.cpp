@@ -32,6 +32,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -307,13 +308,15 @@ TEST_F(StartupDataTest, AFailedAnswerKeepsThePreviousValues) {
     standin->scriptAnswer("getBaseInfo", StandinReply::error(1, "maintenance"));
     delegate.initBaseInfo();
     ASSERT_TRUE(waitUntil([&] { return !standin->requests("getBaseInfo").isEmpty(); }));
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // the answer has come and what it set off has run
     EXPECT_EQ(defaults().string("wechatloginUrl"), "https://old.example/wx");
     EXPECT_FALSE(KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey("initData"));
 }
 
 TEST_F(StartupDataTest, InstallAndLaunchReports) {
     // Once the main window stored "install", only the launch is reported.
+    defaults().remove(KXDefaultsKey::typeFrom);  // stored by an earlier run
     defaults().setValue(KXDefaultsKey::install, "yes");
     KXStartupData::upinstallData();
     ASSERT_TRUE(waitUntil([&] { return !standin->requests("brioView").isEmpty(); }));
@@ -327,7 +330,7 @@ TEST_F(StartupDataTest, InstallAndLaunchReports) {
     ASSERT_TRUE(waitUntil([&] { return !standin->requests("brioView").isEmpty(); }));
     EXPECT_TRUE(standin->requests("brioInstall").isEmpty()) << "the install report waits 10 s";
     EXPECT_TRUE(waitUntil([&] { return !standin->requests("brioInstall").isEmpty(); }, 12000));
-    testing_support::spin(200);
+    testing_support::requestsSentSoFarAnswered();  // a second one sent with it would have come
     EXPECT_EQ(standin->requests("brioInstall").size(), 1) << "none for the start with \"install\" stored";
     EXPECT_EQ(defaults().string(KXDefaultsKey::typeFrom), "store");
 }
@@ -352,7 +355,8 @@ TEST_F(ErrorRecordTest, AlternatesOverStartsAndNeverSendsSecrets) {
     KXErrorReports::uploadhttpError();
     ASSERT_TRUE(record());
     EXPECT_EQ(record()->value("errorinfo"), "");
-    testing_support::spin(200);
+    testing_support::poolWorkDone();
+    testing_support::requestsSentSoFarAnswered();  // a report sent would have reached the service
     EXPECT_TRUE(standin->requests("clientError").isEmpty());
 
     // Second start, no errors in between: an empty report, then the record goes.
@@ -380,7 +384,8 @@ TEST_F(ErrorRecordTest, AlternatesOverStartsAndNeverSendsSecrets) {
     standin->scriptAnswer("clientError", StandinReply::reset());
     KXErrorReports::uploadhttpError();
     ASSERT_TRUE(waitUntil([&] { return standin->requests("clientError").size() == 2; }));
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // the failed answer has come and been handled
     EXPECT_TRUE(record());
 
     // Fourth start: sent, scrubbed.
@@ -399,7 +404,8 @@ TEST_F(ErrorRecordTest, UnreadableDataRecordIsDeletedUnsent) {
         KXErrorReports::kRecordKey);
     KXErrorReports::uploadhttpError();
     EXPECT_FALSE(record());
-    testing_support::spin(200);
+    testing_support::poolWorkDone();
+    testing_support::requestsSentSoFarAnswered();  // a report sent would have reached the service
     EXPECT_TRUE(standin->requests("clientError").isEmpty());
 }
 
@@ -443,7 +449,8 @@ TEST_F(ErrorRecordTest, CrashGuardReportsAMisuse) {
     KXErrorReports::uploadhttpError();  // stores the empty record
     CrashGuard::report("NSInvalidArgumentException", "未能读取数据", "", "");
     EXPECT_FALSE(record());
-    testing_support::spin(300);
+    testing_support::poolWorkDone();
+    testing_support::requestsSentSoFarAnswered();  // a report sent would have reached the service
     EXPECT_EQ(standin->requests("clientError").size(), 1);
 }
 
@@ -568,7 +575,8 @@ TEST_F(CrashReportTest, NothingIsSentWithoutAReadableReportOrForACrashInTheLayou
         EXPECT_EQ(documentFile("kxcrashdata.txt"), QByteArray("<none>"));
         EXPECT_EQ(pending(), c.keptPending);
     }
-    testing_support::spin(300);
+    testing_support::poolWorkDone();
+    testing_support::requestsSentSoFarAnswered();  // a report sent would have reached the service
     EXPECT_TRUE(standin->requests("clientError").isEmpty());
     for (const QString& line : log->taken()) EXPECT_FALSE(line.startsWith("Report: ")) << line.toStdString();
 }
@@ -668,7 +676,8 @@ TEST_F(CrashReportTest, AFailedSendKeepsTheReportAndAnErrorAnswerPurgesIt) {
     standin->scriptAnswer("clientError", StandinReply::reset());
     delegate.handleCrashReport();
     ASSERT_TRUE(waitUntil([&] { return standin->requests("clientError").size() == 1; }));
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // the failed answer has come and been handled
     EXPECT_TRUE(pending()) << "sent again at a later call";
 
     standin->scriptAnswer("clientError", StandinReply::error(500, "busy"));
@@ -707,6 +716,7 @@ TEST(AppDesignToolRebuild, ListsTheInstalledFontsWithoutTheMemberFonts) {
     };
 
     const QString installed = KXPaths::ensureDir(KXPaths::userFontsDir()) + "/VelvoTestHei.ttf";
+    QFile::remove(installed);  // copied by an earlier run
     ASSERT_TRUE(QFile::copy(testing_support::fixture("fonts/zh-en.ttf"), installed));
     ASSERT_TRUE(PropertyList::write(KXPaths::ensureDir(KXPaths::fontsDownloadDir()) + "/fontsPlist.plist",
                                     QVariantMap{{"VelvoTestHei", installed}}));

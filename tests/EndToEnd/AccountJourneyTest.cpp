@@ -243,6 +243,8 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     ASSERT_TRUE(waitUntil([&] { return bus->dump(*app, 5).contains("label '青柠'"); }));
     ASSERT_TRUE(click(*app, "我的字库"));
     ASSERT_TRUE(bus->waitFor(*app, "喜欢的字体")) << "the second account's own tags";
+    // The program is another process: no marker of its channels reaches here,
+    // so a late tag of the first account is given this time to show.
     testing_support::spin(1500);
     for (const QString& first : {renamed, QString("海报")})
         EXPECT_FALSE(

@@ -332,6 +332,8 @@ TEST_F(MainRoadTest, AsRootThePurchaseWindowOpensAndTheProgramStays) {
         return velvo.process.state() == QProcess::NotRunning;
     })) << "the page drawn";
     EXPECT_TRUE(showsStandinPage("vqk/login")) << "the service's page of the purchase";
+    // The program is another process: a crash after the page was drawn has no
+    // marker here, so it is given this time to come.
     testing_support::spin(3000);
     ASSERT_EQ(velvo.process.state(), QProcess::Running) << velvo.process.readAllStandardError().toStdString();
     shot("purchase-window-as-root");

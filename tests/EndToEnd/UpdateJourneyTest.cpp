@@ -251,6 +251,8 @@ TEST_F(UpdateJourneyTest, AnOfferThatFallsBackKeepsItsPackageApartAndTheNextStar
         velvo.start();
         ASSERT_TRUE(waitUntil([&] { return QFileInfo(kept).isFile(); }, 60000))
             << velvo.process.readAllStandardError().toStdString();
+        // The program is another process: nothing here marks its later steps,
+        // so an opening it should not make is given this time to come.
         testing_support::spin(2000);
         shot("package-kept");
         keptFile = runTool("stat", {"-c", "%i %Y", kept});
@@ -263,7 +265,7 @@ TEST_F(UpdateJourneyTest, AnOfferThatFallsBackKeepsItsPackageApartAndTheNextStar
         velvo.program = prefix + "/bin/velvo";
         velvo.start();
         ASSERT_TRUE(waitUntil([&] { return QFileInfo(handed).size() > 0; }, 60000));
-        testing_support::spin(2000);
+        testing_support::spin(2000);  // another process: a second fetch is given this time to come
         EXPECT_EQ(readAll(handed).trimmed(), QUrl::fromLocalFile(kept).toEncoded());
         EXPECT_EQ(runTool("stat", {"-c", "%i %Y", kept}), keptFile) << "not fetched again";
         velvo.process.terminate();

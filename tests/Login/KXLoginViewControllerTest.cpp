@@ -10,6 +10,7 @@
 #include "Login/LoginTestSupport.h"
 #include "standin/StandinServer.h"
 #include "standin/StandinSignIn.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ TEST_F(QrLoginTest, ClosingTheWindowEndsPolling) {
     const int before = statusRequests();
     EXPECT_EQ(before, 2);
     window->close();
-    testing_support::spin(50);
+    testing_support::timersStartedBeforeFired(50);  // the closed window's deferred ends have run
     tick(5);
     EXPECT_EQ(statusRequests(), before);
     EXPECT_EQ(poll().budget(), 0);
@@ -188,7 +189,7 @@ TEST_F(QrLoginTest, TheTrialOfferKindOpensRegistrationAndLoadsNoCodeUntilBack) {
     EXPECT_FALSE(view.activityBgView()->isHidden());
     EXPECT_TRUE(view.normalTitleLabel()->isHidden());
     EXPECT_EQ(view.membersTitleLabel()->text(), "微信扫码登录并成为会员\n享会员商用授权");
-    testing_support::spin(200);
+    testing_support::timersStartedBeforeFired(200);  // a load the page set off would have started
     tick(5);
     EXPECT_EQ(codeRequests(), 0);
     EXPECT_EQ(statusRequests(), 0);

@@ -1,6 +1,9 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Dispatch/DispatchTimer.h"
 #include "support/ChildTest.h"
+#include "support/DispatchTimersFired.h"
+#include "support/LaterMarkers.h"
+#include "support/QueuedBehindRun.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -128,14 +131,18 @@ TEST(Dispatch, GuardedFormsRunWhileTheirContextLivesAndNeverAfter) {
         doomed.reset();
         EXPECT_TRUE(waitUntil([&] { return *livingRuns > 0; }));
         living.reset();  // also ends the repeating timer
-        testing_support::spin(100);
+        // Each form's own channel has come past where the doomed block would have run.
+        testing_support::poolWorkDone();
+        testing_support::queuedBeforeRun(queue);
+        testing_support::timersStartedBeforeFired(30);
+        testing_support::dispatchTimersStartedBeforeFired(30);
         EXPECT_EQ(*doomedRuns, 0);
     }
     // A null context drops the block.
     bool ran = false;
     Dispatch::onMain(nullptr, [&] { ran = true; });
     Dispatch::runOnMain(nullptr, [&] { ran = true; });
-    testing_support::spin(20);
+    testing_support::timersStartedBeforeFired(0);  // behind the calls posted before it
     EXPECT_FALSE(ran);
 }
 
@@ -147,7 +154,7 @@ TEST(Dispatch, ATimerBoundToAContextStopsWhenTheContextGoes) {
     context.reset();
     EXPECT_TRUE(timer->isCancelled());
     const int seen = *runs;
-    testing_support::spin(100);
+    testing_support::dispatchTimersStartedBeforeFired(2 * 20);
     EXPECT_EQ(*runs, seen);
 }
 

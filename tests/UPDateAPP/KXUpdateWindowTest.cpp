@@ -22,6 +22,7 @@
 #include "Widgets/Alerts/KXBaseAlertCheckView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Toast/KXToast.h"
+#include "support/LaterMarkers.h"
 #include "support/ShownToast.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -385,7 +386,8 @@ TEST_F(UpdateWindowTest, ThePackageIsKeptUnderTheProgramsNameAndNothingElseIsEve
             KXUPDateCenterVC* vc = contentOf(window);
             ASSERT_TRUE(vc);
             ASSERT_TRUE(waitUntil([&] { return vc->openBtn()->isVisible() || failed.count > 0; }, 30000));
-            testing_support::spin(100);
+            testing_support::poolWorkDone();
+            testing_support::requestsSentSoFarAnswered();  // a second failure or fetch would have come
             EXPECT_EQ(vc->openBtn()->isVisible(), !c.kept.isEmpty());
             EXPECT_EQ(failed.count, c.kept.isEmpty() ? 1 : 0);
             EXPECT_EQ(UserDefaults::standard().string(kPackage), c.kept);
@@ -398,11 +400,14 @@ TEST_F(UpdateWindowTest, ThePackageIsKeptUnderTheProgramsNameAndNothingElseIsEve
             ASSERT_TRUE(contentOf(window));
             if (c.kept.isEmpty()) {
                 ASSERT_TRUE(waitUntil([&] { return failed.count == 2; }, 30000));
-                testing_support::spin(500);
+                testing_support::poolWorkDone();
+                testing_support::timersStartedBeforeFired(500);  // an opening set off would have come
                 EXPECT_TRUE(opened.urls.isEmpty());
             } else {
                 ASSERT_TRUE(waitUntil([&] { return !opened.urls.isEmpty(); }, 30000));
-                testing_support::spin(100);
+                testing_support::poolWorkDone();
+                testing_support::timersStartedBeforeFired(100);  // a second opening would have come
+                testing_support::requestsSentSoFarAnswered();
                 EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(c.kept)});
                 EXPECT_EQ(server().downloadCount(c.fetched) - fetchedBefore, c.fetchesAtFirstStart)
                     << "the kept package serves";
@@ -483,7 +488,8 @@ TEST_F(UpdateWindowTest, AProgramRunFromItsBuildFolderSaysWhereThePackageLies) {
         testing_support::screenshot(&window, day ? "update-refused-day" : "update-refused-night");
 
         vc->openBtn()->click();
-        testing_support::spin(100);
+        testing_support::poolWorkDone();
+        testing_support::timersStartedBeforeFired(100);  // a closing set off would have come
         EXPECT_TRUE(window.isVisible()) << "the window stays until the user has read why";
         const auto* notice = vc->findChild<KXBaseAlertCheckView*>();
         ASSERT_NE(notice, nullptr) << "nothing said";
@@ -547,7 +553,9 @@ TEST_F(UpdateWindowTest, AnUpdateThatCannotGoOnClosesTheWindowAndSaysSo) {
         KXUpdateCenterWindows window;
         window.show();
         ASSERT_TRUE(waitUntil([&] { return failed.count > 0; }));
-        testing_support::spin(100);
+        testing_support::poolWorkDone();
+        testing_support::requestsSentSoFarAnswered();
+        testing_support::timersStartedBeforeFired(100);  // a second failure would have come
         EXPECT_EQ(failed.count, 1);
         EXPECT_FALSE(window.isVisible());
         EXPECT_FALSE(window.contentViewController()->openBtn()->isVisible());

@@ -13,6 +13,7 @@
 #include "UserCenter/KXUserCenterServices.h"
 #include "standin/StandinDocuments.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -428,7 +429,8 @@ TEST_F(UserCenterTest, WebFontDisplayFlagComesFromTheUserSettingsFile) {
     Keychain::shared().remove(KXKeychainItem::activate_secret_key);  // stored by an earlier run
     defaults.setValue(Key::DisplayIsActivedFont, "x");
     user().setUpUserconfigWithInfo(payload);
-    QTest::qWait(200);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // a settings document fetched would have been read
     EXPECT_EQ(defaults.string(Key::DisplayIsActivedFont), "x");
 
     Keychain::shared().setValue(KXKeychainItem::activate_secret_key, QVariantMap{{"key", key}, {"iv", iv}});
@@ -459,7 +461,8 @@ TEST_F(UserCenterTest, WebFontDisplayFlagComesFromTheUserSettingsFile) {
     StandinDocuments::publishUserSettings(standin.server(), "77", key, iv, R"({"activate": "0"})");
     user().getSettingViewShowWebFontStateWithNet();
     user().removeUserInfo();
-    QTest::qWait(300);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // the answer has come and been read
     EXPECT_FALSE(defaults.contains(Key::DisplayIsActivedFont));
 }
 
@@ -562,7 +565,7 @@ TEST_F(UserCenterTest, SixPurchaseChecksTwentySecondsApartUnlessOneSeesTheNewTyp
         scheduler->fire(KXUserCenterTimer::freshPayState);
         ASSERT_TRUE(waitUntil([&] { return loginRequests() == std::min(i + 1, 6); }));
     }
-    QTest::qWait(100);
+    testing_support::requestsSentSoFarAnswered();  // a further request would have reached the service
     EXPECT_EQ(loginRequests(), 6);
     EXPECT_FALSE(scheduler->timers.contains(KXUserCenterTimer::freshPayState));  // the series is over
     EXPECT_EQ(log.count[KXHomeNotification::name], 0);
@@ -578,7 +581,7 @@ TEST_F(UserCenterTest, SixPurchaseChecksTwentySecondsApartUnlessOneSeesTheNewTyp
     EXPECT_EQ(log.count[Notice::UpdateWebFontListAtMidnight], 1);
     EXPECT_EQ(user().payCount(), 0);
     for (int i = 0; i < 3; ++i) scheduler->fire(KXUserCenterTimer::freshPayState);
-    QTest::qWait(100);
+    testing_support::requestsSentSoFarAnswered();  // a request sent would have reached the service
     EXPECT_EQ(loginRequests(), 1);
 }
 
@@ -639,7 +642,8 @@ TEST_F(UserCenterTest, OffersAndCouponsDecideTheCornerMark) {
     Keychain::shared().setValue(KXKeychainItem::token, "tok");
     user().updateNewWordInfo([&](const QVariantMap& r) { results.append(r); });
     EXPECT_TRUE(waitUntil([&] { return results.size() == 2; }));
-    QTest::qWait(100);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // a third call would have come
     EXPECT_EQ(results.size(), 2);
     EXPECT_EQ(results.last(), (QVariantMap{{"type", 3u}, {"coupon_num", qint64(2)}}));
     EXPECT_EQ(user().subMarkViewType(), 3u);
@@ -724,7 +728,8 @@ TEST_F(UserCenterTest, AnAnswerWithoutErrcodeIsASuccess) {
             ASSERT_TRUE(
                 waitUntil([&] { return log.count[Notice::UpdateMembershipRemainingDaysRemind] == applied; }));
         } else {
-            testing_support::spin(300);
+            testing_support::requestsSentSoFarAnswered();
+            testing_support::poolWorkDone();  // the answer has come and been handled
         }
         EXPECT_EQ(log.count[Notice::UpdateMembershipRemainingDaysRemind], applied);
         EXPECT_EQ(log.count[KXHomeNotification::name], applied);

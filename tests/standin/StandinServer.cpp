@@ -252,7 +252,9 @@ struct StandinServer::Impl {
         }
         const QString secret = request.form.value(QStringLiteral("secret")).toString();
         request.signatureValid = !secret.isEmpty() && secret == expectedSecret(request.form);
-        record(request);
+        // The tests' own probe (requestsSentSoFarAnswered) is answered but counted by no test.
+        if (request.path != QLatin1String("testProbe") && request.path != QLatin1String("/testProbe"))
+            record(request);
 
         if (req.method == "POST" && !request.signatureValid) {
             sendJson(res, 403, envelope(QVariantMap(), 403, QStringLiteral("secret mismatch")));

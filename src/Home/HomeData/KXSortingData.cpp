@@ -21,7 +21,6 @@
 namespace {
 
 constexpr quint64 kEnterpriseAccount = 16;
-constexpr int kDesignFileDelayMs = 2500;
 
 QString withTrailingCommas(const QStringList& ids) {
     QString text;

@@ -19,6 +19,8 @@
 class KXSortingData {
   public:
     using EntriesBlock = std::function<void(KXFontEntryList)>;
+    // The design tool's file is rewritten this long after a new activation list.
+    static constexpr int kDesignFileDelayMs = 2500;
 
     // The home list. The web order is brought up to date first (a fetch when it
     // is due); the list is then read on a background queue and handed to

@@ -9,8 +9,10 @@ KXMFileLogger::KXMFileLogger(std::unique_ptr<KXMLogFileManager> logFileManager,
     : m_logFileManager(std::move(logFileManager)), m_formatter(std::move(formatter)) {}
 
 bool KXMFileLogger::withinLimits(const QString& path, const QDateTime& created) const {
-    return created.secsTo(Clock::current().now()) < rollingFrequency &&
-           QFileInfo(path).size() < maximumFileSize;
+    // A file removed while open (its folder cleared) would take every later line with it.
+    const QFileInfo file(path);
+    return file.exists() && created.secsTo(Clock::current().now()) < rollingFrequency &&
+           file.size() < maximumFileSize;
 }
 
 void KXMFileLogger::open(const QString& path) {

@@ -8,6 +8,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST_F(ListCellTest, LicenceScopeKeepsOneChoiceAndClicksAreReported) {
     cell.setDataA({QVariantMap{{"tagname", "一个很长很长的个人标签名字"}, {"tagid", "31"}}});
     EXPECT_EQ(cell.buttonForTag("31")->width(), 80);
     click(cell.buttonForTag("31"));
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();  // a report sent would have reached the service
     EXPECT_TRUE(standin->requests("fontDuration").isEmpty());
     EXPECT_EQ(recorder.events.size(), 3);
 }

@@ -6,8 +6,9 @@
 #include "Home/FontDetail/KXCaseThumbnailWindow.h"
 
 #include "ServiceCore/DataCore/KXThemeManager.h"
-#include "support/LoopbackHttpServer.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestPictures.h"
 #include "support/TestSupport.h"
 
@@ -101,7 +102,8 @@ class CaseThumbnailWindowTest : public ::testing::Test {
 TEST_F(CaseThumbnailWindowTest, NothingShowsForAMissingBrokenOrEmptyList) {
     for (const QVariantMap& i : {QVariantMap{}, info("[not json"), info("[]"), info("{\"a\": 1}")}) {
         vc->setInfo(i);
-        spin(100);
+        poolWorkDone();
+        timersStartedBeforeFired(100);  // a picture load or show set off would have come
         EXPECT_EQ(vc->imgCount(), 0);
         EXPECT_DOUBLE_EQ(vc->windowHeight(), 0);
         EXPECT_FALSE(window.isVisible());

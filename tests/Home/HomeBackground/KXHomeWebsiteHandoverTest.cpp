@@ -14,6 +14,7 @@
 #include "Widgets/Hud/MLHudAlert.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,6 @@
 #include <QLabel>
 
 namespace {
-
-
 
 void signIn() {
     ASSERT_TRUE(
@@ -261,7 +260,8 @@ TEST(KXHomeWebsiteHandover, MemberFontsSignInAgainAndShowTheMemberEntryEvenOnFai
         global().setBrowserType(5);
         handover.webBrowserhandel();
         ASSERT_TRUE(waitUntil([&] { return !host.calls.isEmpty(); }));
-        testing_support::spin(50);
+        testing_support::requestsSentSoFarAnswered();
+        testing_support::poolWorkDone();  // a second call would have come
         EXPECT_EQ(host.calls, QStringList{"select:会员商用"});
     }
 }

@@ -12,6 +12,7 @@
 #include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
 #include "support/InstalledPrefix.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +100,8 @@ TEST(KXHourlyUpdateCheck, AsksOnlyBetweenHalfPastTwoAndHalfPastFourWhileOutOfSig
             ++expected;
             EXPECT_TRUE(waitUntil([&] { return versionRequests(standin.server()) == expected; }));
         } else {
-            testing_support::spin(100);
+            testing_support::poolWorkDone();
+            testing_support::requestsSentSoFarAnswered();  // a check sent would have reached the service
             EXPECT_EQ(versionRequests(standin.server()), expected);
         }
     }
@@ -138,7 +140,8 @@ TEST(KXHourlyUpdateCheck, OnlyAStrictlyNewerVersionIsPrepared) {
             EXPECT_TRUE(waitUntil([&] { return defaults().string("downLoadUrl") == url; }));
             EXPECT_EQ(global().versionInfoDic().value("version").toString(), c.announced);
         } else {
-            testing_support::spin(100);
+            testing_support::requestsSentSoFarAnswered();
+            testing_support::poolWorkDone();  // the answer has come and what it set off has run
             EXPECT_EQ(defaults().string("downLoadUrl"), "unchanged");
             EXPECT_TRUE(global().versionInfoDic().isEmpty());
         }
@@ -202,8 +205,10 @@ TEST(KXHourlyUpdateCheck, BadSignatureInstallsNothingAndIsNotFetchedAgain) {
         const int before = versionRequests(standin.server());
         check.checkIfNeedUpdateVersion();
         ASSERT_TRUE(waitUntil([&] { return versionRequests(standin.server()) == before + 1; }));
-        testing_support::spin(100);
+        testing_support::requestsSentSoFarAnswered();
+        testing_support::poolWorkDone();  // a download the answer set off would have been asked for
     }
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_EQ(standin->downloadCount("update/velvo-2.0.0.zip"), 1);
     EXPECT_EQ(prefix.program(), "old");
     EXPECT_EQ(relaunches, 0);
@@ -227,7 +232,8 @@ TEST(KXHourlyUpdateCheck, PreparedPackagesAreOfferedOnceByTheNotice) {
     global().setIsMinimize(false);
     check.checkUpdateVersionRequest();
     ASSERT_TRUE(waitUntil([&] { return !defaults().string("downLoadunzipPackageString").isEmpty(); }));
-    testing_support::spin(100);
+    testing_support::poolWorkDone();
+    testing_support::timersStartedBeforeFired(100);  // a relaunch or notice set off would have come
     EXPECT_EQ(relaunches, 0);
     EXPECT_EQ(prefix.program(), "old");
     EXPECT_TRUE(host.content.findChildren<KXBaseAlertCheckView*>().isEmpty());
@@ -261,7 +267,8 @@ TEST(KXHourlyUpdateCheck, APackageIsFetchedOnceAndOnlyOfAPackageTypeBringsTheNot
     standin->scriptAnswer("version", StandinReply{.data = versionAnswer("2.0.0", 0, entry)});
     check.checkUpdateVersionRequest();
     ASSERT_TRUE(waitUntil([&] { return standin->downloadCount("update/velvo-2.0.0.desktop") == 1; }));
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // the download has ended and been looked at
     EXPECT_EQ(notices(), 0);
     EXPECT_TRUE(defaults().string("downLoadPackageString").isEmpty());
 
@@ -280,8 +287,10 @@ TEST(KXHourlyUpdateCheck, APackageIsFetchedOnceAndOnlyOfAPackageTypeBringsTheNot
         const int before = versionRequests(standin.server());
         check.checkUpdateVersionRequest();
         ASSERT_TRUE(waitUntil([&] { return versionRequests(standin.server()) == before + 1; }));
-        testing_support::spin(300);
+        testing_support::requestsSentSoFarAnswered();
+        testing_support::poolWorkDone();  // a download the answer set off would have been asked for
     }
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_EQ(standin->downloadCount("update/velvo_2.0.0_amd64.deb"), 1);
     EXPECT_EQ(notices(), 1);
 }

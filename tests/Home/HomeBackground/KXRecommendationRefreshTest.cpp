@@ -12,12 +12,12 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
 
 // 2026-12-15 is a Tuesday.
 constexpr int kTuesday = 15;
@@ -125,7 +125,8 @@ TEST(KXRecommendationRefresh, NewDataReachesTheShowingListOrIsPreparedForLater) 
     const int fetches = standin->downloadCount("recommend.json");
     refresh.checkNewRcommentData();
     ASSERT_TRUE(waitUntil([&] { return standin->downloadCount("recommend.json") == fetches + 1; }));
-    testing_support::spin(100);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // the list has come and been looked at
     EXPECT_TRUE(host.calls.isEmpty());
 
     // Another page showing: the list is left alone and the home order prepared.

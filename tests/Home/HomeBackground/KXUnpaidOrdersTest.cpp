@@ -8,6 +8,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,6 @@ TEST(KXUnpaidOrders, BadgePollsWhileTheCountdownLastsAndStopsAtZeroOrBelow) {
     orders.askMyOrderState();
     EXPECT_EQ(KXUnpaidOrders::orderCountdown(), 0);
     EXPECT_TRUE(orders.orderNumLabel()->isHidden());
-    testing_support::spin(100);
+    testing_support::requestsSentSoFarAnswered();  // a poll sent would have reached the service
     EXPECT_EQ(polls(), before);
 }

@@ -14,6 +14,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@ using testing_support::firstIds;
 using V = KXFilterVocabulary;
 
 namespace {
-
 
 QVariantMap tag(const QString& id, const QVariantMap& extra = {}) {
     QVariantMap t{{"tagname", "标签" + id}, {"tagid", id}};
@@ -232,7 +232,8 @@ TEST_F(FilterVocabularyLoadTest, ErrorAnswerFallsBackToTheStoredCopyAndItsCounts
     payload = load();
     ASSERT_TRUE(payload.has_value());
     EXPECT_EQ(KXUserCenterConfig::sharedKXUserCenterConfig().bigTagInfo(), stored);
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // the refused answer has come and been handled
     EXPECT_TRUE(global().copyrightCountDic().isEmpty());
 }
 

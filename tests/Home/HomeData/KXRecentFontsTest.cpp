@@ -6,6 +6,7 @@
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST_F(RecentTest, ServiceRecentsKeepListedCatalogueFontsWithTheCatalogueInstall
             fonts = std::move(result);
         });
         ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
-        testing_support::spin(50);
+        testing_support::poolWorkDone();  // a second call would have been posted
         EXPECT_EQ(calls, 1);
         QList<int> ids;
         for (const auto& f : fonts) ids << f->fontid;

@@ -11,6 +11,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXStringUtils.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,8 @@ TEST_F(SortingTest, ALateActivationListIsDroppedAfterSignOutOrForAnotherUser) {
         const QStringList family = next.isEmpty() ? QStringList() : QStringList{"77", "78"};
         EXPECT_EQ(context->webFamilyFontList(), family) << "the lists are left alone";
     }
-    QTest::qWait(2800);  // past the design-tool delay
+    testing_support::poolWorkDone();
+    testing_support::timersStartedBeforeFired(KXSortingData::kDesignFileDelayMs);
     EXPECT_EQ(context->designToolRewrites(), rewrites) << "the design-tool file is not rewritten";
 }
 
@@ -231,7 +233,7 @@ TEST_F(SortingTest, TheFirstHomeListWaitsForTheRecommendation) {
     context->setRecommendationPending();
     std::optional<KXFontEntryList> list;
     KXSortingData().soringDataBySortType(0, [&](KXFontEntryList entries) { list = std::move(entries); });
-    QTest::qWait(200);
+    testing_support::poolWorkDone();  // a list read at once would have been handed over
     EXPECT_FALSE(list.has_value()) << "not listed before the recommendation is there";
     context->setRecommendation("601,301", "", "");
     ASSERT_TRUE(waitUntil([&] { return list.has_value(); }));

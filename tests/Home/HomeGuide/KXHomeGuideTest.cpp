@@ -15,6 +15,7 @@
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Images/KXImages.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -220,7 +221,9 @@ TEST_F(HomeGuideTest, CommunityDialogFallsBackToTheBuiltInPicture) {
         SCOPED_TRACE(c.name);
         defaults().setValue(KXDefaultsKey::qq_group, c.address);
         KXDiversionGroupView* dialog = KXDiversionGroupView::showOver(&host);
-        spin(300);  // a failing load keeps the placeholder
+        // A failing load keeps the placeholder: the load has ended.
+        ASSERT_TRUE(waitUntil([] { return ImageLoader::sharedLoader().loadsInFlight() == 0; }));
+        poolWorkDone();
         ASSERT_FALSE(dialog->QQERCodeImgView()->pixmap().isNull());
         EXPECT_EQ(dialog->QQERCodeImgView()->pixmap().toImage(), placeholder);
         dialog->cancelBtn();
@@ -242,7 +245,8 @@ TEST_F(HomeGuideTest, QuestionnaireShowsItsPictureWithRoundedCorners) {
     // Without a questionnaire the picture view keeps its own look.
     defaults().setValue(KXDefaultsKey::questionnaire, QString());
     KXHomeAlertView* empty = KXHomeAlertView::showOver(&host);
-    spin(100);
+    ASSERT_TRUE(waitUntil([] { return ImageLoader::sharedLoader().loadsInFlight() == 0; }));
+    poolWorkDone();  // a picture asked for would have come
     EXPECT_TRUE(empty->bgImgView()->pixmap().isNull());
     EXPECT_EQ(empty->bgImgView()->cornerRadius(), 0);
 }

@@ -17,7 +17,9 @@
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "standin/StandinServer.h"
+#include "support/AnswerArrivals.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -407,12 +409,13 @@ TEST_F(SalePagesTest, OrderPricesEveryChoiceAndShowsOnlyTheNewestAnswer) {
                               {"vip_price", 5}});
     standin->scriptAnswer("getPrice", quick);
     const qsizetype before = standin->requests("getPrice").size();
+    AnswerArrivals prices("getPrice");
     row->fontBtnA().at(0)->click();  // off: the first brand loses font 31
     EXPECT_FALSE(page->allSelectBtn()->isChecked());
     ASSERT_TRUE(waitUntil([&] { return standin->requests("getPrice").size() == before + 1; }));
     row->fontBtnA().at(0)->click();  // on again
     ASSERT_TRUE(waitUntil([&] { return KXStyledText::of(page->countPriceLabel()).text == "合计：￥222"; }));
-    spin(900);
+    prices.waitFor(2);  // the slow one too
     EXPECT_EQ(KXStyledText::of(page->countPriceLabel()).text, "合计：￥222");
     EXPECT_TRUE(page->allSelectBtn()->isChecked());
     KXStyledText total = KXStyledText::of(page->countPriceLabel());
@@ -458,7 +461,7 @@ TEST_F(SalePagesTest, OrderPricesEveryChoiceAndShowsOnlyTheNewestAnswer) {
     for (KXBaseButton* box : row->fontBtnA()) EXPECT_FALSE(box->isChecked());  // the rows show the choice
     page->buyBtn()->click();
     EXPECT_EQ(hudText(), "请选择至少一个授权及字体");
-    spin(100);
+    requestsSentSoFarAnswered();  // a pricing or order sent would have reached the service
     EXPECT_EQ(standin->requests("getPrice").size(), asked);
     EXPECT_FALSE(standin->lastRequest("subOrder"));
 }
@@ -546,7 +549,7 @@ TEST_F(SalePagesTest, SubmittedOrderGoesToTheBrowserAndCountsDown) {
         EXPECT_EQ(button->layer().cornerRadius, 3);
     }
     check->ReThinkBtn()->click();
-    spin(50);
+    timersStartedBeforeFired(50);  // a page opened later would have been handed over
     EXPECT_TRUE(browser.urls.isEmpty());
     EXPECT_TRUE(page->waitBgView()->isHidden());
     const QVariantMap sent = lastOrderInfo("subOrder");
@@ -611,7 +614,8 @@ TEST_F(SalePagesTest, SingleBrandFormPricesOneBrandWithoutAnOrderText) {
     standin->scriptAnswer("getPrice", StandinReply::error(1, "价格计算失败"));
     page->setDataDic(pagesBrand("12", "远山字库"));
     ASSERT_TRUE(waitUntil([&] { return lastOrderInfo("getPrice").value("brand_id") == "12"; }));
-    spin(100);
+    requestsSentSoFarAnswered();
+    poolWorkDone();  // the refusal has come and been handled
     EXPECT_EQ(KXStyledText::of(page->countPriceLabel()).text, "合计：￥188");
     EXPECT_EQ(page->basePriceLabel()->text(), "基础字：¥68");
 }

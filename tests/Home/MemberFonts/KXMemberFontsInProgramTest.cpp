@@ -24,7 +24,9 @@
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "Widgets/HomeList/THSearchField.h"
 #include "standin/StandinServer.h"
+#include "support/AnswerArrivals.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -236,7 +238,9 @@ TEST_F(MemberFontsInProgram, NoBannerLiesUnderTheListWhateverTheFilterShows) {
             page->filterViewTagsClick(f.choice);
             ASSERT_TRUE(waitUntil([&] { return done; }));
             QObject::disconnect(c);
-            testing_support::spin(50);  // the banners' answers of a cleared filter
+            // The banners' answers of a cleared filter have come.
+            testing_support::requestsSentSoFarAnswered();
+            testing_support::poolWorkDone();
             // The order's banner stays while the order is open; the promotion shows without
             // one (with one, only until the banners are built again).
             if (a.order) ASSERT_TRUE(page->publicTransferTitleView());
@@ -446,7 +450,8 @@ TEST_F(MemberFontsInProgram, ATitleClickOpensTheDetailOverThePageAndARefusalOpen
     QStringList asked;
     for (const auto& r : standin->requests("getInfo")) asked << r.form.value("fontid").toString();
     EXPECT_EQ(asked, (QStringList{"601", "701", "601"}));
-    testing_support::spin(200);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // the empty answer has come and been handled
     EXPECT_EQ(page->findChild<KXFontDetailView*>(), nullptr);
 }
 
@@ -477,6 +482,7 @@ TEST_F(MemberFontsInProgram, PicturesOfTheTextGoToTheirFontsAndALateAnswerForAnO
     late.data = textPictures(standin.baseUrl(), "summer", {601, 701, 702, 703, 704});
     late.delayMs = 600;
     standin->scriptAnswer("getFontsImg", late);
+    testing_support::AnswerArrivals lateAnswer("getFontsImg");
     typePreview(page, "夏雨");
     ASSERT_TRUE(waitUntil([&] { return standin->requests("getFontsImg").size() == 2; }));
     typePreview(page, "");
@@ -484,7 +490,7 @@ TEST_F(MemberFontsInProgram, PicturesOfTheTextGoToTheirFontsAndALateAnswerForAnO
         const auto again = recordsOfRow(page, 601);
         return !again.empty() && again[0] != single && again[0]->image.endsWith("/images/601.png");
     }));
-    testing_support::spin(900);
+    lateAnswer.waitFor(1);
     for (const KXFontEntry& e : page->dataArray())
         for (const auto& f : e.fonts) EXPECT_FALSE(f->image.contains("text/summer/")) << f->fontid;
 }

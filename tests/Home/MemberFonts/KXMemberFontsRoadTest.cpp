@@ -25,6 +25,7 @@
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/ShownToast.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
@@ -252,7 +253,8 @@ TEST_F(MemberFontsRoadTest, AClickGoesWhereTheMachineAndTheUserSay) {
         EXPECT_EQ(std::vector<int>(owner.logins.cbegin(), owner.logins.cend()),
                   std::vector<int>(c.logins.cbegin(), c.logins.cend()));
         if (c.reported) EXPECT_TRUE(waitUntil([&] { return reports() == before + 1; }));
-        spin(50);
+        poolWorkDone();
+        requestsSentSoFarAnswered();  // a report sent would have reached the service
         EXPECT_EQ(reports(), before + (c.reported ? 1 : 0));
         if (!c.handedOver.isEmpty()) {
             EXPECT_EQ(c.font->ttfPath, c.handedOver);
@@ -291,7 +293,8 @@ TEST_F(MemberFontsRoadTest, TheMyFontsThrottleLetsOneClickThroughInTenSeconds) {
         handled += s.handled;
         ASSERT_TRUE(waitUntil([&] { return reports() == handled; })) << "after " << s.afterMs;
     }
-    spin(100);
+    poolWorkDone();
+    requestsSentSoFarAnswered();  // a report sent would have reached the service
     EXPECT_EQ(reports(), 3);
     EXPECT_EQ(road.transferringIds(), QList<int>{102});
     // The member list has no throttle.
@@ -399,7 +402,7 @@ TEST_F(MemberFontsRoadTest, AnEndEndsExactlyTheRecordsOfItsPath) {
     EXPECT_TRUE(fa->isLoading);
     EXPECT_EQ(road.busyPaths(), QStringList{a});
     ASSERT_TRUE(waitUntil([&] { return !fa->isLoading; }));
-    spin(100);
+    poolWorkDone();  // a second end would have been posted
     EXPECT_EQ(owner.ended, (QList<int>{742, 742, 741}));
 }
 
@@ -449,7 +452,7 @@ TEST_F(MemberFontsRoadTest, TheTwoListsDifferWhereTheirPolicySays) {
         ASSERT_TRUE(waitUntil([&] { return font->progress == 1.0 && !font->isLoading; }, 20000));
         EXPECT_EQ(font->ttfPath, r.handedOver);
         if (r.recents) EXPECT_TRUE(waitUntil([&] { return recents().size() > recentBefore; }));
-        spin(50);
+        poolWorkDone();  // a recent font written would be there
         EXPECT_EQ(recents().size() > recentBefore, r.recents);
         EXPECT_EQ(!owner.selected.isEmpty(), r.selects);
         EXPECT_EQ(!owner.unpacked.isEmpty(), r.localSection);

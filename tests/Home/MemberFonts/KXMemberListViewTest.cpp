@@ -21,6 +21,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 
@@ -180,8 +181,10 @@ TEST_F(MemberListViewTest, TheBannerFollowsTheMembershipAndPlacesTheList) {
         makePage();
         if (c.transferBanner)
             ASSERT_TRUE(waitUntil([&] { return page->isShowPublicTransferTitleView(); }));
-        else
-            spin(100);
+        else {
+            requestsSentSoFarAnswered();  // the banner's answer would have come
+            poolWorkDone();
+        }
         EXPECT_EQ(page->listTop(), c.listTop);
         const bool banner = page->noticeTitleView() && page->noticeTitleView()->isVisible();
         EXPECT_EQ(banner && page->renewBtn(), c.expiryBanner);
@@ -248,7 +251,7 @@ TEST_F(MemberListViewTest, HeaderActionsRecordTheirOriginAndTheTipCardReportsOnc
     EXPECT_TRUE(pages->calls.isEmpty());
 
     // Open, close with the button, open again: one report.
-    spin(300);
+    requestsSentSoFarAnswered();  // the reports before are in, not counted below
     standin->clearRequests();
     page->topTipBtnClick();
     ASSERT_TRUE(page->tipView());
@@ -256,7 +259,7 @@ TEST_F(MemberListViewTest, HeaderActionsRecordTheirOriginAndTheTipCardReportsOnc
     EXPECT_FALSE(page->tipView());
     page->topTipBtnClick();
     EXPECT_TRUE(waitUntil([&] { return durationReports("7") >= 1; }));
-    spin(200);
+    requestsSentSoFarAnswered();  // a second report would have reached the service
     EXPECT_EQ(durationReports("7"), 1);
     // The member-rights button ends the monitor: the next opening reports again.
     page->memberRightsBtnClick();

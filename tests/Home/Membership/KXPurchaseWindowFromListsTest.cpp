@@ -14,6 +14,7 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "PurchaseWindowOverMainWindow.h"
+#include "support/LaterMarkers.h"
 
 #include <QDate>
 #include <QTest>
@@ -65,7 +66,8 @@ TEST_F(PurchaseWindowFromListsTest, RenewingOpensOnePurchaseWindowAndReportsItOn
 
     // A second click while it is open: no second window, no second report.
     QTest::mouseClick(list->renewBtn(), Qt::LeftButton);
-    testing_support::spin(500);
+    testing_support::timersStartedBeforeFired(500);
+    testing_support::requestsSentSoFarAnswered();  // a second window or report would have come
     EXPECT_EQ(purchaseWindows().size(), 1);
     EXPECT_EQ(openingReports(), QStringList{"6"});
     closePurchaseWindows();
@@ -89,7 +91,7 @@ TEST_F(PurchaseWindowFromListsTest, RenewingOpensOnePurchaseWindowAndReportsItOn
             EXPECT_EQ(purchaseWindows().first()->urlString(), QString());
             EXPECT_TRUE(waitUntil([&] { return openingReports() == QStringList{"6"}; }));
         } else {
-            testing_support::spin(300);
+            testing_support::requestsSentSoFarAnswered();  // a report sent would have reached the service
             EXPECT_TRUE(openingReports().isEmpty());
             EXPECT_FALSE(cover());
         }
@@ -127,7 +129,7 @@ TEST_F(PurchaseWindowFromListsTest, TheSearchPagesMemberButtonOpensThePurchaseWi
     ASSERT_EQ(purchaseWindows().size(), 1);
     EXPECT_EQ(purchaseWindows().first()->urlString(), pageUrl());
     closePurchaseWindows();
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();  // a report sent would have reached the service
     // A member button opens the window without an opening report.
     EXPECT_TRUE(openingReports().isEmpty());
 

@@ -23,6 +23,7 @@
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
 #include "support/FakeDesktopOpener.h"
+#include "support/LaterMarkers.h"
 #include "support/TestScreenshot.h"
 
 #include <QBuffer>
@@ -312,7 +313,8 @@ TEST_F(PersonalCenterOverHomeTest, CustomerServiceShowsTheGroupsPictureOrItsOwn)
     UserDefaults::standard().setValue(KXDefaultsKey::qq_group, QString());
     page = openFeedback();
     ASSERT_TRUE(page);
-    testing_support::spin(300);
+    ASSERT_TRUE(waitUntil([] { return ImageLoader::sharedLoader().loadsInFlight() == 0; }));
+    testing_support::poolWorkDone();  // a picture asked for would have come
     ASSERT_FALSE(page->QQERCodeImgView()->pixmap().isNull());
     EXPECT_EQ(page->QQERCodeImgView()->pixmap().toImage(), own);
 }

@@ -18,6 +18,7 @@
 #include "UPDateAPP/KXUpdateGradientView.h"
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/ShownToast.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -146,7 +147,8 @@ TEST(KXDataMoveView, AFailedSignInLeavesTheFontsAndAnEmptyUserCopiesNothing) {
     oldUser(R"({"user":"","pass":"x"})");
     overlay = new KXDataMoveView(&host.window);
     ASSERT_TRUE(isRemoved(overlay));
-    testing_support::spin(200);
+    testing_support::poolWorkDone();
+    testing_support::requestsSentSoFarAnswered();  // a move or sign-in set off would have come
     EXPECT_FALSE(QFileInfo::exists(KXPaths::userFontsDir() + "/font-000.ttf"));
     EXPECT_FALSE(QFileInfo::exists(KXFontPathsFile::fontsPlist().path()));
     EXPECT_EQ(standin->requests("login").size(), 1);

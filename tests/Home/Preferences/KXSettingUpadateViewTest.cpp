@@ -32,6 +32,7 @@
 #include "support/CatalogueFixture.h"
 #include "support/FakeDesktopOpener.h"
 #include "support/InstalledPrefix.h"
+#include "support/LaterMarkers.h"
 #include "support/ShownToast.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -135,7 +136,7 @@ TEST(KXSettingUpadateView, LeavingPostsWhatChanged) {
         if (c.bigFonts)
             EXPECT_TRUE(waitUntil([&] { return bigFonts.value() == 1; }));
         else
-            testing_support::spin(200);
+            testing_support::timersStartedBeforeFired(200);  // a note posted later would have come
         EXPECT_EQ(bigFonts.value(), c.bigFonts ? 1 : 0);
         EXPECT_TRUE(isRemoved(page)) << "the page removes itself";
     }
@@ -166,7 +167,7 @@ TEST(KXSettingUpadateView, ShowActivatedClickSignedOutChangesNothing) {
     EXPECT_FALSE(defaults().contains(KXDefaultsKey::DisplayIsActivedFont));
     EXPECT_TRUE(waitUntil([] { return shownToast() == QStringLiteral("请登录后操作"); }))
         << shownToast().toStdString();
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();  // a setting sent would have reached the service
     EXPECT_TRUE(standin->requests("userSetup").isEmpty());
     NoteCounter display(KXSettingDisplayIsActivedFontNotification);
     page->backHomeBtnClick();
@@ -388,6 +389,48 @@ TEST(KXSettingUpadateView, AFolderNothingOpensIsShownToCopy) {
     delete window;
 }
 
+namespace {
+
+// The main window and the update window of an update checked for from the preferences page.
+struct CheckedUpdate {
+    QPointer<KXHomeWindow> window;
+    QPointer<KXUPDateCenterWC> update;
+    QPointer<KXUPDateCenterVC> vc;
+};
+
+// The service offers version with package (switch_type 1: the archive, 0: a
+// package installed by hand); the main window opens as the launch hands it
+// over, standing for the program, and the preferences page's button checks.
+// Ends once the update window shows its open button.
+void checkForUpdateFromPreferences(StandinServer& server, const QString& version, int switchType,
+                                   const QString& package, CheckedUpdate* out) {
+    server.setDefaultAnswer("version", StandinServer::envelope(QVariantMap{{"version", version},
+                                                                           {"content", "notes"},
+                                                                           {"switch_type", switchType},
+                                                                           {"upgrade_url", package},
+                                                                           {"download", package}}));
+    installHomeWindowServices();
+    QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
+    ASSERT_TRUE(window);
+    AppDelegate::sharedAppDelegate()->setShowWindow(window);
+    KXHomeViewController* home = window->contentViewController();
+    home->tabViewTouched(home->entry(KXHomePageIdentifier::settings));
+    auto* page = qobject_cast<KXSettingUpadateView*>(home->topmostView());
+    ASSERT_TRUE(page);
+    page->checkUpdateBtn()->click();
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    QPointer<KXUPDateCenterWC> update;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* wc = qobject_cast<KXUPDateCenterWC*>(w)) update = wc;
+    ASSERT_TRUE(update);
+    QPointer<KXUPDateCenterVC> vc = update->contentViewController();
+    ASSERT_TRUE(waitUntil([&] { return !vc || vc->openBtn()->isVisible(); }, 30000));
+    ASSERT_TRUE(vc) << "the update window went without its open button";
+    *out = {window, update, vc};
+}
+
+}  // namespace
+
 // An update that cannot install itself, checked for from the preferences page
 // (the service's package address is the archive's own, so nothing but the
 // archive is offered): a copy run from its build folder, and an installed copy
@@ -427,29 +470,11 @@ TEST(KXSettingUpadateView, AnUpdateThisCopyCannotInstallSaysWhyAndShowsThePackag
         const QString zip = StandinPackages::publish(
             standin.server(), "update/velvo-" + c.version + ".zip",
             StandinPackages::zipBytes(StandinPackages::signedTree(tree, c.seed, "velvo-" + c.version)));
-        standin->setDefaultAnswer("version", StandinServer::envelope(QVariantMap{{"version", c.version},
-                                                                                 {"content", "notes"},
-                                                                                 {"switch_type", 1},
-                                                                                 {"upgrade_url", zip},
-                                                                                 {"download", zip}}));
-        installHomeWindowServices();
-        QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
-        ASSERT_TRUE(window);
-        // As the launch hands over: the main window stands for the program.
-        AppDelegate::sharedAppDelegate()->setShowWindow(window);
-        KXHomeViewController* home = window->contentViewController();
-        home->tabViewTouched(home->entry(KXHomePageIdentifier::settings));
-        auto* page = qobject_cast<KXSettingUpadateView*>(home->topmostView());
-        ASSERT_TRUE(page);
-        page->checkUpdateBtn()->click();
-        ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
-        QPointer<KXUPDateCenterWC> update;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* wc = qobject_cast<KXUPDateCenterWC*>(w)) update = wc;
-        ASSERT_TRUE(update);
-        QPointer<KXUPDateCenterVC> vc = update->contentViewController();
-        ASSERT_TRUE(waitUntil([&] { return !vc || vc->openBtn()->isVisible(); }, 30000));
-        ASSERT_TRUE(vc) << "the update window went without its open button";
+        CheckedUpdate checked;
+        ASSERT_NO_FATAL_FAILURE(checkForUpdateFromPreferences(standin.server(), c.version, 1, zip, &checked));
+        QPointer<KXHomeWindow> window = checked.window;
+        QPointer<KXUPDateCenterWC> update = checked.update;
+        QPointer<KXUPDateCenterVC> vc = checked.vc;
         EXPECT_TRUE(vc->sucesslabel()->isVisible());
         EXPECT_EQ(vc->sucesslabel()->text(), c.why);
         const QString kept = KXPaths::fontsDownloadDir() + "/velvo-update.zip";
@@ -503,28 +528,10 @@ TEST(KXSettingUpadateView, APackageNothingOpensIsNamedAFile) {
     KXGlobalDataBase::sharedKXGlobalDataBase().setIsLoadNewApplicationFail(false);
     const QString deb =
         StandinPackages::publish(standin.server(), "update/velvo_2.0.0_amd64.deb", QByteArray(2000, 'd'));
-    standin->setDefaultAnswer("version", StandinServer::envelope(QVariantMap{{"version", "2.0.0"},
-                                                                             {"content", "notes"},
-                                                                             {"switch_type", 0},
-                                                                             {"upgrade_url", deb},
-                                                                             {"download", deb}}));
-    installHomeWindowServices();
-    QPointer<KXHomeWindow> window = KXHomeWindow::openMainWindow();
-    ASSERT_TRUE(window);
-    AppDelegate::sharedAppDelegate()->setShowWindow(window);
-    KXHomeViewController* home = window->contentViewController();
-    home->tabViewTouched(home->entry(KXHomePageIdentifier::settings));
-    auto* page = qobject_cast<KXSettingUpadateView*>(home->topmostView());
-    ASSERT_TRUE(page);
-    page->checkUpdateBtn()->click();
-    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
-    QPointer<KXUPDateCenterWC> update;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* wc = qobject_cast<KXUPDateCenterWC*>(w)) update = wc;
-    ASSERT_TRUE(update);
-    QPointer<KXUPDateCenterVC> vc = update->contentViewController();
-    ASSERT_TRUE(waitUntil([&] { return !vc || vc->openBtn()->isVisible(); }, 30000));
-    ASSERT_TRUE(vc) << "the update window went without its open button";
+    CheckedUpdate checked;
+    ASSERT_NO_FATAL_FAILURE(checkForUpdateFromPreferences(standin.server(), "2.0.0", 0, deb, &checked));
+    QPointer<KXHomeWindow> window = checked.window;
+    QPointer<KXUPDateCenterVC> vc = checked.vc;
     const QString kept = KXPaths::fontsDownloadDir() + "/velvo-update.deb";
     ASSERT_TRUE(QFileInfo(kept).isFile());
 

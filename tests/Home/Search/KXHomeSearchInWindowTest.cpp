@@ -15,6 +15,7 @@
 #include "Widgets/Base/KXBaseTextField.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "Widgets/HomeList/THSearchField.h"
+#include "support/LaterMarkers.h"
 #include "support/TestScreenshot.h"
 
 #include <QApplication>
@@ -189,7 +190,7 @@ TEST_F(SearchInWindowTest, TheFieldKeepsTheKeyboardAfterAClickOnARowsSwitch) {
     ASSERT_TRUE(row) << "a result row with its switch";
     QWidget* toggle = row->activeImageView();
     QTest::mouseClick(home->windowHandle(), Qt::LeftButton, {}, toggle->mapTo(home, toggle->rect().center()));
-    testing_support::spin(50);
+    testing_support::timersStartedBeforeFired(50);  // a focus moved later would have moved
     EXPECT_EQ(home->focusWidget(), field);
     QWidget* keyboard = home->focusWidget();
     ASSERT_TRUE(keyboard);
@@ -343,7 +344,8 @@ TEST_F(SearchInWindowTest, TypingAfterAResultLeavesNoStaleHeaderAndSaysWhenNothi
         QTest::keyClicks(field, "q");
         ASSERT_EQ(field->text(), QStringLiteral("青柳q"));
         ASSERT_TRUE(waitUntil([&] { return page->reloadCount() > reloads; }));
-        testing_support::spin(100);
+        testing_support::poolWorkDone();
+        testing_support::requestsSentSoFarAnswered();  // suggestions read or asked for would have come
         EXPECT_EQ(visibleResultTexts(page), QStringList());
         EXPECT_EQ(page->listTableView()->numberOfRows(), 0);
         QLabel* none = page->noSuggestionLabel();
@@ -374,7 +376,8 @@ TEST_F(SearchInWindowTest, TypingAfterAResultLeavesNoStaleHeaderAndSaysWhenNothi
         typeInto(page->customStrTF(), QStringLiteral("海报"));
         ASSERT_EQ(page->customStrTF()->text(), QStringLiteral("海报"));
         ASSERT_TRUE(waitUntil([&] { return page->reloadCount() > reloads; }));
-        testing_support::spin(100);
+        testing_support::poolWorkDone();
+        testing_support::requestsSentSoFarAnswered();
         EXPECT_TRUE(page->noSuggestionLabel()->isVisible());
         EXPECT_EQ(visibleResultTexts(page), QStringList());
         EXPECT_FALSE(page->hotSearchView() && page->hotSearchView()->isVisible());

@@ -4,6 +4,7 @@
 // preview size, closing, the website hand-over and what the page looks like.
 
 #include "Home/FontDetail/KXFontDetailView.h"
+#include "Home/HomeData/KXSearchQueries.h"
 #include "Home/Search/KXHomeSearchView.h"
 
 #include "Home/HomeData/KXSearchHistory.h"
@@ -18,7 +19,10 @@
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/HomeList/THSearchField.h"
 #include "standin/StandinServer.h"
+#include "support/AnswerArrivals.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
+#include "support/QueuedBehindRun.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -216,11 +220,13 @@ TEST_F(SearchPageTest, ALoneFamilyArrivesOpened) {
 TEST_F(SearchPageTest, ALateAnswerForAnOlderTextOrTheOtherSideIsDropped) {
     open();
     answerIds("301", 600);
+    AnswerArrivals late("getSearch");
     enter("独体");
     type("楷");  // the user goes on typing before the answer comes
     ASSERT_TRUE(waitUntil([this] { return standin->requests("getSearch").size() == 1; }));
     ASSERT_TRUE(waitUntil([this] { return page->mode() == KXHomeSearchView::Mode::Line; }));
-    QTest::qWait(1200);
+    late.waitFor(1);
+    queuedBeforeRun(KXSearchQueries::catalogueQueue());  // its rows would have been read and shown
     EXPECT_EQ(page->mode(), KXHomeSearchView::Mode::Line)
         << "the late result did not replace the suggestions";
     EXPECT_EQ(page->groupArray()[0].first()->fontname, "楷书");
@@ -230,9 +236,11 @@ TEST_F(SearchPageTest, ALateAnswerForAnOlderTextOrTheOtherSideIsDropped) {
     enter("独体");
     ASSERT_TRUE(waitResult());
     answerIds("401", 600);
+    AnswerArrivals slow("getSearch");
     enter("繁体");
     page->searchResultTopView()->topicBtnClick(page->searchResultTopView()->colleBtn());
-    QTest::qWait(1200);
+    slow.waitFor(1);
+    queuedBeforeRun(KXSearchQueries::catalogueQueue());
     EXPECT_EQ(shownIds(page->groupArray()), QList<int>{301});
 }
 
@@ -311,7 +319,8 @@ TEST_F(SearchPageTest, AWebsiteFontIsTheOnlyResultWithoutARequest) {
     EXPECT_EQ(page->customStrTF()->text(), "繁体明朝");
     EXPECT_TRUE(font->isActivedFont);
     EXPECT_EQ(page->listTableView()->numberOfRows(), 1);
-    QTest::qWait(200);
+    poolWorkDone();
+    requestsSentSoFarAnswered();  // a search sent would have reached the service
     EXPECT_TRUE(standin->requests("getSearch").isEmpty());
     EXPECT_EQ(KXSearchHistory::read(), QStringList{"甲"});
     page->setWebFontModel(nullptr);  // ignored

@@ -15,6 +15,8 @@
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Base/KXBaseButton.h"
 #include "standin/StandinObjectStorage.h"
+#include "support/AnswerArrivals.h"
+#include "support/LaterMarkers.h"
 #include "support/TestFonts.h"
 
 #include <QTest>
@@ -134,8 +136,11 @@ TEST_F(UploadAccountsTest, TheNextAccountsRecordUploadsNothingOfThePreviousOne) 
     ASSERT_TRUE(waitUntil([&] { return window->isVisible() && content->cloudDataA().size() == 1; }));
     EXPECT_TRUE(content->isCloudTab());
 
-    // Nothing of A's is queued, shown or put under B.
-    testing_support::spin(1500);
+    // Nothing of A's is queued, shown or put under B: what the sign-ins set off has run.
+    testing_support::poolWorkDone();
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::timersStartedBeforeFired(1500);
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_TRUE(content->upLoadDataA().isEmpty());
     EXPECT_TRUE(KXFontsUpload::shareupLoader().queue().isEmpty());
     EXPECT_EQ(puts(standin.server()), 2);
@@ -154,6 +159,7 @@ TEST_F(UploadAccountsTest, ACloudListAskedForOneAccountIsDroppedAfterItSignsOut)
     standin->scriptAnswer("myUpFonts",
                           StandinReply{.data = QVariantMap{{"fonts", cloudOfA}}, .delayMs = 1500});
     standin->clearRequests();
+    testing_support::AnswerArrivals lists("myUpFonts");
     QTest::mouseClick(record->btn2(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("myUpFonts").has_value(); }));
     KXFontUploadWindowController* window = KXFontUploadWindowController::existingWindow();
@@ -163,7 +169,9 @@ TEST_F(UploadAccountsTest, ACloudListAskedForOneAccountIsDroppedAfterItSignsOut)
     KXHomeNotification::post(KXHomeNotification::loginMessagePayload(account(20002, "tok-b")));
     ASSERT_TRUE(homeUser().islogin());
 
-    testing_support::spin(2500);
+    // Every list asked for has come, A's late one too.
+    testing_support::requestsSentSoFarAnswered();
+    lists.waitFor(int(standin->requests("myUpFonts").size()));
     EXPECT_TRUE(window->contentViewController()->cloudDataA().isEmpty());
     EXPECT_TRUE(homeUser().alredyUploadCloudFontA().isEmpty());
 }

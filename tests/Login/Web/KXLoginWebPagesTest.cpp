@@ -16,6 +16,7 @@
 #include "Widgets/Images/KXShownPicture.h"
 #include "standin/StandinServer.h"
 #include "standin/StandinSignIn.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,13 @@ TEST_F(WebPagesTest, LoginDataFromAnotherHostIsRefusedAndOnlyTheFirstSignInCount
     QSignalSpy loaded(qq->webView(), &QWebEngineView::loadFinished);
     qq->webView()->reload();
     ASSERT_TRUE(waitUntil([&] { return !loaded.isEmpty(); }, 30000)) << "the page was loaded again";
-    testing_support::spin(500);  // time for a check of the reloaded page
+    // A script of ours run on the page now answers after a check the program
+    // would have run at that load; then what a sign-in sends would have come.
+    bool ran = false;
+    qq->webView()->page()->runJavaScript(QStringLiteral("0"), [&](const QVariant&) { ran = true; });
+    ASSERT_TRUE(waitUntil([&] { return ran; }, 30000)) << "the page ran no script";
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();
     EXPECT_EQ(home.loginMessages(), 1);
 }
 
@@ -160,7 +167,11 @@ TEST_F(WebPagesTest, TheQQPageGoingWhileItReadsItsPageEndsCleanly) {
     QObject::connect(qq->webView(), &QWebEngineView::loadFinished, &host,
                      [&] { QTimer::singleShot(0, &host, [&] { delete guard.data(); }); });
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }, 30000));
-    testing_support::spin(300);
+    // The view and its page are gone, and with them the answer of the page's
+    // check (its callback holds the view only weakly): what came of it before
+    // would have reached the service by a request answered now.
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();
     EXPECT_EQ(home.loginMessages(), 0);
 }
 
@@ -351,7 +362,7 @@ TEST_F(WebPagesTest, DecliningTheAgreementAsksNothing) {
     EXPECT_TRUE(maskGuard.isNull());
     EXPECT_EQ(got, QStringList{"0"});
     EXPECT_FALSE(window.isVisible());
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();  // a trial asked for would have reached the service
     EXPECT_TRUE(standin->requests("userTrial").isEmpty());
     KXNotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
 }

@@ -4,6 +4,7 @@
 
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/TableView/TableView.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ TEST(LiveScroll, EveryScrollAreaAnnouncesItsLiveScrollsFromStartToEnd) {
         bar->setSliderDown(true);
         EXPECT_EQ(heard.starts(area.get()), 2);
         bar->setSliderPosition(bar->maximum() / 2);
-        testing_support::spin(300);
+        testing_support::timersStartedBeforeFired(300);  // past the live scroll's idle end (120 ms)
         EXPECT_EQ(heard.ends(area.get()), 1) << "still dragging";
         bar->setSliderDown(false);
         ASSERT_TRUE(waitUntil([&] { return heard.ends(area.get()) == 2; }));
@@ -131,7 +132,7 @@ TEST(LiveScroll, EveryScrollAreaAnnouncesItsLiveScrollsFromStartToEnd) {
         // The program placing the content, and a wheel up at the top: no live scroll.
         bar->setValue(0);
         wheel(area.get(), 120);
-        testing_support::spin(300);
+        testing_support::timersStartedBeforeFired(300);
         EXPECT_EQ(heard.starts(area.get()), 3);
         EXPECT_EQ(heard.seen.size(), 6u) << "only this area announced";
     }
@@ -179,7 +180,7 @@ TEST(LiveScroll, AnAreaThatGoesAwayMidScrollEndsItsLiveScroll) {
             area.reset();
             EXPECT_EQ(heard.ends(sender), 1) << "ended as the area went";
             EXPECT_TRUE(heard.ended(sender));
-            testing_support::spin(300);
+            testing_support::timersStartedBeforeFired(300);  // the area's idle end would have come
             EXPECT_EQ(heard.ends(sender), 1) << "and only once";
         }
     }

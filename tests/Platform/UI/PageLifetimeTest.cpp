@@ -8,6 +8,9 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "standin/StandinServer.h"
+#include "support/AnswerArrivals.h"
+#include "support/DispatchTimersFired.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +78,7 @@ TEST(PageLifetime, NothingReachesAPageDestroyedWhileItsWorkIsOnItsWay) {
     const QUrl imageUrl(standin->downloadUrl("page.png"));
 
     auto arrivals = std::make_shared<QStringList>();
+    testing_support::AnswerArrivals answers("getInfo");
     auto* gone = new Page;
     gone->setObjectName(":gone");
     auto* staying = new Page;
@@ -90,9 +94,14 @@ TEST(PageLifetime, NothingReachesAPageDestroyedWhileItsWorkIsOnItsWay) {
             if (!arrivals->contains(kind + ":staying")) return false;
         return true;
     })) << arrivals->join(", ").toStdString();
-    // Both requests were answered; give the late ones time to (not) arrive.
-    EXPECT_TRUE(waitUntil([&] { return standin->requests("getInfo").size() == 2; }));
-    testing_support::spin(300);
+    // The gone page's work would have arrived by the markers of its channels:
+    // both answers arrived, the picture loads ended, the pool's work done, and
+    // timers of their lengths fired.
+    answers.waitFor(2);
+    EXPECT_TRUE(waitUntil([] { return ImageLoader::sharedLoader().loadsInFlight() == 0; }));
+    testing_support::poolWorkDone();
+    testing_support::timersStartedBeforeFired(80);
+    testing_support::dispatchTimersStartedBeforeFired(60);
     EXPECT_EQ(arrivals->filter(":gone"), QStringList());
     EXPECT_EQ(arrivals->size(), kinds.size());
     EXPECT_EQ(KXNotificationCenter::defaultCenter().observerCount("velvo.test.page"), 1);

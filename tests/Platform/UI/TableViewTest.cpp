@@ -1,5 +1,6 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/UI/TableView/TableView.h"
+#include "support/LaterMarkers.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -344,7 +345,7 @@ TEST_F(TableViewTest, LiveScrollIsAnnouncedOnceFromStartToEnd) {
     bar->setSliderDown(true);
     EXPECT_EQ(rows.starts, 2);
     bar->setSliderPosition(5000);
-    testing_support::spin(300);
+    testing_support::timersStartedBeforeFired(300);  // past the live scroll's idle end (120 ms)
     EXPECT_EQ(rows.ends, 1) << "still dragging";
     bar->setSliderDown(false);
     ASSERT_TRUE(waitUntil([&] { return rows.ends == 2; }));
@@ -356,7 +357,7 @@ TEST_F(TableViewTest, LiveScrollIsAnnouncedOnceFromStartToEnd) {
     EXPECT_EQ(table->contentOffset(), 5300);
     table->setContentOffset(0);
     wheel(120);
-    testing_support::spin(300);
+    testing_support::timersStartedBeforeFired(300);  // past a glide's steps and the idle end
     EXPECT_EQ(rows.starts, 3);
     EXPECT_EQ(posted[0], 3);
     EXPECT_EQ(posted[1], 3);

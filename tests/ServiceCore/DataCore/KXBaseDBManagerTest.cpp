@@ -268,6 +268,9 @@ TEST_F(CatalogueTest, CharacterSetSettingsSelectCodeidClasses) {
 
 TEST_F(CatalogueTest, NonMembersDoNotSeeMemberFontsInTheFamilyInfo) {
     context->setUser("u1", 2, false);
+    // The default character sets, whatever a test run before stored.
+    UserDefaults::standard().setValue("bigFontsSet", 0);
+    UserDefaults::standard().setValue("GB12345Fonts", 0);
     QList<int> ids;
     for (const auto& m : db().getSortnameAndHeatInfo()) ids << m->fontid;
     // default_sort descending; 401/402 are outside the default character sets.
@@ -355,6 +358,8 @@ TEST_F(CatalogueTest, WritesRunOnTheQueueTheManagerIsGiven) {
         db().updateDataWithdDatas({QVariantMap{{"fontid", 901}, {"fontname", "排队"}, {"is_show", 1}}},
                                   [&](bool ok) { written = ok; });
     });
+    // The write is the writer thread's own, with nothing after it to mark: an
+    // update off the queue ends at once, and a slow machine can only let it pass.
     QThread::msleep(150);
     EXPECT_FALSE(written.load());
     release = true;

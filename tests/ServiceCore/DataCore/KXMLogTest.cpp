@@ -191,6 +191,20 @@ TEST(KXMFileLogger, RollsBySizeAndByAge) {
     EXPECT_TRUE(contents(third).endsWith("[KXLog]Warnf-3\na day later\n"));
 }
 
+// The folder cleared while a file is open: the next line starts a new file
+// there, where it can be read, not in the removed one.
+TEST(KXMFileLogger, AFileRemovedWhileOpenIsFollowedByANewOne) {
+    QDir(logsDir()).removeRecursively();  // an earlier run's files
+    ClockScope time(local(2026, 3, 1, 10, 0, 0));
+    auto logger = makeFileLogger();
+    logger->logMessage({KXLogFlagError, time.clock.now(), "f", 1, "before"});
+    ASSERT_EQ(fileNames().size(), 1);
+    ASSERT_TRUE(QDir(logsDir()).removeRecursively());
+    logger->logMessage({KXLogFlagError, time.clock.now(), "f", 2, "after the folder went"});
+    ASSERT_EQ(fileNames().size(), 1);
+    EXPECT_TRUE(contents(logger->currentLogFilePath()).contains("after the folder went"));
+}
+
 TEST(KXMFileLogger, ReusesTheNewestFileOnlyWithinTheLimits) {
     QDir(logsDir()).removeRecursively();  // an earlier run's files
     ClockScope time(local(2026, 3, 1, 10, 0, 0));

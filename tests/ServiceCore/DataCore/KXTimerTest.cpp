@@ -1,5 +1,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "ServiceCore/DataCore/KXTimer.h"
+#include "support/DispatchTimersFired.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +33,8 @@ TEST(KXTimer, OneShotRunsOnceAndRemovesItself) {
             0, 0, false, async, "freshLoginInfo");
         EXPECT_TRUE(KXTimer::hasTask("freshLoginInfo"));
         ASSERT_TRUE(waitUntil([&] { return runs == 1 && !KXTimer::hasTask("freshLoginInfo"); }));
-        testing_support::spin(50);
+        testing_support::dispatchTimersStartedBeforeFired(50);  // a second run would have come
+        testing_support::poolWorkDone();
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(onMain, !async);
     }
@@ -47,7 +50,8 @@ TEST(KXTimer, InvalidParametersStartNothing) {
     KXTimer::execTask(KXTimer::Task(), 0, 1, false, true, "noTask");
     for (const char* id : {"zeroInterval", "negativeInterval", "negativeStart", "noTask"})
         EXPECT_FALSE(KXTimer::hasTask(id)) << id;
-    testing_support::spin(50);
+    testing_support::dispatchTimersStartedBeforeFired(50);  // those starting at once would have run
+    testing_support::poolWorkDone();
     EXPECT_EQ(runs, 0);
     KXTimer::cancelTask("");
     KXTimer::cancelTask("neverStarted");
@@ -65,9 +69,10 @@ TEST(KXTimer, StartingUnderAUsedIdentifierReplacesTheEarlierTimer) {
 
     KXTimer::cancelTask("freshPayState");
     EXPECT_FALSE(KXTimer::hasTask("freshPayState"));
-    testing_support::spin(30);  // a run already handed over may still finish
+    testing_support::poolWorkDone();  // a run already handed over may still finish
     const int stopped = second;
-    testing_support::spin(60);
+    testing_support::dispatchTimersStartedBeforeFired(2 * 10);  // past its next two runs
+    testing_support::poolWorkDone();
     EXPECT_EQ(second, stopped);
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/Defaults/UserDefaults.h"
 #include "ServiceCore/DataCore/QiLagMonitor.h"
 #include "standin/StandinServer.h"
+#include "support/DispatchTimersFired.h"
 #include "support/TestSupport.h"
 
 // Check intervals of 50 ms: ten in a row (500 ms) of a busy loop make one
@@ -26,12 +27,15 @@ TEST(QiLagMonitor, ReportsAStallOfTenIntervalsToTheServiceAndNotAShorterOne) {
     testing_support::spin(100);
 
     QTimer::singleShot(0, [] { QThread::msleep(40); });
-    testing_support::spin(700);
+    // The monitor's checks of that time have run, and a report sent would have been answered.
+    testing_support::dispatchTimersStartedBeforeFired(700);
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_EQ(reports(), 0);
 
     QTimer::singleShot(0, [] { QThread::msleep(1000); });
     ASSERT_TRUE(waitUntil([&] { return reports() >= 1; }));
-    testing_support::spin(700);
+    testing_support::dispatchTimersStartedBeforeFired(700);
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_LE(reports(), 2) << "one per ten intervals, not one per interval";
     const StandinRequest sent = standin->requests("clientError").first();
     EXPECT_EQ(sent.form.value("error_info"), "检测到主线程卡顿：超过80ms");
@@ -43,6 +47,7 @@ TEST(QiLagMonitor, ReportsAStallOfTenIntervalsToTheServiceAndNotAShorterOne) {
     EXPECT_FALSE(monitor.isMonitoring());
     const qsizetype before = reports();
     QTimer::singleShot(0, [] { QThread::msleep(1000); });
-    testing_support::spin(1200);
+    testing_support::dispatchTimersStartedBeforeFired(1200);
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_EQ(reports(), before);
 }

@@ -4,6 +4,7 @@
 
 #include "ServiceCore/DataCore/VNAnalytics.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 #include "support/Warnings.h"
 
@@ -31,7 +32,8 @@ TEST(VNAnalytics, CallsSendPrintAndWriteNothing) {
     VNAnalytics::event(QVariantMap{{"name", "click"}, {"page", "home"}});
     VNAnalytics::beginLogPageView(QStringLiteral("home"));
     VNAnalytics::endLogPageView(QStringLiteral("home"));
-    testing_support::spin(300);
+    testing_support::poolWorkDone();
+    testing_support::requestsSentSoFarAnswered();  // an event sent would have reached the service
     EXPECT_TRUE(standin->requests().isEmpty());
     EXPECT_EQ(Messages::take(), QStringList());
     EXPECT_EQ(filesUnderHome(), before);

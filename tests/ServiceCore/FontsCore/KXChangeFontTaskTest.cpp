@@ -13,6 +13,7 @@
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/FontsCore/KXSketchPlugin.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -121,13 +122,13 @@ class ChangeFontTaskTest : public ::testing::Test {
     void setFront(const QStringList& owners) {
         Workspace::shared().setWindowOwnerSource([owners] { return owners; });
     }
-    // Starts a task and waits for its end, then a little more for a second one;
-    // returns how many ends path has had so far.
+    // Starts a task and waits for its end, then for the pool's work it ran on
+    // (a second end would be posted by then); returns how many ends path has had so far.
     int runTask(const QString& path) {
         const int before = ends.count(path);
         KXFontsCore::sharedKXFontsCore().activeFontsBypath(path, nullptr, nullptr);
         waitUntil([&] { return ends.count(path) > before; }, 5000);
-        testing_support::spin(100);
+        testing_support::poolWorkDone();
         return ends.count(path);
     }
 
@@ -275,7 +276,7 @@ TEST_F(ChangeFontTaskTest, NoApplicationDropsTheRecordWithoutAReport) {
     EXPECT_EQ(runTask("/fonts/hei.ttf"), 1);
     EXPECT_FALSE(global.activationDataDic().contains("/fonts/hei.ttf"));
     EXPECT_EQ(global.lastActivationTime(), "0");
-    testing_support::spin(200);
+    // runTask waited for the pool's work, which a report would have been posted from.
     EXPECT_TRUE(reports.durations.isEmpty());
     EXPECT_TRUE(reports.errors.isEmpty());
 }

@@ -23,6 +23,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
@@ -174,7 +175,8 @@ TEST_F(FontRoadTest, AnOrdinaryFontIsActivatedDownloadedInstalledAndOffered) {
 
     // Activating it again downloads nothing: it is on the machine.
     activate(font);
-    spin(300);
+    poolWorkDone();
+    requestsSentSoFarAnswered();  // a download asked for would have reached the service
     EXPECT_EQ(standin->downloadCount("102.zip"), 1);
 }
 
@@ -209,7 +211,8 @@ TEST_F(FontRoadTest, DeactivationRemovesTheDesignEntryTellsTheServiceAndKeepsThe
     const KXFontBaseModelPtr font = catalogueFont(kOrdinary);
     activate(font);
     ASSERT_TRUE(waitUntil([] { return designIds().contains("102"); }, 8000));
-    spin(2200);  // every delayed addition of the activation has run
+    timersStartedBeforeFired(
+        KXJsDesignTask::kAddDelayMs);  // every delayed addition of the activation has run
 
     // Even a refusal by the service leaves the entry removed.
     standin->scriptAnswer("fontActivate", StandinReply::error(5, "busy"));
@@ -228,7 +231,7 @@ TEST_F(FontRoadTest, DeactivationRemovesTheDesignEntryTellsTheServiceAndKeepsThe
     EXPECT_EQ(standin->lastRequest("fontActivate")->form.value("un_add_fonts"), "102");
     EXPECT_FALSE(standin->lastRequest("fontActivate")->form.contains("add_fonts"));
 
-    spin(200);
+    poolWorkDone();  // a removal of the file would have run
     EXPECT_TRUE(QFileInfo(KXPaths::userFontsDir() + "/VelvoTestSong.ttf").isFile());
     EXPECT_TRUE(FontServices::shared().isFontAvailable("VelvoTestSong-Regular"));
     EXPECT_EQ(localRows(kOrdinary).size(), 1);
@@ -245,7 +248,8 @@ TEST_F(FontRoadTest, ASignedOutUserActivatesNothing) {
             ++failures;
             failure = a;
         });
-    spin(200);
+    poolWorkDone();
+    requestsSentSoFarAnswered();  // an activation sent would have been answered, a second block run
     EXPECT_EQ(failures, 1);
     EXPECT_TRUE(failure.isEmpty());
     EXPECT_TRUE(standin->requests("fontActivate").isEmpty());
@@ -270,7 +274,7 @@ TEST_F(FontRoadTest, ADamagedArchiveEndsInUnpackFailureAndRecordsNothing) {
             failure = a;
         });
     ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
-    spin(100);
+    poolWorkDone();  // a second block would have been posted
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(failure.value("info"), "解压失败");
     EXPECT_FALSE(failure.value("message").toString().isEmpty());
@@ -291,7 +295,8 @@ TEST_F(FontRoadTest, AFailingDownloadIsReportedOnceAndTheUrlWorksAgainLater) {
     core().downloadFontsWithFontPath(
         url, {}, [&](const QVariantMap&) { ++successes; }, [&](const QVariantMap&) { ++failures; });
     ASSERT_TRUE(waitUntil([&] { return failures + successes > 0; }));
-    spin(300);
+    requestsSentSoFarAnswered();
+    poolWorkDone();  // a second block, from the transfer or its unpacking, would have come
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(successes, 0);
     EXPECT_FALSE(KXGlobalDataBase::sharedKXGlobalDataBase().hasDownLoadTask(url));

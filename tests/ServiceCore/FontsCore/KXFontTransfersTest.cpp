@@ -7,6 +7,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(FontTransfers, ATransferRunsThroughItsSharesAndEndsOnlyByItsOwnHandOver) {
 
     // Another font's end, or another path: still running.
     endFromFontCore("/fonts/other.ttf");
-    testing_support::spin(50);
+    testing_support::timersStartedBeforeFired(0);  // behind the end posted to the main thread
     EXPECT_TRUE(t.isRunning(11));
     endFromFontCore("/fonts/11.ttf");
     EXPECT_TRUE(t.isRunning(11)) << "ended on the main thread, not on the font core's";
@@ -58,7 +59,7 @@ TEST(FontTransfers, ATransferRunsThroughItsSharesAndEndsOnlyByItsOwnHandOver) {
     EXPECT_EQ(t.state(11).phase, Phase::Done);
     EXPECT_DOUBLE_EQ(t.state(11).progress, 1.0);
     endFromFontCore("/fonts/11.ttf");
-    testing_support::spin(50);
+    testing_support::timersStartedBeforeFired(0);
     EXPECT_EQ(ends.seen, (QList<std::tuple<int, bool, bool>>{{11, true, false}})) << "once";
 
     // A font already here: handed over at once, not fetched.

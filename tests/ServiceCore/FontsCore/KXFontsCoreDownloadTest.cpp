@@ -6,6 +6,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXDownloadTask.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,8 @@ TEST_F(CoreDownloadTest, CancellingEndsTheCurrentDownloadInItsFailBlockAndForget
     core().cancelDownloadTask();
     EXPECT_FALSE(core().currentTask());
     ASSERT_TRUE(waitUntil([&] { return e->count() > 0; }));
-    testing_support::spin(100);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // the cancelled transfer's own end would have come
     EXPECT_EQ(e->failCalls, 1);
     EXPECT_EQ(e->successCalls, 0);
     EXPECT_EQ(e->failure.value("code").toInt(), int(QNetworkReply::OperationCanceledError));
@@ -152,7 +154,9 @@ TEST_F(CoreDownloadTest, ASuspendedDownloadEndsOnlyWhenResumed) {
     core().suspendDownloadTask();
     // The whole file reaches the machine, yet nothing ends while suspended.
     ASSERT_TRUE(waitUntil([&] { return standin->downloadCount("suspend.zip") == 1; }));
-    testing_support::spin(500);
+    // A request sent after it is answered: a transfer that read on would have ended by then.
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();
     EXPECT_EQ(e->count(), 0);
     EXPECT_EQ(core().currentTask()->state(), KXDownloadTask::State::Suspended);
     EXPECT_TRUE(KXGlobalDataBase::sharedKXGlobalDataBase().hasDownLoadTask(url));

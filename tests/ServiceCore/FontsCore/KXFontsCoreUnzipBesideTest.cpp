@@ -1,6 +1,7 @@
 // Unpacking a whole archive beside itself, through the font core.
 
 #include "ServiceCore/FontsCore/KXFontsCore.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
 
@@ -36,7 +37,7 @@ Outcome unzipBeside(const QString& path) {
             ++*calls;
         });
     EXPECT_TRUE(waitUntil([&] { return calls->load() > 0; }));
-    spin(50);
+    poolWorkDone();  // a second block would have been posted
     EXPECT_EQ(calls->load(), 1) << "exactly one block";
     return *outcome;
 }

@@ -10,6 +10,7 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -305,7 +306,9 @@ TEST_F(GateTest, DecisionsOfAClickOnAMemberFont) {
         waitUntil([&] {
             return pages->calls.size() >= c.calls.size() && homePosts.size() >= (c.announcesMember ? 1 : 0);
         });
-        spin(150);  // nothing further arrives
+        // Nothing further arrives: a request sent after them is answered, the pool's work done.
+        requestsSentSoFarAnswered();
+        poolWorkDone();
 
         EXPECT_EQ(pages->calls, c.calls);
         QStringList sent;
@@ -336,7 +339,8 @@ TEST_F(GateTest, PurchaseWindowOpensOnceAndReportsWhereTheUserCameFrom) {
     pages->calls.clear();
     pages->purchaseOpen = true;
     gate().memberFlagClick();
-    spin(200);
+    requestsSentSoFarAnswered();  // a report sent would have reached the service
+    poolWorkDone();
     EXPECT_EQ(gate().openMemberNum(), "2");
     EXPECT_TRUE(pages->calls.isEmpty());
     EXPECT_EQ(standin->requests("fontDuration").size(), 1);

@@ -6,6 +6,7 @@
 #include "ServiceCore/DataCore/KXMD5.h"
 #include "ServiceCore/DataCore/KXMLogManager.h"
 #include "ServiceCore/DataCore/KXMLogger.h"
+#include "support/LaterMarkers.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/UserFonts.h"
@@ -162,7 +163,7 @@ TEST(KXMemberFontsCore, RegisteringTwiceAndUnregisteringWhatIsNotRegisteredAreSi
     store.loadAllMemberFonts();
     store.loadAllOtherMemoryFonts();
     EXPECT_TRUE(store.loadMemberFontWithPath("41"));
-    spin(300);
+    poolWorkDone();  // the second registrations have run
     KXMLogManager::sharedInstance().flush();
     EXPECT_EQ(sink->taken(), QStringList());
     EXPECT_TRUE(registered(41) && registered(42));
@@ -173,7 +174,7 @@ TEST(KXMemberFontsCore, RegisteringTwiceAndUnregisteringWhatIsNotRegisteredAreSi
     store.unLoadAllMemberFonts();
     store.unLoadAllOtherMemoryFonts();
     store.unLoadMemberFontWithPath("42");
-    spin(300);
+    poolWorkDone();  // the removals have run
     EXPECT_FALSE(registered(41));
     KXMLogManager::sharedInstance().flush();
     EXPECT_EQ(sink->taken(), QStringList());

@@ -258,7 +258,10 @@ TEST_F(MQTTTest, UnreachableBrokerEndsEachOperationOnce) {
     EXPECT_EQ(client.state(), KXMQTTClientManager::Error);
     client.disconnect([&](const QString& e) { disconnectErrors << e; });
     ASSERT_TRUE(waitUntil([&] { return !disconnectErrors.isEmpty(); }));
-    testing_support::spin(1500);  // past a retry
+    // Retries are libmosquitto's, on its own thread and clock (1 s), with nothing of
+    // ours to mark them: the wait goes past the first, and a retry it misses on a
+    // slow machine would be one it lets pass, never one that fails the check.
+    testing_support::spin(1500);
     EXPECT_EQ(connectErrors.size(), 1);
     EXPECT_EQ(disconnectErrors.size(), 1);
     EXPECT_EQ(client.state(), KXMQTTClientManager::Closed);
@@ -359,6 +362,8 @@ TEST_F(MQTTBrokerTest, WrongPasswordIsRefused) {
     client.connectTo(p, [&](const QString& e) { errors << e; });
     ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
     EXPECT_FALSE(errors.first().isEmpty());
+    // A second report (the disconnect after the refusal, a retry) would come from
+    // libmosquitto's own thread and clock, which nothing of ours marks.
     testing_support::spin(300);
     EXPECT_EQ(errors.size(), 1);
 }

@@ -56,7 +56,7 @@ TEST(KXEnterpriseTool, SizeQueriesShareTheProgramsNetworkManager) {
             ++answers;
         });
     ASSERT_TRUE(waitUntil([&] { return answers == 2; }));
-    testing_support::spin(50);
+    testing_support::requestsSentSoFarAnswered();  // a further query sent would have been answered
     QObject::disconnect(watch);
     EXPECT_EQ(seen,
               (QList<QUrl>{QUrl(standin->downloadUrl("evip.zip")), QUrl(standin->downloadUrl("evip.zip"))}));

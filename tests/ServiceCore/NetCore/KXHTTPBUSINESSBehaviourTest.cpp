@@ -11,6 +11,7 @@
 #include "ServiceCore/NetCore/KXEnterpriseTool.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/ReservedPort.h"
 #include "support/TestSupport.h"
 
@@ -204,7 +205,8 @@ TEST_F(EndpointBehaviourTest, LoginWithAnEmptyNameUsesTheStoredToken) {
     Keychain::shared().remove("token");  // no one signed in, whatever an earlier test stored
     KXHTTPBUSINESS business;
     business.LoginWithName("", "", onSuccess(), onFailure());
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();  // a sign-in sent before it would have been answered
+    testing_support::poolWorkDone();
     EXPECT_TRUE(server().requests("login").isEmpty());
     EXPECT_EQ(successes + failures, 0);
 
@@ -250,7 +252,8 @@ TEST_F(EndpointBehaviourTest, BlocksRunAfterTheBusinessObjectIsGone) {
         business.getNewAppVersionInfoSuceess(onSuccess(), onFailure());
     }
     ASSERT_TRUE(waitUntil([&] { return successes + failures == 2; }));
-    testing_support::spin(100);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // a second block of either would have come
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(answer.value("quorvel_data").toMap().value("font_name"), "墨韵宋体");
@@ -275,7 +278,7 @@ TEST_F(EndpointBehaviourTest, APageGoneBeforeTheAnswerGetsNoBlockButTheOperation
     ASSERT_TRUE(waitUntil([&] { return successes == 1; }));
     EXPECT_TRUE(waitUntil([&] { return defaults.value("collect_version").toInt() == 21; }));
     settle("version");
-    testing_support::spin(200);
+    testing_support::poolWorkDone();  // the answers decoded beside the main thread have come too
     EXPECT_EQ(successes, 1) << "only the living page's answer";
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(defaults.value("collect_version").toInt(), 21);
@@ -330,7 +333,7 @@ TEST_F(EndpointBehaviourTest, EnterprisePackageSize) {
     ASSERT_GT(closed.port(), 0);
     other.getUrlFileLength(QString("http://127.0.0.1:%1/evip.zip").arg(closed.port()), collect);
     ASSERT_TRUE(waitUntil([&] { return results.size() == 3; }, 8000));
-    testing_support::spin(100);
+    testing_support::requestsSentSoFarAnswered();  // a second end of any would have come
     ASSERT_EQ(results.size(), 3);
     for (int i = 1; i < 3; ++i) {
         EXPECT_EQ(results[i].length, 0);

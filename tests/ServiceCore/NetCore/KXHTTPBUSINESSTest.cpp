@@ -8,6 +8,7 @@
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -733,14 +734,16 @@ TEST_P(EndpointTest, SendsItsPathTagAndExactParameters) {
         },
         [&](const KXHTTPError&) { ++failures; });
     if (!c.sends) {
-        testing_support::spin(300);
+        testing_support::requestsSentSoFarAnswered();  // one sent before it would have been answered
+        testing_support::poolWorkDone();
         EXPECT_TRUE(business->sent.empty());
         EXPECT_EQ(successes + failures, 0);
         EXPECT_TRUE(standin->server().requests().empty());
         return;
     }
     ASSERT_TRUE(waitUntil([&] { return successes + failures > 0; }));
-    testing_support::spin(20);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // a second block would have come
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(failures, 0);
     // The stand-in's default answer is a success with a payload.

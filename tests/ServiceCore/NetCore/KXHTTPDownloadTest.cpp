@@ -6,6 +6,7 @@
 #include "ServiceCore/NetCore/KXDownloadFolder.h"
 #include "ServiceCore/NetCore/KXHTTPREQUEST.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,10 +72,12 @@ class DownloadTest : public ::testing::Test {
         return r;
     }
 
-    // Waits for the end, then a little longer so that a second end would show.
+    // Waits for the end, then for a request sent after it to be answered and
+    // the pool's work done: a second end would show by then.
     void finish(const std::shared_ptr<Record>& r, int ms = 15000) {
         ASSERT_TRUE(waitUntil([&] { return r->ends() > 0; }, ms));
-        testing_support::spin(100);
+        testing_support::requestsSentSoFarAnswered();
+        testing_support::poolWorkDone();
         EXPECT_EQ(r->ends(), 1);
     }
 
@@ -147,7 +150,7 @@ TEST_F(DownloadTest, ASecondDownloadOfARunningUrlDoesNothing) {
     EXPECT_FALSE(r3->started);
     finish(r1);
     EXPECT_EQ(r1->successCalls, 1);
-    testing_support::spin(200);
+    // finish() waited past r1's end: a download the joined ones started then would have been served.
     EXPECT_EQ(r2->ends() + r2->fractions.size(), 0);
     EXPECT_EQ(r3->ends() + r3->fractions.size(), 0);
     EXPECT_EQ(standin->downloadCount("slow.zip"), 1);
@@ -169,7 +172,8 @@ TEST_F(DownloadTest, ADownloadWhoseContextIsGoneEndsWithoutItsBlocks) {
     page.reset();
     const qsizetype fractionsSeen = r->fractions.size();
     EXPECT_TRUE(waitUntil([&] { return !running(url); }));
-    testing_support::spin(200);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // the transfer's end and progress would have come
     EXPECT_EQ(r->ends(), 0);
     EXPECT_EQ(r->fractions.size(), fractionsSeen);
     EXPECT_EQ(readFile(KXDownloadFolder::fileForUrl(url)), dl.data);  // the file is kept all the same

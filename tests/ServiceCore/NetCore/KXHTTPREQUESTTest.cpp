@@ -15,6 +15,7 @@
 #include "TransportTestSupport.h"
 #include "standin/StandinServer.h"
 #include "support/EndlessAnswer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 #include "support/Warnings.h"
 
@@ -58,7 +59,9 @@ class TransportTest : public ::testing::Test {
                 out->error = error;
             });
         EXPECT_TRUE(waitUntil([&] { return out->successCalls + out->failCalls > 0; }, 15000));
-        testing_support::spin(50);  // a second block would show up now
+        // A second block would show up by now.
+        testing_support::requestsSentSoFarAnswered();
+        testing_support::poolWorkDone();
         return *out;
     }
 
@@ -369,7 +372,8 @@ TEST_F(TransportTest, CancelRequestEndsRunningPostsInTheirFailBlock) {
     ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("slow").has_value(); }));
     request.cancelRequest();
     ASSERT_TRUE(waitUntil([&] { return fail > 0; }));
-    testing_support::spin(100);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // the cancelled answer would have come
     EXPECT_EQ(success, 0);
     EXPECT_EQ(fail, 1);
 }
@@ -504,7 +508,8 @@ TEST_F(TransportTest, AnEndlessDocumentFailsOnceAtTheBound) {
             60'000);
         EXPECT_TRUE(waitUntil([&] { return calls > 0; }, 30'000)) << "the document was read on";
         *released = true;
-        testing_support::spin(100);
+        testing_support::requestsSentSoFarAnswered();
+        testing_support::poolWorkDone();  // a second block would have come
         EXPECT_EQ(calls, 1);
         EXPECT_FALSE(ok);
     }
@@ -560,7 +565,8 @@ TEST_F(TransportTest, EndlessAnswersOnEveryPathStopAtTheBoundWhileTheMainThreadI
         120'000);
     const qint64 growth = peakMemory() - before;
     for (const auto& f : flows) f->answer.release();
-    testing_support::spin(100);
+    testing_support::requestsSentSoFarAnswered();
+    testing_support::poolWorkDone();  // a second block of any would have come
     EXPECT_TRUE(ended);
     std::cout << "peak memory growth: " << growth / (1 << 20) << " MB over " << flows.size() << " answers\n";
     for (const auto& f : flows) {
@@ -611,7 +617,7 @@ TEST_F(TransportTest, ALargeAnswerIsDecodedWhileTheMainThreadGoesOn) {
         onArrival([&] { seenOnTheTurn = successes + failures; });
         count(request, &page);
         ASSERT_TRUE(waitUntil([&] { return successes + failures > 0; }, 15000));
-        testing_support::spin(100);
+        testing_support::poolWorkDone();  // a second block would have come
         EXPECT_EQ(seenOnTheTurn, 0) << "the answer was decoded before the main thread went on";
         EXPECT_EQ(successes, 1);
         EXPECT_EQ(failures, 0);
@@ -628,7 +634,7 @@ TEST_F(TransportTest, ALargeAnswerIsDecodedWhileTheMainThreadGoesOn) {
         count(request, page.get());
         ASSERT_TRUE(waitUntil([&] { return !alerts.huds.isEmpty(); }, 15000));
         EXPECT_EQ(alerts.huds.first().second, "slow down");
-        testing_support::spin(100);
+        testing_support::poolWorkDone();  // the answer, decoded on the pool, would have come
         EXPECT_FALSE(page);
         EXPECT_EQ(successes + failures, 0);
     }

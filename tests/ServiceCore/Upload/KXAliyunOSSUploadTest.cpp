@@ -9,6 +9,7 @@
 #include "standin/StandinObjectStorage.h"
 #include "standin/StandinServer.h"
 #include "support/EndlessAnswer.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -257,7 +258,8 @@ TEST(KXAliyunOSSUpload, AnEndlessAnswerToAPutFailsOnceAtTheBound) {
         const bool ended = waitUntil([&] { return out->ended(); }, 120'000);
         const qint64 growth = peakMemory() - before;
         endless.release();
-        testing_support::spin(100);
+        testing_support::requestsSentSoFarAnswered();
+        testing_support::poolWorkDone();  // a second block, or the put sent again, would have come
         ASSERT_TRUE(ended) << "the answer was read on";
         std::cout << "peak memory growth: " << growth / (1 << 20) << " MB\n";
         EXPECT_EQ(out->successes, 0);

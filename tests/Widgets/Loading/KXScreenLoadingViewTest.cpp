@@ -5,6 +5,7 @@
 #include "Widgets/Loading/KXNetErrorView.h"
 #include "Widgets/Loading/KXScreenLoadingView.h"
 #include "Widgets/Loading/KXSpinningImageView.h"
+#include "support/LaterMarkers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +45,14 @@ TEST(KXScreenLoadingViewTest, ShowDismissAndAShowBeforeTheRemovalKeepsIt) {
     KXScreenLoadingView::showLoadingWithView(&page);
     KXScreenLoadingView::dissmissLoading();
     KXScreenLoadingView::showLoadingWithView(&page);
-    testing_support::spin(300);
+    testing_support::timersStartedBeforeFired(300);  // past the removal's 0.1 s
     EXPECT_EQ(overlay().parentWidget(), &page);
     EXPECT_FALSE(overlay().isRemovalPending());
 
     // ... also when it is asked for another view.
     KXScreenLoadingView::dissmissLoading();
     KXScreenLoadingView::showLoadingWithView(&other);
-    testing_support::spin(300);
+    testing_support::timersStartedBeforeFired(300);
     EXPECT_EQ(overlay().parentWidget(), &other);
     EXPECT_EQ(overlay().geometry(), other.rect());
 

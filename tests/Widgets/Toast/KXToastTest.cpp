@@ -8,6 +8,7 @@
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Toast/KXToast.h"
+#include "support/LaterMarkers.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -51,7 +52,7 @@ TEST_F(ToastTest, ARequestWhileOneShowsIsDropped) {
     KXToast::showKXToastTitle("first", 0, &page);
     ASSERT_TRUE(waitUntil([] { return KXToast::isShowing(); }, 1000));
     KXToast::showKXToastTitle("second", 1, &page);
-    testing_support::spin(30);
+    testing_support::timersStartedBeforeFired(30);  // a change made later would have come
     EXPECT_EQ(KXToast::shared()->centerLabel()->text(), "first");
 
     ASSERT_TRUE(waitUntil([] { return !KXToast::isShowing(); }));
