@@ -12,7 +12,8 @@
 // The first keystroke after start is timed apart, each busiest key in fresh
 // processes (the page opened and idle, then the key typed into the empty
 // field), the verdict their median; then the same key pressed again later in
-// each (another typed between), held to the goals of every keystroke. The
+// each (another typed between), at once and a third time 0.85 s after the
+// first, held to the goals of every keystroke. The
 // runs below type into a warm process.
 //
 // The catalogue: VELVO_BENCH_CATALOGUE, or one generated at VELVO_BENCH_FONTS
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
@@ -228,34 +230,43 @@ int runFirstKey(const QString& text) {
     qint64 records = 0;
     for (const auto& entry : page.groupArray()) records += qint64(entry.count());
     const QString order = bench::orderDigest(page.groupArray());
-    // The same key again after another, as a later press of this process.
-    QElapsedTimer again;
-    again.start();
-    typeAndWait(before(text), again);
-    const qint64 laterFaultsBefore = bench::pageFaults();
-    again.restart();
-    double laterStall = 0;
-    {
-        StallWatch watch;
-        if (!typeAndWait(text, again))
-            bench::fail(QStringLiteral("no rows arrived for \"%1\" again").arg(text));
-        laterStall = watch.longest();
+    QVariantMap out{{"ms", ms},
+                    {"arrived_ms", arrivedMs},
+                    {"records", records},
+                    {"order", order},
+                    {"page_faults", faults}};
+    // The same key again after another, as later presses of this process: at
+    // once, then a third time once what the first press set going has run.
+    constexpr qint64 kThirdPressAfterMs = 850;
+    for (const char* press : {"later", "third"}) {
+        if (QLatin1String(press) == QLatin1String("third"))
+            while (clock.elapsed() < kThirdPressAfterMs) {
+                QTimer::singleShot(int(kThirdPressAfterMs - clock.elapsed()), [] {});
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        QElapsedTimer again;
+        again.start();
+        typeAndWait(before(text), again);
+        const qint64 faultsBefore = bench::pageFaults();
+        again.restart();
+        double stall = 0;
+        {
+            StallWatch watch;
+            if (!typeAndWait(text, again))
+                bench::fail(QStringLiteral("no rows arrived for \"%1\" again").arg(text));
+            stall = watch.longest();
+        }
+        page.listTableView()->viewport()->render(&canvas);
+        const QString at = QLatin1String(press) + QLatin1Char('_');
+        out[at + "ms"] = again.nsecsElapsed() / 1e6;
+        out[at + "stall_ms"] = stall;
+        out[at + "page_faults"] = bench::pageFaults() - faultsBefore;
+        qint64 shown = 0;
+        for (const auto& entry : page.groupArray()) shown += qint64(entry.count());
+        out[at + "records"] = shown;
+        out[at + "order"] = bench::orderDigest(page.groupArray());
     }
-    page.listTableView()->viewport()->render(&canvas);
-    const double laterMs = again.nsecsElapsed() / 1e6;
-    const qint64 laterFaults = bench::pageFaults() - laterFaultsBefore;
-    qint64 laterRecords = 0;
-    for (const auto& entry : page.groupArray()) laterRecords += qint64(entry.count());
-    bench::printChildResult({{"ms", ms},
-                             {"arrived_ms", arrivedMs},
-                             {"later_ms", laterMs},
-                             {"later_stall_ms", laterStall},
-                             {"later_records", laterRecords},
-                             {"later_order", bench::orderDigest(page.groupArray())},
-                             {"records", records},
-                             {"order", order},
-                             {"page_faults", faults},
-                             {"later_page_faults", laterFaults}});
+    bench::printChildResult(out);
     return 0;
 }
 
@@ -268,7 +279,10 @@ void firstKeysInFreshProcesses() {
     for (const QString& text :
          QStringList{bench::choices().busiestLetter, QStringLiteral(" "), bench::choices().busiestCjk}) {
         if (text.isEmpty()) continue;
-        std::vector<double> times, arrived, later, laterStalls, faults, laterFaults;
+        std::vector<double> times, arrived, faults;
+        // The later presses: right after the first, and a third time 0.85 s after it.
+        std::map<QString, std::vector<double>> later, laterStalls, laterFaults;
+        const QStringList presses{QStringLiteral("later"), QStringLiteral("third")};
         const qint64 expected = expectedSuggestions(text);
         const QString order = expectedOrder(text);
         for (int i = 0; i < kProcesses; ++i) {
@@ -284,16 +298,19 @@ void firstKeysInFreshProcesses() {
                     QStringLiteral("the first \"%1\" after start showed its rows in another order than "
                                    "the file gives")
                         .arg(text));
-            if (out.value("later_records").toLongLong() != expected ||
-                out.value("later_order").toString() != order)
-                bench::fail(QStringLiteral("\"%1\" pressed again later showed other rows than the file gives")
-                                .arg(text));
+            for (const QString& press : presses) {
+                if (out.value(press + "_records").toLongLong() != expected ||
+                    out.value(press + "_order").toString() != order)
+                    bench::fail(
+                        QStringLiteral("\"%1\" pressed again later showed other rows than the file gives")
+                            .arg(text));
+                later[press].push_back(out.value(press + "_ms").toDouble());
+                laterStalls[press].push_back(out.value(press + "_stall_ms").toDouble());
+                laterFaults[press].push_back(out.value(press + "_page_faults").toDouble());
+            }
             times.push_back(out.value("ms").toDouble());
             arrived.push_back(out.value("arrived_ms").toDouble());
-            later.push_back(out.value("later_ms").toDouble());
-            laterStalls.push_back(out.value("later_stall_ms").toDouble());
             faults.push_back(out.value("page_faults").toDouble());
-            laterFaults.push_back(out.value("later_page_faults").toDouble());
         }
         medians.push_back(bench::median(times));
         bench::Report& report = bench::Report::instance();
@@ -304,21 +321,26 @@ void firstKeysInFreshProcesses() {
         report.note(QStringLiteral("  of which rows arrived: median %1 ms; page faults: median %2")
                         .arg(bench::median(arrived), 0, 'f', 1)
                         .arg(bench::median(faults)));
-        report.note(QStringLiteral("the same key \"%1\" pressed again later in those processes: %2; %3 page "
-                                   "faults (median); main-thread stall: %4")
-                        .arg(text, bench::spread(later))
-                        .arg(bench::median(laterFaults))
-                        .arg(bench::spread(laterStalls)));
         report.goal(QStringLiteral("first keystroke \"%1\" after start to rows painted (median)").arg(text),
                     bench::median(times), kGoalMs, "ms");
-        // A user who typed the key, took it back and typed it again: a press
-        // like any other, held to the same goals.
-        report.goal(QStringLiteral("\"%1\" pressed again later to rows painted (median)").arg(text),
-                    bench::median(later), kGoalMs, "ms");
-        report.goal(QStringLiteral("\"%1\" pressed again later to rows painted (worst)").arg(text),
-                    bench::maxOf(later), kWorstGoalMs, "ms");
-        report.goal(QStringLiteral("main-thread stall while \"%1\" is pressed again later (worst)").arg(text),
-                    bench::maxOf(laterStalls), kStallGoalMs, "ms");
+        // A user who typed the key, took it back and typed it again, at once
+        // and a while later: presses like any other, held to the same goals.
+        for (const QString& press : presses) {
+            const QString when = press == QLatin1String("later")
+                                     ? QStringLiteral("pressed again later")
+                                     : QStringLiteral("pressed a third time (0.85 s)");
+            report.note(QStringLiteral("the same key \"%1\" %2 in those processes: %3; %4 page "
+                                       "faults (median); main-thread stall: %5")
+                            .arg(text, when, bench::spread(later[press]))
+                            .arg(bench::median(laterFaults[press]))
+                            .arg(bench::spread(laterStalls[press])));
+            report.goal(QStringLiteral("\"%1\" %2 to rows painted (median)").arg(text, when),
+                        bench::median(later[press]), kGoalMs, "ms");
+            report.goal(QStringLiteral("\"%1\" %2 to rows painted (worst)").arg(text, when),
+                        bench::maxOf(later[press]), kWorstGoalMs, "ms");
+            report.goal(QStringLiteral("main-thread stall while \"%1\" is %2 (worst)").arg(text, when),
+                        bench::maxOf(laterStalls[press]), kStallGoalMs, "ms");
+        }
     }
 }
 

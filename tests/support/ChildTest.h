@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QString>
 
@@ -34,8 +35,15 @@ inline bool canMountInAChild() {
 }
 
 // The same in a mount namespace of its own (see canMountInAChild): what the
-// child mounts is its own and ends with it.
+// child mounts is its own and ends with it. Its home lies in this test's: a
+// folder the child mounted over cannot go when the child ends, and goes then
+// with this process's home.
 inline void startAloneWithOwnMounts(QProcess& child, const QString& disabledTest) {
+    const QString temporary = testHome() + QStringLiteral("/own-mounts-tmp");
+    QDir().mkpath(temporary);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), temporary);
+    child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("unshare"),
                 {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),

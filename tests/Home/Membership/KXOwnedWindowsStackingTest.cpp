@@ -5,13 +5,27 @@
 // dark column, which moves the window only when dragged.
 
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
+#include "Home/HomeWindow/KXHomeServicesSetup.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
+#include "Home/MyCollections/KXPublishFavorites.h"
+#include "Home/MyFonts/KXMyFontsView.h"
+#include "Home/Preferences/KXAppSettingViewController.h"
+#include "Home/Recognition/KXAIFontRecognitionView.h"
+#include "Home/Recognition/KXAIFontRecognitionViewController.h"
+#include "Home/Upload/KXFontUploadWindowController.h"
 #include "Login/KXLoginQQView.h"
 #include "Login/KXLoginViewController.h"
 #include "Login/KXLoginWindowController.h"
+#include "Login/KXRegisterAgreementWC.h"
 #include "MembershipTestSupport.h"
+#include "Platform/Notifications/KXNotificationCenter.h"
 #include "PurchaseWindowOverMainWindow.h"
+#include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "UPDateAPP/KXUPDateAPPView.h"
+#include "UPDateAPP/KXUPDateCenterWC.h"
+#include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Base/KXBaseButton.h"
+#include "standin/StandinPackages.h"
 #include "standin/StandinSignIn.h"
 #include "support/Atspi.h"
 #include "support/ChildTest.h"
@@ -20,6 +34,8 @@
 #include <xcb/xcb.h>
 #include <QDate>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTest>
 #include <QWebEngineView>
@@ -132,7 +148,40 @@ TEST(MainWindowUnderAWindowManager, ATapOnTheNavigationColumnMovesNothingAndADra
     runUnderOpenbox("OwnedWindowsStackingTest.DISABLED_TheNavigationColumnMovesTheWindowOnlyWhenDragged");
 }
 
-class OwnedWindowsStackingTest : public PurchaseWindowOverMainWindowTest {};
+class OwnedWindowsStackingTest : public PurchaseWindowOverMainWindowTest {
+  protected:
+    void TearDown() override {
+        KXHomeWindowHooks::shared().upDateAppNoti = {};
+        KXHomeWindowHooks::shared().showAppUpdateWindow = {};
+        PurchaseWindowOverMainWindowTest::TearDown();
+    }
+    // The main window's page of that entry, as the user opens it.
+    template <class Page>
+    Page* openEntry(const QString& identifier) {
+        home->tabViewTouched(home->entry(identifier));
+        return qobject_cast<Page*>(home->topmostView());
+    }
+    // A window nothing in the program opens yet, shown as any of its windows
+    // is while the main window is open.
+    template <class Window>
+    QWidget* showUnopened() {
+        openMainWindow();
+        auto* w = new Window();
+        w->show();
+        return w;
+    }
+};
+
+// A sign with black letters on its left half: a picture the recognition takes.
+QString writeSign() {
+    QImage image(800, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(100, 120, 300, 160, Qt::black);
+    p.end();
+    const QString path = testing_support::testHome() + "/stacking-sign.png";
+    return image.save(path, "PNG") ? path : QString();
+}
 
 // Run by the test above, on its X server under openbox.
 TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) {
@@ -145,10 +194,82 @@ TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) 
     testing_support::XInput input(qEnvironmentVariable("DISPLAY"));
     ASSERT_TRUE(input.available()) << "needs xdotool";
 
+    // Says which step of an opening found nothing.
+    auto missing = [](const char* what) -> QWidget* {
+        ADD_FAILURE() << "no " << what;
+        return nullptr;
+    };
     const struct {
         const char* name;
         std::function<QWidget*()> open;
     } windows[] = {
+        {"the upload window, from My fonts' sync button and 查看记录",
+         [&]() -> QWidget* {
+             UserDefaults::standard().remove(
+                 KXDefaultsKey::user_expire);  // no notice of its end over the page
+             signIn(KXUserCenterConfig::Member);
+             standin->setDefaultAnswer("uploadingList",
+                                       StandinServer::envelope(QVariantMap{{"fonts", QVariantList{}}}));
+             standin->setDefaultAnswer(
+                 "myUpFonts",
+                 StandinServer::envelope(QVariantMap{
+                     {"fonts", QVariantList{QVariantMap{{"fontid", 101}, {"fontname", "宋体"}}}}}));
+             openMainWindow();
+             auto* page = openEntry<KXMyFontsView>(KXHomePageIdentifier::myFonts);
+             if (!page) return missing("the My fonts page");
+             if (!waitUntil([&] { return page->uploadBtn()->isVisible(); }))
+                 return missing("its sync button");
+             QTest::mouseClick(page->uploadBtn(), Qt::LeftButton);
+             KXBaseAlertChooseView* ask = nullptr;
+             if (!waitUntil([&] { return (ask = window->findChild<KXBaseAlertChooseView*>("syncDialog")); }))
+                 return missing("the question after the sync button");
+             QTest::mouseClick(ask->btn2(), Qt::LeftButton);  // 查看记录
+             return KXFontUploadWindowController::existingWindow();
+         }},
+        {"the recognition window, from a picture given to the recognition tab",
+         [&]() -> QWidget* {
+             signIn(KXUserCenterConfig::Member);
+             openMainWindow();
+             auto* page = openEntry<KXAIFontRecognitionView>(KXHomePageIdentifier::recognition);
+             if (!page) return missing("the recognition tab");
+             const QString sign = writeSign();
+             if (sign.isEmpty()) return missing("picture written");
+             page->imageFileWithPathArray({sign});
+             if (!waitUntil([] { return KXAIFontWindowController::openWindow() != nullptr; }))
+                 return missing("window for the picture");
+             return KXAIFontWindowController::openWindow();
+         }},
+        // The settings' 检查更新 hides the main window while the update window
+        // is open; the new-version notice's 立即更新 (a page nothing opens
+        // yet) has the main window open it over itself.
+        {"the update window, on the new-version notice's 立即更新",
+         [&]() -> QWidget* {
+             // A slow package: the window stays at its download while the test runs.
+             const QString url = StandinPackages::publish(standin.server(), "velvo_9.0.0_amd64.deb",
+                                                          QByteArray(400000, 'd'), 40000);
+             KXGlobalDataBase::sharedKXGlobalDataBase().setVersionInfoDic(
+                 {{"version", "9.0.0"}, {"download", url}});
+             KXGlobalDataBase::sharedKXGlobalDataBase().setSwitch_type(0);
+             UserDefaults::standard().setValue(KXDefaultsKey::downLoadUrl, url);
+             UserDefaults::standard().remove(KXDefaultsKey::downLoadPackageString);
+             installHomeWindowServices();
+             openMainWindow();
+             KXNotificationCenter::defaultCenter().post(
+                 KXUpdateAppNotification, nullptr, QVariantMap{{"version", "9.0.0"}, {"content", "notes"}});
+             QPointer<KXUPDateCenterWC> update;
+             if (!waitUntil([&] {
+                     for (QWidget* w : QApplication::topLevelWidgets())
+                         if (auto* u = qobject_cast<KXUPDateCenterWC*>(w); u && u->isVisible()) update = u;
+                     return update != nullptr;
+                 }))
+                 return missing("update window");
+             return update;
+         }},
+        // Nothing in the program opens these three yet.
+        {"the settings window", [&] { return showUnopened<KXAppSettingWindowController>(); }},
+        {"the agreement window", [&] { return showUnopened<KXRegisterAgreementWC>(); }},
+        {"the publish-favourites window",
+         [&] { return showUnopened<KXPublishFavoritesWindowsController>(); }},
         {"the login window, from the avatar of a signed-out user",
          [&]() -> QWidget* {
              signOut();
@@ -198,22 +319,23 @@ TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) 
         QPointer<QWidget> owned = w.open();
         ASSERT_TRUE(owned);
         const auto main = xcb_window_t(window->winId());
-        const auto above = xcb_window_t(owned->winId());
+        // Read anew: a window a web page is put into gets a new native window.
+        auto above = [&] { return owned ? xcb_window_t(owned->winId()) : xcb_window_t(0); };
         // Both managed; the user is in the new window (a click in its corner).
         ASSERT_TRUE(waitUntil([&] {
             const QList<xcb_window_t> stack = x.stacking();
-            return stack.contains(main) && stack.contains(above);
+            return stack.contains(main) && stack.contains(above());
         }));
-        EXPECT_EQ(x.windows(above, "WM_TRANSIENT_FOR"), QList<xcb_window_t>{main});
+        EXPECT_EQ(x.windows(above(), "WM_TRANSIENT_FOR"), QList<xcb_window_t>{main});
         // The clicks go where the program has its windows: on a busy machine it
         // hears late where the window manager put them, and of their frames.
         ASSERT_TRUE(waitUntil([&] {
-            return x.onScreen(above) == owned->geometry().topLeft() &&
+            return x.onScreen(above()) == owned->geometry().topLeft() &&
                    x.onScreen(main) == window->geometry().topLeft() &&
                    window->frameGeometry().top() < window->geometry().top();
         })) << "the program's window places differ from the screen's";
         input.click(owned->geometry().topLeft() + QPoint(6, 6));
-        ASSERT_TRUE(waitUntil([&] { return x.active() == above; })) << "active " << x.active();
+        ASSERT_TRUE(waitUntil([&] { return x.active() == above(); })) << "active " << x.active();
 
         // A click on the main window's title bar where the window does not cover it.
         const QRect frame = window->frameGeometry();
@@ -227,9 +349,10 @@ TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) 
         // The window manager raised what it raises before it says the main window is active.
         ASSERT_TRUE(waitUntil([&] { return x.active() == main; }));
         const QList<xcb_window_t> stack = x.stacking();
-        EXPECT_GT(stack.indexOf(above), stack.indexOf(main)) << "the main window came over it";
+        EXPECT_GT(stack.indexOf(above()), stack.indexOf(main)) << "the main window came over it";
 
         owned->close();
+        delete owned.data();
         closePurchaseWindows();
         delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

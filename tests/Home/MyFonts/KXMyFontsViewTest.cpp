@@ -376,18 +376,23 @@ TEST_F(MyFontsPage, LooksRightByDayAndByNight) {
         KXThemeManager::themeManager().setIsNight(day);
         open(kAllSections);
         page->homeListBottomViewThemeBtnClick();
-        testing_support::spin(200);
+        const KXThemeManager& theme = KXThemeManager::themeManager();
+        // The first header row just under the tag bar, and two chips of the bar.
+        auto looks = [&](const QImage& shot) {
+            const QList<KXMyFontsTag*> chips = page->topicsbgView()->tagsArray();
+            if (chips.size() < 2) return ::testing::AssertionFailure() << "the tag bar has no chips";
+            const QPoint header = page->listView()->mapTo(page, QPoint(300, 20));
+            ::testing::AssertionResult r = pixelIs(shot, header, theme.myFontHeaderBgColor());
+            if (r) r = pixelIs(shot, chips.at(1)->mapTo(page, QPoint(4, 20)), theme.myFontsTagNormoalColor());
+            if (r)
+                r = pixelIs(shot, chips.at(0)->mapTo(page, QPoint(4, 20)), KXMyFontsTagsView::kCreateYellow);
+            return r;
+        };
+        // Drawn once the bar and the rows are laid out, which a busy machine does later.
+        waitUntil([&] { return bool(looks(page->grab().toImage())); });
         const QImage shot = testing_support::screenshot(page, day ? "myfonts-day" : "myfonts-night");
         ASSERT_FALSE(shot.isNull());
-        const KXThemeManager& theme = KXThemeManager::themeManager();
-        // The first header row just under the tag bar, and a chip of the bar.
-        const QPoint header = page->listView()->mapTo(page, QPoint(300, 20));
-        EXPECT_TRUE(pixelIs(shot, header, theme.myFontHeaderBgColor())) << day;
-        KXMyFontsTag* chip = page->topicsbgView()->tagsArray().at(1);
-        EXPECT_TRUE(pixelIs(shot, chip->mapTo(page, QPoint(4, 20)), theme.myFontsTagNormoalColor())) << day;
-        EXPECT_TRUE(pixelIs(shot, page->topicsbgView()->tagsArray().at(0)->mapTo(page, QPoint(4, 20)),
-                            KXMyFontsTagsView::kCreateYellow))
-            << day;
+        EXPECT_TRUE(looks(shot)) << day;
         delete page;
         page = nullptr;
     }
