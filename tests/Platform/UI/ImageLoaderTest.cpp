@@ -861,18 +861,21 @@ TEST_F(ImageLoaderTest, TheTrimKeepsTheBoundAndRemovesOnlyWhatTheStoreWrote) {
     };
     for (const auto& f : files) sparseFile(store + f.name, f.size, f.modified);
     // The temporary folder, where bodies go while there is no store: only
-    // what ended runs left unnamed goes.
+    // what ended runs left unnamed goes. Other test programs trim it too, and
+    // to them this run's body is one of a running process: an hour old it
+    // would be theirs to remove, so it is as new as one being written.
     const QString temporary = QDir::tempPath() + "/";
     const struct {
         QString name;
+        time_t modified;
         bool stays;
     } temporaryFiles[] = {
-        {QStringLiteral(".velvo-%1-unkept-7").arg(endedProcessId()), false},
-        {QStringLiteral(".velvo-%1-download-g7h8i9").arg(QCoreApplication::applicationPid()), true},
-        {hex + "9999", true},
-        {QStringLiteral(".velvo-9-trim-notes"), true},
+        {QStringLiteral(".velvo-%1-unkept-7").arg(endedProcessId()), now - 86400 * 400, false},
+        {QStringLiteral(".velvo-%1-download-g7h8i9").arg(QCoreApplication::applicationPid()), now, true},
+        {hex + "9999", now - 86400 * 400, true},
+        {QStringLiteral(".velvo-9-trim-notes"), now - 86400 * 400, true},
     };
-    for (const auto& f : temporaryFiles) sparseFile(temporary + f.name, 1024, now - 86400 * 400);
+    for (const auto& f : temporaryFiles) sparseFile(temporary + f.name, 1024, f.modified);
 
     server.route("/trigger.png", {pngOf(Qt::red)});
     EXPECT_EQ(loadOnce(server.url("/trigger.png")).result, ImageLoader::Result::Loaded);
