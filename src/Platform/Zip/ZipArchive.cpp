@@ -299,7 +299,9 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
     Sink sink(out, entry.size);
     QString why;
     int writeErrno = 0;
-    bool ok = out.open(QIODevice::WriteOnly);
+    // Unbuffered: a buffered tail whose write fails (the disk full) would be
+    // lost in the commit, which still renames the short file into place.
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (!ok) {
         writeErrno = errno;
         why = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
