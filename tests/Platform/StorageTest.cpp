@@ -6,12 +6,19 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
+#include "support/ChildTest.h"
 #include "support/TestSupport.h"
+#include "support/Warnings.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <cerrno>
+#include <cstring>
 
 TEST(UserDefaults, ValuesSurviveARestartAndAbsentValuesRemoveKeys) {
     const QString path = KXPaths::defaultsFile();
@@ -160,3 +167,66 @@ TEST(KXPaths, DocumentsFollowTheUsersFolderSettings) {
         EXPECT_EQ(KXPaths::documentsDir(), c.expected);
     }
 }
+
+namespace {
+
+// Run alone in a mount namespace of its own (see below): the settings file
+// and a property list on a small file system, full, then read-only. Each
+// write fails saying why, each file keeps what it held, and the settings
+// tell it once while their writes keep failing.
+TEST(UnwritableDisk, DISABLED_FilesKeepWhatTheyHeld) {
+    const QString folder = testing_support::testHome() + "/disk";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray native = QFile::encodeName(folder);
+    ASSERT_EQ(::mount("tmpfs", native.constData(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    const QString settingsPath = folder + "/settings.json";
+    const QString listPath = folder + "/list.plist";
+    {
+        UserDefaults settings(settingsPath);
+        settings.setValue("kept", "before");
+        ASSERT_TRUE(settings.synchronize());
+    }
+    ASSERT_TRUE(PropertyList::write(listPath, QVariantList{"before"}));
+    const QString said = "no room on the disk: " + folder;
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full");
+        if (readOnly) {
+            ASSERT_EQ(::mount("tmpfs", native.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0)
+                << std::strerror(errno);
+        } else {
+            QFile filler(folder + "/filler");
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) > 0) {
+            }
+        }
+        Warnings warnings;
+        {
+            UserDefaults settings(settingsPath);
+            for (const char* value : {"after", "later"}) {
+                settings.setValue("kept", value);
+                EXPECT_FALSE(settings.synchronize());
+            }
+        }
+        const QStringList told = Warnings::take().filter("settings not saved");
+        EXPECT_EQ(told, QStringList{"settings not saved: " + said});
+        EXPECT_EQ(UserDefaults(settingsPath).string("kept"), "before");
+        QString why;
+        EXPECT_FALSE(PropertyList::write(listPath, QVariantList{"after"}, &why));
+        EXPECT_EQ(why, said);
+        EXPECT_EQ(PropertyList::read(listPath), QVariant(QVariantList{"before"}));
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"filler", "list.plist", "settings.json"}))
+            << "nothing half-written stays";
+    }
+}
+
+TEST(UnwritableDisk, FilesKeepWhatTheyHeldOnAFullOrReadOnlyDisk) {
+    if (!testing_support::canMountInAChild())
+        GTEST_SKIP() << "a file system is mounted for the test: root only";
+    QProcess child;
+    testing_support::startAloneWithOwnMounts(child, "UnwritableDisk.DISABLED_FilesKeepWhatTheyHeld");
+    testing_support::expectPassedAlone(child, 60000);
+}
+
+}  // namespace

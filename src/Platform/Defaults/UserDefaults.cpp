@@ -3,12 +3,12 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/SaveWhole.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 UserDefaults& UserDefaults::standard() {
     static UserDefaults defaults(KXPaths::defaultsFile());
@@ -117,16 +117,14 @@ bool UserDefaults::writeNow() {
         snapshot = m_values;
         m_dirty = false;
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        file.write(Json::write(snapshot, true));
-        ok = file.commit();
-    }
+    QString why;
+    const bool ok = saveWhole(m_path, Json::write(snapshot, true), &why);
     if (!ok) {
         QMutexLocker lock(&m_mutex);
         m_dirty = true;  // try again with the next change
     }
+    // Told once while the writes keep failing, and again after one went through.
+    if (!ok && !m_failing) qWarning("settings not saved: %s", qPrintable(why));
+    m_failing = !ok;
     return ok;
 }

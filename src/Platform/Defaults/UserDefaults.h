@@ -51,6 +51,7 @@ class UserDefaults {
     QVariantMap m_values;
     bool m_dirty = false;
     bool m_writeScheduled = false;
+    bool m_failing = false;  // the last write failed (writer queue only)
     std::unique_ptr<Dispatch::SerialQueue> m_writer;
 };
 

@@ -1,5 +1,7 @@
 #include "Platform/Fetch/FileSink.h"
 
+#include "Platform/Paths/NoRoom.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <QFile>
@@ -78,7 +80,7 @@ void FileSink::discard() {
 }
 
 bool FileSink::noRoom() const {
-    return m_errno == ENOSPC || m_errno == EDQUOT;
+    return isNoRoomError(m_errno);
 }
 
 bool FileSink::fail(int error) {

@@ -31,7 +31,7 @@ class FileSink : public BoundedFetch::Sink {
     void discard();
     // Why the file could not be written.
     QString error() const { return m_error; }
-    // It failed for want of room on its disk (full, or over the user's quota).
+    // It failed for want of room on its disk (full, over the user's quota, or read-only).
     bool noRoom() const;
 
   private:

@@ -1,10 +1,11 @@
 #include "Platform/PropertyList/PropertyList.h"
 
+#include "Platform/Paths/SaveWhole.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -149,10 +150,6 @@ QByteArray PropertyList::serialize(const QVariant& value) {
     return out;
 }
 
-bool PropertyList::write(const QString& path, const QVariant& value) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(serialize(value));
-    return file.commit();
+bool PropertyList::write(const QString& path, const QVariant& value, QString* why) {
+    return saveWhole(path, serialize(value), why);
 }

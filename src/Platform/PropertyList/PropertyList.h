@@ -13,6 +13,7 @@ class PropertyList {
     static QVariant read(const QString& path);
     static QVariant parse(const QByteArray& xml, QString* error = nullptr);
     static QByteArray serialize(const QVariant& value);
-    // Replaces the file atomically; false when it cannot be written.
-    static bool write(const QString& path, const QVariant& value);
+    // Replaces the file atomically (a failure leaves the old one); false,
+    // with why (see SaveWhole.h), when it cannot be written.
+    static bool write(const QString& path, const QVariant& value, QString* why = nullptr);
 };

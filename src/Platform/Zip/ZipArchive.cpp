@@ -1,6 +1,7 @@
 #include "Platform/Zip/ZipArchive.h"
 
 #include "Platform/Config/AppConfig.h"
+#include "Platform/Paths/NoRoom.h"
 
 #include <minizip/unzip.h>
 #include <zlib.h>
@@ -71,6 +72,7 @@ class ZipArchive::Sink {
             return false;
         }
         if (m_file.write(data, size) != size) {
+            m_errno = errno;
             *why = QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
             return false;
         }
@@ -79,11 +81,14 @@ class ZipArchive::Sink {
     }
     QString fileName() const { return m_file.fileName(); }
     qint64 written() const { return m_written; }
+    // The error of the write that failed, or 0.
+    int writeErrno() const { return m_errno; }
 
   private:
     QSaveFile& m_file;
     const qint64 m_declared;
     qint64 m_written = 0;
+    int m_errno = 0;
 };
 
 qint64 ZipArchive::entryMaxBytes() {
@@ -256,6 +261,7 @@ bool ZipArchive::readEncrypted(const Stored& stored, int method, const QByteArra
 }
 
 bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& password, QString* error) {
+    m_noRoom = false;
     if (!m_zip || index < 0 || index >= m_entries.size()) {
         setError(error, QStringLiteral("no such entry"));
         return false;
@@ -292,8 +298,14 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
     QSaveFile out(path);
     Sink sink(out, entry.size);
     QString why;
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (!ok) why = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+    int writeErrno = 0;
+    // Unbuffered: a buffered tail whose write fails (the disk full) would be
+    // lost in the commit, which still renames the short file into place.
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!ok) {
+        writeErrno = errno;
+        why = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+    }
     if (ok && entry.encrypted) {
         ok = readEncrypted(stored, method, password, sink, &why);
     } else if (ok) {
@@ -313,6 +325,7 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
         }
     }
     m_budgetLeft -= sink.written();  // a refused entry's bytes were written all the same
+    if (sink.writeErrno() != 0) writeErrno = sink.writeErrno();
     // Closing checks the CRC of entries read through minizip.
     const int closed = unzCloseCurrentFile(zip);
     if (ok && !entry.encrypted && closed != UNZ_OK) {
@@ -321,9 +334,11 @@ bool ZipArchive::extractTo(int index, const QString& path, const QByteArray& pas
                                      : QStringLiteral("damaged data (%1)").arg(closed);
     }
     if (ok && !out.commit()) {
+        writeErrno = errno;
         ok = false;
         why = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
     }
+    m_noRoom = !ok && isNoRoomError(writeErrno);
     if (!ok) {
         out.cancelWriting();
         setError(error, QStringLiteral("%1: %2").arg(entry.name, why));

@@ -60,6 +60,8 @@ class ZipArchive {
     // entry declares or inflates to more than it may, or more than is left of
     // the archive's budget (see above); no partial file is left behind.
     bool extractTo(int index, const QString& path, const QByteArray& password = {}, QString* error = nullptr);
+    // The last extractTo failed because the disk took nothing more (see NoRoom.h).
+    bool failedForRoom() const { return m_noRoom; }
 
     // The largest entry extractTo takes from this object, in place of
     // entryMaxBytes() (the budget still holds).
@@ -78,8 +80,9 @@ class ZipArchive {
     bool readEncrypted(const Stored& stored, int method, const QByteArray& password, Sink& out, QString* why);
 
     void* m_zip = nullptr;
-    qint64 m_budgetLeft = 0;  // of unpackBudget(), for this opened archive
+    qint64 m_budgetLeft = 0;     // of unpackBudget(), for this opened archive
     qint64 m_entryMaxBytes = 0;  // 0: entryMaxBytes()
+    bool m_noRoom = false;
     QList<Entry> m_entries;
     QList<Stored> m_stored;
 };

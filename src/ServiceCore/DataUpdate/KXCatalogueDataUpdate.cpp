@@ -6,6 +6,7 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/NoRoom.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "Platform/Zip/ZipArchive.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
@@ -46,8 +47,11 @@ bool checkEntries(const ZipArchive& zip, QString* why) {
 
 // Takes the one file the update uses out of the package into target: the
 // entry of that name nearest the top (metadata folders may come first).
-// Nothing else of the package is unpacked.
-bool extractEntry(const QString& zipPath, const QString& name, const QString& target, QString* why) {
+// Nothing else of the package is unpacked. A package the disk had no room
+// for (full or read-only) is no fault of the package: noRoom is set, and why
+// says so with the folder.
+bool extractEntry(const QString& zipPath, const QString& name, const QString& target, QString* why,
+                  bool* noRoom) {
     ZipArchive zip;
     if (!zip.open(zipPath, why) || !checkEntries(zip, why)) return false;
     int index = -1;
@@ -58,7 +62,10 @@ bool extractEntry(const QString& zipPath, const QString& name, const QString& ta
         if (index < 0 || e.name.count('/') < entries.at(index).name.count('/')) index = i;
     }
     if (index < 0) return fail(why, QStringLiteral("the package has no %1").arg(name));
-    return zip.extractTo(index, target, {}, why);
+    if (zip.extractTo(index, target, {}, why)) return true;
+    *noRoom = zip.failedForRoom();
+    if (*noRoom) fail(why, noRoomOnDisk(QFileInfo(target).absolutePath()));
+    return false;
 }
 
 void setFlag(bool* flag) {
@@ -284,7 +291,11 @@ bool KXCatalogueDataUpdate::applyIncrementalPackage(const QString& zipPath, cons
     QDir(workDir).removeRecursively();
     if (!QDir().mkpath(workDir)) return fail(why, QStringLiteral("cannot create %1").arg(workDir));
     const QString listPath = workDir + "/fonts.txt";
-    if (!extractEntry(zipPath, QStringLiteral("fonts.txt"), listPath, why)) return setFlag(unusable), false;
+    bool noRoom = false;
+    if (!extractEntry(zipPath, QStringLiteral("fonts.txt"), listPath, why, &noRoom)) {
+        if (!noRoom) setFlag(unusable);
+        return false;
+    }
     QFile list(listPath);
     if (!list.open(QIODevice::ReadOnly)) return fail(why, QStringLiteral("cannot read %1").arg(listPath));
     QString parseError;
@@ -301,7 +312,11 @@ bool KXCatalogueDataUpdate::applyWholePackage(const QString& zipPath, KXBaseDBMa
     // Beside the catalogue, so the swap is a rename on one file system.
     const QString staged = QFileInfo(db.path()).absolutePath() + "/.fonts.sqlite.new";
     QFile::remove(staged);
-    if (!extractEntry(zipPath, QStringLiteral("fonts.sqlite"), staged, why)) return setFlag(unusable), false;
+    bool noRoom = false;
+    if (!extractEntry(zipPath, QStringLiteral("fonts.sqlite"), staged, why, &noRoom)) {
+        if (!noRoom) setFlag(unusable);
+        return false;
+    }
     bool ok = false;
     db.replaceDatabaseFile(staged, [&](bool swapped) { ok = swapped; });
     QFile::remove(staged);  // gone after a swap; a refused file is not kept

@@ -58,8 +58,9 @@ bool KXFontIdListFile::add(const QString& id) {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QVariantList list;
     for (const QString& i : ids) list.append(i);
-    if (!PropertyList::write(m_path, list)) {
-        KXLogError(QStringLiteral("id list not written: %1").arg(m_path));
+    QString why;
+    if (!PropertyList::write(m_path, list, &why)) {
+        KXLogError(QStringLiteral("id list not written: %1: %2").arg(m_path, why));
         return false;
     }
     return true;

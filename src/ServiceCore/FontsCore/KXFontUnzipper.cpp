@@ -3,6 +3,7 @@
 #include "Platform/FontServices/FontFile.h"
 #include "Platform/FontServices/FontServices.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/NoRoom.h"
 #include "Platform/Zip/ZipArchive.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
@@ -34,9 +35,11 @@ bool sameContent(const QString& a, const QString& b) {
 }
 
 // Moves within the file system in one step (replacing target), else copies.
-bool moveFile(const QString& from, const QString& to, QString* why) {
+// error: the failure's errno.
+bool moveFile(const QString& from, const QString& to, QString* why, int* error) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
     if (errno != EXDEV) {
+        *error = errno;
         *why = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
@@ -44,12 +47,19 @@ bool moveFile(const QString& from, const QString& to, QString* why) {
     QFile::remove(part);
     if (!QFile::copy(from, part) ||
         std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+        *error = errno;
         *why = QStringLiteral("cannot copy to %1").arg(to);
         QFile::remove(part);
         return false;
     }
     QFile::remove(from);
     return true;
+}
+
+// The failure's text when the disk of folder took nothing more.
+void failForRoom(KXFontUnzipper::Result& result, const QString& folder) {
+    result.noRoomIn = folder;
+    result.error = noRoomOnDisk(folder);
 }
 
 // The place in the user's font folder: the file's own name unless another
@@ -110,9 +120,10 @@ KXFontUnzipper::Result KXFontUnzipper::unzip(const Request& request, const Progr
                 // A folder per entry: two entries of one name each keep their own file.
                 const QString target =
                     temp.path() + "/" + QString::number(i) + "/" + entry.name.section('/', -1);
-                if (!zip.extractTo(i, target, request.password, &error))
+                if (!zip.extractTo(i, target, request.password, &error)) {
                     result.error = error;
-                else
+                    if (zip.failedForRoom()) failForRoom(result, KXDownloadFolder::path());
+                } else
                     extracted << target;
                 report(0.9);
             }
@@ -137,26 +148,33 @@ KXFontUnzipper::Result KXFontUnzipper::unzip(const Request& request, const Progr
         if (result.ok() && request.toStore) {
             const QString storePath = KXMemberFontsCore().memberFontpathWithFontid(request.fontid);
             QString why;
-            if (moveFile(extracted.first(), storePath, &why)) {
+            int error = 0;
+            if (moveFile(extracted.first(), storePath, &why, &error)) {
                 result.path = storePath;
             } else {
                 KXLogError(
                     QStringLiteral(" 会员字体移动》》》》》》path:*%1*  error:*%2* ").arg(storePath, why));
                 result.error = QStringLiteral("cannot move the font into the store: %1").arg(why);
+                if (isNoRoomError(error)) failForRoom(result, QFileInfo(storePath).absolutePath());
             }
         } else if (result.ok()) {
             QStringList placed;
+            bool noRoom = false;
             for (const QString& file : std::as_const(extracted)) {
                 const QString target = userFolderTarget(file, request.fontid, request.previousPath, placed);
                 QString why;
+                int error = 0;
                 if (placed.contains(target)) continue;  // the same font twice in the archive
-                if (moveFile(file, target, &why))
+                if (moveFile(file, target, &why, &error)) {
                     placed << target;
-                else
+                } else {
                     KXLogError(QStringLiteral("font not installed to %1: %2").arg(target, why));
+                    noRoom = noRoom || isNoRoomError(error);
+                }
             }
             if (placed.isEmpty()) {
                 result.error = QStringLiteral("cannot move the font into the user's font folder");
+                if (noRoom) failForRoom(result, KXPaths::userFontsDir());
             } else {
                 result.path = placed.first();
                 FontServices::shared().userFontFilesAdded(placed);

@@ -27,6 +27,9 @@ class KXFontUnzipper {
     struct Result {
         QString path;   // the placed font file (the first, when the archive holds several)
         QString error;  // empty on success
+        // The folder whose disk took nothing more (full or read-only), when
+        // that is why it failed; error then says so too.
+        QString noRoomIn;
         bool ok() const { return error.isEmpty(); }
     };
 

@@ -5,6 +5,7 @@
 #include "JsDesign/KXJsDesignTask.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/FontServices/FontServices.h"
+#include "Platform/Paths/NoRoom.h"
 #include "Platform/Workspace/ProcessLaunchWatcher.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -225,7 +226,7 @@ void KXFontsCore::addDesignToolEntry(int fontid, const QString& fontname, bool s
 
 QString KXFontsCore::noRoomText(const QVariantMap& error) {
     const QString folder = error.value(KXHTTPREQUEST::kNoRoomIn).toString();
-    return folder.isEmpty() ? QString() : QStringLiteral("no room on the disk: %1").arg(folder);
+    return folder.isEmpty() ? QString() : noRoomOnDisk(folder);
 }
 
 void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model, FetchEnded ended) {
@@ -258,7 +259,7 @@ void KXFontsCore::downloadFontModel(const KXFontBaseModelPtr& model, FetchEnded 
                             end(true);
                         });
                     },
-                    [end](const QVariantMap&) { end(false); });
+                    [end](const QVariantMap& error) { end(false, noRoomText(error)); });
             },
             [end](const QVariantMap& error) { end(false, noRoomText(error)); });
         // Another download of this address is running: its own caller hears of it.
@@ -324,11 +325,14 @@ void KXFontsCore::unzipFileBesideArchiveWithFilePath(const QString& filePath, St
 
 void KXFontsCore::installFontsByPath(const QString& path, const KXFontBaseModelPtr& model, DictBlock success,
                                      DictBlock faile) {
-    auto failWith = [faile](const QString& why) {
-        Dispatch::onMain([faile, why] {
-            if (faile)
-                faile(
-                    {{QStringLiteral("info"), QStringLiteral("解压失败")}, {QStringLiteral("message"), why}});
+    // noRoomIn: the folder whose disk took nothing more, when that is why.
+    auto failWith = [faile](const QString& why, const QString& noRoomIn = QString()) {
+        Dispatch::onMain([faile, why, noRoomIn] {
+            if (!faile) return;
+            QVariantMap error{{QStringLiteral("info"), QStringLiteral("解压失败")},
+                              {QStringLiteral("message"), why}};
+            if (!noRoomIn.isEmpty()) error.insert(KXHTTPREQUEST::kNoRoomIn, noRoomIn);
+            faile(error);
         });
     };
     if (path.isEmpty() || !model) return failWith(QStringLiteral("no archive"));
@@ -347,7 +351,7 @@ void KXFontsCore::installFontsByPath(const QString& path, const KXFontBaseModelP
         // The file this font was installed to before may be replaced by the new one.
         if (!req.toStore) req.previousPath = KXFontPathsFile::fontsPlist().value(fontname);
         const KXFontUnzipper::Result result = KXFontUnzipper::unzip(req);
-        if (!result.ok()) return failWith(result.error);
+        if (!result.ok()) return failWith(result.error, result.noRoomIn);
 
         const QString ttfpath =
             req.toStore ? QLatin1String(KXLocalFontsAnalyzer::kMemberFontPrefix) + QString::number(req.fontid)

@@ -79,7 +79,7 @@ class KXFontsCore {
     // for want of room on the disk, says so with the folder.
     using FetchEnded = std::function<void(bool here, const QString& why)>;
     void downloadFontModel(const KXFontBaseModelPtr& model, FetchEnded ended = {});
-    // What a failed download's error says of room on the disk: empty, or
+    // What a failed download's or unpacking's error says of room on the disk: empty, or
     // "no room on the disk" with the folder.
     static QString noRoomText(const QVariantMap& error);
     // Fetches and installs, one after another, the catalogue fonts of the ids

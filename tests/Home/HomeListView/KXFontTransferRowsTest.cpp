@@ -337,23 +337,30 @@ TEST_F(FontTransferRowsTest, RowsReplacedWhileTheFontIsHandedOverEndOnTheFontsRo
 namespace {
 
 // Run alone in a mount namespace of its own (see below): the program's cache
-// folder is a small file system, full. A font switched on fails to arrive:
-// the row ends its busy state switched off, the user reads that the disk has
-// no room and where, and nothing half-written stays in the downloads folder.
-TEST_F(FontTransferRowsTest, DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk) {
+// folder is a small file system with room left for roomLeft bytes. A font
+// switched on fails to arrive: the row ends its busy state switched off, the
+// user reads that the disk has no room and where, and nothing half-written
+// stays in the downloads folder. fontFile: the font served (empty: a small one).
+class FullCacheRowsTest : public MainWindowListTest {
+  protected:
+    void expectAFullCacheSaid(int fontid, qint64 roomLeft, const QString& fontFile);
+};
+
+void FullCacheRowsTest::expectAFullCacheSaid(int fontid, qint64 roomLeft, const QString& fontFile) {
     const QByteArray cache = QFile::encodeName(KXPaths::cacheDir());
-    ASSERT_EQ(::mount("tmpfs", cache.constData(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount("tmpfs", cache.constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
     ASSERT_TRUE(QDir().mkpath(KXPaths::downloadsDir()));
     {
+        // Filled to the last byte, then given back roomLeft.
         QFile filler(KXPaths::cacheDir() + "/filler");
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        qint64 written = 0;
+        for (qint64 n; (n = filler.write(block)) > 0;) written += n;
+        if (roomLeft > 0) ASSERT_TRUE(filler.resize(std::max<qint64>(0, written - roomLeft)));
     }
-    const int fontid = kFirstPlain + 12;
     const QString entry = QStringLiteral("VelvoFull%1.ttf").arg(fontid);
-    serve(fontid, entry, 0);
+    serve(fontid, entry, 0, -1, fontFile);
     KXHomeListTableCellView* row = catalogueRow(fontid);
     ASSERT_TRUE(row);
     click(row->activeImageView());
@@ -369,13 +376,34 @@ TEST_F(FontTransferRowsTest, DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk) {
               QStringList());
 }
 
-TEST_F(FontTransferRowsTest, AFontSwitchedOnWithTheCacheOnAFullDiskIsNotShownAsOn) {
+// The archive does not fit.
+TEST_F(FullCacheRowsTest, DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk) {
+    expectAFullCacheSaid(kFirstPlain + 12, 0, {});
+}
+
+// The archive fits (its font compresses well); the font unpacked from it does not.
+TEST_F(FullCacheRowsTest, DISABLED_AFontUnpackedWithTheCacheOnANearlyFullDisk) {
+    const QString font = testing_support::testHome() + "/padded.ttf";
+    {
+        QFile small(testing_support::fixture("fonts/en-zh.ttf"));
+        QFile padded(font);
+        ASSERT_TRUE(small.open(QIODevice::ReadOnly) && padded.open(QIODevice::WriteOnly));
+        padded.write(small.readAll() + QByteArray(2 << 20, '\0'));
+    }
+    expectAFullCacheSaid(kFirstPlain + 13, 600 * 1024, font);
+}
+
+TEST_F(FullCacheRowsTest, AFontSwitchedOnWithTheCacheOnAFullDiskIsNotShownAsOn) {
     if (!testing_support::canMountInAChild())
         GTEST_SKIP() << "a file system is mounted for the test: root only";
-    QProcess child;
-    testing_support::startAloneWithOwnMounts(
-        child, "FontTransferRowsTest.DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk");
-    testing_support::expectPassedAlone(child, 120000);
+    for (const char* which :
+         {"AFontSwitchedOnWithTheCacheOnAFullDisk", "AFontUnpackedWithTheCacheOnANearlyFullDisk"}) {
+        SCOPED_TRACE(which);
+        QProcess child;
+        testing_support::startAloneWithOwnMounts(child,
+                                                 QStringLiteral("FullCacheRowsTest.DISABLED_%1").arg(which));
+        testing_support::expectPassedAlone(child, 120000);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "standin/StandinServer.h"
 #include "support/ChildTest.h"
 #include "support/EndlessAnswer.h"
+#include "support/LaterMarkers.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/PictureFiles.h"
 #include "support/TestScreenshot.h"
@@ -174,6 +175,9 @@ struct Outcome {
     }
 };
 
+Outcome loadOnce(const QUrl& url);
+void laterPictureShown(LoopbackHttpServer& server, int delayMs);
+
 class ImageLoaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -230,7 +234,7 @@ TEST_F(ImageLoaderTest, ViewAskingForAnotherImageNeverGetsTheLateOne) {
     loader.setImage(&other, server.url("/slow.png"), placeholder, otherSlow.record());
     loader.setImage(&reused, server.url("/fast.png"), placeholder, fast.record());  // handed to another row
     ASSERT_TRUE(waitUntil([&] { return fast.calls == 1 && otherSlow.calls == 1; }));
-    testing_support::spin(100);
+    testing_support::timersStartedBeforeFired(0);  // what the load's end posted
     EXPECT_EQ(slow.calls, 1);
     EXPECT_EQ(slow.result, ImageLoader::Result::Cancelled);
     EXPECT_EQ(centreOf(reused.pixmap()), QColor(Qt::green));
@@ -244,7 +248,7 @@ TEST_F(ImageLoaderTest, ViewAskingForAnotherImageNeverGetsTheLateOne) {
     EXPECT_EQ(loader.loadsInFlight(), 1);
     loader.setImage(&reused, server.url("/fast.png"), placeholder, fast.record());
     EXPECT_EQ(loader.loadsInFlight(), 0);
-    testing_support::spin(500);
+    laterPictureShown(server, 300);
     EXPECT_EQ(dropped.result, ImageLoader::Result::Cancelled);
     EXPECT_EQ(centreOf(reused.pixmap()), QColor(Qt::green));
     EXPECT_TRUE(loader.cachedImage(server.url("/slower.png")).isNull());
@@ -294,7 +298,7 @@ TEST_F(ImageLoaderTest, FailuresKeepThePlaceholder) {
         Outcome done;
         loader.setImage(&label, c.url, placeholder, done.record());
         ASSERT_TRUE(waitUntil([&] { return done.calls == 1; }));
-        testing_support::spin(20);
+        testing_support::timersStartedBeforeFired(0);  // a second report would be posted by now
         EXPECT_EQ(done.calls, 1);
         EXPECT_EQ(done.result, c.expected);
         if (c.expected == ImageLoader::Result::Failed) {
@@ -347,7 +351,7 @@ TEST_F(ImageLoaderTest, EndlessPreviewsStopAtTheBoundWhileTheMainThreadIsBusy) {
         60'000);
     const qint64 growth = peakMemory() - before;
     for (const auto& p : previews) p->answer.release();
-    testing_support::spin(100);
+    testing_support::timersStartedBeforeFired(0);  // a second report would be posted by now
     EXPECT_TRUE(ended);
     std::cout << "peak memory growth: " << growth / (1 << 20) << " MB over " << previews.size()
               << " previews\n";
@@ -796,6 +800,20 @@ Outcome loadOnce(const QUrl& url) {
     return done;
 }
 
+// The marker for "a picture's answer abandoned before now would have been
+// shown by now": a picture asked for now, answered after the same delay, has
+// shown (its answer came through the same server timers, network thread,
+// pool, decoder lane and main thread, each taken in order), and every
+// decode given before it has ended and been told of.
+void laterPictureShown(LoopbackHttpServer& server, int delayMs) {
+    static int markers = 0;
+    const QString path = QString("/marker%1.png").arg(++markers);
+    server.route(path, {pngOf(Qt::black), delayMs});
+    EXPECT_EQ(loadOnce(server.url(path)).result, ImageLoader::Result::Loaded) << "the marker";
+    { HeldDecoders held; }  // both decoders free at once: what they had before has ended
+    testing_support::poolWorkDone();
+}
+
 // A body being written carries this process's id in its name: the trim of a
 // later run tells a killed run's at once (an unnamed file of no id waits an hour).
 TEST_F(ImageLoaderTest, ABodyBeingWrittenIsNamedForItsProcess) {
@@ -861,18 +879,21 @@ TEST_F(ImageLoaderTest, TheTrimKeepsTheBoundAndRemovesOnlyWhatTheStoreWrote) {
     };
     for (const auto& f : files) sparseFile(store + f.name, f.size, f.modified);
     // The temporary folder, where bodies go while there is no store: only
-    // what ended runs left unnamed goes.
+    // what ended runs left unnamed goes. Other test programs trim it too, and
+    // to them this run's body is one of a running process: an hour old it
+    // would be theirs to remove, so it is as new as one being written.
     const QString temporary = QDir::tempPath() + "/";
     const struct {
         QString name;
+        time_t modified;
         bool stays;
     } temporaryFiles[] = {
-        {QStringLiteral(".velvo-%1-unkept-7").arg(endedProcessId()), false},
-        {QStringLiteral(".velvo-%1-download-g7h8i9").arg(QCoreApplication::applicationPid()), true},
-        {hex + "9999", true},
-        {QStringLiteral(".velvo-9-trim-notes"), true},
+        {QStringLiteral(".velvo-%1-unkept-7").arg(endedProcessId()), now - 86400 * 400, false},
+        {QStringLiteral(".velvo-%1-download-g7h8i9").arg(QCoreApplication::applicationPid()), now, true},
+        {hex + "9999", now - 86400 * 400, true},
+        {QStringLiteral(".velvo-9-trim-notes"), now - 86400 * 400, true},
     };
-    for (const auto& f : temporaryFiles) sparseFile(temporary + f.name, 1024, now - 86400 * 400);
+    for (const auto& f : temporaryFiles) sparseFile(temporary + f.name, 1024, f.modified);
 
     server.route("/trigger.png", {pngOf(Qt::red)});
     EXPECT_EQ(loadOnce(server.url("/trigger.png")).result, ImageLoader::Result::Loaded);
@@ -982,6 +1003,7 @@ TEST_F(ImageLoaderTest, AStoreFolderThatIsNotAFolderOfItsOwnIsLeftAlone) {
 // folder, one of the store's path, is a link to the user's documents or a file.
 void ImageLoaderTest::expectLeftAlone(const QString& folder) {
     loader.clearDiskCache();
+    ASSERT_TRUE(QDir().mkpath(storeFolder()));
     const QString store = folder;
     const bool isStore = folder.endsWith("/images");
     const QString aside = store + ".aside";
@@ -995,6 +1017,9 @@ void ImageLoaderTest::expectLeftAlone(const QString& folder) {
     ASSERT_TRUE(QDir(documents.path()).mkpath("Photos"));
     sparseFile(documents.filePath("Photos/holiday.jpg"), qint64(60) << 20, longAgo);
     sparseFile(documents.filePath("0123456789abcdef0123456789abcdef01234567"), qint64(120) << 20, longAgo);
+    // Where the store would be, were the cache folder's link followed.
+    ASSERT_TRUE(QDir(documents.path()).mkpath("images"));
+    sparseFile(documents.filePath("images/0123456789abcdef0123456789abcdef01234567"), 1024, longAgo);
     sparseFile(documents.filePath(".velvo-download-a1b2c3"), 1024, longAgo);
     sparseFile(documents.filePath("letter.odt"), 1024, longAgo);
 
@@ -1196,7 +1221,7 @@ TEST_F(ImageLoaderTest, DestroyedViewIsForgotten) {
     loader.setImage(label, server.url("/late.png"), placeholder, done.record());
     delete label;
     EXPECT_EQ(loader.loadsInFlight(), 0);
-    testing_support::spin(400);
+    laterPictureShown(server, 200);
     EXPECT_EQ(done.calls, 0);
 }
 
@@ -1244,7 +1269,7 @@ TEST_F(ImageLoaderTest, TableRowsEndWithTheirOwnImages) {
         testing_support::spin(15);
     }
     ASSERT_TRUE(waitUntil([&] { return loader.loadsInFlight() == 0; }));
-    testing_support::spin(300);  // answers for abandoned rows would land now
+    laterPictureShown(server, 250);  // answers for abandoned rows would have landed by then
     const RowRange shown = table.rowsInVisibleRect();
     ASSERT_GT(shown.length, 0);
     for (int row = shown.location; row < shown.location + shown.length; ++row) {

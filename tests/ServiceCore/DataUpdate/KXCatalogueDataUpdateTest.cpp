@@ -11,16 +11,21 @@
 #include "standin/StandinPackages.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/ChildTest.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 using namespace StandinPackages;
@@ -449,3 +454,77 @@ TEST(KXCatalogueDataUpdate, APackageAddressNamedLikeAFileOfTheProgramLeavesThatF
         }
     }
 }
+
+namespace {
+
+// Run alone in a mount namespace of its own (see below): the catalogue and
+// the working folder on a small file system, full, then read-only. A package
+// that cannot be unpacked there says the disk has no room and where, is kept
+// for the next attempt (the package is not at fault), and the catalogue
+// stays as it was.
+TEST(KXCatalogueDataUpdateOnAFullDisk, DISABLED_TheCatalogueAndThePackageStay) {
+    QTemporaryDir outside;
+    const QString disk = testing_support::testHome() + "/disk";
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QByteArray native = QFile::encodeName(disk);
+    ASSERT_EQ(::mount("tmpfs", native.constData(), "tmpfs", 0, "size=4m"), 0) << std::strerror(errno);
+    auto db = std::make_unique<KXBaseDBManager>(catalogueWith(disk + "/fonts.sqlite"));
+    const qint64 rows = rowCount(*db);
+    const QString incremental = outside.filePath("incremental.zip");
+    const QString whole = outside.filePath("whole.zip");
+    for (const auto& [path, bytes] :
+         {std::pair{incremental, dataPackage({record(7001, "新字体")})},
+          std::pair{whole,
+                    wholePackage(catalogueWith(outside.filePath("new.sqlite"), {record(7001, "新字体")}))}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    {
+        QFile filler(disk + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) > 0) {
+        }
+    }
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full");
+        if (readOnly)
+            ASSERT_EQ(::mount("tmpfs", native.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=4m"), 0)
+                << std::strerror(errno);
+        QString why;
+        bool unusable = false;
+        if (!readOnly) {  // a read-only disk takes no working folder: that is said first
+            EXPECT_FALSE(KXCatalogueDataUpdate::applyIncrementalPackage(incremental, disk + "/work/1", *db,
+                                                                        &why, &unusable));
+            EXPECT_EQ(why, "no room on the disk: " + disk + "/work/1");
+            EXPECT_FALSE(unusable);
+        }
+        why.clear();
+        EXPECT_FALSE(KXCatalogueDataUpdate::applyWholePackage(whole, *db, &why, &unusable));
+        EXPECT_EQ(why, "no room on the disk: " + disk);
+        EXPECT_FALSE(unusable);
+        QStringList left = QDir(disk).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll("fonts.sqlite-wal");  // the catalogue's own, as it reads
+        left.removeAll("fonts.sqlite-shm");
+        EXPECT_EQ(left, (QStringList{"filler", "fonts.sqlite"})) << "nothing half-written stays";
+    }
+    // With room again, the catalogue reads as it did.
+    ASSERT_EQ(::mount("tmpfs", native.constData(), "tmpfs", MS_REMOUNT, "size=4m"), 0)
+        << std::strerror(errno);
+    ASSERT_TRUE(QFile::remove(disk + "/filler"));
+    EXPECT_EQ(rowCount(*db), rows);
+    EXPECT_EQ(fontName(*db, 101), QStringLiteral("青柳隶书 常规"));
+    EXPECT_EQ(fontName(*db, 7001), QString());
+}
+
+TEST(KXCatalogueDataUpdateOnAFullDisk, TheCatalogueAndThePackageStay) {
+    if (!testing_support::canMountInAChild())
+        GTEST_SKIP() << "a file system is mounted for the test: root only";
+    QProcess child;
+    testing_support::startAloneWithOwnMounts(
+        child, "KXCatalogueDataUpdateOnAFullDisk.DISABLED_TheCatalogueAndThePackageStay");
+    testing_support::expectPassedAlone(child, 60000);
+}
+
+}  // namespace

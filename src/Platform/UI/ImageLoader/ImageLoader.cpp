@@ -93,10 +93,27 @@ void stepAside(const QString& store, const QString& why) {
         qWarning("pictures not kept on disk: %s cannot be written: %s", qPrintable(store), qPrintable(why));
 }
 
+// The store's folder, in the program's cache folder.
+constexpr char kStoreName[] = "images";
+
+bool isOwnFolder(const struct stat& folder) {
+    return S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid();
+}
+
 // A folder of this user's, never a link or another's.
 bool isOwnFolder(const QByteArray& path) {
     struct stat folder {};
-    return ::lstat(path.constData(), &folder) == 0 && S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid();
+    return ::lstat(path.constData(), &folder) == 0 && isOwnFolder(folder);
+}
+
+// name in the folder at (or a path, at AT_FDCWD) opened, when it is a folder
+// of this user's as opened (never through a link); -1 otherwise.
+int openOwnFolder(int at, const QByteArray& name) {
+    const int fd = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat folder {};
+    if (fd >= 0 && ::fstat(fd, &folder) == 0 && isOwnFolder(folder)) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
 }
 
 // A file the store may have written: a regular file of this user's with no
@@ -112,7 +129,7 @@ bool isOwnFile(const struct stat& file) {
 QString storeFolder() {
     if (g_storeAside.load()) return QString();
     const QString cache = KXPaths::cacheDir();
-    const QString path = cache + QStringLiteral("/images");
+    const QString path = cache + QLatin1Char('/') + QLatin1String(kStoreName);
     const QByteArray nativeCache = QFile::encodeName(cache);
     const QByteArray native = QFile::encodeName(path);
     QDir().mkpath(QFileInfo(cache).path());
@@ -202,9 +219,26 @@ Writer writerOf(const QByteArray& name) {
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH ? Writer::EndedRun : Writer::UnknownRun;
 }
 
-// The store's folder opened for a walk, never through a link: the files in
-// it the store may have written (isOwnFile), looked at where they are, and
-// their removal by name from the folder opened (a folder never goes).
+// The store's folder opened from the program's cache folder, each checked
+// as it is opened: one swapped for a link after storeFolder() looked is not
+// walked. -1 when either is not a folder of this user's.
+int openStore() {
+    const int cache = openOwnFolder(AT_FDCWD, QFile::encodeName(KXPaths::cacheDir()));
+    if (cache < 0) return -1;
+    const int store = openOwnFolder(cache, kStoreName);
+    ::close(cache);
+    return store;
+}
+
+// The temporary folder, as Qt gives it (links resolved): another's folder,
+// /tmp, as often as not.
+int openTemporaryFolder() {
+    return ::open(QFile::encodeName(QDir::tempPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A folder opened for a walk (fd, owned; none when negative): the files in it
+// the store may have written (isOwnFile), looked at where they are, and their
+// removal by name from the folder opened (a folder never goes).
 class StoreWalk {
   public:
     struct File {
@@ -212,10 +246,7 @@ class StoreWalk {
         qint64 size;
         time_t modified;
     };
-    explicit StoreWalk(const QString& folder) {
-        QByteArray native = QFile::encodeName(folder);
-        while (native.endsWith('/')) native.chop(1);  // a closing "/" would follow a link
-        m_fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    explicit StoreWalk(int fd) : m_fd(fd) {
         if (m_fd < 0) return;
         const int listed = ::dup(m_fd);
         DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
@@ -251,18 +282,16 @@ class StoreWalk {
 void trimStore() {
     static QMutex trimming;  // one at a time; the main thread never waits for it
     QMutexLocker one(&trimming);
-    const QString folder = storeFolder();
     const time_t longAgo = ::time(nullptr) - kUnnamedLifeSecs;
     // Bodies go to the temporary folder while there is no store: what ended
     // runs left there unnamed goes too (a kept picture's name means nothing there).
-    const StoreWalk temporary(bodyFolder(QString()));
+    const StoreWalk temporary(openTemporaryFolder());
     for (const StoreWalk::File& file : temporary.files()) {
         const Writer writer = writerOf(file.name);
         if (writer == Writer::EndedRun || (writer == Writer::UnknownRun && file.modified < longAgo))
             temporary.remove(file.name);
     }
-    if (folder.isEmpty()) return;
-    const StoreWalk walk(folder);
+    const StoreWalk walk(openStore());
     qint64 total = 0;
     QList<StoreWalk::File> kept;
     for (const StoreWalk::File& file : walk.files()) {
@@ -588,9 +617,7 @@ void ImageLoader::finish(const std::shared_ptr<Load>& load, const QImage& image)
 // Kept pictures only: unnamed files stay (a download writes there now), and
 // what the store did not write is never touched.
 void ImageLoader::clearDiskCache() {
-    const QString folder = storeFolder();
-    if (folder.isEmpty()) return;
-    const StoreWalk walk(folder);
+    const StoreWalk walk(openStore());
     for (const StoreWalk::File& file : walk.files())
         if (writerOf(file.name) == Writer::Kept) walk.remove(file.name);
 }
