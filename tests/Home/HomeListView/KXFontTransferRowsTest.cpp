@@ -41,7 +41,7 @@ TEST_F(FontTransferRowsTest, ATagSwitchedMidDownloadLeavesTheFontsToggleEndingOn
     for (const bool day : {true, false}) {
         KXThemeManager::themeManager().setIsNight(day);  // true is the light look
         list->homeListBottomViewThemeBtnClick();
-        spin(50);
+        timersStartedBeforeFired(0);  // what the restyle posted has run
         EXPECT_EQ(catalogueRow(301)->toggleState(), 2);
         grabToPng(window, day ? "transfer-loading-day" : "transfer-loading-night");
     }
@@ -112,8 +112,9 @@ TEST_F(FontTransferRowsTest, AnArchiveAnnouncedLargerThanAnyFontFailsAtOnceAndLe
     expectOthersUntouched(list->listTableView(), fontid);
 }
 
-// The toasts shown until the font's transfer has ended and the success look is over.
-static QStringList toastsUntilTheTransferEnds(int fontid) {
+// The toasts shown until the font's transfer has ended, the service's answers
+// of the switch have been handled and the success look is over.
+static QStringList toastsUntilTheTransferEnds(StandinServer& standin, int fontid) {
     QStringList seen;
     auto look = [&] {
         const QString text = shownToast();
@@ -125,10 +126,12 @@ static QStringList toastsUntilTheTransferEnds(int fontid) {
             return !KXFontTransfers::shared().isRunning(fontid);
         },
         20000);
-    for (int i = 0; i < 30; ++i) {
-        spin(20);
-        look();
-    }
+    QTimer looking;
+    QObject::connect(&looking, &QTimer::timeout, look);
+    looking.start(5);
+    standinAnswersHandled(standin, "fontActivate");
+    timersStartedBeforeFired(300);  // the success look's moment, begun by the answer at the latest
+    look();
     return seen;
 }
 
@@ -181,7 +184,7 @@ TEST_F(FontTransferRowsTest, TheSwitchKeepsTheFontActivatedWhenItsArchiveFailsAn
                     if (shownToast() == QStringLiteral("网络不好，请稍后再试")) ++failureToasts;
                 });
             });
-        const QStringList toasts = toastsUntilTheTransferEnds(fontid);
+        const QStringList toasts = toastsUntilTheTransferEnds(standin.server(), fontid);
         QObject::disconnect(counting);
         // Told once, and the last word whether the service's answer came before or after.
         EXPECT_EQ(failureToasts, 1) << toasts.join(" | ").toStdString();
@@ -214,7 +217,7 @@ TEST_F(FontTransferRowsTest, ARowClickJoiningTheSwitchsDownloadEndsWithItsFailur
 
     click(catalogueRow(fontid)->aboveBtn());
     ASSERT_TRUE(KXFontTransfers::shared().isRunning(fontid));
-    const QStringList toasts = toastsUntilTheTransferEnds(fontid);
+    const QStringList toasts = toastsUntilTheTransferEnds(standin.server(), fontid);
     EXPECT_TRUE(toasts.contains("网络不好，请稍后再试")) << toasts.join(" | ").toStdString();
     EXPECT_FALSE(toasts.contains("字体已激活")) << toasts.join(" | ").toStdString();
     EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
@@ -250,7 +253,8 @@ TEST_F(FontTransferRowsTest, AnEndlessArchiveIsRefusedAtItsBoundWhileTheWindowIs
         endless.release();
         ASSERT_TRUE(failed) << "the archive was read on";
         EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
-        spin(200);
+        // The switch's answer, a second fetch and the clean-up on the pool would have come.
+        standinAnswersHandled(standin.server(), "fontActivate");
         std::cout << "peak memory growth: " << growth / (1 << 20) << " MB\n";
         EXPECT_LT(growth, bound / 4);
         if (!gzip) EXPECT_LT(endless.offered->load(), limit);
@@ -281,7 +285,7 @@ TEST_F(FontTransferRowsTest, TheSameFontClickedInTwoListsIsFetchedOnceAndEndsInB
     TableView* familyTable = list->familyListView()->listTableView();
     ASSERT_TRUE(waitUntil([&] { return rowShowing(familyTable, 101) != nullptr; }));
     click(rowShowing(familyTable, 101)->aboveBtn());
-    spin(200);
+    ASSERT_TRUE(waitUntil([&] { return standin->downloadCount("101.zip") == 1; }));
     // ...then, back on the catalogue, in its row there while the archive still comes.
     list->backButtonClick();
     click(catalogueRow(101)->aboveBtn());
@@ -328,7 +332,8 @@ TEST_F(FontTransferRowsTest, RowsReplacedWhileTheFontIsHandedOverEndOnTheFontsRo
     EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }, 5000));
     EXPECT_TRUE(user().webActiveFontList().contains(QString::number(fontid)));
     list->listTableView()->scrollRowToVisible(index);
-    spin(50);
+    const int there = list->dataArray()[size_t(index)].first()->fontid;  // another font's row now
+    ASSERT_TRUE(waitUntil([&] { return rowShowing(list->listTableView(), there) != nullptr; }));
     expectOthersUntouched(list->listTableView(), fontid);
 }
 
@@ -357,7 +362,7 @@ TEST_F(FontTransferRowsTest, DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk) {
     KXHomeListTableCellView* row = catalogueRow(fontid);
     ASSERT_TRUE(row);
     click(row->activeImageView());
-    const QStringList toasts = toastsUntilTheTransferEnds(fontid);
+    const QStringList toasts = toastsUntilTheTransferEnds(standin.server(), fontid);
     const QString said = QStringLiteral("no room on the disk: %1").arg(KXPaths::downloadsDir());
     EXPECT_TRUE(toasts.contains(said)) << toasts.join(" | ").toStdString();
     EXPECT_FALSE(toasts.contains(QStringLiteral("网络不好，请稍后再试"))) << toasts.join(" | ").toStdString();

@@ -194,7 +194,7 @@ TEST_F(UnboundHandlersTest, AllTagsClearsTheTagTheLanguageAndTheFilterAndShowsTh
     // that follows leaves the same rows.
     EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::sortingSelected), QStringLiteral("默认排序"));
     EXPECT_EQ(firstIds(list->dataArray()), catalogue);
-    spin(500);
+    catalogueReadsAskedSoFarAnswered();
     EXPECT_EQ(firstIds(list->dataArray()), catalogue);
 }
 
@@ -245,7 +245,7 @@ TEST_F(UnboundHandlersTest, TheSortPopoverOpensOnTheCatalogueOnlyAndItsChoiceIsS
 }
 
 TEST_F(UnboundHandlersTest, TheSizeButtonsControllerIsMadeForTheListWithoutShowingIt) {
-    EXPECT_TRUE(KXHomeListView::sliderKey().isEmpty());
+    // The key is the process's: a click of an earlier run in this process may have set it.
     list->imgSizeClick();
     list->imgSizeClick();
     EXPECT_EQ(KXHomeListView::sliderKey(), QStringLiteral("imgsize"));

@@ -20,7 +20,10 @@
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/CatalogueReadAnswered.h"
+#include "support/LaterMarkers.h"
 #include "support/ShownToast.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
@@ -138,10 +141,9 @@ class MainWindowListTest : public ::testing::Test {
         const int index = indexOf(fontid);
         if (index < 0) return nullptr;
         list->listTableView()->scrollRowToVisible(index);
-        testing_support::spin(30);
         if (KXHomeListTableCellView* row = rowShowing(list->listTableView(), fontid)) return row;
-        // The list read its rows again meanwhile and started over at the top: scrolled to again until it
-        // shows.
+        // Laid out after the scroll; or the list read its rows again meanwhile and started over at
+        // the top: scrolled to again until it shows.
         KXHomeListTableCellView* row = nullptr;
         testing_support::waitUntil(
             [&] {
