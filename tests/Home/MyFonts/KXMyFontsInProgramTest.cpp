@@ -46,7 +46,9 @@
 #include "Widgets/Menu/KXRightMenuAlertView.h"
 #include "standin/StandinFaceNames.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/MarkupNames.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestPointer.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -111,10 +113,15 @@ class MyFontsInProgram : public ::testing::Test {
     void TearDown() override {
         delete window;
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-        testing_support::spin(50);
+        testing_support::poolWorkDone();  // what the closing set off has run
     }
 
     KXHomeViewController* home() const { return window->contentViewController(); }
+    // The page's loads are answers of the service, each read into rows on the pool.
+    void settle() {
+        testing_support::standinAnswersHandled(standin.server());
+        testing_support::poolWorkDone();
+    }
     // The page from its navigation entry, once the sections are in.
     KXMyFontsView* openMyFonts(const QStringList& sections = {"最近常用", "402", "401", "本地字体"}) {
         home()->tabViewTouched(home()->entry(KXHomePageIdentifier::myFonts));
@@ -277,7 +284,7 @@ TEST_F(MyFontsInProgram, SearchRowsOfThisMachinesFontsStayWithinTheListsMargin) 
         const auto own = FontServices::shared().fontWithPostScriptName(row->model()->pName);
         ASSERT_TRUE(own) << row->model()->pName.toStdString();
         EXPECT_EQ(face->preview()->file, own->path);
-        testing_support::spin(100);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         QLabel* icon = row->state2ImgView();
         ASSERT_TRUE(icon->isVisible());
         const int margin = row->bottomLine()->x();
@@ -329,7 +336,7 @@ TEST_F(MyFontsInProgram, AChipChosenWhileTheSectionsLoadShowsItsFontsWhenTheyArr
     EXPECT_FALSE(page->addFontsButton()->isVisible()) << "no fonts claimed before the tag's fonts came";
 
     ASSERT_TRUE(waitUntil([&] { return !page->tagFonts("401").empty(); }, 8000));
-    testing_support::spin(300);  // the local fonts come after the tags' fonts
+    settle();  // the local fonts come after the tags' fonts
     EXPECT_EQ(headerIds(*page), QStringList{"401"});
     EXPECT_FALSE(page->addFontsButton()->isVisible());
     EXPECT_TRUE(chipOn("401"));
@@ -338,7 +345,7 @@ TEST_F(MyFontsInProgram, AChipChosenWhileTheSectionsLoadShowsItsFontsWhenTheyArr
     page->refreshListData();
     const quint64 before = page->generation();
     ASSERT_TRUE(waitUntil([&] { return page->generation() > before; }));
-    testing_support::spin(600);
+    settle();
     EXPECT_EQ(headerIds(*page), QStringList{"401"});
     EXPECT_TRUE(chipOn("401"));
     EXPECT_EQ(page->seletedTagArray().size(), 1);
@@ -372,7 +379,7 @@ TEST_F(MyFontsInProgram, ARefusedTagEditShowsTheServicesMessageAndMovesNothing) 
                MLHudAlert::shared().messageField()->text() == "标签字体已达上限";
     }));
     EXPECT_EQ(standin->lastRequest("addLike")->form.value("collect_id"), "401,402");
-    testing_support::spin(500);  // what an accepted edit would have changed by now
+    settle();  // what an accepted edit would have changed by now
     EXPECT_EQ(record("401", 1102), nullptr);
     EXPECT_TRUE(record("402", 1102));
     EXPECT_EQ(headerIds(*page), QStringList{"402"});
@@ -600,7 +607,8 @@ TEST_F(MyFontsInProgram, ARowClickOnAFontOfThisMachineLeavesNoRowTurning) {
     KXNotificationCenter::defaultCenter().post(KXEndCellLoadingNotification, {{"ttfPath", font->ttfPath}});
     ASSERT_TRUE(waitUntil([&] { return page->tagFonts("最近常用").front()->fontid == 1101; }));
     ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1101"); }, 8000));
-    testing_support::spin(500);  // the success look's moment
+    testing_support::standinAnswersHandled(standin.server(), "fontActivate");
+    testing_support::timersStartedBeforeFired(300);  // the success look's moment
     expectRowsAtRest(1101);
 }
 
@@ -625,7 +633,8 @@ TEST_F(MyFontsInProgram, AToggleEndsOnTheRowsOfItsFontAfterAReload) {
         EXPECT_EQ(row->toggleState(), 2) << section << ": the request still runs";
     }
     ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1102"); }, 8000));
-    testing_support::spin(500);
+    testing_support::standinAnswersHandled(standin.server(), "fontActivate");
+    testing_support::timersStartedBeforeFired(300);  // the success look's moment
     expectRowsAtRest(1102);
 }
 
@@ -794,7 +803,7 @@ TEST_F(MyFontsInProgram, TheUploadAndEditButtonsShowTheirHoverImagesUnderThePoin
     // While the uploading picture stands over it, the upload button keeps no picture of its own.
     page->receiveduploadingBegain();
     QTest::mouseMove(window, page->uploadBtn()->mapTo(window, page->uploadBtn()->rect().center()));
-    testing_support::spin(200);
+    testing_support::timersStartedBeforeFired(0);  // the hover has been handled
     EXPECT_TRUE(page->uploadBtn()->image().isNull());
     EXPECT_TRUE(page->uploadImageview()->isVisible());
     page->receiveduploadingEnd();
@@ -904,7 +913,7 @@ TEST_F(MyFontsInProgram, CatalogueRowsShowTheirWholePictureAndTheirToggleByDayAn
         // The user's switch of the look in the bottom bar.
         if (!day) page->bottomView()->themeBtnClick();
         ASSERT_EQ(KXThemeManager::themeManager().isNight(), day);  // true: the day look
-        testing_support::spin(50);
+        testing_support::timersStartedBeforeFired(0);              // restyled
         const auto record = this->record("402", 1102);
         ASSERT_TRUE(record);
         KXMyFontslistCell* cell = cellAt(rowOf(record));
@@ -959,13 +968,13 @@ TEST_F(MyFontsInProgram, TheRowMenuAndTheTagPopUpOpenAtThePointer) {
         const auto font = record(c.section, c.fontid);
         ASSERT_TRUE(font);
         KXMyFontslistCell* cell = shownRow(font);
-        testing_support::spin(30);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         ASSERT_TRUE(cell);
         const QPoint at(c.x >= 0 ? c.x : cell->width() + c.x, 20);
         QTest::mouseClick(cell, Qt::RightButton, {}, at);
         ASSERT_TRUE(menu->isShown());
         ASSERT_TRUE(menu->targetView());
-        testing_support::spin(20);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         const QPoint pointer = cell->mapTo(content, at);
         const QRect panel(menu->targetView()->mapTo(content, QPoint(0, 0)), menu->targetView()->size());
         // Its top edge at the pointer, never past the window's right edge.
@@ -981,7 +990,7 @@ TEST_F(MyFontsInProgram, TheRowMenuAndTheTagPopUpOpenAtThePointer) {
         QTest::mouseClick(edit, Qt::LeftButton, {}, onEntry);
         auto* popover = page->findChild<KXFontGroupAddView*>();
         ASSERT_TRUE(popover);
-        testing_support::spin(20);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         const int pointerY = window->mapFromGlobal(QCursor::pos()).y();
         const QRect box(popover->listBgView()->mapTo(window, QPoint(0, 0)), popover->listBgView()->size());
         const int overlayBottom = popover->mapTo(window, QPoint(0, popover->height())).y();
@@ -989,7 +998,7 @@ TEST_F(MyFontsInProgram, TheRowMenuAndTheTagPopUpOpenAtThePointer) {
         EXPECT_GE(box.top(), 0) << "its title inside the window";
         testing_support::grabToPng(window, QStringLiteral("my-fonts-tag-pop-up-%1").arg(c.fontid));
         popover->cancelClick();
-        testing_support::spin(20);
+        testing_support::timersStartedBeforeFired(0);  // closed
     }
 }
 
@@ -1017,7 +1026,7 @@ TEST_F(MyFontsInProgram, TheMenuOfAReusedRowActivatesWithItsOwnFontsPurchase) {
     menu->activeDelegate()->KXRightMenuAlertViewActiveFont();
     ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("fontActivate").has_value(); }));
     EXPECT_EQ(standin->lastRequest("fontActivate")->form.value("add_fonts"), "1004");
-    testing_support::spin(100);
+    testing_support::standinAnswersHandled(standin.server(), "fontActivate");
     EXPECT_NE(KXMemberGatePages::current()->topmostDialog(), KXMemberGatePages::Dialog::JoinOffer)
         << "the bought font needs no membership";
     EXPECT_NE(KXMemberGatePages::current()->topmostDialog(), KXMemberGatePages::Dialog::TrialOffer);
@@ -1089,12 +1098,12 @@ TEST_F(MyFontsInProgram, TheResetButtonsBorderShowsWhetherTagsAreChosenByDayAndB
             page, QStringLiteral("my-fonts-reset-border-%1").arg(day ? "day" : "night"));
         EXPECT_TRUE(pixelIs(shot, leftEdge, theme.myFontsResetBtnNorColor(), 8));
         choose("401");
-        testing_support::spin(30);
+        testing_support::timersStartedBeforeFired(0);  // restyled
         shot = testing_support::screenshot(
             page, QStringLiteral("my-fonts-reset-border-chosen-%1").arg(day ? "day" : "night"));
         EXPECT_TRUE(pixelIs(shot, leftEdge, theme.myFontsResetButtonColor(), 8));
         choose("401");
-        testing_support::spin(30);
+        testing_support::timersStartedBeforeFired(0);  // restyled
     }
     page->bottomView()->themeBtnClick();  // back to the day look
 }
@@ -1135,7 +1144,7 @@ TEST_F(MyFontsInProgram, TheTagPopUpsNewCollectionEntryHasItsOwnImages) {
         return nullptr;
     };
     ASSERT_TRUE(waitUntil([&] { return cellNamed(QStringLiteral("创建分组")) != nullptr; }));
-    testing_support::spin(30);
+    testing_support::timersStartedBeforeFired(0);  // laid out
     for (bool day : {true, false}) {
         SCOPED_TRACE(day ? "day" : "night");
         if (!day) KXThemeManager::themeManager().setIsNight(false);

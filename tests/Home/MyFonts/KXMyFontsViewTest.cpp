@@ -18,10 +18,14 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <QDir>
 #include <QFile>
@@ -115,10 +119,13 @@ class MyFontsPage : public ::testing::Test {
             << headerIds(*page).join(",").toStdString();
         return page;
     }
-    // Lets late answers arrive (they must change nothing). The stand-in holds
-    // them back for a time, so a request sent after one comes back before it:
-    // a time it is, stretched as the others are.
-    void settle() { testing_support::spin(400); }
+    // Lets late answers arrive (they must change nothing): every answer the
+    // stand-in holds back has left and been handled, and the rows made of it
+    // on the pool have come.
+    void settle() {
+        testing_support::standinAnswersHandled(standin.server());
+        testing_support::poolWorkDone();
+    }
 
     ScopedStandin standin;
     std::shared_ptr<CellCoreDouble> core = std::make_shared<CellCoreDouble>();
@@ -376,18 +383,24 @@ TEST_F(MyFontsPage, LooksRightByDayAndByNight) {
         KXThemeManager::themeManager().setIsNight(day);
         open(kAllSections);
         page->homeListBottomViewThemeBtnClick();
-        testing_support::spin(200);
+        const KXThemeManager& theme = KXThemeManager::themeManager();
+        // The first header row just under the tag bar, a chip of the bar and the create chip.
+        auto looksRight = [&](const QImage& shot) {
+            const QList<KXMyFontsTag*> chips = page->topicsbgView()->tagsArray();
+            return std::array{
+                pixelIs(shot, page->listView()->mapTo(page, QPoint(300, 20)), theme.myFontHeaderBgColor()),
+                pixelIs(shot, chips.at(1)->mapTo(page, QPoint(4, 20)), theme.myFontsTagNormoalColor()),
+                pixelIs(shot, chips.at(0)->mapTo(page, QPoint(4, 20)), KXMyFontsTagsView::kCreateYellow)};
+        };
+        // Restyled, laid out and drawn.
+        waitUntil([&] {
+            for (const auto& check : looksRight(page->grab().toImage()))
+                if (!check) return false;
+            return true;
+        });
         const QImage shot = testing_support::screenshot(page, day ? "myfonts-day" : "myfonts-night");
         ASSERT_FALSE(shot.isNull());
-        const KXThemeManager& theme = KXThemeManager::themeManager();
-        // The first header row just under the tag bar, and a chip of the bar.
-        const QPoint header = page->listView()->mapTo(page, QPoint(300, 20));
-        EXPECT_TRUE(pixelIs(shot, header, theme.myFontHeaderBgColor())) << day;
-        KXMyFontsTag* chip = page->topicsbgView()->tagsArray().at(1);
-        EXPECT_TRUE(pixelIs(shot, chip->mapTo(page, QPoint(4, 20)), theme.myFontsTagNormoalColor())) << day;
-        EXPECT_TRUE(pixelIs(shot, page->topicsbgView()->tagsArray().at(0)->mapTo(page, QPoint(4, 20)),
-                            KXMyFontsTagsView::kCreateYellow))
-            << day;
+        for (const auto& check : looksRight(shot)) EXPECT_TRUE(check) << day;
         delete page;
         page = nullptr;
     }
