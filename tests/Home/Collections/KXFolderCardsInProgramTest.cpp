@@ -9,6 +9,8 @@
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXLayerView.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestScreenshot.h"
 
 #include <QLabel>
@@ -56,7 +58,7 @@ class FolderCardsInProgram : public HomePagesTest {
         if (!page) return nullptr;
         // The page's own fetch answered and applied (it reloads the rows).
         EXPECT_TRUE(waitUntil([&] { return standin->requests("getMyTag").size() > fetched; }));
-        testing_support::spin(300);
+        testing_support::standinAnswersHandled(standin.server(), "getMyTag");
         EXPECT_TRUE(waitUntil([page] {
             return page->groupDataA().size() == 2 && page->tableview()->viewAtRow(1) &&
                    page->tableview()->viewAtRow(1)->isVisible();
@@ -188,7 +190,7 @@ TEST_F(FolderCardsInProgram, ANameThatLooksLikeMarkupShowsAsTypedAndItsClickOpen
         EXPECT_EQ(title->textFormat(), Qt::PlainText);
 
         // Drawn as typed: as wide as the plain text (or the label, where it is cut).
-        testing_support::spin(100);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         const QImage image = testing_support::screenshot(
             home, QStringLiteral("folder-card-markup-name-%1-%2").arg(shot).arg(night ? "night" : "day"));
         const QRect area(title->mapTo(home, QPoint()), title->size());
