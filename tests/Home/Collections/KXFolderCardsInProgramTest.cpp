@@ -131,7 +131,7 @@ TEST_F(FolderCardsInProgram, AClickOnACardsTextPicturesOrFreeAreaOpensThatFolder
         const QVariantMap folder = page->groupDataA().at(spot.row).toMap();
 
         QTest::mouseClick(target, Qt::LeftButton, {}, at);
-        ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }, 3000));
+        ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }));
         KXFontManagerDetailView* fonts = page->detailView();
         EXPECT_EQ(fonts->tabTypeNum(), 4);
         EXPECT_EQ(shownFonts(fonts), fontsOf(folder));
@@ -163,7 +163,7 @@ TEST_F(FolderCardsInProgram, ACardsButtonsDoOnlyTheirOwnJob) {
     // The panel's manage button opens its own row's folder.
     const QVariantMap folder = cell->info();
     QTest::mouseClick(cell->manageButton(), Qt::LeftButton, {}, cell->manageButton()->rect().center());
-    ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }));
     EXPECT_EQ(shownFonts(page->detailView()), fontsOf(folder));
 }
 
@@ -200,7 +200,7 @@ TEST_F(FolderCardsInProgram, ANameThatLooksLikeMarkupShowsAsTypedAndItsClickOpen
         EXPECT_LE(testing_support::inkWidth(image, area), typed + 4);
 
         QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
-        ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }, 3000));
+        ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }));
         EXPECT_EQ(shownFonts(page->detailView()), QList<int>{401});
         delete home;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

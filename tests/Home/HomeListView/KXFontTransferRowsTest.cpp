@@ -56,13 +56,13 @@ TEST_F(FontTransferRowsTest, ATagSwitchedMidDownloadLeavesTheFontsToggleEndingOn
     ASSERT_TRUE(waitUntil([&] { return firstIds(list->dataArray()) != before; }));
     ASSERT_GE(indexOf(301), 0);
     ASSERT_TRUE(waitUntil([&] { return installed("VelvoDuti.ttf"); }, 20000));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(301), 1); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(301), 1); }));
     expectOthersUntouched(list->listTableView(), 301);
 
     // Back on the first tag, the font is active and takes clicks.
     click(list->otherTagBtnA().first());
     ASSERT_TRUE(waitUntil([&] { return firstIds(list->dataArray()) == before; }));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(301), 1); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(301), 1); }));
     expectOthersUntouched(list->listTableView(), 301);
     EXPECT_TRUE(user().webActiveFontList().contains("301"));
 }
@@ -80,11 +80,11 @@ TEST_F(FontTransferRowsTest, AnArchiveFailingAfterTheActivationAnswerShowsTheFai
         if (scrolledAway)
             list->listTableView()->scrollRowToVisible(list->listTableView()->numberOfRows() - 1);
         EXPECT_TRUE(waitUntil([] { return shownToast() == "网络不好，请稍后再试"; }, 10000));
-        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }));
         EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
         EXPECT_FALSE(installed(QStringLiteral("VelvoBroken%1.ttf").arg(fontid)));
         expectOthersUntouched(list->listTableView(), fontid);
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(FontTransferRowsTest, AnArchiveAnnouncedLargerThanAnyFontFailsAtOnceAndLe
     standin->addDownload(name, huge);
     click(catalogueRow(fontid)->aboveBtn());
     EXPECT_TRUE(waitUntil([] { return shownToast() == "网络不好，请稍后再试"; }, 10000));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }));
     EXPECT_LT(offered->load(), kServed / 4) << "the archive was read on";
     EXPECT_FALSE(QFileInfo::exists(KXDownloadFolder::fileForUrl(standin->downloadUrl(name))));
     EXPECT_EQ(QDir(KXDownloadFolder::path()).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -191,10 +191,10 @@ TEST_F(FontTransferRowsTest, TheSwitchKeepsTheFontActivatedWhenItsArchiveFailsAn
         EXPECT_EQ(toasts.value(toasts.size() - 1), QStringLiteral("网络不好，请稍后再试"))
             << toasts.join(" | ").toStdString();
         EXPECT_EQ(KXFontTransfers::shared().state(fontid).phase, KXFontTransfers::Phase::Failed);
-        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }));
         EXPECT_TRUE(user().webActiveFontList().contains(QString::number(fontid)));
         EXPECT_FALSE(installed(entry));
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
 }
 
@@ -208,12 +208,12 @@ TEST_F(FontTransferRowsTest, ARowClickJoiningTheSwitchsDownloadEndsWithItsFailur
     standin->scriptAnswer("fontActivate", StandinReply::error(40001, "稍后再试"));
     click(catalogueRow(fontid)->activeImageView());
     ASSERT_TRUE(waitUntil(
-        [&] { return KXFontTransfers::shared().request(fontid) == KXFontTransfers::Request::None; }, 5000));
+        [&] { return KXFontTransfers::shared().request(fontid) == KXFontTransfers::Request::None; }));
     ASSERT_TRUE(KXFontTransfers::shared().isRunning(fontid))
         << "the switch's download goes on; phase " << int(KXFontTransfers::shared().state(fontid).phase);
     EXPECT_EQ(catalogueRow(fontid)->toggleState(), 0);
     EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
-    waitUntil([] { return !KXToast::isShowing(); }, 3000);
+    waitUntil([] { return !KXToast::isShowing(); });
 
     click(catalogueRow(fontid)->aboveBtn());
     ASSERT_TRUE(KXFontTransfers::shared().isRunning(fontid));
@@ -221,7 +221,7 @@ TEST_F(FontTransferRowsTest, ARowClickJoiningTheSwitchsDownloadEndsWithItsFailur
     EXPECT_TRUE(toasts.contains("网络不好，请稍后再试")) << toasts.join(" | ").toStdString();
     EXPECT_FALSE(toasts.contains("字体已激活")) << toasts.join(" | ").toStdString();
     EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }));
     EXPECT_FALSE(installed(entry));
 }
 
@@ -252,7 +252,7 @@ TEST_F(FontTransferRowsTest, AnEndlessArchiveIsRefusedAtItsBoundWhileTheWindowIs
         const qint64 growth = peakMemory() - before;
         endless.release();
         ASSERT_TRUE(failed) << "the archive was read on";
-        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }));
         // The switch's answer, a second fetch and the clean-up on the pool would have come.
         standinAnswersHandled(standin.server(), "fontActivate");
         std::cout << "peak memory growth: " << growth / (1 << 20) << " MB\n";
@@ -270,7 +270,7 @@ TEST_F(FontTransferRowsTest, AnEndlessArchiveIsRefusedAtItsBoundWhileTheWindowIs
         EXPECT_EQ(QDir(KXDownloadFolder::path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
         expectOthersUntouched(list->listTableView(), fontid);
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
 }
 
@@ -291,13 +291,13 @@ TEST_F(FontTransferRowsTest, TheSameFontClickedInTwoListsIsFetchedOnceAndEndsInB
     click(catalogueRow(101)->aboveBtn());
     EXPECT_EQ(catalogueRow(101)->toggleState(), 2);
     ASSERT_TRUE(waitUntil([&] { return installed("VelvoQingliu.ttf"); }, 20000));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(101), 1); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(101), 1); }));
     expectOthersUntouched(list->listTableView(), 101);
     EXPECT_EQ(standin->downloadCount("101.zip"), 1);
 
     click(catalogueRow(101)->familyExpandBtn());
     ASSERT_TRUE(waitUntil([&] { return rowShowing(familyTable, 101) != nullptr; }));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(rowShowing(familyTable, 101), 1); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(rowShowing(familyTable, 101), 1); }));
     expectOthersUntouched(familyTable, 101);
 }
 
@@ -329,7 +329,7 @@ TEST_F(FontTransferRowsTest, RowsReplacedWhileTheFontIsHandedOverEndOnTheFontsRo
     list->setDataArray(std::move(moved));
     ASSERT_NE(indexOf(fontid), index);
 
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }));
     EXPECT_TRUE(user().webActiveFontList().contains(QString::number(fontid)));
     list->listTableView()->scrollRowToVisible(index);
     const int there = list->dataArray()[size_t(index)].first()->fontid;  // another font's row now

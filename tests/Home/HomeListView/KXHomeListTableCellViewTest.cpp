@@ -135,7 +135,7 @@ class RowTest : public ::testing::Test {
         KXHomeListCellTimers::setCurrent(nullptr);
         KXMemberGatePages::setCurrent(nullptr);
         // Let a showing toast go, so the next test can show its own.
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
     // The pointer onto the row's preview band, or off every window; the row follows it.
     void pointOnRow() {
@@ -147,7 +147,7 @@ class RowTest : public ::testing::Test {
         row->followPointer();
     }
     bool waitForToast(const QString& text) {
-        return waitUntil([&] { return shownToast() == text; }, 5000);
+        return waitUntil([&] { return shownToast() == text; });
     }
 
     ScopedStandin standin;
@@ -560,7 +560,7 @@ TEST_F(RowTest, DelayedReactionsActOnTheShownRecordAndDieWithTheRow) {
     other->setModel(paid);
     delete row;
     row = nullptr;
-    EXPECT_TRUE(waitUntil([&] { return other->authorizeBtn()->isVisibleTo(other); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return other->authorizeBtn()->isVisibleTo(other); }));
     bool ran = false;
     bool kept = false;
     auto* gone = new QObject;

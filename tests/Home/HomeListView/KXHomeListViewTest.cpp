@@ -102,7 +102,7 @@ class HomeListViewTest : public ::testing::Test {
     void TearDown() override {
         delete view;
         KXCatalogueContext::setCurrent(nullptr);
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
     void signIn(bool in) {
         if (in)
@@ -495,7 +495,7 @@ TEST_F(HomeListViewTest, AFailedDownloadOrUnpackLeavesTheRowNotLoadingAndNothing
         EXPECT_EQ(KXFontTransfers::shared().state(m->fontid).phase, KXFontTransfers::Phase::Failed);
         EXPECT_LT(KXFontTransfers::shared().state(m->fontid).progress, 0.95);  // never shown as ready
         EXPECT_TRUE(KXFontPathsFile::fontsPlist().value(m->fontname).isEmpty());
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
 
     // An unpacker that reports success without a file is a failure too.

@@ -92,7 +92,7 @@ class MainWindowListTest : public ::testing::Test {
     void TearDown() override {
         delete window;
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
     void signIn(bool in) {
         if (in)
@@ -145,15 +145,13 @@ class MainWindowListTest : public ::testing::Test {
         // Laid out after the scroll; or the list read its rows again meanwhile and started over at
         // the top: scrolled to again until it shows.
         KXHomeListTableCellView* row = nullptr;
-        testing_support::waitUntil(
-            [&] {
-                const int at = indexOf(fontid);
-                if (at < 0) return false;
-                list->listTableView()->scrollRowToVisible(at);
-                row = rowShowing(list->listTableView(), fontid);
-                return row != nullptr;
-            },
-            5000);
+        testing_support::waitUntil([&] {
+            const int at = indexOf(fontid);
+            if (at < 0) return false;
+            list->listTableView()->scrollRowToVisible(at);
+            row = rowShowing(list->listTableView(), fontid);
+            return row != nullptr;
+        });
         return row;
     }
     static void click(QWidget* widget) {

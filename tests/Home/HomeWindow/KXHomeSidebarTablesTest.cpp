@@ -453,16 +453,14 @@ TEST_F(SidebarTablesTest, AddingAFontToANewFolderLogsEachAnswerAndFailureWithIts
         ASSERT_NE(dialog, nullptr);
         dialog->showTF()->setText(QStringLiteral("标题字%1").arg(++folder));
         dialog->sureClick();
-        ASSERT_TRUE(waitUntil([&] { return !standin->requests("addLike").isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !standin->requests("addLike").isEmpty(); }));
         QString logged;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                KXMLogManager::sharedInstance().flush();
-                for (const QString& line : capture->taken())
-                    if (line.startsWith(QString::fromUtf8(c.prefix))) logged = line;
-                return !logged.isEmpty();
-            },
-            5000));
+        EXPECT_TRUE(waitUntil([&] {
+            KXMLogManager::sharedInstance().flush();
+            for (const QString& line : capture->taken())
+                if (line.startsWith(QString::fromUtf8(c.prefix))) logged = line;
+            return !logged.isEmpty();
+        }));
         for (const QString& detail : c.details) EXPECT_TRUE(logged.contains(detail)) << logged.toStdString();
         delete dialog;
     }

@@ -114,8 +114,8 @@ TEST_F(CollectionNamesTest, TitlesAndOwnersThatLookLikeMarkupShowAsTypedAndTheir
             QLabel* target = onOwner ? card->authorNameLabel() : card->titleLabel();
             QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
             KXHomeRecomDetailView* detail = nullptr;
-            ASSERT_TRUE(waitUntil(
-                [&] { return (detail = page->findChild<KXHomeRecomDetailView*>()) != nullptr; }, 3000));
+            ASSERT_TRUE(
+                waitUntil([&] { return (detail = page->findChild<KXHomeRecomDetailView*>()) != nullptr; }));
             ASSERT_TRUE(waitUntil([detail] { return detail->topCell() != nullptr; }));
             testing_support::timersStartedBeforeFired(0);  // laid out
             KXHomeRecomDetailTopCell* header = detail->topCell();

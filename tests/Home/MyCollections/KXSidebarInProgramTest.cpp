@@ -56,7 +56,7 @@ TEST(SidebarInProgram, ARefusedFollowedListKeepsTheStoredOne) {
 
     // The pointer rests on the followed collections' entry: their pop-up comes with the list as stored.
     home->KXLeftTabViewMouseEntered(KXHomePageIdentifier::myFocus);
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<KXGroupExtendView*>() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<KXGroupExtendView*>() != nullptr; }));
     EXPECT_EQ(window->findChild<KXGroupExtendView*>()->dataA(), kFollowed);
     EXPECT_EQ(me().followsArray(), kFollowed);
 
@@ -92,12 +92,10 @@ TEST(SidebarInProgram, TheFoldersEntryComesWithTheSignInAndOpensItsPopUpAndItsPa
     // Resting on it: the folders' pop-up at its height, beside the column.
     home->KXLeftTabViewMouseEntered(entry->identifier());
     KXGroupExtendView* popup = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            popup = window->findChild<KXGroupExtendView*>();
-            return popup && popup->from() == KXGroupExtendView::kOwnMode;
-        },
-        5000));
+    ASSERT_TRUE(waitUntil([&] {
+        popup = window->findChild<KXGroupExtendView*>();
+        return popup && popup->from() == KXGroupExtendView::kOwnMode;
+    }));
     home->KXLeftTabViewMouseExited(entry->identifier());
     EXPECT_EQ(popup->geometry().topLeft(), QPoint(56, entry->geometry().top()));
     ASSERT_EQ(popup->dataA().size(), 2);
@@ -171,8 +169,7 @@ TEST(SidebarInProgram, TheTipOfAHoverEntryLeavesItsPopUpReadable) {
         // The pointer rests on the entry's right part: its pop-up opens, then its tip shows.
         home->KXLeftTabViewMouseEntered(id);
         KXGroupExtendView* popup = nullptr;
-        ASSERT_TRUE(
-            waitUntil([&] { return (popup = window->findChild<KXGroupExtendView*>()) != nullptr; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return (popup = window->findChild<KXGroupExtendView*>()) != nullptr; }));
         const QPoint at(entry->width() - 6, entry->height() / 2);
         QHelpEvent help(QEvent::ToolTip, at, entry->mapToGlobal(at));
         QApplication::sendEvent(entry, &help);

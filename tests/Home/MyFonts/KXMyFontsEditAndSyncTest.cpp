@@ -155,7 +155,7 @@ class MyFontsEditAndSync : public ::testing::Test {
     Sheet* sheet(const char* name = "syncDialog") {
         const QString wanted = name ? QString::fromLatin1(name) : QString();
         Sheet* found = nullptr;
-        waitUntil([&] { return (found = window.findChild<Sheet*>(wanted)) != nullptr; }, 8000);
+        waitUntil([&] { return (found = window.findChild<Sheet*>(wanted)) != nullptr; });
         return found;
     }
 
@@ -640,7 +640,7 @@ TEST_F(MyFontsEditAndSync, MenuSyncGoesToTheEngineOrToTheOpenWindow) {
     UserDefaults::standard().setValue(KXDefaultsKey::uploadFontSet, QStringLiteral("1"));
     KXFontUploadWindowController::openUploadWindow({}, KXUploadOpenMode::NewUpload);
     page->uploadCurrentFont(unplaced);
-    EXPECT_TRUE(waitUntil([&] { return page->currentUploadTip() == nullptr; }, 6000));
+    EXPECT_TRUE(waitUntil([&] { return page->currentUploadTip() == nullptr; }));
     EXPECT_TRUE(done.isEmpty());
     EXPECT_TRUE(
         KXFontUploadWindowController::existingWindow()->contentViewController()->upLoadDataA().isEmpty());

@@ -128,7 +128,7 @@ class MyFontsInProgram : public ::testing::Test {
         page = qobject_cast<KXMyFontsView*>(home()->topmostView());
         EXPECT_TRUE(page);
         if (!page) return nullptr;
-        EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == sections; }, 8000))
+        EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == sections; }))
             << headerIds(*page).join(",").toStdString();
         return page;
     }
@@ -335,7 +335,7 @@ TEST_F(MyFontsInProgram, AChipChosenWhileTheSectionsLoadShowsItsFontsWhenTheyArr
     choose("401");
     EXPECT_FALSE(page->addFontsButton()->isVisible()) << "no fonts claimed before the tag's fonts came";
 
-    ASSERT_TRUE(waitUntil([&] { return !page->tagFonts("401").empty(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return !page->tagFonts("401").empty(); }));
     settle();  // the local fonts come after the tags' fonts
     EXPECT_EQ(headerIds(*page), QStringList{"401"});
     EXPECT_FALSE(page->addFontsButton()->isVisible());
@@ -345,6 +345,10 @@ TEST_F(MyFontsInProgram, AChipChosenWhileTheSectionsLoadShowsItsFontsWhenTheyArr
     page->refreshListData();
     const quint64 before = page->generation();
     ASSERT_TRUE(waitUntil([&] { return page->generation() > before; }));
+    // The reload's sections come in steps, a request after another's rows: its end is the choice's
+    // section alone, and what comes late changes nothing.
+    EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == QStringList{"401"}; }))
+        << headerIds(*page).join(",").toStdString();
     settle();
     EXPECT_EQ(headerIds(*page), QStringList{"401"});
     EXPECT_TRUE(chipOn("401"));
@@ -474,7 +478,7 @@ TEST_F(MyFontsInProgram, FoldingTheRecentSectionAfterItsLateAnswerTakesOnlyItsOw
     home()->tabViewTouched(home()->entry(KXHomePageIdentifier::myFonts));
     page = qobject_cast<KXMyFontsView*>(home()->topmostView());
     ASSERT_TRUE(page);
-    ASSERT_TRUE(waitUntil([&] { return headerIds(*page) == QStringList{"402", "401", "本地字体"}; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return headerIds(*page) == QStringList{"402", "401", "本地字体"}; }));
 
     // An activation ends first: the section starts with that one font.
     const auto font = record("401", 1101);
@@ -606,7 +610,7 @@ TEST_F(MyFontsInProgram, ARowClickOnAFontOfThisMachineLeavesNoRowTurning) {
     // below moves, so the row view that was clicked shows another font.
     KXNotificationCenter::defaultCenter().post(KXEndCellLoadingNotification, {{"ttfPath", font->ttfPath}});
     ASSERT_TRUE(waitUntil([&] { return page->tagFonts("最近常用").front()->fontid == 1101; }));
-    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1101"); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1101"); }));
     testing_support::standinAnswersHandled(standin.server(), "fontActivate");
     testing_support::timersStartedBeforeFired(300);  // the success look's moment
     expectRowsAtRest(1101);
@@ -625,14 +629,14 @@ TEST_F(MyFontsInProgram, AToggleEndsOnTheRowsOfItsFontAfterAReload) {
     // Before the answer the page reloads: its rows show fresh records of the same fonts.
     const quint64 before = page->generation();
     page->refreshListData();
-    ASSERT_TRUE(waitUntil([&] { return page->generation() > before; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return page->generation() > before; }));
     for (const auto& section : {"最近常用", "402"}) {
         KXMyFontslistCell* row = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (row = cellAt(rowOf(record(section, 1102)))) != nullptr; }, 3000))
+        ASSERT_TRUE(waitUntil([&] { return (row = cellAt(rowOf(record(section, 1102)))) != nullptr; }))
             << section;
         EXPECT_EQ(row->toggleState(), 2) << section << ": the request still runs";
     }
-    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1102"); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1102"); }));
     testing_support::standinAnswersHandled(standin.server(), "fontActivate");
     testing_support::timersStartedBeforeFired(300);  // the success look's moment
     expectRowsAtRest(1102);
@@ -762,7 +766,7 @@ TEST_F(MyFontsInProgram, TheWheelOverARowOrASectionHeaderScrollsTheList) {
         QWidget* under = testing_support::wheelUnderPointer(view->mapToGlobal(view->rect().center()), -120);
         ASSERT_TRUE(under && (under == view || view->isAncestorOf(under)))
             << (under ? under->metaObject()->className() : "nothing") << " under the pointer";
-        EXPECT_TRUE(waitUntil([&] { return bar->value() > 0; }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return bar->value() > 0; }));
     }
 }
 
@@ -792,12 +796,12 @@ TEST_F(MyFontsInProgram, TheUploadAndEditButtonsShowTheirHoverImagesUnderThePoin
             SCOPED_TRACE(c.button->objectName().toStdString());
             EXPECT_TRUE(shows(c.button, c.normal));
             QTest::mouseMove(window, c.button->mapTo(window, c.button->rect().center()));
-            EXPECT_TRUE(waitUntil([&] { return shows(c.button, c.hover); }, 2000));
+            EXPECT_TRUE(waitUntil([&] { return shows(c.button, c.hover); }));
             if (c.button == page->editBtn())
                 testing_support::grabToPng(
                     window, QStringLiteral("my-fonts-edit-hover-%1").arg(day ? "day" : "night"));
             QTest::mouseMove(window, away);
-            EXPECT_TRUE(waitUntil([&] { return shows(c.button, c.normal); }, 2000));
+            EXPECT_TRUE(waitUntil([&] { return shows(c.button, c.normal); }));
         }
     }
     // While the uploading picture stands over it, the upload button keeps no picture of its own.
@@ -1013,7 +1017,7 @@ TEST_F(MyFontsInProgram, TheMenuOfAReusedRowActivatesWithItsOwnFontsPurchase) {
     // A click on the row reads the font's members' mark; the service refuses that activation.
     standin->scriptAnswer("fontActivate", StandinReply::error(500, "稍后再试"));
     cell->coverBtnClick();
-    ASSERT_TRUE(waitUntil([&] { return cell->toggleClickEnabled(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return cell->toggleClickEnabled(); }));
     ASSERT_TRUE(member->isMemberFont);
     ASSERT_FALSE(KXMemberGatePages::current()->topmostDialog() == KXMemberGatePages::Dialog::JoinOffer);
 

@@ -115,7 +115,7 @@ class MyFontsPage : public ::testing::Test {
         page = new KXMyFontsView(&window);
         page->setGeometry(window.rect());
         page->show();
-        EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == sections; }, 8000))
+        EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == sections; }))
             << headerIds(*page).join(",").toStdString();
         return page;
     }
