@@ -85,6 +85,7 @@ struct StandinServer::Impl {
     std::map<QString, AnswerFn> defaults;
     std::map<QString, std::deque<Script>> scripts;
     QList<StandinRequest> requests;
+    std::map<QString, int> answersSent;
     std::map<QString, StandinDownload> downloads;
     std::map<QString, int> downloadCounts;
     QString folder;
@@ -465,6 +466,13 @@ StandinServer::StandinServer() : d(std::make_unique<Impl>()) {
     d->http.Post(R"(/oss/(.*))", storageWithBody);
     d->http.Get(R"(/oss/(.*))", storageNoBody);
     d->http.Delete(R"(/oss/(.*))", storageNoBody);
+    // Called once an answer has been written to its connection (or its writing failed).
+    d->http.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        static const std::string api = "/api/";
+        if (req.path.rfind(api, 0) != 0) return;
+        QMutexLocker lock(&d->mutex);
+        ++d->answersSent[QString::fromStdString(req.path.substr(api.size()))];
+    });
     // One request per connection: stopping never waits for idle keep-alive connections.
     d->http.set_keep_alive_max_count(1);
     // Address reuse only, without the library's port sharing: a port already in
@@ -573,6 +581,13 @@ std::optional<StandinRequest> StandinServer::lastRequest(const QString& path) co
 void StandinServer::clearRequests() {
     QMutexLocker lock(&d->mutex);
     d->requests.clear();
+    d->answersSent.clear();
+}
+
+int StandinServer::answersSent(const QString& path) const {
+    QMutexLocker lock(&d->mutex);
+    const auto it = d->answersSent.find(path);
+    return it == d->answersSent.end() ? 0 : it->second;
 }
 
 void StandinServer::addDownload(const QString& name, const StandinDownload& download) {

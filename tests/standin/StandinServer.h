@@ -150,6 +150,9 @@ class StandinServer {
     QList<StandinRequest> requests(const QString& path) const;
     std::optional<StandinRequest> lastRequest(const QString& path = QString()) const;
     void clearRequests();
+    // Answers of a path written whole to their connections (or cut off) since
+    // the requests were last cleared: an answer counts once it has left.
+    int answersSent(const QString& path) const;
 
     // Downloads: single files by name, or every file of a folder by its name.
     void addDownload(const QString& name, const StandinDownload& download);

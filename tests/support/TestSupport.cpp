@@ -51,7 +51,7 @@ void requestsSentSoFarAnswered() {
         KXHTTPREQUEST::serviceBaseUrl() + QStringLiteral("/testProbe"), {},
         [answered](const QVariantMap&) { *answered = true; },
         [answered](const KXHTTPError&) { *answered = true; });
-    if (!waitUntil([answered] { return *answered; })) ADD_FAILURE() << "the service did not answer";
+    if (!waitUntil([answered] { return *answered; }, 60000)) ADD_FAILURE() << "the service did not answer";
 }
 
 void spin(int ms) {

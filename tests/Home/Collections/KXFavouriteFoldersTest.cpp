@@ -20,6 +20,8 @@
 #include "Widgets/HomeList/THSearchField.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -135,7 +137,7 @@ TEST_F(FoldersTest, TheListIsFetchedStoredAndCounted) {
     // A refused fetch keeps what the page shows.
     standin->scriptAnswer("getMyTag", StandinReply::error(500, "busy"));
     page->setUPData();
-    spin(300);
+    standinAnswersHandled(standin.server(), "getMyTag");
     EXPECT_TRUE(page->groupDataA().isEmpty());
 }
 
@@ -169,7 +171,7 @@ TEST_F(FoldersTest, DeleteAndRenameChangeTheListAfterTheirDialogsSucceed) {
     const QVariantMap renamed = page->groupDataA().at(1).toMap();
     EXPECT_EQ(renamed.value("tag_name"), "新海报");
     EXPECT_EQ(renamed.value("is_publish"), "1");  // checked again
-    spin(20);
+    timersStartedBeforeFired(0);                  // laid out
     auto* cell = qobject_cast<KXFontManagerCell*>(page->tableview()->viewAtRow(1));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->stateImage(), "fontManagerStateChecking");
@@ -204,7 +206,7 @@ TEST_F(FoldersTest, OpeningAFolderShowsItsFontsAndClosingItFetchesTheFoldersAgai
     ASSERT_EQ(fonts->dataArray().size(), 2u);
     EXPECT_EQ(fonts->dataArray()[0].first()->fontid, 1001);
     EXPECT_EQ(fonts->dataArray()[1].first()->fontid, 1002);
-    spin(20);
+    timersStartedBeforeFired(0);  // laid out
     auto* row = qobject_cast<KXHomeListTableCellView*>(fonts->listTableView()->viewAtRow(0));
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->model()->isCollected);  // its own folder holds it
@@ -337,7 +339,7 @@ TEST_F(FoldersTest, ThePresetButtonOpensAndClosesThePickerAndDefaultClearsTheTex
 TEST_F(FoldersTest, AFontInTwoFoldersIsMarkedOnceAndOnlyFromTheStoredFolders) {
     user().setGroupsInfo({folder(1, "a", {"1002", 1003}), folder(2, "b", {1002})});
     KXFontManagerDetailView* fonts = openFonts(rowsOf({1001, 1002}));
-    spin(20);
+    timersStartedBeforeFired(0);  // laid out
     auto* first = qobject_cast<KXHomeListTableCellView*>(fonts->listTableView()->viewAtRow(0));
     auto* second = qobject_cast<KXHomeListTableCellView*>(fonts->listTableView()->viewAtRow(1));
     ASSERT_TRUE(first && second);
@@ -352,7 +354,7 @@ TEST_F(FoldersTest, ScreenshotsDayAndNight) {
         KXThemeManager::themeManager().setIsNight(day);  // true selects the day look
         const QString look = day ? "day" : "night";
         KXFontManagerView* page = openFolders();
-        spin(100);
+        timersStartedBeforeFired(0);  // laid out
         QImage shot = screenshot(&window, "KXFontManagerView-" + look);
         EXPECT_TRUE(pixelIs(shot, QPoint(5, 400), QColor(245, 245, 245), 4));
         auto* cell = qobject_cast<KXFontManagerCell*>(page->tableview()->viewAtRow(0));
@@ -360,7 +362,7 @@ TEST_F(FoldersTest, ScreenshotsDayAndNight) {
         EXPECT_TRUE(pixelIs(shot, cell->bgView()->mapTo(&window, QPoint(120, 70)), Qt::white, 4));
 
         KXFontManagerDetailView* fonts = openFonts(rowsOf({1001, 1002, 1003}));
-        spin(100);
+        timersStartedBeforeFired(0);  // laid out
         shot = screenshot(&window, "KXFontManagerDetailView-" + look);
         const QColor page_bg = KXThemeManager::themeManager().RightBGC();
         EXPECT_TRUE(pixelIs(shot, QPoint(300, 5), page_bg, 4));
@@ -368,7 +370,7 @@ TEST_F(FoldersTest, ScreenshotsDayAndNight) {
             pixelIs(shot, QPoint(150, 15 + 45 + 2), KXThemeManager::themeManager().preIMgBGColor(), 4));
 
         KXFontManagerDetailView* empty = openFonts({});
-        spin(50);
+        timersStartedBeforeFired(0);  // laid out
         shot = screenshot(&window, "KXFontManagerDetailView-empty-" + look);
         EXPECT_TRUE(pixelIs(shot, QPoint(5, 300), page_bg, 4));
         delete empty;
@@ -382,7 +384,7 @@ TEST_F(FoldersTest, TheFontNameOfARowWithoutPictureIsDrawnInTheRowsTextColour) {
         SCOPED_TRACE(day ? "day" : "night");
         KXThemeManager::themeManager().setIsNight(day);  // true selects the day look
         KXFontManagerDetailView* fonts = openFonts(rowsOf({1001}));
-        spin(50);
+        timersStartedBeforeFired(0);  // laid out
         auto* row = qobject_cast<KXHomeListTableCellView*>(fonts->listTableView()->viewAtRow(0));
         ASSERT_NE(row, nullptr);
         QLabel* name = row->centerTitleLabel();
@@ -419,7 +421,7 @@ TEST_F(FoldersTest, RowsOfTheUsersOwnFontsDrawThePreviewTextAndNothingIsAsked) {
         QTest::keyClick(fonts->customStrTF(), Qt::Key_Return);
         for (const KXFontEntry& entry : fonts->dataArray()) EXPECT_EQ(entry.first()->localTitle, text);
     }
-    spin(300);
+    requestsSentSoFarAnswered();
     EXPECT_FALSE(standin->lastRequest("getFontsImg").has_value());
 }
 

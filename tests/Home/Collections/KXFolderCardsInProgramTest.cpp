@@ -9,6 +9,8 @@
 #include "Platform/Json/Json.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "Widgets/Base/KXLayerView.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestScreenshot.h"
 
 #include <QLabel>
@@ -56,7 +58,7 @@ class FolderCardsInProgram : public HomePagesTest {
         if (!page) return nullptr;
         // The page's own fetch answered and applied (it reloads the rows).
         EXPECT_TRUE(waitUntil([&] { return standin->requests("getMyTag").size() > fetched; }));
-        testing_support::spin(300);
+        testing_support::standinAnswersHandled(standin.server(), "getMyTag");
         EXPECT_TRUE(waitUntil([page] {
             return page->groupDataA().size() == 2 && page->tableview()->viewAtRow(1) &&
                    page->tableview()->viewAtRow(1)->isVisible();
@@ -129,7 +131,7 @@ TEST_F(FolderCardsInProgram, AClickOnACardsTextPicturesOrFreeAreaOpensThatFolder
         const QVariantMap folder = page->groupDataA().at(spot.row).toMap();
 
         QTest::mouseClick(target, Qt::LeftButton, {}, at);
-        ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }, 3000));
+        ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }));
         KXFontManagerDetailView* fonts = page->detailView();
         EXPECT_EQ(fonts->tabTypeNum(), 4);
         EXPECT_EQ(shownFonts(fonts), fontsOf(folder));
@@ -161,7 +163,7 @@ TEST_F(FolderCardsInProgram, ACardsButtonsDoOnlyTheirOwnJob) {
     // The panel's manage button opens its own row's folder.
     const QVariantMap folder = cell->info();
     QTest::mouseClick(cell->manageButton(), Qt::LeftButton, {}, cell->manageButton()->rect().center());
-    ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }, 3000));
+    ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }));
     EXPECT_EQ(shownFonts(page->detailView()), fontsOf(folder));
 }
 
@@ -188,7 +190,7 @@ TEST_F(FolderCardsInProgram, ANameThatLooksLikeMarkupShowsAsTypedAndItsClickOpen
         EXPECT_EQ(title->textFormat(), Qt::PlainText);
 
         // Drawn as typed: as wide as the plain text (or the label, where it is cut).
-        testing_support::spin(100);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         const QImage image = testing_support::screenshot(
             home, QStringLiteral("folder-card-markup-name-%1-%2").arg(shot).arg(night ? "night" : "day"));
         const QRect area(title->mapTo(home, QPoint()), title->size());
@@ -198,7 +200,7 @@ TEST_F(FolderCardsInProgram, ANameThatLooksLikeMarkupShowsAsTypedAndItsClickOpen
         EXPECT_LE(testing_support::inkWidth(image, area), typed + 4);
 
         QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
-        ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }, 3000));
+        ASSERT_TRUE(waitUntil([page] { return page->detailView() != nullptr; }));
         EXPECT_EQ(shownFonts(page->detailView()), QList<int>{401});
         delete home;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -16,6 +16,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/FontsCore/KXFontsCore.h"
 #include "ServiceCore/NetCore/KXHomeNotification.h"
@@ -23,6 +24,8 @@
 #include "Widgets/Base/KXBaseButton.h"
 #include "Widgets/HomeList/KXHomeListTopView.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestFonts.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -31,6 +34,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
@@ -133,7 +137,7 @@ TEST_F(RecommendTest, CountersCapAtTheirLimits) {
 TEST_F(RecommendTest, SignedOutOnlyTheListIsFetchedAndCardsShowIt) {
     KXHomeRecommendView* page = openPage();
     ASSERT_TRUE(waitUntil([&] { return page->groupDataA().size() == 2; }));
-    spin(200);
+    standinAnswersHandled(standin.server());  // what the list's answer would ask next has come
     EXPECT_EQ(standin->requests("getCollectList").size(), 1);
     EXPECT_TRUE(standin->requests("getMyCollect").isEmpty());
     EXPECT_TRUE(standin->requests("getMyTag").isEmpty());
@@ -147,7 +151,7 @@ TEST_F(RecommendTest, SignedOutOnlyTheListIsFetchedAndCardsShowIt) {
     // A refused list leaves the page as it was.
     standin->scriptAnswer("getCollectList", StandinReply::error(500, "busy"));
     page->setUPData();
-    spin(300);
+    standinAnswersHandled(standin.server(), "getCollectList");
     EXPECT_EQ(page->groupDataA().size(), 2);
 }
 
@@ -170,7 +174,7 @@ TEST_F(RecommendTest, SignedInTheFollowedCollectionsAndFoldersAreStoredForTheDet
     const StandinRequest info = *standin->lastRequest("getCollectInfo");
     EXPECT_EQ(info.form.value("id"), "502");
     EXPECT_EQ(info.form.value("source"), "0");
-    spin(50);
+    timersStartedBeforeFired(0);  // laid out
     ASSERT_NE(detail->topCell(), nullptr);
     EXPECT_TRUE(detail->topCell()->attentionBtn()->isChecked());
     // The collection's order is kept: 1001, 1003, 1002; 1003 carries the collected mark.
@@ -186,7 +190,7 @@ TEST_F(RecommendTest, SignedInTheFollowedCollectionsAndFoldersAreStoredForTheDet
     detail->backBtnClick();
     page->tableview()->deselectAll();
     page->tablecellClick(page->tableview());
-    spin(50);
+    timersStartedBeforeFired(0);  // a page the click opened would be there
     EXPECT_EQ(page->findChildren<KXHomeRecomDetailView*>().size(), 0);
 }
 
@@ -257,7 +261,7 @@ TEST_F(RecommendTest, APageOfTheUsersOwnListsShowsNoFollowButton) {
     detail->setGeometry(window.rect());
     detail->show();
     detail->setUserinfoDic(collection(1));
-    spin(20);
+    timersStartedBeforeFired(0);            // laid out
     ASSERT_NE(detail->topCell(), nullptr);  // the header shows before the fonts arrive
     EXPECT_TRUE(detail->topCell()->attentionBtn()->isHidden());
     EXPECT_TRUE(waitUntil([&] { return detail->groupDataA().size() == 3; }));
@@ -269,7 +273,7 @@ TEST_F(RecommendTest, FollowAndUnfollowSendTheirTypeAndAnnounceIt) {
     QList<QVariantMap> announced;
     KXNotificationCenter::defaultCenter().addObserver(
         "KXHomeRecomAttention", this, [&](const KXNotification& n) { announced << n.userInfo; });
-    spin(20);
+    timersStartedBeforeFired(0);  // laid out
     KXBaseButton* follow = detail->topCell()->attentionBtn();
     ASSERT_FALSE(follow->isChecked());
     QTest::mouseClick(follow, Qt::LeftButton);
@@ -286,14 +290,14 @@ TEST_F(RecommendTest, FollowAndUnfollowSendTheirTypeAndAnnounceIt) {
     standin->scriptAnswer("followCollect", StandinReply::error(300, "稍后再试"));
     QTest::mouseClick(follow, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return standin->requests("followCollect").size() == 3; }));
-    spin(200);
+    standinAnswersHandled(standin.server(), "followCollect");
     EXPECT_EQ(announced.size(), 2);
     EXPECT_TRUE(follow->isChecked());
 }
 
 TEST_F(RecommendTest, AFollowAskedForWhileSignedOutIsSentOnceAfterSignIn) {
     KXHomeRecomDetailView* detail = openDetail(collection(0));
-    spin(20);
+    timersStartedBeforeFired(0);  // laid out
     KXHomeRecomDetailTopCell* header = detail->topCell();
     KXBaseButton* follow = header->attentionBtn();
     QTest::mouseClick(follow, Qt::LeftButton);
@@ -301,7 +305,7 @@ TEST_F(RecommendTest, AFollowAskedForWhileSignedOutIsSentOnceAfterSignIn) {
     EXPECT_EQ(services.calls, QStringList({"login", "login"}));
     EXPECT_FALSE(follow->isChecked());
     EXPECT_EQ(header->pendingFollow(), std::optional<bool>(true));
-    spin(200);
+    requestsSentSoFarAnswered();
     EXPECT_TRUE(standin->requests("followCollect").isEmpty());
 
     signIn(true);
@@ -309,7 +313,8 @@ TEST_F(RecommendTest, AFollowAskedForWhileSignedOutIsSentOnceAfterSignIn) {
     ASSERT_TRUE(waitUntil([&] { return standin->requests("followCollect").size() == 1; }));
     // A later refresh of the user posts the same key: nothing more is sent.
     KXHomeNotification::post(KXHomeNotification::loginMessagePayload({{"uid", 10086}}));
-    spin(300);
+    timersStartedBeforeFired(0);  // the sign-in's notice reaches the header through the main queue
+    standinAnswersHandled(standin.server(), "followCollect");
     EXPECT_EQ(followTypes(), QList<QString>({"1"}));
     EXPECT_TRUE(follow->isChecked());
     EXPECT_FALSE(header->pendingFollow().has_value());
@@ -361,6 +366,9 @@ TEST_F(RecommendTest, TheDetailPageHoldsItsThemeSetAndPutsTheUsersChoiceBack) {
 }
 
 TEST_F(RecommendTest, AFontOfACollectionIsDownloadedAndActivated) {
+    // An earlier run in this process installed the font: this one fetches it afresh.
+    QFile::remove(KXPaths::userFontsDir() + "/VelvoTestSong.ttf");
+    KXFontPathsFile::fontsPlist().removeValue("VelvoTestSong");
     useTestFontconfig();
     signIn(true);
     installCollectionCatalogue();
@@ -419,7 +427,7 @@ TEST_F(RecommendTest, ScreenshotsOfTheListAndADetailPage) {
         delete page;
         page = openPage();
         ASSERT_TRUE(waitUntil([&] { return page->groupDataA().size() == 2; }));
-        spin(100);
+        timersStartedBeforeFired(0);  // laid out
         shot = screenshot(&window, day ? "KXHomeRecommendView-day" : "KXHomeRecommendView-night");
         EXPECT_TRUE(pixelIs(shot, QPoint(2, 300), QColor(245, 245, 245), 4));  // page beside the cards
         EXPECT_TRUE(pixelIs(shot, QPoint(150, 60), Qt::white, 4));             // upper area
@@ -437,7 +445,7 @@ TEST_F(RecommendTest, ScreenshotsOfTheListAndADetailPage) {
     page->tablecellClick(page->tableview());
     auto* detail = page->findChild<KXHomeRecomDetailView*>();
     ASSERT_TRUE(waitUntil([&] { return detail->groupDataA().size() == 3; }));
-    spin(200);
+    timersStartedBeforeFired(0);  // laid out
     shot = screenshot(&window, "KXHomeRecomDetailView");
     EXPECT_TRUE(pixelIs(shot, QPoint(150, 20), Qt::white, 4));      // the bar
     EXPECT_TRUE(pixelIs(shot, QPoint(5, 40 + 200), Qt::white, 4));  // the header
@@ -469,12 +477,18 @@ TEST_F(RecommendTest, ThePlainFontRowShowsTheNameAndThePictureOnWhite) {
     ASSERT_TRUE(waitUntil([&] { return !cell->fontImg()->pixmap().isNull(); }));
     // The title is no link: a click opens nothing, asks nothing and leaves the row as it was.
     const QImage picture = cell->fontImg()->pixmap().toImage();
-    const qsizetype asked = standin->requests().size();
+    // Requests of the program's, not the markers' probes.
+    auto asked = [&] {
+        qsizetype n = 0;
+        for (const StandinRequest& r : standin->requests()) n += !r.path.endsWith("testProbe");
+        return n;
+    };
+    const qsizetype before = asked();
     const QList<QWidget*> views = window.findChildren<QWidget*>();
     const qsizetype windows = QApplication::topLevelWidgets().size();
     QTest::mouseClick(cell->titleBtn(), Qt::LeftButton);
-    spin(200);
-    EXPECT_EQ(standin->requests().size(), asked);
+    standinAnswersHandled(standin.server());  // a request the click asked would have come
+    EXPECT_EQ(asked(), before);
     EXPECT_EQ(window.findChildren<QWidget*>(), views);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
     EXPECT_EQ(cell->titleBtn()->title(), "墨韵宋体");

@@ -106,9 +106,13 @@ TEST(ListCellProgressViewTest, OneTurningLayerAtATime) {
     EXPECT_FALSE(circle->isTurning());
     circle->startImageRotation();
     circle->startImageRotation();
-    testing_support::spin(20);  // stopped layers are gone after the turn
-    int layers = 0;
-    for (QWidget* child : circle->circleImageView()->findChildren<QWidget*>()) layers += child->isVisible();
-    EXPECT_EQ(layers, 1);
+    // Stopped layers are gone after the turn.
+    auto layers = [&] {
+        int shown = 0;
+        for (QWidget* child : circle->circleImageView()->findChildren<QWidget*>())
+            shown += child->isVisible();
+        return shown;
+    };
+    EXPECT_TRUE(waitUntil([&] { return layers() == 1; })) << layers();
     EXPECT_TRUE(circle->isTurning());
 }

@@ -9,6 +9,7 @@
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXCatalogueMemoryContext.h"
 #include "support/CatalogueFixture.h"
+#include "support/CatalogueReadAnswered.h"
 #include "support/FileOpenings.h"
 #include "support/TestSupport.h"
 
@@ -129,7 +130,7 @@ TEST_F(KeptCatalogueTest, RefreshesAskedWhileOneReadsShareOneReadAfterIt) {
     // for a later caller would read the file before the first answer is kept.
     QThread::msleep(300);
     ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }));
-    testing_support::spin(500);
+    testing_support::catalogueReadsAskedSoFarAnswered();
     EXPECT_EQ(answers.size(), 3u) << "one answer per caller";
     for (const KXCloudFonts::Shared& rows : answers) {
         ASSERT_TRUE(rows);

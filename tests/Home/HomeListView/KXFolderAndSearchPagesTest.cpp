@@ -233,7 +233,7 @@ TEST_F(FolderAndSearchPagesTest, TheCollectPopoverOfTheFolderPageTicksAtOnceAndI
     auto* popover = page->findChild<KXFontGroupAddView*>();
     ASSERT_TRUE(popover);
     ASSERT_TRUE(waitUntil([&] { return !standin->requests("getMyTag").isEmpty(); }));
-    spin(200);
+    standinAnswersHandled(standin.server(), "getMyTag");
     auto ticked = [popover](int r) {
         auto* cell = qobject_cast<KXFontGroupAddCell*>(popover->grouoList()->viewAtRow(r));
         return cell && cell->itemButton()->isChecked();
@@ -280,7 +280,7 @@ TEST_F(FolderAndSearchPagesTest, AnEmptiedTextOnTheFolderPageKeepsTheCataloguesP
     ASSERT_TRUE(waitUntil([&] { return standin->requests("getFontsImg").size() == 1; }));
     page->customStrTF()->setText(QString());
     QTest::keyClick(page->customStrTF(), Qt::Key_Return);
-    spin(900);  // the answer for the emptied text has come
+    standinAnswersHandled(standin.server(), "getFontsImg");  // the answer for the emptied text has come
     expectCataloguePictures(page->dataArray());
 }
 
@@ -299,7 +299,8 @@ TEST_F(FolderAndSearchPagesTest, AnEmptiedTextOnTheSearchPageKeepsTheCataloguesP
     QTest::keyClick(text, Qt::Key_Backspace);
     // The results come again, then the answer for the emptied text.
     ASSERT_TRUE(waitUntil([&] { return standin->requests("getSearch").size() > searched; }));
-    spin(900);
+    standinAnswersHandled(standin.server(), "getSearch");
+    standinAnswersHandled(standin.server(), "getFontsImg");
     ASSERT_EQ(page->groupArray().size(), 2u);
     expectCataloguePictures(page->groupArray());
 }

@@ -112,7 +112,7 @@ TEST_F(FontListPageRoadsTest, TheCollectionPageKeepsAClickOutOfTheRecentsAndTime
     ASSERT_TRUE(waitUntil([&] { return rowShowing(detail->detailTableView(), 1001) != nullptr; }));
 
     click(rowShowing(detail->detailTableView(), 1001)->aboveBtn());
-    spin(500);  // the archive is still on its way
+    poolWorkDone();  // a recent is written on the pool at the click; the archive is still on its way
     ASSERT_FALSE(installed("VelvoCollected.ttf"));
     EXPECT_FALSE(recents().contains("1001"));
     EXPECT_GE(reportedDownloadTime(), 1000) << "a transfer of about two seconds, in milliseconds";

@@ -19,6 +19,7 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 
@@ -178,7 +179,7 @@ TEST_F(FontListPagesTest, ATitleClickOpensTheDetailPageOverTheOwnersArea) {
     standin->scriptAnswer("getInfo", empty);
     list.fontTitleClick(m);
     ASSERT_TRUE(waitUntil([&] { return standin->requests("getInfo").size() == 3; }));
-    spin(200);
+    standinAnswersHandled(standin.server(), "getInfo");
     EXPECT_EQ(window.findChild<KXFontDetailView*>(), nullptr);
 }
 

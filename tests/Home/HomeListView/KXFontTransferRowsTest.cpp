@@ -41,7 +41,7 @@ TEST_F(FontTransferRowsTest, ATagSwitchedMidDownloadLeavesTheFontsToggleEndingOn
     for (const bool day : {true, false}) {
         KXThemeManager::themeManager().setIsNight(day);  // true is the light look
         list->homeListBottomViewThemeBtnClick();
-        spin(50);
+        timersStartedBeforeFired(0);  // what the restyle posted has run
         EXPECT_EQ(catalogueRow(301)->toggleState(), 2);
         grabToPng(window, day ? "transfer-loading-day" : "transfer-loading-night");
     }
@@ -56,13 +56,13 @@ TEST_F(FontTransferRowsTest, ATagSwitchedMidDownloadLeavesTheFontsToggleEndingOn
     ASSERT_TRUE(waitUntil([&] { return firstIds(list->dataArray()) != before; }));
     ASSERT_GE(indexOf(301), 0);
     ASSERT_TRUE(waitUntil([&] { return installed("VelvoDuti.ttf"); }, 20000));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(301), 1); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(301), 1); }));
     expectOthersUntouched(list->listTableView(), 301);
 
     // Back on the first tag, the font is active and takes clicks.
     click(list->otherTagBtnA().first());
     ASSERT_TRUE(waitUntil([&] { return firstIds(list->dataArray()) == before; }));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(301), 1); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(301), 1); }));
     expectOthersUntouched(list->listTableView(), 301);
     EXPECT_TRUE(user().webActiveFontList().contains("301"));
 }
@@ -80,11 +80,11 @@ TEST_F(FontTransferRowsTest, AnArchiveFailingAfterTheActivationAnswerShowsTheFai
         if (scrolledAway)
             list->listTableView()->scrollRowToVisible(list->listTableView()->numberOfRows() - 1);
         EXPECT_TRUE(waitUntil([] { return shownToast() == "网络不好，请稍后再试"; }, 10000));
-        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }));
         EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
         EXPECT_FALSE(installed(QStringLiteral("VelvoBroken%1.ttf").arg(fontid)));
         expectOthersUntouched(list->listTableView(), fontid);
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
 }
 
@@ -105,15 +105,16 @@ TEST_F(FontTransferRowsTest, AnArchiveAnnouncedLargerThanAnyFontFailsAtOnceAndLe
     standin->addDownload(name, huge);
     click(catalogueRow(fontid)->aboveBtn());
     EXPECT_TRUE(waitUntil([] { return shownToast() == "网络不好，请稍后再试"; }, 10000));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }));
     EXPECT_LT(offered->load(), kServed / 4) << "the archive was read on";
     EXPECT_FALSE(QFileInfo::exists(KXDownloadFolder::fileForUrl(standin->downloadUrl(name))));
     EXPECT_EQ(QDir(KXDownloadFolder::path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     expectOthersUntouched(list->listTableView(), fontid);
 }
 
-// The toasts shown until the font's transfer has ended and the success look is over.
-static QStringList toastsUntilTheTransferEnds(int fontid) {
+// The toasts shown until the font's transfer has ended, the service's answers
+// of the switch have been handled and the success look is over.
+static QStringList toastsUntilTheTransferEnds(StandinServer& standin, int fontid) {
     QStringList seen;
     auto look = [&] {
         const QString text = shownToast();
@@ -125,10 +126,12 @@ static QStringList toastsUntilTheTransferEnds(int fontid) {
             return !KXFontTransfers::shared().isRunning(fontid);
         },
         20000);
-    for (int i = 0; i < 30; ++i) {
-        spin(20);
-        look();
-    }
+    QTimer looking;
+    QObject::connect(&looking, &QTimer::timeout, look);
+    looking.start(5);
+    standinAnswersHandled(standin, "fontActivate");
+    timersStartedBeforeFired(300);  // the success look's moment, begun by the answer at the latest
+    look();
     return seen;
 }
 
@@ -181,17 +184,17 @@ TEST_F(FontTransferRowsTest, TheSwitchKeepsTheFontActivatedWhenItsArchiveFailsAn
                     if (shownToast() == QStringLiteral("网络不好，请稍后再试")) ++failureToasts;
                 });
             });
-        const QStringList toasts = toastsUntilTheTransferEnds(fontid);
+        const QStringList toasts = toastsUntilTheTransferEnds(standin.server(), fontid);
         QObject::disconnect(counting);
         // Told once, and the last word whether the service's answer came before or after.
         EXPECT_EQ(failureToasts, 1) << toasts.join(" | ").toStdString();
         EXPECT_EQ(toasts.value(toasts.size() - 1), QStringLiteral("网络不好，请稍后再试"))
             << toasts.join(" | ").toStdString();
         EXPECT_EQ(KXFontTransfers::shared().state(fontid).phase, KXFontTransfers::Phase::Failed);
-        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }));
         EXPECT_TRUE(user().webActiveFontList().contains(QString::number(fontid)));
         EXPECT_FALSE(installed(entry));
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
 }
 
@@ -205,20 +208,20 @@ TEST_F(FontTransferRowsTest, ARowClickJoiningTheSwitchsDownloadEndsWithItsFailur
     standin->scriptAnswer("fontActivate", StandinReply::error(40001, "稍后再试"));
     click(catalogueRow(fontid)->activeImageView());
     ASSERT_TRUE(waitUntil(
-        [&] { return KXFontTransfers::shared().request(fontid) == KXFontTransfers::Request::None; }, 5000));
+        [&] { return KXFontTransfers::shared().request(fontid) == KXFontTransfers::Request::None; }));
     ASSERT_TRUE(KXFontTransfers::shared().isRunning(fontid))
         << "the switch's download goes on; phase " << int(KXFontTransfers::shared().state(fontid).phase);
     EXPECT_EQ(catalogueRow(fontid)->toggleState(), 0);
     EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
-    waitUntil([] { return !KXToast::isShowing(); }, 3000);
+    waitUntil([] { return !KXToast::isShowing(); });
 
     click(catalogueRow(fontid)->aboveBtn());
     ASSERT_TRUE(KXFontTransfers::shared().isRunning(fontid));
-    const QStringList toasts = toastsUntilTheTransferEnds(fontid);
+    const QStringList toasts = toastsUntilTheTransferEnds(standin.server(), fontid);
     EXPECT_TRUE(toasts.contains("网络不好，请稍后再试")) << toasts.join(" | ").toStdString();
     EXPECT_FALSE(toasts.contains("字体已激活")) << toasts.join(" | ").toStdString();
     EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }));
     EXPECT_FALSE(installed(entry));
 }
 
@@ -249,8 +252,9 @@ TEST_F(FontTransferRowsTest, AnEndlessArchiveIsRefusedAtItsBoundWhileTheWindowIs
         const qint64 growth = peakMemory() - before;
         endless.release();
         ASSERT_TRUE(failed) << "the archive was read on";
-        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 3000));
-        spin(200);
+        EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }));
+        // The switch's answer, a second fetch and the clean-up on the pool would have come.
+        standinAnswersHandled(standin.server(), "fontActivate");
         std::cout << "peak memory growth: " << growth / (1 << 20) << " MB\n";
         EXPECT_LT(growth, bound / 4);
         if (!gzip) EXPECT_LT(endless.offered->load(), limit);
@@ -266,7 +270,7 @@ TEST_F(FontTransferRowsTest, AnEndlessArchiveIsRefusedAtItsBoundWhileTheWindowIs
         EXPECT_EQ(QDir(KXDownloadFolder::path()).entryList(QDir::Files | QDir::Hidden), QStringList());
         EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
         expectOthersUntouched(list->listTableView(), fontid);
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
 }
 
@@ -281,19 +285,19 @@ TEST_F(FontTransferRowsTest, TheSameFontClickedInTwoListsIsFetchedOnceAndEndsInB
     TableView* familyTable = list->familyListView()->listTableView();
     ASSERT_TRUE(waitUntil([&] { return rowShowing(familyTable, 101) != nullptr; }));
     click(rowShowing(familyTable, 101)->aboveBtn());
-    spin(200);
+    ASSERT_TRUE(waitUntil([&] { return standin->downloadCount("101.zip") == 1; }));
     // ...then, back on the catalogue, in its row there while the archive still comes.
     list->backButtonClick();
     click(catalogueRow(101)->aboveBtn());
     EXPECT_EQ(catalogueRow(101)->toggleState(), 2);
     ASSERT_TRUE(waitUntil([&] { return installed("VelvoQingliu.ttf"); }, 20000));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(101), 1); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(101), 1); }));
     expectOthersUntouched(list->listTableView(), 101);
     EXPECT_EQ(standin->downloadCount("101.zip"), 1);
 
     click(catalogueRow(101)->familyExpandBtn());
     ASSERT_TRUE(waitUntil([&] { return rowShowing(familyTable, 101) != nullptr; }));
-    EXPECT_TRUE(waitUntil([&] { return restsAt(rowShowing(familyTable, 101), 1); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(rowShowing(familyTable, 101), 1); }));
     expectOthersUntouched(familyTable, 101);
 }
 
@@ -325,10 +329,11 @@ TEST_F(FontTransferRowsTest, RowsReplacedWhileTheFontIsHandedOverEndOnTheFontsRo
     list->setDataArray(std::move(moved));
     ASSERT_NE(indexOf(fontid), index);
 
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 1); }));
     EXPECT_TRUE(user().webActiveFontList().contains(QString::number(fontid)));
     list->listTableView()->scrollRowToVisible(index);
-    spin(50);
+    const int there = list->dataArray()[size_t(index)].first()->fontid;  // another font's row now
+    ASSERT_TRUE(waitUntil([&] { return rowShowing(list->listTableView(), there) != nullptr; }));
     expectOthersUntouched(list->listTableView(), fontid);
 }
 
@@ -364,7 +369,7 @@ void FullCacheRowsTest::expectAFullCacheSaid(int fontid, qint64 roomLeft, const 
     KXHomeListTableCellView* row = catalogueRow(fontid);
     ASSERT_TRUE(row);
     click(row->activeImageView());
-    const QStringList toasts = toastsUntilTheTransferEnds(fontid);
+    const QStringList toasts = toastsUntilTheTransferEnds(standin.server(), fontid);
     const QString said = QStringLiteral("no room on the disk: %1").arg(KXPaths::downloadsDir());
     EXPECT_TRUE(toasts.contains(said)) << toasts.join(" | ").toStdString();
     EXPECT_FALSE(toasts.contains(QStringLiteral("网络不好，请稍后再试"))) << toasts.join(" | ").toStdString();

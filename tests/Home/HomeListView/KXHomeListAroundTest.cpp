@@ -23,6 +23,9 @@
 #include "standin/StandinDemoCatalogue.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/CatalogueReadAnswered.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestFonts.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -167,7 +170,7 @@ class HomeListAroundTest : public ::testing::Test {
     void shoot(const QString& name, bool day, std::function<QColor()> colour = {}, QPoint probe = {370, 70}) {
         KXThemeManager::themeManager().setIsNight(day);
         view->homeListBottomViewThemeBtnClick();
-        spin(60);
+        timersStartedBeforeFired(0);  // what the restyle posted has run
         const QImage shot = screenshot(&window, name + (day ? "-day" : "-night"));
         ASSERT_FALSE(shot.isNull());
         const QColor expected = colour ? colour() : KXThemeManager::themeManager().RightBGC();
@@ -352,7 +355,7 @@ TEST_F(HomeListAroundTest, AStaleAnswerNeverReplacesOrEmptiesNewerRows) {
         view->setSelectedTagTitle("全部");
         c.start();
         c.newer();
-        spin(1500);
+        catalogueReadsAskedSoFarAnswered();
         EXPECT_EQ(firstIds(), (QList<int>{900, 901})) << c.what;
     }
 }
@@ -371,7 +374,7 @@ TEST_F(HomeListAroundTest, TheFirstStartsCatalogueShowsWhenTheTagRowArrivesMeanw
     view->outsideTagBtnClick(tag("黑体"));
     view->setFilterDataDic(tagList());
     EXPECT_TRUE(waitUntil([&] { return firstIds() != whole; }, 10000)) << "the tag's rows show";
-    spin(300);
+    catalogueReadsAskedSoFarAnswered();
     EXPECT_EQ(view->selectedTagTitle(), "黑体");
     EXPECT_EQ(firstIds(), (QList<int>{301, 201, 403}));
 }
@@ -386,10 +389,9 @@ TEST_F(HomeListAroundTest, NewDataBarCountsDownHalfAnHourWithAFakeClock) {
     // "全部": the bar shows; 1800 ticks later the catalogue reloads and the bar goes.
     view->setDataArray(singles(2, 900));
     view->haveNewRecommentData();
-    spin(20);
-    EXPECT_TRUE(view->isRefreshDataViewShown());
+    EXPECT_TRUE(waitUntil([&] { return view->isRefreshDataViewShown(); }));
     ticks.run(1800);
-    spin(20);
+    catalogueReadsAskedSoFarAnswered();  // a reload begun too early would have answered
     EXPECT_TRUE(view->isRefreshDataViewShown());
     EXPECT_EQ(firstIds(), (QList<int>{900, 901}));
     ticks.run(1);
@@ -401,8 +403,7 @@ TEST_F(HomeListAroundTest, NewDataBarCountsDownHalfAnHourWithAFakeClock) {
     view->haveNewRecommentData();
     EXPECT_EQ(ticks.started, 3);
     ticks.run(1000);
-    spin(20);
-    EXPECT_TRUE(view->isRefreshDataViewShown());
+    EXPECT_TRUE(waitUntil([&] { return view->isRefreshDataViewShown(); }));
     // A click reloads at once with a fresh catalogue query.
     view->setDataArray(singles(2, 900));
     view->refreshDataViewClick();
@@ -414,11 +415,11 @@ TEST_F(HomeListAroundTest, NewDataBarCountsDownHalfAnHourWithAFakeClock) {
     view->setSelectedTagTitle("黑体");
     view->setDataArray(singles(2, 900));
     view->haveNewRecommentData();
-    spin(20);
+    timersStartedBeforeFired(0);  // the bar is shown, if at all, by a call posted at the report
     EXPECT_FALSE(view->isRefreshDataViewShown());
     EXPECT_TRUE(view->isCountingDown());
     ticks.run(1801);
-    spin(300);
+    catalogueReadsAskedSoFarAnswered();
     EXPECT_FALSE(view->isCountingDown());
     EXPECT_EQ(firstIds(), (QList<int>{900, 901}));
 }
@@ -522,9 +523,11 @@ TEST_F(HomeListAroundTest, CustomTextPreviewsAreDrawnWithTheRealFonts) {
     // An answer for a text no longer in force changes nothing.
     const QString shown = view->dataArray()[0].first()->night_image;
     standin->scriptAnswer("getFontsImg", StandinReply::delayed(400));
+    const qsizetype asked = standin->requests("getFontsImg").size();
     view->homeListBttomViewChangeStr(QStringLiteral("旧"));
     view->setCustomStr(QStringLiteral("新"));
-    spin(1200);
+    ASSERT_TRUE(waitUntil([&] { return standin->requests("getFontsImg").size() > asked; }));
+    standinAnswersHandled(standin.server(), "getFontsImg");
     EXPECT_EQ(view->dataArray()[0].first()->night_image, shown);
 }
 
@@ -570,7 +573,7 @@ TEST_F(HomeListAroundTest, EnterpriseListsNoticesEmptyStateAndDownload) {
     ASSERT_TRUE(waitUntil([&] { return (confirm = window.findChild<KXBaseAlertChooseView*>()) != nullptr; }));
     EXPECT_EQ(confirm->contentLabel2()->text(), "文件需要1.5M左右空间");
     view->KXEnterpriseBottomCoverViewDownloadFont();  // one confirmation at a time
-    spin(300);
+    requestsSentSoFarAnswered();                      // a second size query would have been answered
     EXPECT_EQ(window.findChildren<KXBaseAlertChooseView*>().size(), 1);
     confirm->sureBtnClick();
     ASSERT_TRUE(waitUntil([&] { return !opened.urls.isEmpty(); }));
@@ -585,7 +588,7 @@ TEST_F(HomeListAroundTest, EnterpriseListsNoticesEmptyStateAndDownload) {
     auto* second = window.findChildren<KXBaseAlertChooseView*>().last();
     EXPECT_EQ(second->contentLabel2()->text(), "文件需要0.0KB左右空间");
     second->sureBtnClick();
-    spin(200);
+    // The choice hands the address to the desktop's handler at once, or never.
     EXPECT_TRUE(opened.urls.isEmpty());
 
     // No fonts at all: the empty state covers the list.
@@ -596,9 +599,7 @@ TEST_F(HomeListAroundTest, EnterpriseListsNoticesEmptyStateAndDownload) {
 
     // Leaving the mode removes the covers.
     view->setTabTypeNum(3);
-    spin(20);
-    EXPECT_EQ(view->enterTopView(), nullptr);
-    EXPECT_EQ(view->enterBottomView(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !view->enterTopView() && !view->enterBottomView(); }));
 }
 
 TEST_F(HomeListAroundTest, EmptyCollectionSaysWhatIsMissing) {

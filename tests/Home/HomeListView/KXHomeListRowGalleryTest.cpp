@@ -9,6 +9,7 @@
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
+#include "support/LaterMarkers.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -149,7 +150,7 @@ TEST(RowGalleryTest, DayAndNight) {
             }
             return true;
         }));
-        spin(100);
+        timersStartedBeforeFired(0);  // what the pictures' arrival posted has run
         const QString path = grabToPng(&g.page, day ? "home_list_rows_day" : "home_list_rows_night");
         const QImage shot(path);
         ASSERT_FALSE(shot.isNull());

@@ -18,6 +18,7 @@
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
 #include "support/ShownToast.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,7 @@ class RowTest : public ::testing::Test {
         KXHomeListCellTimers::setCurrent(nullptr);
         KXMemberGatePages::setCurrent(nullptr);
         // Let a showing toast go, so the next test can show its own.
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
     // The pointer onto the row's preview band, or off every window; the row follows it.
     void pointOnRow() {
@@ -146,7 +147,7 @@ class RowTest : public ::testing::Test {
         row->followPointer();
     }
     bool waitForToast(const QString& text) {
-        return waitUntil([&] { return shownToast() == text; }, 5000);
+        return waitUntil([&] { return shownToast() == text; });
     }
 
     ScopedStandin standin;
@@ -276,8 +277,8 @@ TEST_F(RowTest, TheEndOfTheFontsTransferFinishesALoadingToggle) {
     EXPECT_TRUE(row->activeImageView()->animates());
     EXPECT_FALSE(row->isActiveGestureEnabled());
     ASSERT_TRUE(waitUntil([&] { return standin->requests("fontActivate").size() == 1; }));
-    spin(100);                         // the service's yes is in
-    EXPECT_EQ(row->toggleState(), 2);  // still loading: the font is not there yet
+    standinAnswersHandled(standin.server(), "fontActivate");  // the service's yes is in
+    EXPECT_EQ(row->toggleState(), 2);                         // still loading: the font is not there yet
     EXPECT_FALSE(user().webActiveFontList().contains("501"));
 
     KXFontTransfers::shared().handedOver(501, "/fonts/501.ttf");
@@ -309,7 +310,7 @@ TEST_F(RowTest, AFailedTransferIsNeverShownAsAnActivation) {
 
     // The late yes of the service activates nothing here: the font is not there.
     ASSERT_TRUE(waitUntil([&] { return standin->requests("fontActivate").size() == 1; }));
-    spin(400);
+    standinAnswersHandled(standin.server(), "fontActivate");
     EXPECT_FALSE(user().webActiveFontList().contains("501"));
     row->setModel(m);
     EXPECT_EQ(row->toggleState(), 0);
@@ -388,7 +389,7 @@ TEST_F(RowTest, TheMemberGateAndSignInComeFirst) {
     row->KXRightMenuAlertViewActiveFont();
     EXPECT_EQ(pages->calls, QStringList({"joinOffer", "joinOffer", "joinOffer"}));
     EXPECT_TRUE(owner.calls.isEmpty());
-    spin(100);
+    requestsSentSoFarAnswered();
     EXPECT_TRUE(standin->requests("fontActivate").isEmpty());
 
     // "取消激活" has no gate.
@@ -485,7 +486,7 @@ TEST_F(RowTest, PraiseStateMachine) {
     row->verbBtn()->click();
     EXPECT_EQ(row->verbBtn()->title(), "18");
     pointOff();
-    spin(200);
+    requestsSentSoFarAnswered();
     EXPECT_TRUE(standin->requests("praise").isEmpty());
 
     // A refused praise leaves the list alone; the next hover shows the list's
@@ -496,7 +497,7 @@ TEST_F(RowTest, PraiseStateMachine) {
     row->verbBtn()->click();
     pointOff();
     ASSERT_TRUE(waitUntil([&] { return standin->requests("praise").size() == 1; }));
-    spin(200);
+    standinAnswersHandled(standin.server(), "praise");
     EXPECT_TRUE(user().myPraiseArray().isEmpty());
     pointOnRow();
     EXPECT_FALSE(row->verbBtn()->isChecked());
@@ -526,7 +527,7 @@ TEST_F(RowTest, APraiseCountForAnotherRecordIsDropped) {
     pointOff();
     row->setModel(second);  // recycled before the answer, the pointer gone
     ASSERT_TRUE(waitUntil([&] { return standin->requests("praiseInfo").size() == 1; }));
-    spin(600);
+    standinAnswersHandled(standin.server(), "praiseInfo");
     EXPECT_EQ(second->praise_num, 4);
     EXPECT_EQ(first->praise_num, 0);
     EXPECT_EQ(row->verbBtn()->title(), "4");
@@ -559,7 +560,7 @@ TEST_F(RowTest, DelayedReactionsActOnTheShownRecordAndDieWithTheRow) {
     other->setModel(paid);
     delete row;
     row = nullptr;
-    EXPECT_TRUE(waitUntil([&] { return other->authorizeBtn()->isVisibleTo(other); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return other->authorizeBtn()->isVisibleTo(other); }));
     bool ran = false;
     bool kept = false;
     auto* gone = new QObject;

@@ -96,10 +96,10 @@ TEST_F(UnboundHandlersTest, TheFamilyListsBackButtonShowsItsHoverImageUnderThePo
     const QPoint away = list->mapTo(top, QPoint(list->width() / 2, list->height() / 2));
     QTest::mouseMove(top, away);
     QTest::mouseMove(top, back->mapTo(top, back->rect().center()));
-    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("FamilyFontBackButtonHover")); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("FamilyFontBackButtonHover")); }));
     grabToPng(top, QStringLiteral("family-back-button-hover"));
     QTest::mouseMove(top, away);
-    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("FamilyFontBackButton")); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("FamilyFontBackButton")); }));
 
     click(back);
     EXPECT_FALSE(list->isFamilyListShown());
@@ -194,7 +194,7 @@ TEST_F(UnboundHandlersTest, AllTagsClearsTheTagTheLanguageAndTheFilterAndShowsTh
     // that follows leaves the same rows.
     EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::sortingSelected), QStringLiteral("默认排序"));
     EXPECT_EQ(firstIds(list->dataArray()), catalogue);
-    spin(500);
+    catalogueReadsAskedSoFarAnswered();
     EXPECT_EQ(firstIds(list->dataArray()), catalogue);
 }
 
@@ -235,7 +235,7 @@ TEST_F(UnboundHandlersTest, TheSortPopoverOpensOnTheCatalogueOnlyAndItsChoiceIsS
     EXPECT_EQ(sorting->delegate(), static_cast<KXCustomPopoverControllerDelegate*>(list));
     sorting->tableViewAction(1);
     EXPECT_EQ(UserDefaults::standard().string(KXDefaultsKey::sortingSelected), QStringLiteral("字母排序"));
-    EXPECT_TRUE(waitUntil([&] { return !list->findChild<KXCustomPopoverController*>(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !list->findChild<KXCustomPopoverController*>(); }));
 
     // Elsewhere it only goes back to the catalogue.
     toRecentFonts();
@@ -245,7 +245,7 @@ TEST_F(UnboundHandlersTest, TheSortPopoverOpensOnTheCatalogueOnlyAndItsChoiceIsS
 }
 
 TEST_F(UnboundHandlersTest, TheSizeButtonsControllerIsMadeForTheListWithoutShowingIt) {
-    EXPECT_TRUE(KXHomeListView::sliderKey().isEmpty());
+    // The key is the process's: a click of an earlier run in this process may have set it.
     list->imgSizeClick();
     list->imgSizeClick();
     EXPECT_EQ(KXHomeListView::sliderKey(), QStringLiteral("imgsize"));
@@ -309,7 +309,7 @@ TEST_F(NotificationsTest, TheTestMessageReachesTheDesktopsNotificationServiceWit
     list->changeAppLabel();
     std::optional<bool> shown;
     list->sendMessage([&](bool delivered) { shown = delivered; });
-    ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }));
     EXPECT_TRUE(*shown);
     ASSERT_EQ(service.calls.size(), 1);
     EXPECT_EQ(service.calls.first().summary, QStringLiteral("test"));
@@ -374,8 +374,8 @@ TEST_F(UnboundHandlersTest, TheSeeExamplesButtonBouncesAndComesBackToItsPlace) {
     const QPoint rest = button->pos();
     row->seeFontDemoanimations();
     row->seeFontDemoanimations();  // one bounce at a time
-    EXPECT_TRUE(waitUntil([&] { return button->y() < rest.y(); }, 2000));
-    EXPECT_TRUE(waitUntil([&] { return !button->findChild<QObject*>(QStringLiteral("bounce")); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return button->y() < rest.y(); }));
+    EXPECT_TRUE(waitUntil([&] { return !button->findChild<QObject*>(QStringLiteral("bounce")); }));
     EXPECT_EQ(button->pos(), rest);
 }
 

@@ -27,7 +27,10 @@
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/CatalogueReadAnswered.h"
+#include "support/LaterMarkers.h"
 #include "support/ShownToast.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
@@ -99,7 +102,7 @@ class HomeListViewTest : public ::testing::Test {
     void TearDown() override {
         delete view;
         KXCatalogueContext::setCurrent(nullptr);
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
     void signIn(bool in) {
         if (in)
@@ -411,9 +414,10 @@ TEST_F(HomeListViewTest, ASwitchedOnFontTurnsItsRowsCircleUntilItsArchiveIsInsta
     auto m = listRecord(103, "VelvoTestSlow");
     m->download_url = url;
     setRows(1, {KXFontEntry(m)});
-    spin(50);
-    auto* row = dynamic_cast<KXHomeListTableCellView*>(view->listTableView()->viewAtRow(0));
-    ASSERT_TRUE(row);
+    KXHomeListTableCellView* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (row = dynamic_cast<KXHomeListTableCellView*>(view->listTableView()->viewAtRow(0))) != nullptr;
+    }));
 
     row->activeBtnClicked();
     // The service's yes comes at once; the archive is still on its way.
@@ -422,8 +426,8 @@ TEST_F(HomeListViewTest, ASwitchedOnFontTurnsItsRowsCircleUntilItsArchiveIsInsta
     EXPECT_TRUE(row->cellProgressView()->isVisible());
     EXPECT_TRUE(row->cellProgressView()->isTurning());
     EXPECT_EQ(row->cellProgressView()->accessibleName(), "下载中");
-    view->refresHomefontView();  // a redraw meanwhile keeps it
-    spin(50);
+    view->refresHomefontView();   // a redraw meanwhile keeps it
+    timersStartedBeforeFired(0);  // the table's deferred layout has run
     row = dynamic_cast<KXHomeListTableCellView*>(view->listTableView()->viewAtRow(0));
     ASSERT_TRUE(row && row->hasProgressView());
     EXPECT_TRUE(row->cellProgressView()->isVisible());
@@ -466,7 +470,7 @@ TEST_F(HomeListViewTest, AFontInTheMemberStoreIsUsedByItsPseudoPathWithoutDownlo
     EXPECT_DOUBLE_EQ(KXFontTransfers::shared().state(601).progress, 0.95);
     // Ended by the font core's end of that pseudo path.
     ASSERT_TRUE(waitUntil([] { return !KXFontTransfers::shared().isRunning(601); }));
-    spin(300);
+    requestsSentSoFarAnswered();
     EXPECT_EQ(standin->downloadCount("601.zip"), 0);
 }
 
@@ -491,7 +495,7 @@ TEST_F(HomeListViewTest, AFailedDownloadOrUnpackLeavesTheRowNotLoadingAndNothing
         EXPECT_EQ(KXFontTransfers::shared().state(m->fontid).phase, KXFontTransfers::Phase::Failed);
         EXPECT_LT(KXFontTransfers::shared().state(m->fontid).progress, 0.95);  // never shown as ready
         EXPECT_TRUE(KXFontPathsFile::fontsPlist().value(m->fontname).isEmpty());
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
 
     // An unpacker that reports success without a file is a failure too.
@@ -536,7 +540,7 @@ TEST_F(HomeListViewTest, RefreshingOneRowFollowsTheKind) {
     setRows(3, listSingles(2));
     view->refreshowCell(1);
     KXNotificationCenter::defaultCenter().post("refresHomefontViewCell", QVariantMap{{"rowNum", 0}});
-    spin(20);
+    ASSERT_TRUE(waitUntil([&] { return owner.calls.size() >= 2; }));
     EXPECT_EQ(owner.calls, (QStringList{"refreshCollection:3", "refreshCollection:3"}));
     EXPECT_EQ(view->dataArray().size(), 2u);
 }
@@ -558,7 +562,7 @@ TEST_F(HomeListViewTest, TheEnterpriseListRefreshesByTheChosenOwnTags) {
     user().setVipFilterTags({});
     owner.calls.clear();
     view->refreshowCell(0);
-    spin(100);
+    standinAnswersHandled(standin.server());  // the service's answer would have told the owner
     EXPECT_TRUE(owner.calls.isEmpty());
     EXPECT_EQ(view->dataArray().size(), 2u);
     KXGlobalDataBase::sharedKXGlobalDataBase().setFilterD({});
@@ -642,7 +646,7 @@ TEST_F(HomeListViewTest, ALatestQueryWinsOverAnEarlierOneAnsweringLate) {
     ASSERT_FALSE(installStandardCatalogue().isEmpty());
     view->setTabTypeNum(1);           // the catalogue query is on its way
     setRows(1, listSingles(2, 900));  // rows handed in meanwhile are newer
-    spin(1500);
+    catalogueReadsAskedSoFarAnswered();
     ASSERT_EQ(view->dataArray().size(), 2u);
     EXPECT_EQ(view->dataArray()[0].first()->fontid, 900);
     view->setData();
@@ -656,7 +660,7 @@ TEST_F(HomeListViewTest, TheListDrawsItsRowsDayAndNight) {
     for (bool day : {true, false}) {
         KXThemeManager::themeManager().setIsNight(day);
         view->homeListBottomViewThemeBtnClick();
-        spin(50);
+        timersStartedBeforeFired(0);  // what the restyle posted has run
         const QString png = grabToPng(&window, day ? "homelist-day" : "homelist-night");
         const QImage image(png);
         ASSERT_FALSE(image.isNull());

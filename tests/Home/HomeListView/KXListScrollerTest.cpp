@@ -48,7 +48,7 @@ TEST_F(ListScrollerTest, AtTheTopTheThumbStandsOutFromItsTrackByDayAndByNight) {
         }
         QScrollBar* bar = list->listTableView()->verticalScrollBar();
         list->listTableView()->scrollRowToVisible(0);
-        testing_support::spin(100);
+        waitUntil([&] { return bar->isVisible() && bar->value() == 0; });
         ASSERT_TRUE(bar->isVisible()) << "the list is longer than its view";
         ASSERT_EQ(bar->value(), 0);
         const QRect thumb = part(bar, QStyle::SC_ScrollBarSlider);

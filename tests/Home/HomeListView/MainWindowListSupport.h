@@ -20,7 +20,10 @@
 #include "Widgets/Toast/KXToast.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/CatalogueReadAnswered.h"
+#include "support/LaterMarkers.h"
 #include "support/ShownToast.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestFonts.h"
 #include "support/TestSupport.h"
 #include "support/TestZip.h"
@@ -89,7 +92,7 @@ class MainWindowListTest : public ::testing::Test {
     void TearDown() override {
         delete window;
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-        waitUntil([] { return !KXToast::isShowing(); }, 2000);
+        waitUntil([] { return !KXToast::isShowing(); });
     }
     void signIn(bool in) {
         if (in)
@@ -138,20 +141,17 @@ class MainWindowListTest : public ::testing::Test {
         const int index = indexOf(fontid);
         if (index < 0) return nullptr;
         list->listTableView()->scrollRowToVisible(index);
-        testing_support::spin(30);
         if (KXHomeListTableCellView* row = rowShowing(list->listTableView(), fontid)) return row;
-        // The list read its rows again meanwhile and started over at the top: scrolled to again until it
-        // shows.
+        // Laid out after the scroll; or the list read its rows again meanwhile and started over at
+        // the top: scrolled to again until it shows.
         KXHomeListTableCellView* row = nullptr;
-        testing_support::waitUntil(
-            [&] {
-                const int at = indexOf(fontid);
-                if (at < 0) return false;
-                list->listTableView()->scrollRowToVisible(at);
-                row = rowShowing(list->listTableView(), fontid);
-                return row != nullptr;
-            },
-            5000);
+        testing_support::waitUntil([&] {
+            const int at = indexOf(fontid);
+            if (at < 0) return false;
+            list->listTableView()->scrollRowToVisible(at);
+            row = rowShowing(list->listTableView(), fontid);
+            return row != nullptr;
+        });
         return row;
     }
     static void click(QWidget* widget) {

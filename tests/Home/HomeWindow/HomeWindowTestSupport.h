@@ -18,6 +18,9 @@
 #include "Widgets/HomeList/KXHomeListBottomView.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/CatalogueReadAnswered.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

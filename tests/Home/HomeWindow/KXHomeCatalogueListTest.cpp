@@ -29,6 +29,7 @@
 #include "ServiceCore/DataCore/KXCatalogueContext.h"
 #include "ServiceCore/DataUpdate/KXCatalogueDataUpdate.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
+#include "ServiceCore/FontsCore/KXFontTransfers.h"
 #include "ServiceCore/FontsCore/KXMemberFontsCore.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
 #include "ServiceCore/Wiring/KXCoreServiceAdapters.h"
@@ -170,8 +171,11 @@ class HomeCatalogueListTest : public HomeWindowTest {
         for (int r = 0; r < int(rows.size()); ++r) {
             if (rows[size_t(r)].fonts.empty() || rows[size_t(r)].fonts.front()->fontid != fontid) continue;
             list->listTableView()->scrollRowToVisible(r);
-            spin(20);
-            return qobject_cast<KXHomeListTableCellView*>(list->listTableView()->viewAtRow(r));
+            KXHomeListTableCellView* row = nullptr;
+            waitUntil([&] {
+                return (row = qobject_cast<KXHomeListTableCellView*>(list->listTableView()->viewAtRow(r)));
+            });
+            return row;
         }
         return nullptr;
     }
@@ -201,6 +205,9 @@ class HomeCatalogueListTest : public HomeWindowTest {
 };
 
 TEST_F(HomeCatalogueListTest, AMembersFontMarkedForTheFontFolderStaysInThePrivateStore) {
+    // An earlier run in this process stored and activated the font: this one fetches it afresh.
+    QFile::remove(KXMemberFontsCore().memberFontpathWithFontid(701));
+    homeUser().setWebActiveFontList({});
     addFonts({servedFont(701, "VelvoTestSong", 1, "m5, vip")});
     signIn(KXUserCenterConfig::Member);
     KXHomeListView* list = openWindow();
@@ -215,6 +222,8 @@ TEST_F(HomeCatalogueListTest, AMembersFontMarkedForTheFontFolderStaysInThePrivat
     EXPECT_TRUE(KXMemberFontsCore().isMemberFontExistsAtPathWithFontid(701));
     EXPECT_FALSE(QFileInfo::exists(KXPaths::userFontsDir() + "/VelvoTestSong.ttf"));
     EXPECT_TRUE(KXFontPathsFile::fontsPlist().value("VelvoTestSong").isEmpty());
+    // The transfer ends within the test: one still running would take the next run's click.
+    EXPECT_TRUE(waitUntil([] { return !KXFontTransfers::shared().isRunning(701); }, 20000));
 }
 
 }  // namespace
@@ -245,7 +254,8 @@ TEST_F(HomeCatalogueListTest, EnterpriseListsShowTheCompanysFontsAndFilterThem) 
 
     // A filter narrows the fonts in force to those of the tag (once the start's
     // own requests have settled: the folders' answer switches to the entry again).
-    spin(1500);
+    standinAnswersHandled(standin.server());
+    catalogueReadsAskedSoFarAnswered();
     list->enterTopView()->topButtonClick(list->enterTopView()->companyBtn());
     ASSERT_EQ(shownIds(list), (std::set<int>{101, 301}));
     list->filterViewTagsClick({{KXFilterData::kFontTagsGroup, QVariantList{"3"}}});
@@ -261,7 +271,8 @@ TEST_F(HomeCatalogueListTest, ALateEnterpriseAnswerLeavesTheEntryTheUserWentTo) 
     EXPECT_EQ(KXHomeViewController::currentPageCode(), 11);
     home->tabViewTouched(home->entry(Id::cloud));
     ASSERT_TRUE(waitUntil([this] { return !standin->requests("eVipInfoV2").isEmpty(); }));
-    spin(1500);
+    standinAnswersHandled(standin.server(), "eVipInfoV2");
+    catalogueReadsAskedSoFarAnswered();
     EXPECT_EQ(list->tabTypeNum(), 1);
     EXPECT_FALSE(list->enterTopView());
     EXPECT_GT(list->dataArray().size(), 2u);
@@ -271,7 +282,7 @@ TEST_F(HomeCatalogueListTest, ALateEnterpriseAnswerLeavesTheEntryTheUserWentTo) 
     companyFonts("403", "", 0);
     home->tabViewTouched(home->entry(Id::enterprise));
     ASSERT_TRUE(waitUntil([&] { return shownIds(list) == std::set<int>{403}; }));
-    spin(1000);
+    standinAnswersHandled(standin.server(), "eVipInfoV2");  // the first answer, late, too
     EXPECT_EQ(shownIds(list), (std::set<int>{403}));
 }
 
@@ -446,7 +457,8 @@ TEST_F(HomeCatalogueListTest, TheListEndsOnTheLastTagChoiceWhateverAnswersFirst)
     // The service's own answer comes after all that.
     gate->release(1000);
     ASSERT_TRUE(waitUntil([this] { return !standin->requests("getTagV2").isEmpty(); }));
-    spin(500);
+    standinAnswersHandled(standin.server(), "getTagV2");
+    catalogueReadsAskedSoFarAnswered();
     EXPECT_EQ(shownIds(list), last);
 
     // The row rebuilt (the service's tags again, a sign-out) right after a
@@ -533,7 +545,7 @@ TEST_F(HomeCatalogueListTest, ARowsAnswerReadBeforeASwapIsNotShownAfterIt) {
     const QString file = dir.filePath("new.sqlite");
     ASSERT_TRUE(writeCatalogue(file, fonts));
     whole.erase(101);
-    spin(300);
+    catalogueReadsAskedSoFarAnswered();  // the start's reads are over
 
     // The gate: the main thread holds the old file's answer back (its delivery
     // waits in the event queue) until the swap is done and announced.
@@ -546,7 +558,7 @@ TEST_F(HomeCatalogueListTest, ARowsAnswerReadBeforeASwapIsNotShownAfterIt) {
     KXNotificationCenter::defaultCenter().post(KXCatalogueDataUpdate::kCatalogueChanged);
 
     EXPECT_TRUE(waitUntil([&] { return shownIds(list) == whole; }));
-    spin(500);
+    catalogueReadsAskedSoFarAnswered();  // the held answer has been delivered
     EXPECT_EQ(shownIds(list), whole);
 }
 
@@ -585,7 +597,8 @@ TEST_F(HomeCatalogueListTest, TheWindowsRefreshesFollowTheSelectedTag) {
     QTest::mouseClick(serif, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([list] { return shownIds(list) == std::set<int>{201, 301, 403}; }));
     home->refreshCurrentPage(false, false);
-    spin(800);
+    standinAnswersHandled(standin.server());
+    catalogueReadsAskedSoFarAnswered();
     EXPECT_EQ(shownIds(list), (std::set<int>{201, 301, 403}));
 
     // The membership bar belongs to "会员商用" only.
@@ -693,7 +706,8 @@ TEST_F(HomeCatalogueListTest, TheLastFontLeavingTheChosenOwnTagShowsTheEnterpris
     EXPECT_TRUE(waitUntil([] { return !homeUser().myfontFilterTags().isEmpty(); }));
     // The folders as the sign-in fetched them.
     homeUser().setGroupsInfo(ownTags({101}).value("quorvel_data").toMap().value("tag").toList());
-    spin(1500);  // the start's own requests settle
+    standinAnswersHandled(standin.server());  // the start's own requests settle
+    catalogueReadsAskedSoFarAnswered();
 
     // The filter panel: the own tag "海报" chosen.
     QTest::mouseClick(list->enterTopView()->filterBtn(), Qt::LeftButton);
@@ -740,7 +754,7 @@ TEST_F(HomeCatalogueListTest, TheWindowsRefreshRunsTheNamedTagsQueryAgain) {
         KXBaseButton* button = tagButton(list, QString::fromUtf8(c.title));
         ASSERT_TRUE(button);
         QTest::mouseClick(button, Qt::LeftButton);
-        spin(800);
+        catalogueReadsAskedSoFarAnswered();  // the tag's rows have come
         const std::set<int> shown = shownIds(list);
         ASSERT_FALSE(shown.empty());
         // What the list shows went stale; the filter state with it.
@@ -967,7 +981,7 @@ TEST_F(HomeCatalogueListTest, TheNewFontsBannerFollowsTheWindowsCheckOfTheCoupon
         home->checkLatestWordState();
         ASSERT_TRUE(waitUntil([&] { return !standin->requests("userTrialActivity").isEmpty(); }));
         ASSERT_TRUE(waitUntil([&] { return banner && banner->isVisible() == c.shown; }));
-        spin(200);
+        standinAnswersHandled(standin.server(), "userTrialActivity");
         EXPECT_EQ(banner->isVisible(), c.shown);
         EXPECT_EQ(list->NewWordActivtyView(), banner.data());
     }

@@ -86,7 +86,7 @@ TEST_F(HomeLargeAnswersTest, AnOversizedTagListIsRefusedWhileTheWindowGoesOnAndT
     EXPECT_LT(offered->load(), 2 * bound) << "the tag list was read on past its bound";
     EXPECT_EQ(list->filterDataDic().value("from").toString(), "archive");
     EXPECT_EQ(archivedFrom(), "archive");
-    testing_support::spin(300);
+    testing_support::standinAnswersHandled(standin.server(), "getTagV2");
     EXPECT_EQ(homeUser().bigTagInfo().value("from").toString(), "archive");
 }
 
@@ -114,7 +114,7 @@ TEST_F(HomeLargeAnswersTest, AWindowClosedWhileItsLargeTagListIsDecodedReceivesN
             return record && record->value("errorinfo").toString().contains("busy");
         },
         15000));
-    testing_support::spin(200);
+    testing_support::poolWorkDone();  // what the handling posted has run
     EXPECT_FALSE(window);
     EXPECT_TRUE(homeUser().bigTagInfo().isEmpty()) << "the closed window's tag list block ran";
     EXPECT_EQ(archivedFrom(), "archive");

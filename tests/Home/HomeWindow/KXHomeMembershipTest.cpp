@@ -187,7 +187,7 @@ TEST_F(HomeWindowTest, ClaimingTheTrialWithoutAPhoneBindsOneFirst) {
     standin->clearRequests();
     home->KXSelectMemberAlertViewgGotTempMemberClick();
     EXPECT_NE(qobject_cast<KXBlindPhoneView*>(home->topmostView()), nullptr);
-    testing_support::spin(200);
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_FALSE(standin->lastRequest("userTrial").has_value());
 
     // With a phone and the agreement accepted: a refusal shows the service's message.

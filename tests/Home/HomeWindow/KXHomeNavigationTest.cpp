@@ -342,7 +342,7 @@ TEST_F(HomeWindowTest, TheVocabularyFallsBackToTheArchivedAnswer) {
         standin->clearRequests();
         makeHome();
         ASSERT_TRUE(waitUntil([this] { return standin->lastRequest("getTagV2").has_value(); }));
-        testing_support::spin(300);
+        testing_support::standinAnswersHandled(standin.server(), "getTagV2");
         EXPECT_EQ(homeUser().bigTagInfo().value("from").toString(), c.expectedFrom);
         if (!c.expectedFrom.isEmpty())
             EXPECT_EQ(home->rightListview()->filterDataDic().value("from").toString(), c.expectedFrom);

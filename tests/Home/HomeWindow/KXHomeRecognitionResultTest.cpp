@@ -42,7 +42,7 @@ class RecognitionResultInWindowTest : public HomePagesTest {
                            {"recommend_data", QVariantList{301}}}}}});
         auto* result = tab->findChild<KXAIFontMatchView*>();
         EXPECT_TRUE(result);
-        testing_support::spin(100);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         return result;
     }
     // The part of the widget that shows, in its own coordinates.
@@ -91,7 +91,7 @@ TEST_F(RecognitionResultInWindowTest, TheTabColumnEndsBeforeItsScroller) {
         QTest::mouseClick(home->entry(Id::recognition), Qt::LeftButton);
         auto* tab = qobject_cast<KXAIFontRecognitionView*>(home->topmostView());
         ASSERT_TRUE(tab);
-        testing_support::spin(100);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         QScrollBar* bar = tab->scrollView()->verticalScrollBar();
         ASSERT_TRUE(bar->isVisible()) << "the column is taller than the page";
         const int barLeft = bar->mapTo(home, QPoint()).x();

@@ -145,7 +145,7 @@ TEST_F(HomeServicesTest, TheCartClickIsHandledOnce) {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     KXNotificationCenter::defaultCenter().post(QStringLiteral("cellBuyCartsClick"));
     ASSERT_TRUE(waitUntil([] { return QApplication::overrideCursor() != nullptr; }));
-    testing_support::spin(50);
+    testing_support::timersStartedBeforeFired(0);  // a second handling would be posted with the first
     // Each handling pushes the busy cursor once.
     int pushed = 0;
     while (QApplication::overrideCursor()) {
@@ -172,7 +172,7 @@ TEST_F(HomeServicesTest, TheUpdateNotificationOpensOneUpdateWindowWithTheRecord)
     // A second notice brings the same window forward.
     QPointer<KXUPDateCenterWC> first = updateWindows().first();
     KXNotificationCenter::defaultCenter().post(QStringLiteral("updateappnoti"), nullptr, record);
-    testing_support::spin(100);
+    testing_support::timersStartedBeforeFired(0);  // a window of the second notice would be made by then
     ASSERT_TRUE(first) << "the first window is still at its download";
     EXPECT_EQ(updateWindows(), QList<KXUPDateCenterWC*>{first.data()});
     EXPECT_TRUE(first->isVisible());
@@ -219,7 +219,7 @@ TEST_F(HomeServicesTest, TheMigrationOverlayComesUpOnceWithTheWindow) {
     // Out of sight and back: checked once only.
     window->showMinimized();
     window->showNormal();
-    testing_support::spin(100);
+    testing_support::timersStartedBeforeFired(0);  // what the show posted has run
     EXPECT_EQ(home->findChildren<KXDataMoveView*>().size(), 1);
     QFile::remove(old);
     // The sign-in ends here: announced after the test, it would sign a later test's user in.

@@ -240,7 +240,7 @@ TEST_F(SidebarTablesTest, TheFolderMenusAndTheNewFolder) {
                  dialog->sureClick();
                  ASSERT_TRUE(waitUntil([&] { return !standin->requests("modifyCollect").isEmpty(); }));
                  EXPECT_EQ(standin->lastRequest("modifyCollect")->form.value("id").toString(), "7002");
-                 testing_support::spin(100);
+                 testing_support::standinAnswersHandled(standin.server(), "modifyCollect");
                  EXPECT_EQ(tables()->groupArray(), kFolders);
              }},
         {.name = "no title: a new folder, not a rename",
@@ -299,7 +299,7 @@ TEST_F(SidebarTablesTest, UnfollowingFetchesTheFollowedCollectionsAgainAndDetail
         if (c.refetched) {
             ASSERT_TRUE(waitUntil([&] { return homeUser().followsArray().isEmpty(); }));
         } else {
-            testing_support::spin(300);
+            testing_support::standinAnswersHandled(standin.server(), "followCollect");
             EXPECT_TRUE(standin->requests("getMyCollect").isEmpty());
             EXPECT_EQ(homeUser().followsArray(), kFollowed);
         }
@@ -355,7 +355,7 @@ TEST_F(SidebarTablesTest, TheExpandActionChecksForNewFollowsSignedInAndFoldsOrUn
     tables()->focusExpandAction();
     EXPECT_EQ(followed()->height(), 0);
     ASSERT_TRUE(waitUntil([&] { return !standin->requests("checkCollectUpdate").isEmpty(); }));
-    testing_support::spin(200);
+    testing_support::standinAnswersHandled(standin.server(), "checkCollectUpdate");
     EXPECT_TRUE(standin->requests("getMyCollect").isEmpty());
 
     // Seven and more scroll in 150 points.
@@ -371,7 +371,7 @@ TEST_F(SidebarTablesTest, TheExpandActionChecksForNewFollowsSignedInAndFoldsOrUn
     ASSERT_EQ(followed(), nullptr);
     standin->clearRequests();
     tables()->focusExpandAction();
-    testing_support::spin(200);
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_TRUE(standin->requests("checkCollectUpdate").isEmpty());
 }
 
@@ -382,7 +382,7 @@ TEST_F(SidebarTablesTest, WithTheTablesGoneEveryOperationDoesNothingHarmful) {
     KXHomeNotification::post(KXHomeNotification::loginOutPayload());
     ASSERT_EQ(folders(), nullptr);
     ASSERT_EQ(followed(), nullptr);
-    testing_support::spin(100);
+    testing_support::requestsSentSoFarAnswered();  // what was sent before has arrived
     standin->clearRequests();
     const QList<QWidget*> before = home->subviews();
 
@@ -395,7 +395,7 @@ TEST_F(SidebarTablesTest, WithTheTablesGoneEveryOperationDoesNothingHarmful) {
     tables()->focusExpandAction();
     tables()->extendViewClicks();
     clock.advance(2000);
-    testing_support::spin(200);
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_EQ(home->subviews(), before);
     EXPECT_TRUE(standin->requests("followCollect").isEmpty());
     EXPECT_TRUE(standin->requests("checkCollectUpdate").isEmpty());
@@ -453,16 +453,14 @@ TEST_F(SidebarTablesTest, AddingAFontToANewFolderLogsEachAnswerAndFailureWithIts
         ASSERT_NE(dialog, nullptr);
         dialog->showTF()->setText(QStringLiteral("标题字%1").arg(++folder));
         dialog->sureClick();
-        ASSERT_TRUE(waitUntil([&] { return !standin->requests("addLike").isEmpty(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !standin->requests("addLike").isEmpty(); }));
         QString logged;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                KXMLogManager::sharedInstance().flush();
-                for (const QString& line : capture->taken())
-                    if (line.startsWith(QString::fromUtf8(c.prefix))) logged = line;
-                return !logged.isEmpty();
-            },
-            5000));
+        EXPECT_TRUE(waitUntil([&] {
+            KXMLogManager::sharedInstance().flush();
+            for (const QString& line : capture->taken())
+                if (line.startsWith(QString::fromUtf8(c.prefix))) logged = line;
+            return !logged.isEmpty();
+        }));
         for (const QString& detail : c.details) EXPECT_TRUE(logged.contains(detail)) << logged.toStdString();
         delete dialog;
     }
@@ -488,7 +486,7 @@ TEST_F(SidebarTablesTest, TheRowLooksTheSameByDayAndByNight) {
         chosen->setTitle("一个很长很长很长的收藏夹名字");
         chosen->setSelected(true);
         column.show();
-        testing_support::spin(30);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         EXPECT_EQ(plain->titleLabel()->text(), "疾风知劲草");
         const QRect label = plain->titleLabel()->geometry();
         EXPECT_EQ(label.left(), 7);

@@ -15,6 +15,7 @@
 #include "support/RunningProgram.h"
 #include "support/TestScreenshot.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -96,7 +97,7 @@ TEST_F(HomeWindowTest, RestoringTheWindowRunsTheAppearingChecksAgain) {
     KXHomeViewController* c = window.contentViewController();
     ASSERT_TRUE(c->vipMarkIMG()->isVisible());
     clock.advance(5000);  // the checks of the first appearance
-    testing_support::spin(300);
+    testing_support::requestsSentSoFarAnswered();
 
     // The membership ended while the window was minimised: the mark goes when it comes back.
     window.showMinimized();
@@ -107,7 +108,7 @@ TEST_F(HomeWindowTest, RestoringTheWindowRunsTheAppearingChecksAgain) {
     ASSERT_TRUE(waitUntil([] { return !KXGlobalDataBase::sharedKXGlobalDataBase().isMinimize(); }));
     EXPECT_FALSE(c->vipMarkIMG()->isVisible());
     // And 2 s later the new-word offers are asked for again.
-    testing_support::spin(100);
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_TRUE(standin->requests("userExtend").isEmpty());
     clock.advance(2000);
     EXPECT_TRUE(waitUntil([&] { return !standin->requests("userExtend").isEmpty(); }));
@@ -147,7 +148,7 @@ TEST_F(HomeWindowTest, ScreenshotsSignedOutSignedInMemberAndNight) {
     clock.advance(1500);                                    // the start-up checks: the gift button
     if (c->subviews().size() > 2) delete c->topmostView();  // the offer itself
     ASSERT_TRUE(waitUntil([c] { return c->rightListview()->dataArray().size() > 0; }));
-    testing_support::spin(200);
+    testing_support::timersStartedBeforeFired(0);  // laid out and drawn
 
     const QImage out = testing_support::screenshot(&window, "home-signed-out");
     ASSERT_FALSE(out.isNull());
@@ -161,7 +162,7 @@ TEST_F(HomeWindowTest, ScreenshotsSignedOutSignedInMemberAndNight) {
     KXHomeNotification::post(KXHomeNotification::loginMessagePayload(
         {{"uid", 5}, {"token", "t"}, {"uname", "墨白"}, {"vip_type", ""}, {"head", QVariant()}}));
     ASSERT_TRUE(waitUntil([] { return homeUser().groupsInfo().size() == 2; }));
-    testing_support::spin(200);
+    testing_support::timersStartedBeforeFired(0);  // laid out and drawn
     const QImage in = testing_support::screenshot(&window, "home-signed-in");
     EXPECT_TRUE(pixelIs(in, {5, 500}, kColumn));
     EXPECT_FALSE(c->vipMarkIMG()->isVisible());
@@ -169,7 +170,7 @@ TEST_F(HomeWindowTest, ScreenshotsSignedOutSignedInMemberAndNight) {
     // A member: the mark on the avatar, its ring.
     homeUser().setUserType(KXUserCenterConfig::Member);
     c->checkVipAvatarState();
-    testing_support::spin(100);
+    testing_support::timersStartedBeforeFired(0);  // laid out and drawn
     const QImage member = testing_support::screenshot(&window, "home-member");
     const QRect mark = c->vipMarkIMG()->geometry();
     EXPECT_TRUE(pixelIs(member, mark.center(), QColor(255, 206, 150), 40));
@@ -178,7 +179,7 @@ TEST_F(HomeWindowTest, ScreenshotsSignedOutSignedInMemberAndNight) {
     UserDefaults::standard().setValue(KXDefaultsKey::the, QStringLiteral("1"));
     c->switchTo(Id::cloud);
     KXNotificationCenter::defaultCenter().post("themeBtnClick");
-    testing_support::spin(200);
+    testing_support::timersStartedBeforeFired(0);  // restyled
     const QImage night = testing_support::screenshot(&window, "home-night");
     EXPECT_TRUE(pixelIs(night, {300, 700}, KXThemeManager::themeManager().RightBGC()));
     EXPECT_NE(KXThemeManager::themeManager().RightBGC(), QColor(Qt::white));
@@ -218,7 +219,7 @@ TEST(HomeWindowFirstFrame, DISABLED_ShownUndrawn) {
     ASSERT_FALSE(xcb_connection_has_error(c));
     const auto id = xcb_window_t(window->winId());
     bool viewable = false;
-    for (int i = 0; i < 200 && !viewable; ++i) {
+    for (QDeadlineTimer until(testing_support::scaledMs(15000)); !viewable && !until.hasExpired();) {
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
         viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;

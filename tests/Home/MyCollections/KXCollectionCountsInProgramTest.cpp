@@ -13,6 +13,8 @@
 #include "Widgets/Base/KXBaseButton.h"
 #include "standin/StandinDemoAccount.h"
 #include "standin/StandinSignIn.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestScreenshot.h"
 
 #include <QLabel>
@@ -27,6 +29,8 @@ class CollectionCountsTest : public HomePagesTest {
   protected:
     void SetUp() override {
         HomePagesTest::SetUp();
+        // The accounts start as new: an earlier run in this process followed and liked.
+        StandinDemoAccount::forget(testing_support::testHome() + "/demo");
         StandinDemoAccount::install(
             standin.server(), testing_support::testHome() + "/demo",
             [](int id) {
@@ -59,7 +63,7 @@ class CollectionCountsTest : public HomePagesTest {
         QPointer<Page> page = qobject_cast<Page*>(home->topmostView());
         EXPECT_TRUE(page) << entry.toStdString();
         if (page) EXPECT_TRUE(waitUntil([page] { return page && !page->groupDataA().isEmpty(); }));
-        testing_support::spin(50);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         EXPECT_TRUE(page) << entry.toStdString() << " taken away";
         return page.data();
     }
@@ -101,7 +105,7 @@ TEST_F(CollectionCountsTest, ADetailPageOpenedFromACardShowsTheCardsCounts) {
     // Followed there: the service counts one more follower.
     QTest::mouseClick(header->attentionBtn(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return !standin->requests("followCollect").isEmpty(); }));
-    testing_support::spin(200);
+    testing_support::standinAnswersHandled(standin.server(), "followCollect");
 
     // Back to the collections as the user comes back to them: the card and its page agree.
     page = openCollections();

@@ -15,6 +15,8 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Hud/MLHudAlert.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -117,7 +119,7 @@ TEST_F(DialogsTest, ConfirmNamesExactlyTheCollectionsThatAreToHoldTheFont) {
         popover->sureBtnClick();
         EXPECT_TRUE(waitUntil([&] { return gone(popover); }));  // gone at once, answer or not
         if (!c.collectId) {
-            spin(100);
+            requestsSentSoFarAnswered();
             EXPECT_TRUE(standin->requests("addLike").isEmpty());
             continue;
         }
@@ -148,7 +150,7 @@ TEST_F(DialogsTest, TheOpenerOfARecordHearsTheCollectionsThatHoldTheFont) {
     tick(popover, 9);
     popover->sureBtnClick();
     ASSERT_TRUE(waitUntil([&] { return !heard.isEmpty(); }));
-    spin(100);
+    standinAnswersHandled(standin.server());  // a second call would come with an answer
     EXPECT_EQ(heard, QStringList{"9,3,7"});
 }
 
@@ -164,7 +166,7 @@ TEST_F(DialogsTest, NewCollectionHandsTheTicksToTheWindowAndSendsNothing) {
     EXPECT_EQ(posted[0].value("rowNum").toInt(), 6);
     EXPECT_EQ(posted[0].value("tagid").toString(), "3,7");
     EXPECT_TRUE(waitUntil([&] { return gone(popover); }));
-    spin(100);
+    requestsSentSoFarAnswered();
     EXPECT_TRUE(standin->requests("addLike").isEmpty());
 }
 
@@ -175,13 +177,13 @@ TEST_F(DialogsTest, TheBoxOpensNearThePointerAndAClickBesideItConfirms) {
         popover->setPointerHeight(height);
         EXPECT_EQ(popover->bottomH(), bottom) << height;
     }
-    spin(20);
+    timersStartedBeforeFired(0);  // laid out
     EXPECT_EQ(popover->listBgView()->geometry().bottom() + 1, window.height() - 120);
 
     // Cancel discards the ticks; a click on the overlay beside the box confirms them.
     tick(popover, 9);
     popover->cancelBtn()->click();
-    spin(100);
+    requestsSentSoFarAnswered();
     EXPECT_TRUE(standin->requests("addLike").isEmpty());
     popover = openPopover("1001");
     popover->setPointerHeight(400);
@@ -238,7 +240,7 @@ TEST_F(DialogsTest, NameRulesKeepEightUnitsAndWholeCharacters) {
         if (!c.warning.isEmpty()) {
             EXPECT_EQ(hudText(), c.warning);
             EXPECT_EQ(hudType(), MLHudAlert::Warning);
-            spin(100);
+            requestsSentSoFarAnswered();
             EXPECT_TRUE(standin->requests("createCollect").isEmpty());
             continue;
         }
@@ -275,7 +277,7 @@ TEST_F(DialogsTest, CreateAndRenameReportSuccessRefusalAndFailure) {
         d->sureClick();
         ASSERT_TRUE(waitUntil([&] { return hudText() == "名称已存在"; }));
         EXPECT_EQ(hudType(), MLHudAlert::Warning);
-        spin(50);
+        timersStartedBeforeFired(0);  // a close the refusal set off would have run
         EXPECT_FALSE(d.isNull());
         delete d;
     }
@@ -380,7 +382,7 @@ TEST_F(DialogsTest, DeleteAndUnfollowModes) {
             EXPECT_TRUE(waitUntil([&] { return d.isNull(); }));
         else
             EXPECT_TRUE(waitUntil([&] { return hudText() == c.hud; }));
-        spin(50);
+        timersStartedBeforeFired(0);  // what the answer set off has run
         EXPECT_EQ(d.isNull(), c.closes);
         EXPECT_EQ(hudText(), c.hud);
         EXPECT_EQ(hudType(), c.hudKind);
@@ -457,7 +459,7 @@ TEST_F(DialogsTest, ScreenshotsDayAndNight) {
             SCOPED_TRACE(d->objectName().toStdString());
             d->show();
             d->raise();
-            spin(80);
+            timersStartedBeforeFired(0);  // shown and laid out
             const QImage shot = screenshot(host, d->objectName() + "-" + look);
             const bool dims = d != popover;
             EXPECT_TRUE(pixelIs(shot, QPoint(4, host->height() - 4), dims ? dimmed : page, 6));

@@ -12,6 +12,7 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "standin/StandinDemoAccount.h"
 #include "standin/StandinSignIn.h"
+#include "support/LaterMarkers.h"
 #include "support/TestScreenshot.h"
 
 #include <QLabel>
@@ -37,6 +38,8 @@ class CollectionNamesTest : public HomePagesTest {
     // The demo account with one collection of that title and owner.
     void serve(const Names& names) {
         standin->clearScripts();
+        // The accounts start as new: an earlier run in this process followed and liked.
+        StandinDemoAccount::forget(testing_support::testHome() + "/demo");
         StandinDemoAccount::install(
             standin.server(), testing_support::testHome() + "/demo",
             [](int id) {
@@ -64,7 +67,7 @@ class CollectionNamesTest : public HomePagesTest {
         QPointer<KXHomeRecommendView> page = qobject_cast<KXHomeRecommendView*>(home->topmostView());
         EXPECT_TRUE(page);
         if (page) EXPECT_TRUE(waitUntil([page] { return page && !page->groupDataA().isEmpty(); }));
-        testing_support::spin(50);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         return page.data();
     }
     static KXHomeRecommendCell* firstCard(KXHomeRecommendView* page) {
@@ -101,7 +104,7 @@ TEST_F(CollectionNamesTest, TitlesAndOwnersThatLookLikeMarkupShowAsTypedAndTheir
             ASSERT_TRUE(page);
             KXHomeRecommendCell* card = firstCard(page);
             ASSERT_TRUE(card);
-            testing_support::spin(100);
+            testing_support::timersStartedBeforeFired(0);  // laid out
             const QString look = night ? "night" : "day";
             const QImage cards = testing_support::screenshot(
                 home, QStringLiteral("collection-markup-card-%1-%2").arg(n).arg(look));
@@ -111,10 +114,10 @@ TEST_F(CollectionNamesTest, TitlesAndOwnersThatLookLikeMarkupShowAsTypedAndTheir
             QLabel* target = onOwner ? card->authorNameLabel() : card->titleLabel();
             QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
             KXHomeRecomDetailView* detail = nullptr;
-            ASSERT_TRUE(waitUntil(
-                [&] { return (detail = page->findChild<KXHomeRecomDetailView*>()) != nullptr; }, 3000));
+            ASSERT_TRUE(
+                waitUntil([&] { return (detail = page->findChild<KXHomeRecomDetailView*>()) != nullptr; }));
             ASSERT_TRUE(waitUntil([detail] { return detail->topCell() != nullptr; }));
-            testing_support::spin(100);
+            testing_support::timersStartedBeforeFired(0);  // laid out
             KXHomeRecomDetailTopCell* header = detail->topCell();
             const QImage page2 = testing_support::screenshot(
                 home, QStringLiteral("collection-markup-detail-%1-%2").arg(n).arg(look));

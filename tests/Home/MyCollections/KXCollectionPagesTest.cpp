@@ -28,6 +28,8 @@
 #include "Widgets/Loading/KXNetErrorView.h"
 #include "standin/StandinServer.h"
 #include "support/CatalogueFixture.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -145,7 +147,7 @@ TEST_F(PagesTest, FollowedPageCountsItsCollectionsAndOffersDiscoveryWhenEmpty) {
     page->setGeometry(0, 0, 310, 680);
     page->show();
     ASSERT_TRUE(waitUntil([&] { return page->groupDataA().size() == 3; }));
-    spin(50);
+    timersStartedBeforeFired(0);  // laid out
     EXPECT_EQ(page->titleLabel()->text(), "您已关注3个合集");
     EXPECT_TRUE(page->headView()->isVisible());
     EXPECT_TRUE(page->tableview()->isVisible());
@@ -162,7 +164,7 @@ TEST_F(PagesTest, FollowedPageCountsItsCollectionsAndOffersDiscoveryWhenEmpty) {
     detail->backBtnClick();
     ASSERT_TRUE(waitUntil([&] { return page->groupDataA().isEmpty(); }));
     EXPECT_EQ(page->scrollViewTop(), KXMyfocusSetView::kEmptyListTop);
-    spin(20);
+    timersStartedBeforeFired(0);  // laid out
     EXPECT_EQ(page->tableview()->y(), 504);
     EXPECT_FALSE(page->headView()->isVisible());
 
@@ -205,7 +207,7 @@ TEST_F(PagesTest, FollowedPageScreenshotsDayAndNight) {
         page->setGeometry(0, 0, 310, 680);
         page->show();
         ASSERT_TRUE(waitUntil([&] { return page->groupDataA().size() == 2; }));
-        spin(150);
+        timersStartedBeforeFired(0);  // laid out
         const QImage shot =
             screenshot(page, QStringLiteral("KXMyfocusSetView-%1").arg(day ? "day" : "night"));
         EXPECT_TRUE(pixelIs(shot, page->headView()->geometry().topLeft() + QPoint(250, 5), Qt::white, 4));
@@ -246,8 +248,8 @@ TEST_F(PagesTest, SidebarListReportsItsClicksWithTheirFlags) {
         list->show();
         list->setFrom(from);
         list->setDataA({tag(301, "喜欢的字体", {}), tag(302, "海报", {})});
-        spin(20);
-        auto* cell = qobject_cast<KXGroupExtendCell*>(list->tableView()->viewAtRow(1));
+        KXGroupExtendCell* cell = nullptr;
+        waitUntil([&] { return (cell = qobject_cast<KXGroupExtendCell*>(list->tableView()->viewAtRow(1))); });
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(cell->firstBtn()->isHidden());  // until hovered
         cell->mouseEntered();
@@ -304,7 +306,7 @@ TEST_F(PagesTest, SidebarPopupOpensBesideTheEntryAndClosesAfterThePointerLeaves)
     sidebar.MouseOnMyCollection();
     ASSERT_TRUE(
         waitUntil([&] { return standin->requests("getMyTag").size() == 2 && sidebar.groupExtendView(); }));
-    spin(100);
+    standinAnswersHandled(standin.server(), "getMyTag");
     EXPECT_EQ(w.view->findChildren<KXGroupExtendView*>().size(), 1);
     EXPECT_EQ(sidebar.groupExtendView()->geometry(), QRect(56, 260, 148, 204));
     EXPECT_EQ(sidebar.groupExtendView()->from(), "fontManage");
@@ -316,7 +318,7 @@ TEST_F(PagesTest, SidebarPopupOpensBesideTheEntryAndClosesAfterThePointerLeaves)
     dialog->show();
     dialog->raise();
     sidebar.MouseOnMyFocus();
-    spin(150);
+    requestsSentSoFarAnswered();
     EXPECT_TRUE(standin->requests("getMyCollect").isEmpty());
 }
 
@@ -410,7 +412,7 @@ TEST_F(PagesTest, ANewCollectionFromThePopoverFilesTheFontIntoItAndTheTickedOnes
         EXPECT_EQ(user().groupsInfo().last().toMap().value("id").toInt(), 303);
         if (!c.collectId) {
             EXPECT_TRUE(timers.pending.empty());
-            spin(100);
+            requestsSentSoFarAnswered();
             EXPECT_TRUE(standin->requests("addLike").isEmpty());
             center.removeObserver(this);
             continue;
@@ -444,11 +446,11 @@ TEST_F(PagesTest, SidebarScreenshotsDayAndNight) {
         list->setDataA({followed(1, "海报标题字"), followed(2, "温柔手写")});
         list->move(40, 40);
         list->show();
-        spin(50);
-        auto* cell = qobject_cast<KXGroupExtendCell*>(list->tableView()->viewAtRow(0));
+        KXGroupExtendCell* cell = nullptr;
+        waitUntil([&] { return (cell = qobject_cast<KXGroupExtendCell*>(list->tableView()->viewAtRow(0))); });
         ASSERT_NE(cell, nullptr);
         cell->mouseEntered();
-        spin(30);
+        timersStartedBeforeFired(0);  // the hover look is drawn
         const QImage shot =
             screenshot(&host, QStringLiteral("KXGroupExtendView-%1").arg(day ? "day" : "night"));
         EXPECT_TRUE(pixelIs(shot, list->geometry().topLeft() + QPoint(140, 8), Qt::white, 4));
@@ -493,7 +495,7 @@ TEST_F(SearchSideTest, OneRequestPerTextAndTheKeptResultShowsAgain) {
     page->KXSearchResultTopViewFontsBtnClick(true);
     EXPECT_TRUE(side(page)->recomview()->isHidden());
     page->KXSearchResultTopViewFontsBtnClick(false);
-    spin(100);
+    requestsSentSoFarAnswered();
     EXPECT_EQ(standin->requests("searchCollection").size(), 1);
     EXPECT_EQ(page->searchResultTopView()->showNum(), 1);
 
@@ -510,7 +512,7 @@ TEST_F(SearchSideTest, OneRequestPerTextAndTheKeptResultShowsAgain) {
     EXPECT_TRUE(waitUntil([&] { return side(page)->recomview()->groupA().size() >= 1; }));  // getCollectList
     EXPECT_EQ(side(page)->recomview()->y(), 290);
     // The first card keeps clear of the topic above it.
-    spin(50);
+    timersStartedBeforeFired(0);  // laid out
     auto* first = side(page)->recomview()->findChild<KXHomeRecommendCell*>();
     ASSERT_TRUE(first);
     const int cardTop = first->mapTo(page, first->cardRect().topLeft()).y();
@@ -536,13 +538,13 @@ TEST_F(SearchSideTest, AFailureOffersRetryAndALateAnswerNeverLandsOnTheFontsSide
     page->KXSearchResultTopViewFontsBtnClick(true);
     const qint64 fontsCount = page->searchResultTopView()->showNum();
     ASSERT_TRUE(waitUntil([&] { return standin->requests("searchCollection").size() == 3; }));
-    spin(700);
+    standinAnswersHandled(standin.server(), "searchCollection");
     EXPECT_EQ(page->searchResultTopView()->showNum(), fontsCount);
     EXPECT_TRUE(side(page)->recomview()->isHidden());
     EXPECT_TRUE(page->searchResultTopView()->titleLabel()->text().contains("字体"));
     // Its collections are kept: going back shows them without asking again.
     page->KXSearchResultTopViewFontsBtnClick(false);
-    spin(100);
+    requestsSentSoFarAnswered();
     EXPECT_EQ(standin->requests("searchCollection").size(), 3);
     EXPECT_EQ(page->searchResultTopView()->showNum(), 1);
     const QImage shot = screenshot(page, "KXSearchRecomView-kept");
@@ -679,7 +681,7 @@ TEST_F(SearchSideTest, ALateRecommendationNeverReplacesFoundCollections) {
     const QVariantList found{QVariantMap{{"id", 501}, {"collect_name", "海报标题字"}}};
     view.setDataA(found);  // the next search found one
     ASSERT_TRUE(waitUntil([&] { return !standin->requests("getCollectList").isEmpty(); }));
-    spin(1000);
+    standinAnswersHandled(standin.server(), "getCollectList");
     EXPECT_EQ(view.groupA(), found);
 }
 
@@ -696,7 +698,7 @@ TEST_F(SearchSideTest, SearchCollectionsScreenshotsDayAndNight) {
             [&] { return page->searchResultTopView() && page->searchResultTopView()->isVisible(); }));
         page->searchResultTopView()->topicBtnClick(page->searchResultTopView()->colleBtn());
         ASSERT_TRUE(waitUntil([&] { return side(page)->recomview()->dataA().size() == 1; }));
-        spin(150);
+        timersStartedBeforeFired(0);  // laid out
         const QImage shot =
             screenshot(page, QStringLiteral("KXSearchRecomView-%1").arg(day ? "day" : "night"));
         const QColor background = KXThemeManager::themeManager().RightBGC();
@@ -713,11 +715,11 @@ TEST_F(PagesTest, PublishWindowFetchesTheCollectionsOnceAndShowsACardEach) {
     window.show();
     KXPublishFavoritesViewController* content = window.contentViewController();
     ASSERT_TRUE(waitUntil([&] { return content->items().size() == 2; }));
+    standinAnswersHandled(standin.server(), "getMyTag");  // a second fetch would have been answered
     EXPECT_EQ(standin->requests("getMyTag").size(), 1);
     EXPECT_EQ(user().groupsInfo().size(), 2);
     EXPECT_FALSE(content->leftScrollBtn()->isEnabled());
     EXPECT_EQ(content->items()[0]->size(), QSize(160, 212));
-    spin(50);
     for (const bool day : {true, false}) {
         KXThemeManager::themeManager().setIsNight(day);  // the window keeps its own light look
         const QImage shot =

@@ -5,6 +5,7 @@
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
 #include "Home/MyCollections/KXMyfocusSetView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestScreenshot.h"
 
 #include <QFontMetrics>
@@ -30,7 +31,7 @@ class FollowedPageInProgram : public HomePagesTest {
         EXPECT_TRUE(page);
         if (!page) return nullptr;
         EXPECT_TRUE(waitUntil([this] { return !standin->requests("getMyCollect").isEmpty(); }));
-        testing_support::spin(100);
+        testing_support::standinAnswersHandled(standin.server(), "getMyCollect");
         return page;
     }
 };

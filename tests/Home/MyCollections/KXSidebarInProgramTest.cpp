@@ -15,7 +15,9 @@
 #include "ServiceCore/NetCore/KXHomeNotification.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/MarkupNames.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
@@ -54,7 +56,7 @@ TEST(SidebarInProgram, ARefusedFollowedListKeepsTheStoredOne) {
 
     // The pointer rests on the followed collections' entry: their pop-up comes with the list as stored.
     home->KXLeftTabViewMouseEntered(KXHomePageIdentifier::myFocus);
-    ASSERT_TRUE(waitUntil([&] { return window->findChild<KXGroupExtendView*>() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<KXGroupExtendView*>() != nullptr; }));
     EXPECT_EQ(window->findChild<KXGroupExtendView*>()->dataA(), kFollowed);
     EXPECT_EQ(me().followsArray(), kFollowed);
 
@@ -62,7 +64,7 @@ TEST(SidebarInProgram, ARefusedFollowedListKeepsTheStoredOne) {
     standin->clearRequests();
     KXNotificationCenter::defaultCenter().post(QStringLiteral("KXHomeRecomAttention"));
     ASSERT_TRUE(waitUntil([&] { return !standin->requests("getMyCollect").isEmpty(); }));
-    testing_support::spin(200);
+    testing_support::standinAnswersHandled(standin.server(), "getMyCollect");
     EXPECT_EQ(me().followsArray(), kFollowed);
 
     delete window;
@@ -90,12 +92,10 @@ TEST(SidebarInProgram, TheFoldersEntryComesWithTheSignInAndOpensItsPopUpAndItsPa
     // Resting on it: the folders' pop-up at its height, beside the column.
     home->KXLeftTabViewMouseEntered(entry->identifier());
     KXGroupExtendView* popup = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            popup = window->findChild<KXGroupExtendView*>();
-            return popup && popup->from() == KXGroupExtendView::kOwnMode;
-        },
-        5000));
+    ASSERT_TRUE(waitUntil([&] {
+        popup = window->findChild<KXGroupExtendView*>();
+        return popup && popup->from() == KXGroupExtendView::kOwnMode;
+    }));
     home->KXLeftTabViewMouseExited(entry->identifier());
     EXPECT_EQ(popup->geometry().topLeft(), QPoint(56, entry->geometry().top()));
     ASSERT_EQ(popup->dataA().size(), 2);
@@ -117,7 +117,7 @@ TEST(SidebarInProgram, TheFoldersEntryComesWithTheSignInAndOpensItsPopUpAndItsPa
         ASSERT_TRUE(waitUntil([&] { return page->groupDataA().size() == 2; }));
         EXPECT_TRUE(entry->selected());
         EXPECT_EQ(KXThemeManager::themeManager().isNight(), night);
-        testing_support::spin(100);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         const QImage shot =
             testing_support::screenshot(window, night ? "folders-entry-night" : "folders-entry-day");
         ASSERT_FALSE(shot.isNull());
@@ -131,7 +131,9 @@ TEST(SidebarInProgram, TheFoldersEntryComesWithTheSignInAndOpensItsPopUpAndItsPa
         EXPECT_EQ(shot.pixelColor(200, home->height() - 10), QColor(245, 245, 245));
         // Hovering the entry while its page is shown opens no pop-up.
         home->KXLeftTabViewMouseEntered(entry->identifier());
-        testing_support::spin(1300);
+        // The hover's one-second check has run, and a pop-up it asked for would have been answered.
+        testing_support::timersStartedBeforeFired(1000);
+        testing_support::standinAnswersHandled(standin.server());
         home->KXLeftTabViewMouseExited(entry->identifier());
         EXPECT_EQ(window->findChild<KXGroupExtendView*>(), nullptr);
     }
@@ -167,8 +169,7 @@ TEST(SidebarInProgram, TheTipOfAHoverEntryLeavesItsPopUpReadable) {
         // The pointer rests on the entry's right part: its pop-up opens, then its tip shows.
         home->KXLeftTabViewMouseEntered(id);
         KXGroupExtendView* popup = nullptr;
-        ASSERT_TRUE(
-            waitUntil([&] { return (popup = window->findChild<KXGroupExtendView*>()) != nullptr; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return (popup = window->findChild<KXGroupExtendView*>()) != nullptr; }));
         const QPoint at(entry->width() - 6, entry->height() / 2);
         QHelpEvent help(QEvent::ToolTip, at, entry->mapToGlobal(at));
         QApplication::sendEvent(entry, &help);

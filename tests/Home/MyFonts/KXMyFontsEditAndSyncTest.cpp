@@ -20,6 +20,8 @@
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestFonts.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -153,7 +155,7 @@ class MyFontsEditAndSync : public ::testing::Test {
     Sheet* sheet(const char* name = "syncDialog") {
         const QString wanted = name ? QString::fromLatin1(name) : QString();
         Sheet* found = nullptr;
-        waitUntil([&] { return (found = window.findChild<Sheet*>(wanted)) != nullptr; }, 8000);
+        waitUntil([&] { return (found = window.findChild<Sheet*>(wanted)) != nullptr; });
         return found;
     }
 
@@ -283,7 +285,7 @@ TEST_F(MyFontsEditAndSync, PanelRenamesDeletesAndCancels) {
     standin->scriptAnswer("modifyCollect", StandinReply::error(1, "重名"));
     rename->returnBlock({{"name", "甲"}});
     ASSERT_TRUE(waitUntil([&] { return standin->requests("modifyCollect").size() == 1; }));
-    testing_support::spin(300);
+    testing_support::standinAnswersHandled(standin.server(), "modifyCollect");
     EXPECT_EQ(a->info().value("tag_name"), "A");
     rename->returnBlock({{"name", "甲"}});
     ASSERT_TRUE(waitUntil([&] { return a->info().value("tag_name") == "甲"; }));
@@ -336,7 +338,7 @@ TEST_F(MyFontsEditAndSync, PanelClosesWhenItsLastTagIsDeletedAndWorksWithoutTags
     panel = new KXMyFontsEditView(&window);
     panel->setEditDelegate(&closes);
     ASSERT_TRUE(waitUntil([&] { return standin->requests("getMyTag").size() == 3; }));
-    testing_support::spin(200);
+    testing_support::standinAnswersHandled(standin.server(), "getMyTag");
     EXPECT_TRUE(panel->tagButtonArray().isEmpty());
     panel->surebtnClick();
     ASSERT_TRUE(waitUntil([&] { return panel.isNull(); }));
@@ -347,7 +349,7 @@ TEST_F(MyFontsEditAndSync, PanelLooksRightByDayAndByNight) {
     for (bool day : {true, false}) {
         KXThemeManager::themeManager().setIsNight(day);
         openPanel(500, 4);
-        testing_support::spin(100);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         const QImage shot = testing_support::screenshot(panel, day ? "tagpanel-day" : "tagpanel-night");
         ASSERT_FALSE(shot.isNull());
         const KXThemeManager& theme = KXThemeManager::themeManager();
@@ -368,8 +370,8 @@ TEST_F(MyFontsEditAndSync, PanelLooksRightByDayAndByNight) {
 TEST_F(MyFontsEditAndSync, PageOpensThePanelInItsPlaceAndReloadsWhenItCloses) {
     standin->setDefaultAnswer("getMyTag", panelTagsAnswer({panelTag("400", "喜欢的字体", 1, {1101})}));
     openPage();
-    page->editBtnClick();  // the default tag alone
-    testing_support::spin(100);
+    page->editBtnClick();                                      // the default tag alone
+    testing_support::standinAnswersHandled(standin.server());  // a panel opened for an answer would be there
     EXPECT_EQ(page->editView(), nullptr);
     EXPECT_TRUE(page->isVisible());
     delete page;
@@ -481,7 +483,7 @@ TEST_F(MyFontsEditAndSync, SyncButtonSignInAndTheOneTimeHint) {
     EXPECT_EQ(page->currentUploadTip()->findChild<QLabel*>("uploadTipLabel")->text(),
               "同步字体数据，多端随时使用");
     EXPECT_EQ(page->currentUploadTip()->geometry(), QRect(page->width() - 60 - 220, 34, 220, 41));
-    testing_support::spin(200);
+    testing_support::requestsSentSoFarAnswered();
     EXPECT_TRUE(standin->requests("uploadingList").isEmpty());
     const QImage shot = testing_support::screenshot(page, "myfonts-synctip");
     auto* ok = page->currentUploadTip()->findChild<KXBaseButton*>("uploadTipButton");
@@ -540,7 +542,8 @@ TEST_F(MyFontsEditAndSync, SyncOffersWhatFitsAndOpensOneUploadWindow) {
     EXPECT_EQ(KXFontUploadWindowController::existingWindow(), uploadWindow);  // no second window
     EXPECT_TRUE(uploadWindow->contentViewController()->isCloudTab());
     // The record uploads nothing again.
-    testing_support::spin(300);
+    testing_support::standinAnswersHandled(standin.server());
+    testing_support::poolWorkDone();
     EXPECT_FALSE(standin->lastRequest("uploadingFont").has_value());
     delete cloud;
 
@@ -557,7 +560,8 @@ TEST_F(MyFontsEditAndSync, SyncOffersWhatFitsAndOpensOneUploadWindow) {
 TEST_F(MyFontsEditAndSync, ALocalFontTaggedInThePageIsOfferedAtTheNextSync) {
     ASSERT_FALSE(placeLocalSongFile().isEmpty());
     openPage();
-    testing_support::spin(300);
+    testing_support::standinAnswersHandled(standin.server());  // the page's loads, read on the pool
+    testing_support::poolWorkDone();
     ASSERT_TRUE(page->needUploadArray().isEmpty());
 
     // The pop-up put 2600001 into tag 401 at the service, then tells the page.
@@ -575,7 +579,8 @@ TEST_F(MyFontsEditAndSync, UploadNoticesKeepTheCandidatesAndTagsInStep) {
     KXNotificationCenter& center = KXNotificationCenter::defaultCenter();
     center.post("upLoadfontDone", {{"fontid", "1102"}});  // not a candidate
     center.post("upLoadfontDone", {});                    // no id
-    testing_support::spin(100);
+    testing_support::timersStartedBeforeFired(0);         // the notices reach the page through the main queue
+    testing_support::poolWorkDone();
     EXPECT_EQ(page->needUploadArray().size(), 2);
     center.post("upLoadfontDone", {{"fontid", "2600002"}});
     ASSERT_TRUE(waitUntil([&] { return page->needUploadArray().size() == 1; }));
@@ -635,7 +640,7 @@ TEST_F(MyFontsEditAndSync, MenuSyncGoesToTheEngineOrToTheOpenWindow) {
     UserDefaults::standard().setValue(KXDefaultsKey::uploadFontSet, QStringLiteral("1"));
     KXFontUploadWindowController::openUploadWindow({}, KXUploadOpenMode::NewUpload);
     page->uploadCurrentFont(unplaced);
-    EXPECT_TRUE(waitUntil([&] { return page->currentUploadTip() == nullptr; }, 6000));
+    EXPECT_TRUE(waitUntil([&] { return page->currentUploadTip() == nullptr; }));
     EXPECT_TRUE(done.isEmpty());
     EXPECT_TRUE(
         KXFontUploadWindowController::existingWindow()->contentViewController()->upLoadDataA().isEmpty());

@@ -49,7 +49,9 @@
 #include "Widgets/Menu/KXRightMenuAlertView.h"
 #include "standin/StandinFaceNames.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
 #include "support/MarkupNames.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestPointer.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
@@ -118,17 +120,22 @@ class MyFontsInProgram : public ::testing::Test {
     void TearDown() override {
         delete window;
         for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-        testing_support::spin(50);
+        testing_support::poolWorkDone();  // what the closing set off has run
     }
 
     KXHomeViewController* home() const { return window->contentViewController(); }
+    // The page's loads are answers of the service, each read into rows on the pool.
+    void settle() {
+        testing_support::standinAnswersHandled(standin.server());
+        testing_support::poolWorkDone();
+    }
     // The page from its navigation entry, once the sections are in.
     KXMyFontsView* openMyFonts(const QStringList& sections = {"最近常用", "402", "401", "本地字体"}) {
         home()->tabViewTouched(home()->entry(KXHomePageIdentifier::myFonts));
         page = qobject_cast<KXMyFontsView*>(home()->topmostView());
         EXPECT_TRUE(page);
         if (!page) return nullptr;
-        EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == sections; }, 8000))
+        EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == sections; }))
             << headerIds(*page).join(",").toStdString();
         return page;
     }
@@ -284,7 +291,7 @@ TEST_F(MyFontsInProgram, SearchRowsOfThisMachinesFontsStayWithinTheListsMargin) 
         const auto own = FontServices::shared().fontWithPostScriptName(row->model()->pName);
         ASSERT_TRUE(own) << row->model()->pName.toStdString();
         EXPECT_EQ(face->preview()->file, own->path);
-        testing_support::spin(100);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         QLabel* icon = row->state2ImgView();
         ASSERT_TRUE(icon->isVisible());
         const int margin = row->bottomLine()->x();
@@ -335,8 +342,8 @@ TEST_F(MyFontsInProgram, AChipChosenWhileTheSectionsLoadShowsItsFontsWhenTheyArr
     choose("401");
     EXPECT_FALSE(page->addFontsButton()->isVisible()) << "no fonts claimed before the tag's fonts came";
 
-    ASSERT_TRUE(waitUntil([&] { return !page->tagFonts("401").empty(); }, 8000));
-    testing_support::spin(300);  // the local fonts come after the tags' fonts
+    ASSERT_TRUE(waitUntil([&] { return !page->tagFonts("401").empty(); }));
+    settle();  // the local fonts come after the tags' fonts
     EXPECT_EQ(headerIds(*page), QStringList{"401"});
     EXPECT_FALSE(page->addFontsButton()->isVisible());
     EXPECT_TRUE(chipOn("401"));
@@ -345,7 +352,11 @@ TEST_F(MyFontsInProgram, AChipChosenWhileTheSectionsLoadShowsItsFontsWhenTheyArr
     page->refreshListData();
     const quint64 before = page->generation();
     ASSERT_TRUE(waitUntil([&] { return page->generation() > before; }));
-    testing_support::spin(600);
+    // The reload's sections come in steps, a request after another's rows: its end is the choice's
+    // section alone, and what comes late changes nothing.
+    EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == QStringList{"401"}; }))
+        << headerIds(*page).join(",").toStdString();
+    settle();
     EXPECT_EQ(headerIds(*page), QStringList{"401"});
     EXPECT_TRUE(chipOn("401"));
     EXPECT_EQ(page->seletedTagArray().size(), 1);
@@ -379,7 +390,7 @@ TEST_F(MyFontsInProgram, ARefusedTagEditShowsTheServicesMessageAndMovesNothing) 
                MLHudAlert::shared().messageField()->text() == "标签字体已达上限";
     }));
     EXPECT_EQ(standin->lastRequest("addLike")->form.value("collect_id"), "401,402");
-    testing_support::spin(500);  // what an accepted edit would have changed by now
+    settle();  // what an accepted edit would have changed by now
     EXPECT_EQ(record("401", 1102), nullptr);
     EXPECT_TRUE(record("402", 1102));
     EXPECT_EQ(headerIds(*page), QStringList{"402"});
@@ -474,7 +485,7 @@ TEST_F(MyFontsInProgram, FoldingTheRecentSectionAfterItsLateAnswerTakesOnlyItsOw
     home()->tabViewTouched(home()->entry(KXHomePageIdentifier::myFonts));
     page = qobject_cast<KXMyFontsView*>(home()->topmostView());
     ASSERT_TRUE(page);
-    ASSERT_TRUE(waitUntil([&] { return headerIds(*page) == QStringList{"402", "401", "本地字体"}; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return headerIds(*page) == QStringList{"402", "401", "本地字体"}; }));
 
     // An activation ends first: the section starts with that one font.
     const auto font = record("401", 1101);
@@ -606,8 +617,9 @@ TEST_F(MyFontsInProgram, ARowClickOnAFontOfThisMachineLeavesNoRowTurning) {
     // below moves, so the row view that was clicked shows another font.
     KXNotificationCenter::defaultCenter().post(KXEndCellLoadingNotification, {{"ttfPath", font->ttfPath}});
     ASSERT_TRUE(waitUntil([&] { return page->tagFonts("最近常用").front()->fontid == 1101; }));
-    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1101"); }, 8000));
-    testing_support::spin(500);  // the success look's moment
+    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1101"); }));
+    testing_support::standinAnswersHandled(standin.server(), "fontActivate");
+    testing_support::timersStartedBeforeFired(300);  // the success look's moment
     expectRowsAtRest(1101);
 }
 
@@ -624,15 +636,16 @@ TEST_F(MyFontsInProgram, AToggleEndsOnTheRowsOfItsFontAfterAReload) {
     // Before the answer the page reloads: its rows show fresh records of the same fonts.
     const quint64 before = page->generation();
     page->refreshListData();
-    ASSERT_TRUE(waitUntil([&] { return page->generation() > before; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return page->generation() > before; }));
     for (const auto& section : {"最近常用", "402"}) {
         KXMyFontslistCell* row = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (row = cellAt(rowOf(record(section, 1102)))) != nullptr; }, 3000))
+        ASSERT_TRUE(waitUntil([&] { return (row = cellAt(rowOf(record(section, 1102)))) != nullptr; }))
             << section;
         EXPECT_EQ(row->toggleState(), 2) << section << ": the request still runs";
     }
-    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1102"); }, 8000));
-    testing_support::spin(500);
+    ASSERT_TRUE(waitUntil([&] { return user().webActiveFontList().contains("1102"); }));
+    testing_support::standinAnswersHandled(standin.server(), "fontActivate");
+    testing_support::timersStartedBeforeFired(300);  // the success look's moment
     expectRowsAtRest(1102);
 }
 
@@ -828,7 +841,7 @@ TEST_F(MyFontsInProgram, TheWheelOverARowOrASectionHeaderScrollsTheList) {
         QWidget* under = testing_support::wheelUnderPointer(view->mapToGlobal(view->rect().center()), -120);
         ASSERT_TRUE(under && (under == view || view->isAncestorOf(under)))
             << (under ? under->metaObject()->className() : "nothing") << " under the pointer";
-        EXPECT_TRUE(waitUntil([&] { return bar->value() > 0; }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return bar->value() > 0; }));
     }
 }
 
@@ -858,18 +871,18 @@ TEST_F(MyFontsInProgram, TheUploadAndEditButtonsShowTheirHoverImagesUnderThePoin
             SCOPED_TRACE(c.button->objectName().toStdString());
             EXPECT_TRUE(shows(c.button, c.normal));
             QTest::mouseMove(window, c.button->mapTo(window, c.button->rect().center()));
-            EXPECT_TRUE(waitUntil([&] { return shows(c.button, c.hover); }, 2000));
+            EXPECT_TRUE(waitUntil([&] { return shows(c.button, c.hover); }));
             if (c.button == page->editBtn())
                 testing_support::grabToPng(
                     window, QStringLiteral("my-fonts-edit-hover-%1").arg(day ? "day" : "night"));
             QTest::mouseMove(window, away);
-            EXPECT_TRUE(waitUntil([&] { return shows(c.button, c.normal); }, 2000));
+            EXPECT_TRUE(waitUntil([&] { return shows(c.button, c.normal); }));
         }
     }
     // While the uploading picture stands over it, the upload button keeps no picture of its own.
     page->receiveduploadingBegain();
     QTest::mouseMove(window, page->uploadBtn()->mapTo(window, page->uploadBtn()->rect().center()));
-    testing_support::spin(200);
+    testing_support::timersStartedBeforeFired(0);  // the hover has been handled
     EXPECT_TRUE(page->uploadBtn()->image().isNull());
     EXPECT_TRUE(page->uploadImageview()->isVisible());
     page->receiveduploadingEnd();
@@ -979,7 +992,7 @@ TEST_F(MyFontsInProgram, CatalogueRowsShowTheirWholePictureAndTheirToggleByDayAn
         // The user's switch of the look in the bottom bar.
         if (!day) page->bottomView()->themeBtnClick();
         ASSERT_EQ(KXThemeManager::themeManager().isNight(), day);  // true: the day look
-        testing_support::spin(50);
+        testing_support::timersStartedBeforeFired(0);              // restyled
         const auto record = this->record("402", 1102);
         ASSERT_TRUE(record);
         KXMyFontslistCell* cell = cellAt(rowOf(record));
@@ -1034,13 +1047,13 @@ TEST_F(MyFontsInProgram, TheRowMenuAndTheTagPopUpOpenAtThePointer) {
         const auto font = record(c.section, c.fontid);
         ASSERT_TRUE(font);
         KXMyFontslistCell* cell = shownRow(font);
-        testing_support::spin(30);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         ASSERT_TRUE(cell);
         const QPoint at(c.x >= 0 ? c.x : cell->width() + c.x, 20);
         QTest::mouseClick(cell, Qt::RightButton, {}, at);
         ASSERT_TRUE(menu->isShown());
         ASSERT_TRUE(menu->targetView());
-        testing_support::spin(20);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         const QPoint pointer = cell->mapTo(content, at);
         const QRect panel(menu->targetView()->mapTo(content, QPoint(0, 0)), menu->targetView()->size());
         // Its top edge at the pointer, never past the window's right edge.
@@ -1056,7 +1069,7 @@ TEST_F(MyFontsInProgram, TheRowMenuAndTheTagPopUpOpenAtThePointer) {
         QTest::mouseClick(edit, Qt::LeftButton, {}, onEntry);
         auto* popover = page->findChild<KXFontGroupAddView*>();
         ASSERT_TRUE(popover);
-        testing_support::spin(20);
+        testing_support::timersStartedBeforeFired(0);  // laid out
         const int pointerY = window->mapFromGlobal(QCursor::pos()).y();
         const QRect box(popover->listBgView()->mapTo(window, QPoint(0, 0)), popover->listBgView()->size());
         const int overlayBottom = popover->mapTo(window, QPoint(0, popover->height())).y();
@@ -1064,7 +1077,7 @@ TEST_F(MyFontsInProgram, TheRowMenuAndTheTagPopUpOpenAtThePointer) {
         EXPECT_GE(box.top(), 0) << "its title inside the window";
         testing_support::grabToPng(window, QStringLiteral("my-fonts-tag-pop-up-%1").arg(c.fontid));
         popover->cancelClick();
-        testing_support::spin(20);
+        testing_support::timersStartedBeforeFired(0);  // closed
     }
 }
 
@@ -1079,7 +1092,7 @@ TEST_F(MyFontsInProgram, TheMenuOfAReusedRowActivatesWithItsOwnFontsPurchase) {
     // A click on the row reads the font's members' mark; the service refuses that activation.
     standin->scriptAnswer("fontActivate", StandinReply::error(500, "稍后再试"));
     cell->coverBtnClick();
-    ASSERT_TRUE(waitUntil([&] { return cell->toggleClickEnabled(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return cell->toggleClickEnabled(); }));
     ASSERT_TRUE(member->isMemberFont);
     ASSERT_FALSE(KXMemberGatePages::current()->topmostDialog() == KXMemberGatePages::Dialog::JoinOffer);
 
@@ -1092,7 +1105,7 @@ TEST_F(MyFontsInProgram, TheMenuOfAReusedRowActivatesWithItsOwnFontsPurchase) {
     menu->activeDelegate()->KXRightMenuAlertViewActiveFont();
     ASSERT_TRUE(waitUntil([&] { return standin->lastRequest("fontActivate").has_value(); }));
     EXPECT_EQ(standin->lastRequest("fontActivate")->form.value("add_fonts"), "1004");
-    testing_support::spin(100);
+    testing_support::standinAnswersHandled(standin.server(), "fontActivate");
     EXPECT_NE(KXMemberGatePages::current()->topmostDialog(), KXMemberGatePages::Dialog::JoinOffer)
         << "the bought font needs no membership";
     EXPECT_NE(KXMemberGatePages::current()->topmostDialog(), KXMemberGatePages::Dialog::TrialOffer);
@@ -1164,12 +1177,12 @@ TEST_F(MyFontsInProgram, TheResetButtonsBorderShowsWhetherTagsAreChosenByDayAndB
             page, QStringLiteral("my-fonts-reset-border-%1").arg(day ? "day" : "night"));
         EXPECT_TRUE(pixelIs(shot, leftEdge, theme.myFontsResetBtnNorColor(), 8));
         choose("401");
-        testing_support::spin(30);
+        testing_support::timersStartedBeforeFired(0);  // restyled
         shot = testing_support::screenshot(
             page, QStringLiteral("my-fonts-reset-border-chosen-%1").arg(day ? "day" : "night"));
         EXPECT_TRUE(pixelIs(shot, leftEdge, theme.myFontsResetButtonColor(), 8));
         choose("401");
-        testing_support::spin(30);
+        testing_support::timersStartedBeforeFired(0);  // restyled
     }
     page->bottomView()->themeBtnClick();  // back to the day look
 }
@@ -1210,7 +1223,7 @@ TEST_F(MyFontsInProgram, TheTagPopUpsNewCollectionEntryHasItsOwnImages) {
         return nullptr;
     };
     ASSERT_TRUE(waitUntil([&] { return cellNamed(QStringLiteral("创建分组")) != nullptr; }));
-    testing_support::spin(30);
+    testing_support::timersStartedBeforeFired(0);  // laid out
     for (bool day : {true, false}) {
         SCOPED_TRACE(day ? "day" : "night");
         if (!day) KXThemeManager::themeManager().setIsNight(false);

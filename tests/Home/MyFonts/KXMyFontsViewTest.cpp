@@ -18,10 +18,14 @@
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
 #include "standin/StandinServer.h"
+#include "support/LaterMarkers.h"
+#include "support/StandinAnswersHandled.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <QDir>
 #include <QFile>
@@ -111,14 +115,17 @@ class MyFontsPage : public ::testing::Test {
         page = new KXMyFontsView(&window);
         page->setGeometry(window.rect());
         page->show();
-        EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == sections; }, 8000))
+        EXPECT_TRUE(waitUntil([&] { return headerIds(*page) == sections; }))
             << headerIds(*page).join(",").toStdString();
         return page;
     }
-    // Lets late answers arrive (they must change nothing). The stand-in holds
-    // them back for a time, so a request sent after one comes back before it:
-    // a time it is, stretched as the others are.
-    void settle() { testing_support::spin(400); }
+    // Lets late answers arrive (they must change nothing): every answer the
+    // stand-in holds back has left and been handled, and the rows made of it
+    // on the pool have come.
+    void settle() {
+        testing_support::standinAnswersHandled(standin.server());
+        testing_support::poolWorkDone();
+    }
 
     ScopedStandin standin;
     std::shared_ptr<CellCoreDouble> core = std::make_shared<CellCoreDouble>();
