@@ -1,12 +1,12 @@
 #include "App/KXDesktopEntry.h"
 
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/SaveWhole.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -61,8 +61,7 @@ bool KXDesktopEntry::registerProgram(const QString& executable) {
     if (current.open(QIODevice::ReadOnly) && current.readAll() == wanted) return false;
     current.close();
     KXPaths::ensureDir(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(wanted) < 0 || !file.commit()) {
+    if (!saveWhole(path, wanted)) {
         KXLogWarn(QStringLiteral("cannot write the desktop entry %1").arg(path));
         return false;
     }

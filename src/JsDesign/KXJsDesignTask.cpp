@@ -3,6 +3,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/SaveWhole.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "ServiceCore/DataCore/KXBaseDBManager.h"
 #include "ServiceCore/DataCore/KXMLog.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -167,9 +167,9 @@ void KXJsDesignTask::writeLocked() {
         KXLogInfo(QStringLiteral("jsdesign:转化json失败,%1").arg(QStringLiteral("not serialisable")));
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        KXLogInfo(QStringLiteral("jsdesign:写入json失败，%1").arg(file.errorString()));
+    QString why;
+    if (!saveWhole(path, text, &why)) {
+        KXLogInfo(QStringLiteral("jsdesign:写入json失败，%1").arg(why));
         return;
     }
     KXLogInfo(QStringLiteral("jsdesign:写入json成功"));

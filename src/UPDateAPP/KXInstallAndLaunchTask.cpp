@@ -7,6 +7,7 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXLeftovers.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/SaveWhole.h"
 #include "ServiceCore/DataCore/KXAESCrypt.h"
 #include "ServiceCore/DataCore/KXDefaultsKeys.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <unistd.h>
@@ -225,12 +225,7 @@ bool KXInstallAndLaunchTask::writeBaseInfoToFile() {
     if (text.isEmpty()) return false;
     KXPaths::ensureDir(KXPaths::kxDataDir());
     QFile::remove(handOverFile());
-    QSaveFile file(handOverFile());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(text);
-        file.commit();
-    }
-    return true;
+    return saveWhole(handOverFile(), text);
 }
 
 void KXInstallAndLaunchTask::reopenApplication() {

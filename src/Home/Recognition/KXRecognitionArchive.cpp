@@ -1,6 +1,7 @@
 #include "Home/Recognition/KXRecognitionArchive.h"
 
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/SaveWhole.h"
 #include "ServiceCore/DataCore/KXMD5.h"
 
 #include <minizip/zip.h>
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -59,9 +59,8 @@ std::optional<KXRecognitionArchive::Files> KXRecognitionArchive::write(const QIm
     // The upload stays small: strong JPEG compression.
     if (!image.save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 10))
         return fail(QStringLiteral("cannot encode the picture"));
-    QSaveFile picture(files.picture);
-    if (!picture.open(QIODevice::WriteOnly) || picture.write(encoded) != encoded.size() || !picture.commit())
-        return fail(QStringLiteral("cannot write %1").arg(files.picture));
+    QString why;
+    if (!saveWhole(files.picture, encoded, &why)) return fail(why);
 
     QFile::remove(files.archive);
     if (!zipOne(files.archive, QFileInfo(files.picture).fileName(), encoded)) {

@@ -3,12 +3,12 @@
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/Paths/RegularFile.h"
+#include "Platform/Paths/SaveWhole.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -98,9 +98,7 @@ std::optional<QByteArray> loadPendingReport() {
 
 bool savePendingReport(const QByteArray& raw) {
     const QString path = pendingReportPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(raw) == raw.size() && file.commit();
+    return saveWhole(path, raw);
 }
 
 bool purgePendingReport() {

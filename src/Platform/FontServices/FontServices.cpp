@@ -5,6 +5,7 @@
 #include "Platform/FontServices/FontFile.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/SaveWhole.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -210,9 +210,7 @@ bool FontServices::ensureSessionConfig(Error* error) {
     QFile existing(file);
     bool onDisk = existing.open(QIODevice::ReadOnly) && existing.readAll() == text;
     if (!onDisk) {
-        QDir().mkpath(QFileInfo(file).path());
-        QSaveFile out(file);
-        onDisk = out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+        onDisk = saveWhole(file, text);
     }
     if (onDisk) {
         m_sessionConfigChecked = file.toUtf8() + text;

@@ -1,13 +1,14 @@
 #include "ServiceCore/DataCore/KXFileManager.h"
 
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/SaveWhole.h"
 #include "Platform/PropertyList/PropertyList.h"
+#include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXTransformer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -24,10 +25,9 @@ KXFileManager& KXFileManager::sharedKXFileManager() {
 
 void KXFileManager::writeEncryptDataWithDictionary(const QVariantMap& dictionary, const QString& pathKey) {
     const QString path = pathForDocumentWithComponent(pathKey);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(KXTransformer::sharedKXTransformer().returnDataWithDictionary(dictionary));
-    file.commit();
+    QString why;
+    if (!saveWhole(path, KXTransformer::sharedKXTransformer().returnDataWithDictionary(dictionary), &why))
+        KXLogWarn(QStringLiteral("%1 not saved: %2").arg(pathKey, why));
 }
 
 std::optional<QVariantMap> KXFileManager::returnDecryptDataByPathKey(const QString& pathKey) {

@@ -3,6 +3,7 @@
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/SaveWhole.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/FontsCore/KXAppScripts.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 namespace {
 
@@ -23,9 +23,9 @@ const QString kPluginName = QStringLiteral("QuillonetFont");
 QMutex installMutex;
 
 bool writeFile(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        KXLogError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    QString why;
+    if (!saveWhole(path, data, &why)) {
+        KXLogError(why);
         return false;
     }
     return true;
