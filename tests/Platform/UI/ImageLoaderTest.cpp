@@ -845,6 +845,7 @@ TEST_F(ImageLoaderTest, ABodyBeingWrittenIsNamedForItsProcess) {
 TEST_F(ImageLoaderTest, TheTrimKeepsTheBoundAndRemovesOnlyWhatTheStoreWrote) {
     loader.clearDiskCache();
     const QString store = storeFolder();
+    ASSERT_TRUE(QDir().mkpath(store));
     QTemporaryDir outside;
     const time_t now = ::time(nullptr);
     const qint64 mib = qint64(1) << 20;
@@ -944,6 +945,7 @@ TEST_F(ImageLoaderTest, AKeptCopyServesUntilItGoesStale) {
 // the picture comes from the network.
 TEST_F(ImageLoaderTest, WhatElseHasAPicturesNameIsNeitherReadNorReplaced) {
     loader.clearDiskCache();
+    ASSERT_TRUE(QDir().mkpath(storeFolder()));
     QTemporaryDir outside;
     const time_t future = ::time(nullptr) + 86400 * 365;
     const QString usersPicture = outside.filePath("mine.png");
@@ -1115,7 +1117,9 @@ TEST_F(ImageLoaderTest, AKeptCopyIsNeverTrimmedBeforeItsDecode) {
             EXPECT_EQ(loadOnce(server.url(waiting)).result, ImageLoader::Result::Loaded);
             loader.clearMemoryCache();
         }
-        // Far past the bound, stale long after the pictures.
+        // Far past the bound, stale long after the pictures. Clearing leaves no
+        // store folder; the loader makes it when it first keeps a copy.
+        ASSERT_TRUE(QDir().mkpath(store));
         const QString filler = store + QString(40, '0');
         sparseFile(filler, qint64(150) << 20, ::time(nullptr) + 86400 * 365);
         HeldDecoders held;
