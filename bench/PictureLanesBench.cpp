@@ -9,11 +9,10 @@
 #include "BenchSupport.h"
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "standin/StandinServer.h"
+#include "support/TestPictures.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QImageWriter>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -26,37 +25,6 @@ namespace {
 constexpr int kLarge = 10;
 constexpr int kSmall = 20;
 constexpr double kGoalMs = 2000;
-
-QByteArray encoded(const QImage& image, const char* format, bool progressive) {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setProgressiveScanWrite(progressive);
-    writer.setQuality(60);
-    if (!writer.write(image)) bench::fail(QStringLiteral("cannot encode a %1").arg(format));
-    return out;
-}
-
-// Noise keeps every coefficient: each decode takes its time.
-QByteArray largeJpeg() {
-    QImage image(4000, 4000, QImage::Format_RGB32);
-    quint32 x = 2463534242u;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int i = 0; i < image.width(); ++i) {
-            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-            line[i] = 0xFF000000u | (x & 0xFFFFFFu);
-        }
-    }
-    return encoded(image, "JPEG", true);
-}
-
-QByteArray smallPng() {
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    return encoded(image, "PNG", false);
-}
 
 struct Shown {
     QLabel label;
@@ -124,8 +92,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const QByteArray large = largeJpeg();
-    const QByteArray small = smallPng();
+    const QByteArray large = testing_support::noisyProgressiveJpeg({4000, 4000});
+    const QByteArray small = testing_support::solidPicture({40, 20}, Qt::darkGreen, "PNG");
+    if (large.isEmpty() || small.isEmpty()) bench::fail(QStringLiteral("cannot encode the pictures"));
     StandinServer server;
     for (int n = 0; n < rounds; ++n) {
         for (int i = 0; i < kLarge; ++i) {

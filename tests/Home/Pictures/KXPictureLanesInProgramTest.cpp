@@ -9,9 +9,7 @@
 #include "Platform/UI/ImageLoader/ImageLoader.h"
 #include "support/TestPictures.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
-#include <QImageWriter>
 #include <condition_variable>
 #include <mutex>
 
@@ -19,27 +17,8 @@ using namespace testing_support;
 
 namespace {
 
-// Noise keeps every coefficient: each decode takes its time.
 const QByteArray& largeJpeg() {
-    static const QByteArray jpeg = [] {
-        QImage image(4000, 4000, QImage::Format_RGB32);
-        quint32 x = 2463534242u;
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-            for (int i = 0; i < image.width(); ++i) {
-                x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-                line[i] = 0xFF000000u | (x & 0xFFFFFFu);
-            }
-        }
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "JPEG");
-        writer.setProgressiveScanWrite(true);
-        writer.setQuality(60);
-        EXPECT_TRUE(writer.write(image));
-        return out;
-    }();
+    static const QByteArray jpeg = noisyProgressiveJpeg({4000, 4000});
     return jpeg;
 }
 
@@ -65,6 +44,7 @@ class PictureLanesInProgram : public MainWindowListTest {
         ImageLoader::sharedLoader().clearMemoryCache();
         ImageLoader::sharedLoader().clearDiskCache();
         const QByteArray large = largeJpeg();
+        ASSERT_FALSE(large.isEmpty());
         ASSERT_LT(large.size(), 32 << 20);
         standin->setDownloadOverride(
             [gate = gate, large, small = solidPicture({40, 20}, Qt::darkGreen, "PNG")](
