@@ -181,6 +181,7 @@ TEST(KXSettingUpadateView, EnterpriseAccountsHaveNoShowActivatedSection) {
         KXSettingUpadateView* page = host.page();
         testing_support::spin(20);
         const bool enterprise = type == 16;
+        // Shown or hidden once, as the page is built from the account's type: nothing later changes it.
         EXPECT_EQ(page->activationView()->isVisible(), !enterprise);
         // The folder section 10 below the section shown above it.
         const QWidget* above = enterprise ? page->secBgView() : page->activationView();

@@ -210,9 +210,10 @@ TEST_F(SearchInWindowTest, ATagRowArrivingLateStaysUnderTheOpenSearchPage) {
     ASSERT_TRUE(list->otherTagBtnA().isEmpty()) << "the tag row came before the search page opened";
     showResult(page, "青柳", "101,102,103");
     ASSERT_TRUE(waitUntil([list] { return !list->otherTagBtnA().isEmpty(); }));
-    testing_support::spin(100);
+    testing_support::spin(100);  // for the picture below
 
-    // Where a tag button lies, the search page shows.
+    // Where a tag button lies, the search page shows. The row is made, stacked
+    // and shown in the one call that fills the list above: nothing later raises it.
     for (KXBaseButton* tag : list->otherTagBtnA()) {
         QWidget* shown = home->childAt(tag->mapTo(home, tag->rect().center()));
         EXPECT_TRUE(shown == page || page->isAncestorOf(shown)) << tag->title().toStdString();

@@ -19,6 +19,7 @@
 #include "ServiceCore/DataCore/KXMLogger.h"
 #include "support/CatalogueFixture.h"
 #include "support/ChildTest.h"
+#include "support/SqliteStatementRuns.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -532,19 +533,27 @@ TEST_F(CatalogueTest, ALookUpDoesNotWaitBehindALongReadAndANewerReadInterruptsTh
     std::atomic<bool> done{false};
     bool interrupted = false;
     KXFontEntryList result;
+    testing_support::SqliteStatementRuns longRead("x < 300000000");
     std::thread reader([&] {
         result = db().soringDataBySqlString(slow, &interrupted);
         done = true;
     });
-    QThread::msleep(100);
-    EXPECT_EQ(db().marketingInfoByFontid(601), "vip,new");
-    EXPECT_FALSE(done) << "the look-up answered while the long read was still running";
+    // The look-up is asked once the long read has begun to run. (Should it wait
+    // behind the read, the newer read below lets it go so that the test ends.)
+    EXPECT_TRUE(waitUntil([&] { return longRead.take() > 0; }, 60000)) << "the long read never ran";
+    std::future<QString> lookUp =
+        std::async(std::launch::async, [this] { return db().marketingInfoByFontid(601); });
+    const bool answered = lookUp.wait_for(std::chrono::milliseconds(testing_support::scaledMs(30000))) ==
+                          std::future_status::ready;
+    EXPECT_TRUE(answered) << "the look-up waited behind the long read";
+    EXPECT_FALSE(done) << "the long read ended before the look-up answered";
 
     // A newer read on the same channel ends the older one.
     KXSqlQuery newer = byDefaultSort("301");
     newer.channel = "list";
     EXPECT_EQ(firstIds(db().soringDataBySqlString(newer)), QList<int>{301});
     reader.join();
+    EXPECT_EQ(lookUp.get(), "vip,new");
     EXPECT_TRUE(interrupted);
     EXPECT_TRUE(result.empty());
 }
