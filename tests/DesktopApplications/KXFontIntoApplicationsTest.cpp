@@ -78,6 +78,7 @@ class FontIntoApplicationsTest : public MainWindowListTest {
         // font once in a run, so each run of the tests (--gtest_repeat) has a family of its own.
         ++run;
         renamedFont(song, testHome() + "/" + lateFamily() + ".ttf", lateFamily(), "Regular");
+        officeFoldersBefore = officeTemporaryFolders();
         apps->office = std::make_unique<RunningOffice>(apps->desktop.display(), apps->knownFonts);
         apps->inkscape = std::make_unique<RunningInkscape>(apps->desktop.display(), useOwnSessionBus());
     }
@@ -88,7 +89,15 @@ class FontIntoApplicationsTest : public MainWindowListTest {
     static void TearDownTestSuite() {
         delete apps;
         apps = nullptr;
+        // The office quits as a user's would: it leaves no temporary folder behind.
+        QStringList left = officeTemporaryFolders();
+        for (const QString& before : officeFoldersBefore) left.removeAll(before);
+        EXPECT_TRUE(left.isEmpty()) << "left in the temporary folder: " << left.join(", ").toStdString();
     }
+    static QStringList officeTemporaryFolders() {
+        return QDir(QDir::tempPath()).entryList({"lu*.tmp"}, QDir::Dirs | QDir::Hidden);
+    }
+    static inline QStringList officeFoldersBefore;
 
   protected:
     void SetUp() override {

@@ -116,6 +116,21 @@ elif do == "pdf":
     kind = command["kind"]
     doc.storeToURL(uno.systemPathToFileUrl(command["path"]), (prop("FilterName", kind + "_pdf_Export"),))
     out(ok=True)
+elif do == "quit":
+    # The documents go unsaved first: a changed one would ask before the office quits.
+    documents = desktop.getComponents().createEnumeration()
+    while documents.hasMoreElements():
+        doc = documents.nextElement()
+        try:
+            doc.setModified(False)
+            doc.close(True)
+        except Exception:
+            pass
+    try:
+        quitting = desktop.terminate()
+    except Exception:  # the bridge goes with the office
+        quitting = True
+    out(ok=bool(quitting))
 )PY";
 
 bool runQuietly(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {
@@ -191,7 +206,11 @@ RunningOffice::RunningOffice(const QString& display, const QString& fontDir) {
 RunningOffice::~RunningOffice() {
     if (m_office.state() == QProcess::NotRunning) return;
     resume();
-    // soffice is a launcher: the office it starts ends with the pipe's owner gone.
+    // Quit through its own interface, the office takes its temporary folder with it;
+    // soffice is a launcher that ends with the office.
+    if (probe({{"do", "quit"}}, 60000).value("ok").toBool() && m_office.waitForFinished(scaledMs(60000)))
+        return;
+    // Stuck: the office it started ends with the pipe's owner gone.
     runQuietly("pkill", {"-KILL", "-f", "UserInstallation=" + QUrl::fromLocalFile(m_profile).toString()});
     m_office.kill();
     m_office.waitForFinished(10000);
