@@ -106,8 +106,13 @@ class FontIntoApplicationsTest : public MainWindowListTest {
         MainWindowListTest::SetUp();
         installKXHudAlertPresenter();
         KXChangeFontTask::setTiming({20, 10, 1});
+        // The office answers in seconds at rest, many more on a busy machine: the
+        // program's bounds on its answer are for a stuck office, which one test stops.
+        LibreOfficeDriver::setBounds(
+            {.acceptMs = scaledMs(30000), .scriptMs = scaledMs(30000), .unacceptMs = scaledMs(15000)});
     }
     void TearDown() override {
+        LibreOfficeDriver::setBounds({});
         KXChangeFontTask::setTiming({});
         MainWindowListTest::TearDown();
     }
@@ -130,7 +135,7 @@ class FontIntoApplicationsTest : public MainWindowListTest {
         ASSERT_TRUE(row);
         click(row->aboveBtn());
         ASSERT_TRUE(waitUntil(
-            [&] { return reporter.clients.size() + reporter.errors.size() > reportsBefore; }, 60000))
+            [&] { return reporter.clients.size() + reporter.errors.size() > reportsBefore; }, 120000))
             << "the task never ended";
         EXPECT_TRUE(waitUntil([&] { return !turning(catalogueRow(fontid)); })) << "the row still turns";
     }
@@ -296,6 +301,7 @@ TEST_F(FontIntoApplicationsTest, WithNoApplicationInFrontTheRowEndsWithoutAScrip
 TEST_F(FontIntoApplicationsTest, AStoppedOfficeEndsTheTaskWithinItsBoundWithAReport) {
     ASSERT_TRUE(apps->office->prepare("writer", "Velvo 你好"));
     ASSERT_TRUE(inFront(KXAppTypeLibreOfficeWriter));
+    LibreOfficeDriver::setBounds({});  // the program's own: a stopped office never answers
     apps->office->stop();
     QElapsedTimer timer;
     timer.start();
