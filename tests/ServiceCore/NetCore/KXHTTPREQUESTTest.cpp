@@ -293,6 +293,7 @@ TEST_F(TransportTest, ErrorMatrix) {
         if (c.success) EXPECT_EQ(out.answer.value("quorvel_data").toMap(), data);
         if (!c.success) EXPECT_FALSE(out.error.localizedDescription.isEmpty());
 
+        KXHTTPREQUEST::httpServerErrorsRecorded();
         const QVariantMap record = KXFileManager::sharedKXFileManager()
                                        .returnDecryptDataByPathKey("httpServerError")
                                        .value_or(QVariantMap());
