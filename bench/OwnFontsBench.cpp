@@ -509,7 +509,9 @@ int runSignInAndClick(int argc, char** argv, int n, const QString& fonts) {
     while (!landed && waited.elapsed() < 10000) runFor(10);
     if (!landed) bench::fail("the sign-in was not answered");
     runFor(2500);
+    // A rest between the two, so that the click's first stretch is not counted with the sign-in.
     const double clickFrom = sampler.nowMs();
+    runFor(100);
     KXHomeViewController* home = window->contentViewController();
     home->tabViewTouched(home->entry(KXHomePageIdentifier::myFonts));
     runFor(4000);
