@@ -806,7 +806,8 @@ void KXHomeViewController::tabViewTouched(KXLeftTabView* tab) {
         global().setFilterD(QVariantMap());
         global().setTagfFilterStr(QString());
         m_myfontCorrentShowView = addPage(Id::myFonts, false);
-        m_rightListview->setTabTypeNum(1);
+        // The catalogue list lies under the page: reset on the next turn, so the page is drawn first.
+        Dispatch::onMain(this, [this] { m_rightListview->setTabTypeNum(1); });
     } else if (I == Id::recognition) {
         if (signedIn) {
             global().setFamilyFontState(false);
