@@ -355,6 +355,9 @@ void KXHomeViewController::viewDidLoad() {
     }
     connect(&KXHomePageRegistry::shared(), &KXHomePageRegistry::pagesChanged, this,
             &KXHomeViewController::refreshEntryAvailability);
+    // The overlay pages show while they read is made in a quiet moment after the window opened,
+    // not in the click on the first page that shows it (My fonts).
+    later(1000, [] { KXScreenLoadingView::sharedLoading(); });
 }
 
 void KXHomeViewController::setupData() {
