@@ -61,6 +61,7 @@ TEST_F(StandinTest, ScriptsApplyOnceOrAlwaysBeforeTheDefaultAnswer) {
 }
 
 TEST_F(StandinTest, ATransportGoneBeforeTheAnswerStillRunsTheCommonHandling) {
+    KXHTTPREQUEST::httpServerErrorsRecorded();
     KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary({{"errorinfo", ""}},
                                                                         "httpServerError");
     RecordingAlertPresenter hud;
