@@ -22,6 +22,7 @@
 #include "Home/MyFonts/KXMyFontslistCell.h"
 #include "Platform/FontServices/FontCacheWarmUp.h"
 #include "Platform/UI/Fonts/FontPreviewView.h"
+#include "Platform/UI/Style/ScrollerStyle.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/NetCore/KXHTTPBUSINESS.h"
@@ -51,6 +52,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -65,11 +67,22 @@ constexpr int kWheelMs = 3000;
 
 // ---- the main thread, watched from another thread ---------------------------
 
-// Samples every millisecond whether a thread waits in poll (the event loop at
-// rest); anything else (running, page faults, locks, files) is a stretch.
+// One stretch in which the main thread did not wait for events, in ms: its
+// start (the sampler's clock), its length, and of that the time it ran on a
+// core and the time it waited for one (a loaded machine's share).
+struct Stretch {
+    double start = 0, length = 0, cpu = 0, queued = 0;
+    int syscall = -1;  // a call it was seen waiting in (a lock, a file), -1 for none
+};
+
+// Samples every half millisecond whether a thread waits in poll (the event
+// loop at rest); anything else (running, page faults, locks, files) is a
+// stretch.
 class StretchSampler {
   public:
     explicit StretchSampler(QString syscallFile) : m_file(std::move(syscallFile)) {
+        m_schedFile = m_file;
+        m_schedFile.replace(QStringLiteral("/syscall"), QStringLiteral("/schedstat"));
         m_thread = std::thread([this] { run(); });
     }
     ~StretchSampler() { stop(); }
@@ -77,74 +90,102 @@ class StretchSampler {
         m_stop = true;
         if (m_thread.joinable()) m_thread.join();
     }
-    // Stretches that ended after fromMs (the sampler's clock), in ms.
-    std::vector<double> stretchesFrom(double fromMs) const {
+    // Stretches that ended after fromMs and began before toMs, cut to fromMs.
+    std::vector<Stretch> between(double fromMs, double toMs = 1e300) const {
         std::lock_guard lock(m_mutex);
-        std::vector<double> out;
-        for (const auto& [start, length] : m_stretches)
-            if (start + length >= fromMs) out.push_back(length - std::max(0.0, fromMs - start));
+        std::vector<Stretch> out;
+        for (const Stretch& s : m_stretches)
+            if (s.start + s.length >= fromMs && s.start < toMs) {
+                Stretch cut = s;
+                cut.length -= std::max(0.0, fromMs - s.start);
+                out.push_back(cut);
+            }
         return out;
     }
+    // Stretches that ended after fromMs (the sampler's clock), in ms.
+    std::vector<double> stretchesFrom(double fromMs) const { return lengths(between(fromMs)); }
     // Stretches that ended after fromMs and began before toMs, in ms.
     std::vector<double> stretchesBetween(double fromMs, double toMs) const {
-        std::lock_guard lock(m_mutex);
-        std::vector<double> out;
-        for (const auto& [start, length] : m_stretches)
-            if (start + length >= fromMs && start < toMs)
-                out.push_back(length - std::max(0.0, fromMs - start));
-        return out;
+        return lengths(between(fromMs, toMs));
     }
     // When the longest stretch that ended after fromMs began (the sampler's clock); -1 for none.
     double longestStartFrom(double fromMs) const {
-        std::lock_guard lock(m_mutex);
+        const std::vector<Stretch> all = between(fromMs);
         double at = -1, length = -1;
-        for (const auto& [start, l] : m_stretches)
-            if (start + l >= fromMs && l > length) {
-                length = l;
-                at = start;
+        for (const Stretch& s : all)
+            if (s.length > length) {
+                length = s.length;
+                at = s.start;
             }
         return at;
+    }
+    static std::vector<double> lengths(const std::vector<Stretch>& stretches) {
+        std::vector<double> out;
+        for (const Stretch& s : stretches) out.push_back(s.length);
+        return out;
     }
     double nowMs() const { return double(m_clock.nsecsElapsed()) / 1e6; }
     bool readable() const { return m_readable; }
 
   private:
+    static QByteArray readSmall(const QByteArray& path) {
+        char buffer[256];
+        const int fd = ::open(path.constData(), O_RDONLY);
+        if (fd < 0) return {};
+        const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+        ::close(fd);
+        return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+    }
+    // Nanoseconds run on a core and waited for one, so far.
+    std::pair<double, double> schedNow(const QByteArray& path) const {
+        const QList<QByteArray> fields = readSmall(path).split(' ');
+        return {fields.value(0).toDouble() / 1e6, fields.value(1).toDouble() / 1e6};
+    }
     void run() {
         m_clock.start();
-        double busySince = -1;
+        Stretch busy;
+        bool inStretch = false;
+        std::pair<double, double> schedAtStart;
         const QByteArray path = QFile::encodeName(m_file);
+        const QByteArray schedPath = QFile::encodeName(m_schedFile);
+        const auto close = [&](double now) {
+            const auto [cpu, queued] = schedNow(schedPath);
+            busy.length = now - busy.start;
+            busy.cpu = cpu - schedAtStart.first;
+            busy.queued = queued - schedAtStart.second;
+            std::lock_guard lock(m_mutex);
+            m_stretches.push_back(busy);
+        };
         while (!m_stop) {
-            char buffer[256];
-            const int fd = ::open(path.constData(), O_RDONLY);
-            if (fd < 0) break;
-            const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
-            ::close(fd);
-            if (n <= 0) break;
-            const QByteArray line(buffer, int(n));
+            const QByteArray line = readSmall(path);
+            if (line.isEmpty()) break;
             m_readable = true;
-            const int nr = line.split(' ').value(0).toInt();
-            const bool waiting = !line.startsWith("running") && (nr == 7 || nr == 271);  // poll, ppoll
+            const bool running = line.startsWith("running");
+            const int nr = running ? -1 : line.split(' ').value(0).toInt();
+            const bool waiting = nr == 7 || nr == 271;  // poll, ppoll
             const double now = nowMs();
-            if (!waiting && busySince < 0) busySince = now;
-            if (waiting && busySince >= 0) {
-                std::lock_guard lock(m_mutex);
-                m_stretches.emplace_back(busySince, now - busySince);
-                busySince = -1;
+            if (!waiting && !inStretch) {
+                inStretch = true;
+                busy = Stretch{now};
+                schedAtStart = schedNow(schedPath);
+            }
+            if (!waiting && !running) busy.syscall = nr;
+            if (waiting && inStretch) {
+                inStretch = false;
+                close(now);
             }
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        if (busySince >= 0) {
-            std::lock_guard lock(m_mutex);
-            m_stretches.emplace_back(busySince, nowMs() - busySince);
-        }
+        if (inStretch) close(nowMs());
     }
     QString m_file;
+    QString m_schedFile;
     QElapsedTimer m_clock;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_readable{false};
     mutable std::mutex m_mutex;
-    std::vector<std::pair<double, double>> m_stretches;
+    std::vector<Stretch> m_stretches;
 };
 
 double longest(const std::vector<double>& v) {
@@ -152,6 +193,36 @@ double longest(const std::vector<double>& v) {
 }
 int over(const std::vector<double>& v, double bound) {
     return int(std::count_if(v.begin(), v.end(), [bound](double x) { return x > bound; }));
+}
+
+// The longest stretch's share of a core and of waiting for one.
+const Stretch& longestOf(const std::vector<Stretch>& stretches) {
+    static const Stretch none;
+    const auto it = std::max_element(stretches.begin(), stretches.end(),
+                                     [](const Stretch& a, const Stretch& b) { return a.length < b.length; });
+    return it == stretches.end() ? none : *it;
+}
+// Stretches over bound even without their wait for a core.
+int overOnCore(const std::vector<Stretch>& stretches, double bound) {
+    return int(std::count_if(stretches.begin(), stretches.end(),
+                             [bound](const Stretch& s) { return s.length - s.queued > bound; }));
+}
+
+// A child run's figures of its stretches, each key after prefix; with
+// VELVO_BENCH_STRETCHES set, every stretch over a frame is listed on stderr
+// (start, length, on a core, waiting for one, a call it waited in).
+QVariantMap stretchFigures(const QString& prefix, const std::vector<Stretch>& stretches) {
+    const Stretch& top = longestOf(stretches);
+    if (qEnvironmentVariableIsSet("VELVO_BENCH_STRETCHES"))
+        for (const Stretch& s : stretches)
+            if (s.length > kFrameMs)
+                std::fprintf(stderr, "%s stretch at %.0f ms: %.1f ms, %.1f on a core, %.1f queued, call %d\n",
+                             qPrintable(prefix), s.start, s.length, s.cpu, s.queued, s.syscall);
+    return {{prefix + "Over16", over(StretchSampler::lengths(stretches), kFrameMs)},
+            {prefix + "Over16OnCore", overOnCore(stretches, kFrameMs)},
+            {prefix + "Longest", top.length},
+            {prefix + "LongestCpu", top.cpu},
+            {prefix + "LongestQueued", top.queued}};
 }
 
 // ---- the fonts ----------------------------------------------------------------
@@ -320,6 +391,7 @@ int runWheel(int argc, char** argv, int n) {
     QApplication app(argc, argv);
     FontCacheWarmUp::start();
     FontCacheWarmUp::wait();
+    ScrollerStyle::install();  // the program's scroll bars
     KXThemeManager::themeManager().setIsNight(true);
     LocalList source;
     for (int i = 0; i < n; ++i) {
@@ -331,6 +403,7 @@ int runWheel(int argc, char** argv, int n) {
         source.records.push_back(std::move(m));
     }
     TableView table;
+    table.setBackgroundColor(theme().myFontHeaderTopLineColor());  // as the page paints it
     table.resize(640, 600);
     table.setDataSource(&source);
     table.show();
@@ -376,7 +449,7 @@ int runWheel(int argc, char** argv, int n) {
         runFor(qint64(notch + 1) * kWheelMs / kNotches - clock.elapsed());
     }
     sampler.stop();
-    const std::vector<double> stretches = sampler.stretchesFrom(from);
+    const std::vector<Stretch> stretches = sampler.between(from);
     // Rows still waiting for their face: they wait at least until now.
     const double end = double(clock.nsecsElapsed()) / 1e6;
     QElapsedTimer settle;
@@ -384,11 +457,11 @@ int runWheel(int argc, char** argv, int n) {
     while (faced.size() < cameAt.size() && settle.elapsed() < 5000) runFor(20);
     for (auto it = cameAt.cbegin(); it != cameAt.cend(); ++it)
         if (!faced.contains(it.key())) faceWaits.push_back(end - it.value() + double(settle.elapsed()));
-    bench::printChildResult({{"over16", over(stretches, kFrameMs)},
-                             {"longest", longest(stretches)},
-                             {"rows", int(cameAt.size())},
-                             {"faceWaitMax", longest(faceWaits)},
-                             {"faceWaitMedian", bench::median(faceWaits)}});
+    QVariantMap result = stretchFigures(QStringLiteral("wheel"), stretches);
+    result.insert({{"rows", int(cameAt.size())},
+                   {"faceWaitMax", longest(faceWaits)},
+                   {"faceWaitMedian", bench::median(faceWaits)}});
+    bench::printChildResult(result);
     return 0;
 }
 
@@ -436,17 +509,16 @@ int runSignInAndClick(int argc, char** argv, int n, const QString& fonts) {
     while (!landed && waited.elapsed() < 10000) runFor(10);
     if (!landed) bench::fail("the sign-in was not answered");
     runFor(2500);
+    // A rest between the two, so that the click's first stretch is not counted with the sign-in.
     const double clickFrom = sampler.nowMs();
+    runFor(100);
     KXHomeViewController* home = window->contentViewController();
     home->tabViewTouched(home->entry(KXHomePageIdentifier::myFonts));
     runFor(4000);
     sampler.stop();
-    const std::vector<double> signIn = sampler.stretchesBetween(signInFrom, clickFrom);
-    const std::vector<double> click = sampler.stretchesFrom(clickFrom);
-    bench::printChildResult({{"signInOver16", over(signIn, kFrameMs)},
-                             {"signInLongest", longest(signIn)},
-                             {"clickOver16", over(click, kFrameMs)},
-                             {"clickLongest", longest(click)}});
+    QVariantMap result = stretchFigures(QStringLiteral("signIn"), sampler.between(signInFrom, clickFrom));
+    result.insert(stretchFigures(QStringLiteral("click"), sampler.between(clickFrom)));
+    bench::printChildResult(result);
     delete window;
     return 0;
 }
@@ -510,7 +582,7 @@ int main(int argc, char** argv) {
         const QVariantMap& w = wheel.result;
         const bench::ChildRun clicks = bench::runChild({"--click", QString::number(n), fonts}, childEnv);
         const QVariantMap& c = clicks.result;
-        if (!w.contains("longest") || !c.contains("clickLongest"))
+        if (!w.contains("wheelLongest") || !c.contains("clickLongest"))
             bench::fail("a child run printed no result");
 
         const QString of = QStringLiteral(" (%1 own fonts)").arg(n);
@@ -522,10 +594,10 @@ int main(int argc, char** argv) {
                     first.longestStretchMs, kStartStretchGoalMs, "ms");
         report.goal("later start, main window against none" + of, later.mainWindowMs / none.mainWindowMs,
                     kLaterStartRatio, "x");
-        report.goal("local list, 60 notches: stretches over 16 ms" + of, w.value("over16").toDouble(), 0,
+        report.goal("local list, 60 notches: stretches over 16 ms" + of, w.value("wheelOver16").toDouble(), 0,
                     "stretches");
-        report.goal("local list, 60 notches: longest stretch" + of, w.value("longest").toDouble(), kFrameMs,
-                    "ms");
+        report.goal("local list, 60 notches: longest stretch" + of, w.value("wheelLongest").toDouble(),
+                    kFrameMs, "ms");
         report.goal(QStringLiteral("local list: longest wait for a row's own face (%1 rows)%2")
                         .arg(w.value("rows").toInt())
                         .arg(of),
@@ -534,6 +606,18 @@ int main(int argc, char** argv) {
                     kFrameMs, "ms");
         report.goal("click on My fonts: longest main-thread stretch" + of, c.value("clickLongest").toDouble(),
                     kFrameMs, "ms");
+        // On a loaded machine a stretch is partly a wait for a core: what the thread itself spent.
+        for (const auto& [figures, prefix, what] :
+             {std::tuple{&w, "wheel", "local list, 60 notches"}, std::tuple{&c, "signIn", "sign-in landing"},
+              std::tuple{&c, "click", "click on My fonts"}})
+            report.note(
+                QStringLiteral("%1%2: longest stretch %3 ms, of it %4 ms on a core and %5 ms waiting "
+                               "for one; over 16 ms without the waits: %6")
+                    .arg(what, of)
+                    .arg(figures->value(prefix + QStringLiteral("Longest")).toDouble(), 0, 'f', 1)
+                    .arg(figures->value(prefix + QStringLiteral("LongestCpu")).toDouble(), 0, 'f', 1)
+                    .arg(figures->value(prefix + QStringLiteral("LongestQueued")).toDouble(), 0, 'f', 1)
+                    .arg(figures->value(prefix + QStringLiteral("Over16OnCore")).toInt()));
         growth.emplace_back(n, first.mainWindowMs);
         std::printf(
             "%d own fonts: fc-cache %.0f ms; first start %.0f ms (launch window at %.0f ms; longest stretch "
@@ -541,7 +625,8 @@ int main(int argc, char** argv) {
             "later %.0f ms; none %.0f ms; wheel: %d over 16 ms, longest %.1f ms, face wait median %.0f ms\n",
             n, fcCache, first.mainWindowMs, first.launchShownMs, first.longestStretchMs,
             first.longestStretchAtMs, first.stretchesOver100, later.mainWindowMs, none.mainWindowMs,
-            w.value("over16").toInt(), w.value("longest").toDouble(), w.value("faceWaitMedian").toDouble());
+            w.value("wheelOver16").toInt(), w.value("wheelLongest").toDouble(),
+            w.value("faceWaitMedian").toDouble());
         std::fflush(stdout);
     }
     if (growth.size() > 1)

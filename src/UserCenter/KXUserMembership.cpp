@@ -135,9 +135,8 @@ void KXUserMembership::storeWebFontDisplayFlag(bool read, const QByteArray& body
             flag = on ? QStringLiteral("1") : QStringLiteral("0");
         }
     }
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.setValue(Key::DisplayIsActivedFont, flag);
-    defaults.synchronize();
+    // The settings' writer thread saves it: the answer comes to the main thread after a sign-in.
+    UserDefaults::standard().setValue(Key::DisplayIsActivedFont, flag);
 }
 
 bool KXUserMembership::settingViewShowWebFonts() const {

@@ -355,6 +355,9 @@ void KXHomeViewController::viewDidLoad() {
     }
     connect(&KXHomePageRegistry::shared(), &KXHomePageRegistry::pagesChanged, this,
             &KXHomeViewController::refreshEntryAvailability);
+    // The overlay pages show while they read is made in a quiet moment after the window opened,
+    // not in the click on the first page that shows it (My fonts).
+    later(1000, [] { KXScreenLoadingView::sharedLoading(); });
 }
 
 void KXHomeViewController::setupData() {
@@ -806,7 +809,8 @@ void KXHomeViewController::tabViewTouched(KXLeftTabView* tab) {
         global().setFilterD(QVariantMap());
         global().setTagfFilterStr(QString());
         m_myfontCorrentShowView = addPage(Id::myFonts, false);
-        m_rightListview->setTabTypeNum(1);
+        // The catalogue list lies under the page: reset on the next turn, so the page is drawn first.
+        Dispatch::onMain(this, [this] { m_rightListview->setTabTypeNum(1); });
     } else if (I == Id::recognition) {
         if (signedIn) {
             global().setFamilyFontState(false);

@@ -124,8 +124,8 @@ qint64 errcodeOf(const QVariantMap& answer) {
 
 void storeCollectVersion(const QVariant& version) {
     auto& defaults = UserDefaults::standard();
+    // The settings' writer thread saves it: this runs on the main thread as a sign-in lands.
     defaults.setValue(QStringLiteral("collect_version"), Json::isNull(version) ? QVariant() : version);
-    defaults.synchronize();
 }
 
 // A login with an empty name is a login with the stored token; the transport

@@ -151,7 +151,7 @@ void applyCommonHandling(const QVariantMap& answer, const QVariantMap& parameter
     if (errcode == 0) return;
     const QString message = Json::toText(answer.value(QStringLiteral("message")));
     if (message.contains(QStringLiteral("参数错误"))) KXLogWarn(QStringLiteral("-----%1").arg(message));
-    if (errcode != 126) KXHTTPREQUEST::writeHttpServerError(message, parameter);
+    if (errcode != 126) KXHTTPREQUEST::recordHttpServerError(message, parameter);
     if (errcode == 122) {
         KXHomeNotification::post(KXHomeNotification::loginOutPayload());
         return;
@@ -449,7 +449,7 @@ void KXHTTPREQUEST::PostJsonWithURLString(const QString& urlString, QVariantMap&
         request.body = KXHTTPREQUEST::formEncode(sent);
         Private::fetchAnswer(state, std::move(request), [sent, success, fail](const AnswerResult& result) {
             if (auto* error = std::get_if<KXHTTPError>(&result)) {
-                writeHttpServerError(error->localizedDescription, sent);
+                recordHttpServerError(error->localizedDescription, sent);
                 if (fail) fail(*error);
                 return;
             }
@@ -567,7 +567,32 @@ QString KXHTTPREQUEST::getFadeMacAddress() {
     return mac;
 }
 
+namespace {
+
+// Never destroyed: a record asked for at exit is still written.
+Dispatch::SerialQueue& errorRecordQueue() {
+    static auto* queue = new Dispatch::SerialQueue(QStringLiteral("httpServerError"));
+    return *queue;
+}
+
+}  // namespace
+
+void KXHTTPREQUEST::recordHttpServerError(const QString& message, const QVariantMap& param) {
+    // The time of the error, not of the write.
+    errorRecordQueue().async(
+        [at = getCurrentTimes(), message, param] { writeHttpServerErrorAt(at, message, param); });
+}
+
+void KXHTTPREQUEST::httpServerErrorsRecorded() {
+    errorRecordQueue().sync([] {});
+}
+
 void KXHTTPREQUEST::writeHttpServerError(const QString& message, const QVariantMap& param) {
+    writeHttpServerErrorAt(getCurrentTimes(), message, param);
+}
+
+void KXHTTPREQUEST::writeHttpServerErrorAt(const QString& at, const QString& message,
+                                           const QVariantMap& param) {
     static QMutex mutex;
     QMutexLocker lock(&mutex);
     KXFileManager& files = KXFileManager::sharedKXFileManager();
@@ -587,7 +612,7 @@ void KXHTTPREQUEST::writeHttpServerError(const QString& message, const QVariantM
     const QString previous = record.value(QStringLiteral("errorinfo")).toString();
     if (previous.size() > kNestedErrorInfoMax)
         record.insert(QStringLiteral("errorinfo"), previous.left(kNestedErrorInfoMax));
-    QString info = QStringLiteral("%1:%2\n").arg(getCurrentTimes(), message);
+    QString info = QStringLiteral("%1:%2\n").arg(at, message);
     const QString json = dicToJsonString(record);
     if (!json.isNull()) info += json;
     record.insert(QStringLiteral("errorinfo"), info);

@@ -113,7 +113,14 @@ class KXHTTPREQUEST : public QObject {
     // The local time as "yyyy-MM-dd HH:mm:ss".
     static QString getCurrentTimes();
     // Updates the last HTTP error record ("httpServerError"); secrets in param are left out.
+    // Reads and writes the file on the calling thread.
     static void writeHttpServerError(const QString& message, const QVariantMap& param);
+    // The same on the error record's own queue, in the order asked: the transport's failures
+    // (a report of thousands of fonts failing chunk by chunk offline) never wait for the disk
+    // on the main thread. Any thread.
+    static void recordHttpServerError(const QString& message, const QVariantMap& param);
+    // Waits until every error asked for so far is in the record.
+    static void httpServerErrorsRecorded();
     // Pretty-printed JSON of the dictionary with every key and value as text.
     static QString dicToJsonString(const QVariantMap& dictionary);
     // The download folder (KXDownloadFolder), ending in "/", created when missing. The argument is not used.
@@ -137,6 +144,9 @@ class KXHTTPREQUEST : public QObject {
     static QNetworkAccessManager* sharedNetworkManager();
 
   private:
+    // at: the error's time as getCurrentTimes gives it.
+    static void writeHttpServerErrorAt(const QString& at, const QString& message, const QVariantMap& param);
+
     struct Private;
     std::shared_ptr<Private> d;
 };

@@ -91,6 +91,7 @@ TEST_F(HomeLargeAnswersTest, AnOversizedTagListIsRefusedWhileTheWindowGoesOnAndT
 }
 
 TEST_F(HomeLargeAnswersTest, AWindowClosedWhileItsLargeTagListIsDecodedReceivesNothing) {
+    KXHTTPREQUEST::httpServerErrorsRecorded();
     KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary({{"errorinfo", ""}},
                                                                         "httpServerError");
     StandinReply reply;

@@ -165,6 +165,8 @@ TEST_F(HomeWindowTest, PagesThatNeedSignInShowTheLoginWindowAndAddNoPage) {
 }
 
 TEST_F(HomeWindowTest, TheHelpPageOpensOnlyWebAddresses) {
+    // No address of the service yet: an earlier run of this test left a refused one.
+    UserDefaults::standard().remove(KXDefaultsKey::help_url);
     makeHome();
     home->tabViewTouched(home->entry(Id::commonProblem));
     ASSERT_EQ(opened.size(), 1);

@@ -279,6 +279,7 @@ TEST_F(TransportTest, ErrorMatrix) {
     standin->setDefaultAnswer("matrix", StandinServer::envelope(data));
     for (const MatrixCase& c : cases) {
         SCOPED_TRACE(c.name);
+        KXHTTPREQUEST::httpServerErrorsRecorded();  // no earlier failure's record lands after the reset
         KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary(
             {{"errorinfo", ""}}, "httpServerError");  // the first error after none only creates the record
         RecordingAlertPresenter hud;
@@ -293,6 +294,7 @@ TEST_F(TransportTest, ErrorMatrix) {
         if (c.success) EXPECT_EQ(out.answer.value("quorvel_data").toMap(), data);
         if (!c.success) EXPECT_FALSE(out.error.localizedDescription.isEmpty());
 
+        KXHTTPREQUEST::httpServerErrorsRecorded();
         const QVariantMap record = KXFileManager::sharedKXFileManager()
                                        .returnDecryptDataByPathKey("httpServerError")
                                        .value_or(QVariantMap());
@@ -321,6 +323,7 @@ TEST_F(TransportTest, ErrorMatrix) {
 }
 
 TEST_F(TransportTest, ErrorRecordNestsThePreviousRecordAndKeepsNoSecrets) {
+    KXHTTPREQUEST::httpServerErrorsRecorded();
     KXFileManager::sharedKXFileManager().removeFileByPathkey("httpServerError");
     const QVariantMap param{{"tag", "117"},     {"phone", "13800000000"}, {"code", "4321"},
                             {"password", "pw"}, {"token", "tok"},         {"secret", "s"}};

@@ -61,6 +61,7 @@ TEST_F(StandinTest, ScriptsApplyOnceOrAlwaysBeforeTheDefaultAnswer) {
 }
 
 TEST_F(StandinTest, ATransportGoneBeforeTheAnswerStillRunsTheCommonHandling) {
+    KXHTTPREQUEST::httpServerErrorsRecorded();
     KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary({{"errorinfo", ""}},
                                                                         "httpServerError");
     RecordingAlertPresenter hud;
@@ -70,6 +71,7 @@ TEST_F(StandinTest, ATransportGoneBeforeTheAnswerStillRunsTheCommonHandling) {
     standin->scriptAnswer("late", late);
     EXPECT_EQ(postAndForget("late").value("errcode").toInt(), 8);
     ASSERT_EQ(hud.huds.size(), 1);
+    KXHTTPREQUEST::httpServerErrorsRecorded();
     const auto record = KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey("httpServerError");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->value("param").toMap().value("tag").toString(), "150");
