@@ -307,8 +307,15 @@ TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) 
                  return missing("update window managed alone");
              testing_support::RunningVelvo second(standin->baseUrl());
              second.start();
-             if (!second.waitForExit() || second.process.exitCode() != 0)
+             if (!second.waitForExit() || second.process.exitStatus() != QProcess::NormalExit ||
+                 second.process.exitCode() != 0) {
+                 ADD_FAILURE() << "the second start: running "
+                               << (second.process.state() != QProcess::NotRunning) << ", crashed "
+                               << (second.process.exitStatus() != QProcess::NormalExit) << ", exit code "
+                               << second.process.exitCode() << "\n"
+                               << second.process.readAllStandardError().right(2000).toStdString();
                  return missing("second start handing over");
+             }
              if (!waitUntil([&] { return window->isVisible() && x.stacking().contains(main); }))
                  return missing("main window back");
              return update;
