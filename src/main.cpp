@@ -28,8 +28,6 @@
 int main(int argc, char** argv) {
     KXQuitSignals::install();
     QApplication app(argc, argv);
-    // Before anything draws text: new font files are read once, beside the main thread.
-    FontCacheWarmUp::start();
     QApplication::setApplicationName(QStringLiteral("velvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velvo"));
     QApplication::setApplicationVersion(BuildIdentity::version());
@@ -48,6 +46,11 @@ int main(int argc, char** argv) {
 
     // Another program of this user runs: it takes the link (or comes to the front).
     if (KXSingleInstance::handOver(KXSingleInstance::defaultName(), link, 1000)) return 0;
+
+    // Before anything draws text: new font files are read once, beside the main thread.
+    // Not before the hand-over: a start that hands over ends while it would still run,
+    // its toolkit gone under it.
+    FontCacheWarmUp::start();
 
     // Links in a browser open the program that runs now, through the path that outlives an update.
     KXDesktopEntry::registerProgram(KXInstalledProgram().launcher());

@@ -46,23 +46,15 @@ def prop(name, value):
     p.Name, p.Value = name, value
     return p
 
-def chars(obj):
-    found = []
-    def walk(o, depth):
-        try:
-            if o.getPropertySetInfo().hasPropertyByName("CharFontName"):
-                found.append(o)
-                return
-        except Exception:
-            pass
-        try:
-            n = o.getCount()
-        except Exception:
-            return
-        for i in range(n):
-            walk(o.getByIndex(i), depth + 1)
-    walk(obj, 0)
-    return found
+# What the test selected, read on its own terms: a cell range is itself the
+# target; text ranges and shapes come as the members of a collection.
+def chars(selection):
+    try:
+        if selection.getPropertySetInfo().hasPropertyByName("CharFontName"):
+            return [selection]
+    except Exception:
+        pass
+    return [selection.getByIndex(i) for i in range(selection.getCount())]
 
 do = command["do"]
 if do == "ready":

@@ -1,11 +1,14 @@
 // User defaults, property lists, JSON and the configuration: values that must
 // survive a restart of their store and come back as they went in.
 
+#include "Home/HomeData/KXRecentFonts.h"
 #include "Platform/Config/AppConfig.h"
+#include "Platform/CrashGuard/CrashReportStore.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
+#include "ServiceCore/DataCore/KXFileManager.h"
 #include "support/ChildTest.h"
 #include "support/TestSupport.h"
 #include "support/Warnings.h"
@@ -16,9 +19,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 TEST(UserDefaults, ValuesSurviveARestartAndAbsentValuesRemoveKeys) {
     const QString path = KXPaths::defaultsFile();
@@ -170,15 +176,56 @@ TEST(KXPaths, DocumentsFollowTheUsersFolderSettings) {
 
 namespace {
 
+// Fills a mounted folder to the last block.
+void fill(const QString& folder) {
+    QFile filler(folder + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) > 0) {
+    }
+}
+
+bool mountSmallDisk(const QString& folder, unsigned long flags = 0) {
+    return QDir().mkpath(folder) &&
+           ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", flags, "size=64k") == 0;
+}
+
 // Run alone in a mount namespace of its own (see below): the settings file
 // and a property list on a small file system, full, then read-only. Each
 // write fails saying why, each file keeps what it held, and the settings
-// tell it once while their writes keep failing.
+// tell it once while their writes keep failing. The program's other files
+// of the user's (the fonts used lately, a crash report not yet sent) keep theirs too,
+// each on a small disk of its own where the program keeps it.
 TEST(UnwritableDisk, DISABLED_FilesKeepWhatTheyHeld) {
     const QString folder = testing_support::testHome() + "/disk";
-    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(mountSmallDisk(folder)) << std::strerror(errno);
+    const struct {
+        const char* name;
+        QString folder;  // the file's own folder
+        std::function<void(const QString&)> write;
+        std::function<QString()> read;
+    } writers[] = {
+        {"the fonts used lately, an archive of the user's",
+         QFileInfo(
+             KXFileManager::sharedKXFileManager().pathForDocumentWithComponent(KXRecentFonts::kActiveUsedKey))
+             .path(),
+         [](const QString& id) { KXRecentFonts::toggleActiveUsed(id); },
+         [] { return KXRecentFonts::activeUsedIds().join(','); }},
+        {"the crash report waiting to be sent", QFileInfo(CrashReportStore::pendingReportPath()).path(),
+         [](const QString& text) { CrashReportStore::savePendingReport(text.toUtf8()); },
+         [] { return QString::fromUtf8(CrashReportStore::loadPendingReport().value_or(QByteArray())); }},
+    };
+    QHash<QString, QStringList> heldIn;  // each writer's folder: what it holds
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(mountSmallDisk(w.folder)) << std::strerror(errno);
+        w.write("before");
+        ASSERT_EQ(w.read(), "before");
+        QStringList& held = heldIn[w.folder];
+        held = QDir(w.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) << "filler";
+        held.sort();
+    }
     const QByteArray native = QFile::encodeName(folder);
-    ASSERT_EQ(::mount("tmpfs", native.constData(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
     const QString settingsPath = folder + "/settings.json";
     const QString listPath = folder + "/list.plist";
     {
@@ -193,12 +240,11 @@ TEST(UnwritableDisk, DISABLED_FilesKeepWhatTheyHeld) {
         if (readOnly) {
             ASSERT_EQ(::mount("tmpfs", native.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0)
                 << std::strerror(errno);
+            for (const auto& w : writers)
+                ASSERT_TRUE(mountSmallDisk(w.folder, MS_REMOUNT | MS_RDONLY)) << std::strerror(errno);
         } else {
-            QFile filler(folder + "/filler");
-            ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray block(4096, 'x');
-            while (filler.write(block) > 0) {
-            }
+            ASSERT_NO_FATAL_FAILURE(fill(folder));
+            for (const auto& w : writers) ASSERT_NO_FATAL_FAILURE(fill(w.folder));
         }
         Warnings warnings;
         {
@@ -218,6 +264,14 @@ TEST(UnwritableDisk, DISABLED_FilesKeepWhatTheyHeld) {
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{"filler", "list.plist", "settings.json"}))
             << "nothing half-written stays";
+        for (const auto& w : writers) {
+            SCOPED_TRACE(w.name);
+            w.write("after");
+            EXPECT_EQ(w.read(), "before");
+            EXPECT_EQ(QDir(w.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      heldIn[w.folder])
+                << "nothing half-written stays";
+        }
     }
 }
 

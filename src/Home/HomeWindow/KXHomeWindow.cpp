@@ -7,6 +7,7 @@
 #include "Platform/UI/Style/PlainToolTips.h"
 #include "Platform/UI/Style/ScrollerStyle.h"
 #include "Platform/UI/Windows/KXMainWindowRegistry.h"
+#include "Platform/UI/Windows/OwnedWindow.h"
 #include "Platform/UI/Windows/WindowBackground.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
@@ -32,7 +33,9 @@ namespace {
 // one, as it does for a window a web view is put into), before the window
 // manager hears of it; it hears of it for the dialog-type windows only,
 // kOwnedWindow. A window with a parent widget is the transient of its parent's
-// window, as the toolkit makes it (else of the main window too).
+// window, as the toolkit makes it (else of the main window too). When the main
+// window comes back after it gave way (the settings' update check hides it),
+// the windows it owns are announced again: the window manager forgot them.
 class KXOwnWindowsAbove : public QObject {
   public:
     explicit KXOwnWindowsAbove(QWidget* mainWindow) : QObject(mainWindow), m_main(mainWindow) {
@@ -43,6 +46,12 @@ class KXOwnWindowsAbove : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show && event->type() != QEvent::WinIdChange) return false;
         if (!watched->isWidgetType()) return false;
+        if (watched == m_main && event->type() == QEvent::Show) {
+            // Queued: the show event comes before the main window is mapped.
+            QMetaObject::invokeMethod(
+                this, [this] { announceOwnedAgain(); }, Qt::QueuedConnection);
+            return false;
+        }
         auto* w = static_cast<QWidget*>(watched);
         if (w == m_main || !w->isWindow() || qobject_cast<KXHomeWindow*>(w)) return false;
         const Qt::WindowType type = w->windowType();
@@ -57,6 +66,15 @@ class KXOwnWindowsAbove : public QObject {
     }
 
   private:
+    void announceOwnedAgain() {
+        QWindow* mainHandle = m_main->windowHandle();
+        if (!mainHandle || !m_main->isVisible()) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != m_main && w->isVisible() && w->windowHandle() &&
+                w->windowHandle()->transientParent() == mainHandle)
+                OwnedWindow::announceOwnerAgain(w->windowHandle());
+    }
+
     QWidget* m_main;
 };
 

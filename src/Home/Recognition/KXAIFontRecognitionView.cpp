@@ -8,6 +8,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/UI/Fonts/SystemFont.h"
 #include "Platform/UI/Layout/Layout.h"
+#include "Platform/UI/Windows/WindowCentring.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "Widgets/Base/KXLabel.h"
 #include "Widgets/Base/KXLayerMaskView.h"
@@ -304,11 +305,9 @@ void KXAIFontRecognitionView::imageFileWithPathArray(const QStringList& paths) {
                 else
                     KXToast::showKXToastTitle(QStringLiteral("无识别结果,请重新选择"), 0, weak);
             };
-            windowController->show();
-            windowController->raise();
-            if (QScreen* screen = windowController->screen())
-                windowController->move(screen->availableGeometry().center() -
-                                       windowController->rect().center());
+            // Placed before it shows: moved after, it appeared where the window
+            // manager put it and then jumped, and a click aimed at it missed.
+            showWindowCentred(windowController, windowController->screen());
         });
 }
 

@@ -4,12 +4,14 @@
 // never brings it over the window that belongs to it. And the main window's
 // dark column, which moves the window only when dragged.
 
+#include "App/AppDelegate.h"
 #include "Home/HomeWindow/HomeWindowTestSupport.h"
 #include "Home/HomeWindow/KXHomeServicesSetup.h"
 #include "Home/HomeWindow/KXHomeWindow.h"
 #include "Home/MyCollections/KXPublishFavorites.h"
 #include "Home/MyFonts/KXMyFontsView.h"
 #include "Home/Preferences/KXAppSettingViewController.h"
+#include "Home/Preferences/KXSettingUpadateView.h"
 #include "Home/Recognition/KXAIFontRecognitionView.h"
 #include "Home/Recognition/KXAIFontRecognitionViewController.h"
 #include "Home/Upload/KXFontUploadWindowController.h"
@@ -21,6 +23,7 @@
 #include "Platform/Notifications/KXNotificationCenter.h"
 #include "PurchaseWindowOverMainWindow.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
+#include "UPDateAPP/KXOutlineButton.h"
 #include "UPDateAPP/KXUPDateAPPView.h"
 #include "UPDateAPP/KXUPDateCenterWC.h"
 #include "Widgets/Alerts/KXBaseAlertChooseView.h"
@@ -153,6 +156,7 @@ class OwnedWindowsStackingTest : public PurchaseWindowOverMainWindowTest {
     void TearDown() override {
         KXHomeWindowHooks::shared().upDateAppNoti = {};
         KXHomeWindowHooks::shared().showAppUpdateWindow = {};
+        AppDelegate::sharedAppDelegate()->setShowWindow(nullptr);
         PurchaseWindowOverMainWindowTest::TearDown();
     }
     // The main window's page of that entry, as the user opens it.
@@ -263,6 +267,57 @@ TEST_F(OwnedWindowsStackingTest, DISABLED_AClickOnTheMainWindowLeavesThemAbove) 
                      return update != nullptr;
                  }))
                  return missing("update window");
+             return update;
+         }},
+        // The settings' 检查更新 hides the main window while the update window
+        // opens; a second start of the program brings it back. The window
+        // manager forgot whose the update window was while the main window was away.
+        {"the update window, from the settings' 检查更新, the main window brought back by a second start",
+         [&]() -> QWidget* {
+             const QString url = StandinPackages::publish(standin.server(), "velvo_9.0.1_amd64.deb",
+                                                          QByteArray(400000, 'd'), 40000);
+             standin->setDefaultAnswer("version", StandinServer::envelope(QVariantMap{{"version", "9.0.1"},
+                                                                                      {"content", "notes"},
+                                                                                      {"switch_type", 0},
+                                                                                      {"upgrade_url", url},
+                                                                                      {"download", url}}));
+             installHomeWindowServices();
+             openMainWindow();
+             // As the launch hands the window over and listens for later starts.
+             AppDelegate::sharedAppDelegate()->setShowWindow(window);
+             AppDelegate::sharedAppDelegate()->addWebBrowserMonitor();
+             const auto main = xcb_window_t(window->winId());
+             if (!waitUntil([&] { return x.stacking().contains(main); }))
+                 return missing("the main window managed");
+             auto* page = openEntry<KXSettingUpadateView>(KXHomePageIdentifier::settings);
+             if (!page) return missing("the settings page");
+             page->checkUpdateBtn()->click();
+             QPointer<KXUPDateCenterWC> update;
+             if (!waitUntil([&] {
+                     for (QWidget* w : QApplication::topLevelWidgets())
+                         if (auto* u = qobject_cast<KXUPDateCenterWC*>(w); u && u->isVisible()) update = u;
+                     return update && !window->isVisible();
+                 }))
+                 return missing("update window in the main window's place");
+             // The window manager has the update window and no longer the main window.
+             if (!waitUntil([&] {
+                     const QList<xcb_window_t> stack = x.stacking();
+                     return update && stack.contains(xcb_window_t(update->winId())) && !stack.contains(main);
+                 }))
+                 return missing("update window managed alone");
+             testing_support::RunningVelvo second(standin->baseUrl());
+             second.start();
+             if (!second.waitForExit() || second.process.exitStatus() != QProcess::NormalExit ||
+                 second.process.exitCode() != 0) {
+                 ADD_FAILURE() << "the second start: running "
+                               << (second.process.state() != QProcess::NotRunning) << ", crashed "
+                               << (second.process.exitStatus() != QProcess::NormalExit) << ", exit code "
+                               << second.process.exitCode() << "\n"
+                               << second.process.readAllStandardError().right(2000).toStdString();
+                 return missing("second start handing over");
+             }
+             if (!waitUntil([&] { return window->isVisible() && x.stacking().contains(main); }))
+                 return missing("main window back");
              return update;
          }},
         // Nothing in the program opens these three yet.

@@ -10,6 +10,7 @@
 #include "Home/MyFonts/KXMyFontsPagesSetup.h"
 #include "Home/MyFonts/KXMyFontsTag.h"
 #include "Home/MyFonts/KXMyFontsView.h"
+#include "Home/MyFonts/KXMyFontslistCell.h"
 #include "KXMyFontsTestSupport.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
@@ -17,6 +18,7 @@
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "UserCenter/KXUserCenterConfig.h"
 #include "Widgets/Alerts/KXBaseAlertEditView.h"
+#include "standin/StandinDemoCatalogue.h"
 #include "standin/StandinServer.h"
 #include "support/LaterMarkers.h"
 #include "support/StandinAnswersHandled.h"
@@ -25,16 +27,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace myfonts_test;
 
 namespace {
+
+const QColor kDayInk(0x22, 0x22, 0x22);
+const QColor kNightInk(0xe6, 0xe6, 0xe6);
 
 // Tags A (401), B (402, the default) and C (403, empty), in that order.
 QVariantMap tagsAnswer() {
@@ -43,11 +52,37 @@ QVariantMap tagsAnswer() {
                                          tag("403", "C", {})}}});
 }
 
-QVariantMap tagInfoAnswer() {
+// The service's name pictures of the cloud fonts, "names/<id>.png" and
+// "names/<id>_night.png": the name drawn dark for the day look, light for the night's.
+std::optional<StandinDownload> servedNamePicture(const QString& name) {
+    static const QRegularExpression picture(QStringLiteral(R"(^names/(\d+)(_night)?\.png$)"));
+    const QRegularExpressionMatch m = picture.match(name);
+    if (!m.hasMatch()) return std::nullopt;
+    const bool night = !m.captured(2).isEmpty();
+    const QImage drawn = StandinDemoCatalogue::renderPreview(testing_support::fixture("fonts/zh-en.ttf"), 0,
+                                                             QStringLiteral("字体%1").arg(m.captured(1)), 48,
+                                                             night ? kNightInk : kDayInk);
+    StandinDownload download;
+    QBuffer png(&download.data);
+    if (drawn.isNull() || !png.open(QIODevice::WriteOnly) || !drawn.save(&png, "PNG")) return std::nullopt;
+    download.contentType = "image/png";
+    return download;
+}
+
+// A cloud font's record as the service lists it, with its name pictures.
+QVariantMap record(const StandinServer& server, int fontid) {
+    QVariantMap font = fontDict(fontid);
+    font.insert("image", server.downloadUrl(QStringLiteral("names/%1.png").arg(fontid)));
+    font.insert("night_image", server.downloadUrl(QStringLiteral("names/%1_night.png").arg(fontid)));
+    return font;
+}
+
+QVariantMap tagInfoAnswer(const StandinServer& server) {
     return StandinServer::envelope(QVariantMap{
         {"tag_info",
-         QVariantList{QVariantMap{{"tag_id", "402"}, {"fonts", QVariantList{fontDict(1102), fontDict(1103)}}},
-                      QVariantMap{{"tag_id", "401"}, {"fonts", QVariantList{fontDict(1101)}}}}}});
+         QVariantList{QVariantMap{{"tag_id", "402"},
+                                  {"fonts", QVariantList{record(server, 1102), record(server, 1103)}}},
+                      QVariantMap{{"tag_id", "401"}, {"fonts", QVariantList{record(server, 1101)}}}}}});
 }
 
 // One preview per requested id: "<base>img/<id>-<text>.png".
@@ -97,8 +132,11 @@ class MyFontsPage : public ::testing::Test {
         user().setWebActiveFontList({});
         KXThemeManager::themeManager().setIsNight(true);
         standin->setDefaultAnswer("getMyTag", tagsAnswer());
-        standin->setDefaultAnswer("getTagInfo", tagInfoAnswer());
-        standin->setDefaultAnswer("getUseFonts", recentAnswer({1001}));
+        standin->setDownloadOverride(servedNamePicture);
+        standin->setDefaultAnswer("getTagInfo", tagInfoAnswer(standin.server()));
+        standin->setDefaultAnswer(
+            "getUseFonts", StandinServer::envelope(
+                               QVariantMap{{"active_info", QVariantList{record(standin.server(), 1001)}}}));
         standin->setDefaultAnswer("getFontsImg", &previewsFor);
         window.resize(760, 640);
         window.show();
@@ -395,11 +433,43 @@ TEST_F(MyFontsPage, LooksRightByDayAndByNight) {
                 r = pixelIs(shot, chips.at(0)->mapTo(page, QPoint(4, 20)), KXMyFontsTagsView::kCreateYellow);
             return r;
         };
-        // Drawn once the bar and the rows are laid out, which a busy machine does later.
-        waitUntil([&] { return bool(looks(page->grab().toImage())); });
+        // The rows of the cloud fonts (the recent one and the tags'), each with its name picture.
+        auto cloudRows = [&] {
+            QList<KXMyFontslistCell*> cells;
+            for (int i = 0; i < int(page->dataA().size()); ++i) {
+                const KXMyFontsRow& row = page->dataA().at(size_t(i));
+                if (row.isHeader() || row.font->fontid >= 2600001) continue;  // local fonts from 2600001
+                if (auto* cell = qobject_cast<KXMyFontslistCell*>(page->listView()->viewAtRow(i)))
+                    cells << cell;
+            }
+            return cells;
+        };
+        auto pictured = [&] {
+            const QList<KXMyFontslistCell*> cells = cloudRows();
+            return cells.size() == 4 && std::all_of(cells.begin(), cells.end(), [](KXMyFontslistCell* c) {
+                       return !c->centerIMgView()->pixmap().isNull();
+                   });
+        };
+        // Drawn once the bar and the rows are laid out and the pictures came, which a busy machine does
+        // later.
+        waitUntil([&] { return pictured() && bool(looks(page->grab().toImage())); });
         const QImage shot = testing_support::screenshot(page, day ? "myfonts-day" : "myfonts-night");
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(looks(shot)) << day;
+        ASSERT_TRUE(pictured()) << "a cloud row without its name picture";
+        // Each picture shows on its row, in the look's ink.
+        const int ink = qGray((day ? kDayInk : kNightInk).rgb());
+        for (KXMyFontslistCell* cell : cloudRows()) {
+            SCOPED_TRACE(cell->model()->fontid);
+            QLabel* picture = cell->centerIMgView();
+            ASSERT_TRUE(picture->isVisible());
+            const QRect at(picture->mapTo(page, QPoint(0, 0)), picture->size());
+            int inked = 0;
+            for (int y = at.top(); y <= at.bottom(); ++y)
+                for (int x = at.left(); x <= at.right(); ++x)
+                    if (shot.rect().contains(x, y) && std::abs(qGray(shot.pixel(x, y)) - ink) < 40) ++inked;
+            EXPECT_GT(inked, 20) << "the row shows no name";
+        }
         delete page;
         page = nullptr;
     }

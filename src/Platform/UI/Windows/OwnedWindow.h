@@ -9,4 +9,17 @@
 
 #include <Qt>
 
+class QWindow;
+
 inline constexpr Qt::WindowType kOwnedWindow = Qt::Dialog;
+
+namespace OwnedWindow {
+
+// Tells the window manager again that window belongs to its transient parent.
+// A window manager drops the relation while the owner is hidden (openbox does)
+// and does not look for it when the owner comes back. Applies on X11 to a
+// window and owner that have native windows; elsewhere it changes nothing.
+// Main thread only.
+void announceOwnerAgain(QWindow* window);
+
+}  // namespace OwnedWindow
