@@ -2,6 +2,7 @@
 
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Dispatch/DispatchEnd.h"
+#include "Platform/FontServices/FontCacheWarmUp.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/DataCore/KXMLogManager.h"
 #include "ServiceCore/FontsCore/KXFontNamesCache.h"
@@ -35,8 +36,11 @@ void KXProcessEnd::writeKeptState() {
 int KXProcessEnd::finish(int rc, const QDeadlineTimer& bound) {
     writeKeptState();
     const int left = int(std::clamp<qint64>(bound.remainingTime(), 0, kQuitBoundMs));
-    // The queues' work runs to its end here, while everything it uses lives.
-    if (!Dispatch::finishAll(QDeadlineTimer(left))) {
+    const QDeadlineTimer deadline(left);
+    // The queues' work runs to its end here, while everything it uses lives;
+    // so does the font warm-up, which reaches the toolkit's font database and
+    // would find the application object gone.
+    if (!Dispatch::finishAll(deadline) || !FontCacheWarmUp::waitUntil(deadline)) {
         // The application object would wait for the pool without a bound.
         KXLogWarn(QStringLiteral("background work still running at quit: leaving without it"));
         KXMLogManager::sharedInstance().flush();

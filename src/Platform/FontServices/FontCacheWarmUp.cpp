@@ -69,6 +69,16 @@ void wait() {
     readyChanged.wait(lock, [] { return state != State::Running; });
 }
 
+bool waitUntil(const QDeadlineTimer& deadline) {
+    std::unique_lock lock(mutex);
+    const auto ready = [] { return state != State::Running; };
+    if (deadline.isForever()) {
+        readyChanged.wait(lock, ready);
+        return true;
+    }
+    return readyChanged.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), ready);
+}
+
 void whenReady(const QObject* context, std::function<void()> fn) {
     std::unique_lock lock(mutex);
     if (state != State::Running) {

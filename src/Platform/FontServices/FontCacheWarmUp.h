@@ -15,6 +15,7 @@
 // Threads: start() on the main thread once the application object exists and
 // before anything draws text; the rest from any thread.
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <functional>
 
@@ -26,6 +27,8 @@ void start();
 bool isReady();
 // Blocks until ready (returns at once when never started).
 void wait();
+// Blocks until ready or until the deadline; true when ready.
+bool waitUntil(const QDeadlineTimer& deadline);
 // Runs fn on the main thread once ready, dropped when context is gone first;
 // at once when ready already. Call on the main thread.
 void whenReady(const QObject* context, std::function<void()> fn);
