@@ -283,6 +283,10 @@ void firstKeysInFreshProcesses() {
         // The later presses: right after the first, and a third time 0.85 s after it.
         std::map<QString, std::vector<double>> later, laterStalls, laterFaults;
         const QStringList presses{QStringLiteral("later"), QStringLiteral("third")};
+        auto pressed = [](const QString& press) {
+            return press == QLatin1String("later") ? QStringLiteral("pressed again later")
+                                                   : QStringLiteral("pressed a third time (0.85 s)");
+        };
         const qint64 expected = expectedSuggestions(text);
         const QString order = expectedOrder(text);
         for (int i = 0; i < kProcesses; ++i) {
@@ -301,9 +305,8 @@ void firstKeysInFreshProcesses() {
             for (const QString& press : presses) {
                 if (out.value(press + "_records").toLongLong() != expected ||
                     out.value(press + "_order").toString() != order)
-                    bench::fail(
-                        QStringLiteral("\"%1\" pressed again later showed other rows than the file gives")
-                            .arg(text));
+                    bench::fail(QStringLiteral("\"%1\" %2 showed other rows than the file gives")
+                                    .arg(text, pressed(press)));
                 later[press].push_back(out.value(press + "_ms").toDouble());
                 laterStalls[press].push_back(out.value(press + "_stall_ms").toDouble());
                 laterFaults[press].push_back(out.value(press + "_page_faults").toDouble());
@@ -326,9 +329,7 @@ void firstKeysInFreshProcesses() {
         // A user who typed the key, took it back and typed it again, at once
         // and a while later: presses like any other, held to the same goals.
         for (const QString& press : presses) {
-            const QString when = press == QLatin1String("later")
-                                     ? QStringLiteral("pressed again later")
-                                     : QStringLiteral("pressed a third time (0.85 s)");
+            const QString when = pressed(press);
             report.note(QStringLiteral("the same key \"%1\" %2 in those processes: %3; %4 page "
                                        "faults (median); main-thread stall: %5")
                             .arg(text, when, bench::spread(later[press]))

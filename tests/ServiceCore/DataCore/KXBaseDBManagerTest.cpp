@@ -1110,6 +1110,29 @@ TEST_F(EveryNameAhead, AnAnswerLetGoOfIsKeptAgainForTheNextPress) {
     EXPECT_EQ(store->readyCount(key), 0);
 }
 
+// Typed, taken back, typed again, and a while later the same: the copy the
+// page holds comes back when the next text replaces it, so none is made for
+// it meanwhile, and it is kept again rather than freed beside the next press.
+TEST_F(EveryNameAhead, TheCopyAPageHoldsIsCountedAsComingBack) {
+    ASSERT_TRUE(ahead->prepare(*store));
+    ASSERT_EQ(store->readyCount(key), 2);
+    releaseFontEntryListInBackground(take());
+    ASSERT_TRUE(waitUntil([&] { return store->readyCount(key) == 2; })) << "not kept again";
+    KXFontEntryList shown = take();
+    // The copies asked for after the first press have been made (the pool is
+    // asked on a timer; the job holds the maker while it waits and runs).
+    ASSERT_TRUE(waitUntil([&] { return ahead.use_count() == 1; }));
+    EXPECT_EQ(store->readyCount(key), 1) << "a copy made for the one the page holds";
+
+    const KXFontEntry* const storage = shown.data();
+    releaseFontEntryListInBackground(std::move(shown));
+    ASSERT_TRUE(waitUntil([&] { return store->readyCount(key) == 2; }));
+    const KXFontEntryList next = take();
+    const KXFontEntryList again = take();
+    EXPECT_TRUE(next.data() == storage || again.data() == storage) << "the one let go of was freed";
+    EXPECT_EQ(madeHere, 0);
+}
+
 // Run alone by the next test, in a program of its own: its tests end while the
 // queue of a catalogue whose folder is gone runs a job, with more queued behind
 // it and pool work that queues more still.

@@ -3,6 +3,7 @@
 #include "ServiceCore/DataCore/CatalogueRead/KXCatalogueFolding.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 
+#include <algorithm>
 #include <numeric>
 #include <utility>
 
@@ -42,9 +43,14 @@ namespace {
 // (the next is made half a second after the first shown).
 constexpr int kCopiesAhead = 2;
 
+// The copies wanted ready when this many handed out come back: one at least.
+int copiesWanted(int comingBack) {
+    return std::max(1, kCopiesAhead - comingBack);
+}
+
 // Keeps the answer of every name in the names index kept in the store, made
-// now unless it is kept, and copies of it for the next reads that ask for it.
-void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
+// now unless it is kept, and the copies of it wanted for the next reads that ask for it.
+void keepEveryNameAnswer(KXCatalogueRowStore& rows, int comingBack) {
     // Begun before the index is taken: an index of a later file keeps nothing.
     KXCatalogueRowStore::Session session(rows);
     session.lookupsDone();
@@ -64,7 +70,7 @@ void keepEveryNameAnswer(KXCatalogueRowStore& rows) {
     }
     // In shares, and each handed over as it is made: the sooner they are
     // ready, the fewer presses copy for themselves.
-    for (int copies = rows.readyCount(key); copies < kCopiesAhead; ++copies) {
+    for (int copies = rows.readyCount(key); copies < copiesWanted(comingBack); ++copies) {
         session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
             KXCatalogueRowStore::KeptAnswer{key, withOwnRecordsInShares(every->entries)}));
         session.handOver();
@@ -79,7 +85,7 @@ bool EveryNameAhead::prepare(KXCatalogueRowStore& rows) {
         if (m_onItsWay) return false;
         const QString key =
             everyNameKey(KXGlobalDataBase::sharedKXGlobalDataBase().familyFontState(), MarkSets::take());
-        if (rows.readyCount(key) >= kCopiesAhead) return false;
+        if (rows.readyCount(key) >= copiesWanted(m_out)) return false;
         m_onItsWay = true;
     }
     make(rows);
@@ -97,6 +103,7 @@ KXFontEntryList EveryNameAhead::take(const std::shared_ptr<KXCatalogueRowStore>&
         answer = makeHere();
     const bool noneReady = rows->readyCount(key) == 0;
     std::unique_lock lock(m_mutex);
+    ++m_out;
     const bool first = !m_takenBefore;
     if (first) {
         m_takenBefore = true;
@@ -132,15 +139,25 @@ bool EveryNameAhead::giveBack(KXCatalogueRowStore& rows, KXFontEntryList& list) 
     // A list of its rows and marks is a copy of it, under its key (which a
     // press of now asks for, or else the next answer kept drops it).
     const std::shared_ptr<const KXCatalogueRowStore::KeptAnswer> every = rows.ahead();
-    if (!every || rows.readyCount(every->key) >= kCopiesAhead || !renewAsCopyOf(list, every->entries))
-        return false;
+    if (!every || list.size() != every->entries.size()) return false;
+    {
+        // One handed out is back (a list of another answer rarely has its length).
+        std::lock_guard lock(m_mutex);
+        m_out = std::max(0, m_out - 1);
+    }
+    if (rows.readyCount(every->key) >= kCopiesAhead || !renewAsCopyOf(list, every->entries)) return false;
     session.keepReady(std::make_shared<KXCatalogueRowStore::KeptAnswer>(
         KXCatalogueRowStore::KeptAnswer{every->key, std::move(list)}));
     return true;
 }
 
 void EveryNameAhead::make(KXCatalogueRowStore& rows) {
-    keepEveryNameAnswer(rows);
+    int out = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        out = m_out;
+    }
+    keepEveryNameAnswer(rows, out);
     std::lock_guard lock(m_mutex);
     m_onItsWay = false;
 }

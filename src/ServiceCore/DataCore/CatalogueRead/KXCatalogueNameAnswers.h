@@ -43,7 +43,9 @@ class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
                          const std::function<KXFontEntryList()>& makeHere);
     // Keeps a list it handed out as a copy made ahead again, its records
     // dropped, when it still holds the rows of the answer kept and fewer
-    // copies are ready than are made ahead; true then.
+    // copies are ready than are made ahead; true then. The copies made on the
+    // pool count a list handed out as one that comes back: one made for it
+    // meanwhile would only have it freed beside the next press.
     bool giveBack(KXCatalogueRowStore& rows, KXFontEntryList& list);
 
   private:
@@ -52,6 +54,7 @@ class EveryNameAhead : public std::enable_shared_from_this<EveryNameAhead> {
     std::mutex m_mutex;
     bool m_onItsWay = false;     // asked of the pool or being made
     bool m_takenBefore = false;  // one was taken (and answers taken are given back)
+    int m_out = 0;               // handed out and not given back
 };
 
 }  // namespace KXCatalogueRead
