@@ -7,6 +7,7 @@
 #include "Home/HomeListView/KXHomeListTableCellView.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/Paths/NoRoom.h"
 #include "Platform/UI/Layout/Layout.h"
 #include "Platform/UI/TableView/TableView.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
@@ -337,10 +338,11 @@ void KXFontListController::download(const KXFontBaseModelPtr& m, int row) {
                 self->activeFontsByPath(archive, m, timingKey);
             });
         },
-        [self, m, timingKey](const QVariantMap&) {
-            Dispatch::runOnMain([self, m, timingKey] {
-                if (!self) return KXFontTransfers::shared().failed(m->fontid);
-                self->failed(m, timingKey);
+        [self, m, timingKey](const QVariantMap& error) {
+            const QString why = KXFontsCore::noRoomText(error);
+            Dispatch::runOnMain([self, m, timingKey, why] {
+                if (!self) return KXFontTransfers::shared().failed(m->fontid, why);
+                self->failed(m, timingKey, why);
             });
         },
         nullptr, KXHTTPREQUEST::kFontArchiveMaxBytes);
@@ -375,10 +377,11 @@ void KXFontListController::activeFontsByPath(const QString& archivePath, const K
             self->unpacked(m, timingKey, usable, privateFont && recordPrivately);
         });
     };
-    auto fail = [self, m, timingKey](const QString&) {
-        Dispatch::runOnMain([self, m, timingKey] {
-            if (!self) return KXFontTransfers::shared().failed(m->fontid);
-            self->failed(m, timingKey);
+    auto fail = [self, m, timingKey](const QString& error) {
+        const QString why = noRoomSaid(error);
+        Dispatch::runOnMain([self, m, timingKey, why] {
+            if (!self) return KXFontTransfers::shared().failed(m->fontid, why);
+            self->failed(m, timingKey, why);
         });
     };
 
@@ -443,9 +446,9 @@ void KXFontListController::unpacked(const KXFontBaseModelPtr& m, const QString& 
     KXFontsCore::sharedKXFontsCore().activeFontsBypath(usable, {}, {});
 }
 
-void KXFontListController::failed(const KXFontBaseModelPtr& m, const QString& timingKey) {
+void KXFontListController::failed(const KXFontBaseModelPtr& m, const QString& timingKey, const QString& why) {
     if (timed(*m)) global().removeActivationRecord(timingKey);
-    KXFontTransfers::shared().failed(m->fontid);
+    KXFontTransfers::shared().failed(m->fontid, why);
     Q_EMIT transferFailed(m);
 }
 

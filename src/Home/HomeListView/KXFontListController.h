@@ -204,7 +204,8 @@ class KXFontListController : public QObject,
     void sendUsageReport(int fontid);
     void unpacked(const KXFontBaseModelPtr& model, const QString& timingKey, const QString& usablePath,
                   bool privateFont);
-    void failed(const KXFontBaseModelPtr& model, const QString& timingKey);
+    // why: what the user is told instead of a network failure (no room on the disk), if anything.
+    void failed(const KXFontBaseModelPtr& model, const QString& timingKey, const QString& why = QString());
     void reloadRecord(const KXFontBaseModelPtr& model);
     int headerRows() const { return m_policy.tableRowOffset; }
     void markBusy(KXFontBaseModel& m) const;

@@ -901,16 +901,9 @@ void KXHomeListTableCellView::activate(bool download) {
     KXFontTransfers& transfers = KXFontTransfers::shared();
     transfers.setRequest(fontid, KXFontTransfers::Request::Activate);
     KXFontsCore& core = KXFontsCore::sharedKXFontsCore();
-    // A font the disk has no room for is switched off again once the
-    // service has switched it on: it is not shown as on.
-    struct Outcome {
-        bool answered = false;
-        bool activated = false;
-        bool noRoom = false;
-    };
-    auto outcome = std::make_shared<Outcome>();
+    auto outcome = std::make_shared<KXFontTransfers::SwitchOutcome>();
     auto settle = [record, outcome] {
-        if (outcome->answered && outcome->activated && outcome->noRoom) switchOffUnwritten(record);
+        if (outcome->unwritten()) switchOffUnwritten(record);
     };
     // The answer ends the request whether or not a row still shows the font.
     core.listCellActiveFontsWithFontModel(
@@ -1049,8 +1042,23 @@ void KXHomeListTableCellView::aboveBtnclick() {
         KXFontTransfers::shared().activateWhenDone(record->fontid);
         if (!record->isActivedFont) {
             record->isActivedFont = true;
+            auto outcome = std::make_shared<KXFontTransfers::SwitchOutcome>();
+            auto settle = [record, outcome] {
+                if (outcome->unwritten()) switchOffUnwritten(record);
+            };
+            KXFontTransfers::shared().whenEnded(record->fontid, [outcome, settle](bool, const QString& why) {
+                outcome->noRoom = !why.isEmpty();
+                settle();
+            });
             core.listCellActiveFontsWithFontModel(
-                record, m_look.isPurchased, {}, [record](const QVariantMap&) {
+                record, m_look.isPurchased,
+                [outcome, settle](const QVariantMap&) {
+                    Dispatch::runOnMain([outcome, settle] {
+                        outcome->answered = outcome->activated = true;
+                        settle();
+                    });
+                },
+                [record](const QVariantMap&) {
                     Dispatch::runOnMain([record] {
                         record->isActivedFont = false;
                         showToast(kNetworkBad, 1);

@@ -4,6 +4,7 @@
 #include "Home/HomeData/KXRecentFonts.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
+#include "Platform/Paths/NoRoom.h"
 #include "ServiceCore/DataCore/KXGlobalDataBase.h"
 #include "ServiceCore/DataCore/KXMLog.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
@@ -212,8 +213,8 @@ void KXMemberFontsRoad::download(const KXFontBaseModelPtr& m) {
                             unpack(fontid, answer.value(QStringLiteral("path")).toString());
                         }),
         Dispatch::bound(this,
-                        [this, fontid](const QVariantMap&) {
-                            KXFontTransfers::shared().failed(fontid);
+                        [this, fontid](const QVariantMap& error) {
+                            KXFontTransfers::shared().failed(fontid, KXFontsCore::noRoomText(error));
                             transferFailed(fontid, QString());
                         }),
         this, KXHTTPREQUEST::kFontArchiveMaxBytes);
@@ -258,7 +259,7 @@ void KXMemberFontsRoad::unpack(int fontid, const QString& archive) {
     });
     auto fail = Dispatch::bound(this, [this, fontid, archive](const QString& why) {
         KXLogWarn(QStringLiteral("font %1 not unpacked: %2").arg(fontid).arg(why));
-        KXFontTransfers::shared().failed(fontid);
+        KXFontTransfers::shared().failed(fontid, noRoomSaid(why));
         transferFailed(fontid, archive);
     });
     QElapsedTimer clock;

@@ -367,9 +367,25 @@ void KXMyFontslistCell::coverBtnClick() {
         KXMyFontsCellCore::current().memberFontClick();
         return;
     }
-    if (user().islogin() && !isWebActive(m_model->fontid) && m_model->fontid <= kFirstLocalFontId)
-        startActivation(m_model, true);
-    if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->KXMyFontslistCellMouseDown(m_model);
+    const KXFontBaseModelPtr model = m_model;
+    const bool activates =
+        user().islogin() && !isWebActive(model->fontid) && model->fontid <= kFirstLocalFontId;
+    auto outcome = std::make_shared<KXFontTransfers::SwitchOutcome>();
+    auto settle = [model, outcome, page = m_delegate] {
+        if (outcome->unwritten()) switchOffUnwritten(model, page);
+    };
+    if (activates)
+        startRequest(model, true, [outcome, settle](bool succeeded) {
+            outcome->answered = true;
+            outcome->activated = succeeded;
+            settle();
+        });
+    if (KXMyFontslistCellDelegate* d = m_delegate.get()) d->KXMyFontslistCellMouseDown(model);
+    if (activates)
+        KXFontTransfers::shared().whenEnded(model->fontid, [outcome, settle](bool, const QString& why) {
+            outcome->noRoom = !why.isEmpty();
+            settle();
+        });
 }
 
 void KXMyFontslistCell::activeBtnClicked() {
@@ -415,7 +431,8 @@ void KXMyFontslistCell::startDeactivation(const KXFontBaseModelPtr& model) {
     startRequest(model, false);
 }
 
-void KXMyFontslistCell::startRequest(const KXFontBaseModelPtr& model, bool activate) {
+void KXMyFontslistCell::startRequest(const KXFontBaseModelPtr& model, bool activate,
+                                     std::function<void(bool succeeded)> answered) {
     KXFontTransfers& transfers = KXFontTransfers::shared();
     if (transfers.request(model->fontid) != KXFontTransfers::Request::None) return;  // one at a time per font
     // Every row showing the font turns while it runs.
@@ -424,8 +441,11 @@ void KXMyFontslistCell::startRequest(const KXFontBaseModelPtr& model, bool activ
     // The answer ends the request whether or not a row still shows the font; the page hears of it
     // while it lives.
     const KXWeakDelegate<KXMyFontslistCellDelegate> page = m_delegate;
-    auto ended = [model, activate, page](bool succeeded) {
-        Dispatch::onMain([=] { requestAnswered(model, activate, succeeded, page); });
+    auto ended = [model, activate, page, answered](bool succeeded) {
+        Dispatch::onMain([=] {
+            requestAnswered(model, activate, succeeded, page);
+            if (answered) answered(succeeded);
+        });
     };
     KXMyFontsCellCore& core = KXMyFontsCellCore::current();
     if (activate)
@@ -439,8 +459,18 @@ void KXMyFontslistCell::startRequest(const KXFontBaseModelPtr& model, bool activ
             [ended](const QVariantMap&) { ended(false); });
 }
 
+void KXMyFontslistCell::switchOffUnwritten(const KXFontBaseModelPtr& model,
+                                           const KXWeakDelegate<KXMyFontslistCellDelegate>& page) {
+    KXFontTransfers::shared().setRequest(model->fontid, KXFontTransfers::Request::Deactivate);
+    auto ended = [model, page](bool succeeded) {
+        Dispatch::onMain([=] { requestAnswered(model, false, succeeded, page, false); });
+    };
+    KXMyFontsCellCore::current().deactivate(
+        model, [ended](const QVariantMap&) { ended(true); }, [ended](const QVariantMap&) { ended(false); });
+}
+
 void KXMyFontslistCell::requestAnswered(const KXFontBaseModelPtr& model, bool activate, bool succeeded,
-                                        const KXWeakDelegate<KXMyFontslistCellDelegate>& page) {
+                                        const KXWeakDelegate<KXMyFontslistCellDelegate>& page, bool tell) {
     // Active after it: a granted activation or a refused deactivation.
     model->isActivedFont = activate == succeeded;
     if (succeeded) {
@@ -449,8 +479,15 @@ void KXMyFontslistCell::requestAnswered(const KXFontBaseModelPtr& model, bool ac
         list.removeAll(id);
         if (activate) list << id;
         user().setWebActiveFontList(list);
-        showToast(activate ? QStringLiteral("字体已激活") : QStringLiteral("字体已取消激活"), 3);
-    } else {
+        const int fontid = model->fontid;
+        if (tell && activate && KXFontTransfers::shared().isRunning(fontid))
+            // The archive is still coming: its end tells (a failure says why itself).
+            KXFontTransfers::shared().whenEnded(fontid, [](bool here, const QString&) {
+                if (here) showToast(QStringLiteral("字体已激活"), 3);
+            });
+        else if (tell)
+            showToast(activate ? QStringLiteral("字体已激活") : QStringLiteral("字体已取消激活"), 3);
+    } else if (tell) {
         showToast(kNetworkBad, 1);
     }
     KXFontTransfers::shared().endRequest(model->fontid, succeeded);

@@ -18,6 +18,7 @@
 
 #include <QPointer>
 #include <QSizeF>
+#include <functional>
 
 class FontPreviewView;
 class KXActiveFontImageView;
@@ -130,9 +131,16 @@ class KXMyFontslistCell : public KXBaseView,
     void rereadMemberMark();
     void startActivation(const KXFontBaseModelPtr& model, bool fromRowClick);
     void startDeactivation(const KXFontBaseModelPtr& model);
-    void startRequest(const KXFontBaseModelPtr& model, bool activate);
+    // answered (optional) hears whether the service granted it, after the row did.
+    void startRequest(const KXFontBaseModelPtr& model, bool activate,
+                      std::function<void(bool succeeded)> answered = {});
+    // tell: the answer is shown in a toast.
     static void requestAnswered(const KXFontBaseModelPtr& model, bool activate, bool succeeded,
-                                const KXWeakDelegate<KXMyFontslistCellDelegate>& page);
+                                const KXWeakDelegate<KXMyFontslistCellDelegate>& page, bool tell = true);
+    // Switched off again on the service, without a word of its own: the
+    // reason the font could not be written is what the user reads.
+    static void switchOffUnwritten(const KXFontBaseModelPtr& model,
+                                   const KXWeakDelegate<KXMyFontslistCellDelegate>& page);
     static void showToast(const QString& text, int type);
     QColor shadingColour() const;
     void paintBackground(const QColor& colour);

@@ -14,3 +14,9 @@ inline bool isNoRoomError(int error) {
 inline QString noRoomOnDisk(const QString& folder) {
     return QStringLiteral("no room on the disk: %1").arg(folder);
 }
+
+// failure when noRoomOnDisk wrote it, else empty: a reason the user is told
+// instead of a network failure.
+inline QString noRoomSaid(const QString& failure) {
+    return failure.startsWith(QLatin1String("no room on the disk: ")) ? failure : QString();
+}

@@ -1,8 +1,10 @@
 #include "Platform/Sqlite/SqliteDatabase.h"
 
+#include "Platform/Paths/NoRoom.h"
 #include "Platform/Sqlite/SqliteStatement.h"
 
 #include <sqlite3.h>
+#include <QUrl>
 
 namespace {
 // Other connections on the same file (short-lived lookups) may hold a lock briefly.
@@ -14,7 +16,10 @@ SqliteDatabase::~SqliteDatabase() {
 }
 
 SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
-    : m_db(other.m_db), m_path(std::move(other.m_path)), m_lastError(std::move(other.m_lastError)) {
+    : m_db(other.m_db),
+      m_path(std::move(other.m_path)),
+      m_lastError(std::move(other.m_lastError)),
+      m_failedForRoom(other.m_failedForRoom) {
     other.m_db = nullptr;
 }
 
@@ -24,6 +29,7 @@ SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
         m_db = other.m_db;
         m_path = std::move(other.m_path);
         m_lastError = std::move(other.m_lastError);
+        m_failedForRoom = other.m_failedForRoom;
         other.m_db = nullptr;
     }
     return *this;
@@ -42,11 +48,18 @@ bool SqliteDatabase::open(const QString& path, Mode mode) {
         case Mode::ReadOnly:
             flags |= SQLITE_OPEN_READONLY;
             break;
+        case Mode::AsItIs:
+            flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+            break;
     }
+    const QByteArray name =
+        mode == Mode::AsItIs ? QUrl::fromLocalFile(path).toEncoded() + "?immutable=1" : path.toUtf8();
+    m_failedForRoom = false;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         m_lastError = QStringLiteral("open %1: %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
+        m_failedForRoom = db && isNoRoomError(sqlite3_system_errno(db));
         sqlite3_close(db);
         return false;
     }
@@ -57,6 +70,7 @@ bool SqliteDatabase::open(const QString& path, Mode mode) {
     char* err = nullptr;
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
         m_lastError = QStringLiteral("open %1: %2").arg(path, QString::fromUtf8(err ? err : "unreadable"));
+        m_failedForRoom = isNoRoomError(sqlite3_system_errno(db));
         sqlite3_free(err);
         sqlite3_close(db);
         return false;

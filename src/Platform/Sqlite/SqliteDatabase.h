@@ -10,7 +10,9 @@ class SqliteStatement;
 
 class SqliteDatabase {
   public:
-    enum class Mode { ReadWrite, ReadWriteCreate, ReadOnly };
+    // AsItIs: read only, the file alone as it is on disk; its write-ahead
+    // log is not consulted, so no shared-memory file is made beside it.
+    enum class Mode { ReadWrite, ReadWriteCreate, ReadOnly, AsItIs };
 
     SqliteDatabase() = default;
     ~SqliteDatabase();
@@ -36,6 +38,9 @@ class SqliteDatabase {
     int changes() const;
     qint64 lastInsertRowId() const;
     QString lastError() const { return m_lastError; }
+    // The last open failed for want of room on the disk (full, over quota or
+    // read-only): a WAL file cannot make its shared memory there.
+    bool failedForRoom() const { return m_failedForRoom; }
     sqlite3* handle() const { return m_db; }
 
   private:
@@ -45,4 +50,5 @@ class SqliteDatabase {
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_lastError;
+    bool m_failedForRoom = false;
 };

@@ -5,6 +5,7 @@
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Json/Json.h"
 #include "Platform/Paths/KXPaths.h"
+#include "Platform/Paths/NoRoom.h"
 #include "Platform/Sqlite/SqliteDatabase.h"
 #include "Platform/Sqlite/SqliteStatement.h"
 #include "Platform/Sqlite/SqliteTransaction.h"
@@ -206,7 +207,12 @@ KXBaseDBManager::KXBaseDBManager(const QString& path)
     // is kept in the file; a file that cannot take it is still read.
     SqliteDatabase db;
     if (!db.open(m_path)) {
-        KXLogError(QStringLiteral("catalogue: %1").arg(db.lastError()));
+        if (!db.failedForRoom()) {
+            KXLogError(QStringLiteral("catalogue: %1").arg(db.lastError()));
+            return;
+        }
+        // Read as it is until there is room (see openConnection).
+        m_openable = true;
         return;
     }
     m_openable = true;
@@ -256,7 +262,20 @@ void KXBaseDBManager::setMyQueue(std::shared_ptr<Dispatch::SerialQueue> queue) {
 
 bool KXBaseDBManager::openConnection(SqliteDatabase& db) const {
     if (!m_openable) return false;
-    if (db.open(m_path)) return true;
+    if (db.open(m_path)) {
+        m_saidNoRoom = false;
+        return true;
+    }
+    if (!db.failedForRoom()) {
+        KXLogError(QStringLiteral("catalogue: %1").arg(db.lastError()));
+        return false;
+    }
+    // A full or read-only disk takes no shared memory for the write-ahead log:
+    // the catalogue is still read, as the file holds it; a write fails.
+    if (!m_saidNoRoom.exchange(true))
+        KXLogError(
+            QStringLiteral("catalogue read only, %1").arg(noRoomOnDisk(QFileInfo(m_path).absolutePath())));
+    if (db.open(m_path, SqliteDatabase::Mode::AsItIs)) return true;
     KXLogError(QStringLiteral("catalogue: %1").arg(db.lastError()));
     return false;
 }
@@ -955,8 +974,9 @@ bool KXBaseDBManager::replaceDatabaseFile(const QString& newFile) {
         if (!ok) KXLogError(QStringLiteral("catalogue: cannot move %1 into place").arg(newFile));
         SqliteDatabase db;
         m_openable = true;
-        m_openable = db.open(m_path);
-        if (m_openable) db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        const bool opened = db.open(m_path);
+        m_openable = opened || db.failedForRoom();
+        if (opened) db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     });
     if (m_openable) addReadIndexes();
     return ok;

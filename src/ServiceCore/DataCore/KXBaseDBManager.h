@@ -177,6 +177,9 @@ class KXBaseDBManager {
 
     QString m_path;
     bool m_openable = false;
+    // The disk had no room for a connection with the write-ahead log: said
+    // once until a connection opens with it again.
+    mutable std::atomic<bool> m_saidNoRoom{false};
     // Rows read so far, shared by the lists of every read; emptied by every change to the file.
     std::shared_ptr<KXCatalogueRowStore> m_rows;  // shared with answers kept after their read
     std::mutex m_nameIndexBuild;                  // one names index made at a time

@@ -159,3 +159,17 @@ void KXFontTransfers::endRequest(int fontid, bool succeeded) {
     setRequest(fontid, Request::None);
     if (ending != Request::None) Q_EMIT requestEnded(fontid, ending, succeeded);
 }
+
+void KXFontTransfers::whenEnded(int fontid, std::function<void(bool succeeded, const QString& why)> fn) {
+    assertMain();
+    if (!isRunning(fontid)) return;
+    auto* watch = new QObject(this);
+    auto over = std::make_shared<bool>(false);
+    connect(this, &KXFontTransfers::changed, watch, [this, watch, over, fontid, fn](int id) {
+        const State s = state(id);
+        if (id != fontid || s.running() || *over) return;
+        *over = true;  // the transfer ended or was given up: the watch goes
+        watch->deleteLater();
+        if (s.phase == Phase::Failed || s.phase == Phase::Done) fn(s.phase == Phase::Done, s.why);
+    });
+}

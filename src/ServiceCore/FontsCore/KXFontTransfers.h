@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class KXFontTransfers : public QObject {
     Q_OBJECT
@@ -39,6 +40,15 @@ class KXFontTransfers : public QObject {
     };
     // The web-activation request a font's toggle has running.
     enum class Request { None, Activate, Deactivate };
+    // A switch asked of the service while the font's archive comes. A font the
+    // disk has no room for is switched off again once the service has
+    // switched it on: it is not shown as on.
+    struct SwitchOutcome {
+        bool answered = false;
+        bool activated = false;
+        bool noRoom = false;
+        bool unwritten() const { return answered && activated && noRoom; }
+    };
 
     static KXFontTransfers& shared();
 
@@ -72,6 +82,11 @@ class KXFontTransfers : public QObject {
 
     // The font core's end of the hand-over of path.
     void handOverEnded(const QString& path);
+
+    // fn once, when the font's running transfer has ended; why: on a failure,
+    // what the user was told instead of a network failure, if anything.
+    // Nothing when it is given up, or none runs.
+    void whenEnded(int fontid, std::function<void(bool succeeded, const QString& why)> fn);
 
   Q_SIGNALS:
     // The state or the request of the font changed.

@@ -5,7 +5,10 @@
 
 #include "MainWindowListSupport.h"
 
+#include "Home/Collections/KXHomeRecomDetailView.h"
+#include "Home/Collections/KXHomeRecommendView.h"
 #include "Home/HomeListView/KXFamilyFontListView.h"
+#include "Home/HomeWindow/KXHomePageRegistry.h"
 #include "ServiceCore/DataCore/KXThemeManager.h"
 #include "ServiceCore/FontsCore/KXFontPathsFile.h"
 #include "ServiceCore/NetCore/KXDownloadFolder.h"
@@ -16,6 +19,7 @@
 #include "Widgets/Base/KXBaseButton.h"
 #include "support/ChildTest.h"
 #include "support/EndlessAnswer.h"
+#include "support/FullDisk.h"
 #include "support/Warnings.h"
 
 #include <sys/mount.h>
@@ -343,66 +347,117 @@ namespace {
 
 // Run alone in a mount namespace of its own (see below): the program's cache
 // folder is a small file system with room left for roomLeft bytes. A font
-// switched on fails to arrive: the row ends its busy state switched off, the
-// user reads that the disk has no room and where, and nothing half-written
-// stays in the downloads folder. fontFile: the font served (empty: a small one).
+// switched on fails to arrive: the row ends its busy state switched off (on
+// the service too), the user reads once that the disk has no room and where,
+// and nothing half-written stays in the downloads folder. fontFile: the font
+// served (empty: a small one). switchOn: the user's gesture, giving the row
+// that shows the font.
 class FullCacheRowsTest : public MainWindowListTest {
   protected:
-    void expectAFullCacheSaid(int fontid, qint64 roomLeft, const QString& fontFile);
+    using SwitchOn = std::function<KXHomeListTableCellView*(int fontid)>;
+    void expectAFullCacheSaid(int fontid, qint64 roomLeft, const QString& fontFile, const SwitchOn& switchOn);
+    // The catalogue list's toggle, or its row.
+    SwitchOn inTheList(bool toggle) {
+        return [this, toggle](int fontid) {
+            KXHomeListTableCellView* row = catalogueRow(fontid);
+            if (row) click(toggle ? static_cast<QWidget*>(row->activeImageView()) : row->aboveBtn());
+            return row;
+        };
+    }
+    // A row of the first recommended collection, opened from its page.
+    SwitchOn inACollection() {
+        return [this](int fontid) -> KXHomeListTableCellView* {
+            home()->tabViewTouched(home()->entry(KXHomePageIdentifier::recommend));
+            auto* recommend = qobject_cast<KXHomeRecommendView*>(home()->topmostView());
+            if (!recommend || !waitUntil([&] { return !recommend->groupDataA().isEmpty(); })) return nullptr;
+            recommend->tableview()->selectRow(0);
+            recommend->tablecellClick(recommend->tableview());
+            auto* detail = window->findChild<KXHomeRecomDetailView*>();
+            if (!detail) return nullptr;
+            KXHomeListTableCellView* row = nullptr;
+            waitUntil([&] { return (row = rowShowing(detail->detailTableView(), fontid)) != nullptr; });
+            if (row) click(row->aboveBtn());
+            return row;
+        };
+    }
 };
 
-void FullCacheRowsTest::expectAFullCacheSaid(int fontid, qint64 roomLeft, const QString& fontFile) {
-    const QByteArray cache = QFile::encodeName(KXPaths::cacheDir());
-    ASSERT_EQ(::mount("tmpfs", cache.constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+void FullCacheRowsTest::expectAFullCacheSaid(int fontid, qint64 roomLeft, const QString& fontFile,
+                                             const SwitchOn& switchOn) {
+    ASSERT_EQ(mountSmallDisk(KXPaths::cacheDir()), QString());
     ASSERT_TRUE(QDir().mkpath(KXPaths::downloadsDir()));
-    {
-        // Filled to the last byte, then given back roomLeft.
-        QFile filler(KXPaths::cacheDir() + "/filler");
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        qint64 written = 0;
-        for (qint64 n; (n = filler.write(block)) > 0;) written += n;
-        if (roomLeft > 0) ASSERT_TRUE(filler.resize(std::max<qint64>(0, written - roomLeft)));
-    }
+    ASSERT_EQ(fillDisk(KXPaths::cacheDir(), roomLeft), QString());
     const QString entry = QStringLiteral("VelvoFull%1.ttf").arg(fontid);
     serve(fontid, entry, 0, -1, fontFile);
-    KXHomeListTableCellView* row = catalogueRow(fontid);
+    int ends = 0;
+    QObject::connect(&KXFontTransfers::shared(), &KXFontTransfers::ended, window,
+                     [&ends, fontid](int id) { ends += id == fontid; });
+    QPointer<KXHomeListTableCellView> row = switchOn(fontid);
     ASSERT_TRUE(row);
-    click(row->activeImageView());
     const QStringList toasts = toastsUntilTheTransferEnds(standin.server(), fontid);
     const QString said = QStringLiteral("no room on the disk: %1").arg(KXPaths::downloadsDir());
     EXPECT_TRUE(toasts.contains(said)) << toasts.join(" | ").toStdString();
     EXPECT_FALSE(toasts.contains(QStringLiteral("网络不好，请稍后再试"))) << toasts.join(" | ").toStdString();
     EXPECT_EQ(KXFontTransfers::shared().state(fontid).phase, KXFontTransfers::Phase::Failed);
-    EXPECT_TRUE(waitUntil([&] { return restsAt(catalogueRow(fontid), 0); }, 10000)) << "shown as on";
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(waitUntil([&] { return row && row->model()->fontid == fontid && restsAt(row, 0); }, 10000))
+        << "shown as on";
     EXPECT_FALSE(user().webActiveFontList().contains(QString::number(fontid)));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto last = standin->lastRequest("fontActivate");
+        return last && last->form.value("un_add_fonts") == QString::number(fontid);
+    })) << "left on on the service";
     EXPECT_FALSE(installed(entry));
     EXPECT_EQ(QDir(KXPaths::downloadsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
 }
 
-// The archive does not fit.
-TEST_F(FullCacheRowsTest, DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk) {
-    expectAFullCacheSaid(kFirstPlain + 12, 0, {});
+// A font whose archive compresses well: it fits the disk; the font unpacked from it does not.
+static QString paddedFont() {
+    const QString font = testing_support::testHome() + "/padded.ttf";
+    QFile small(testing_support::fixture("fonts/en-zh.ttf"));
+    QFile padded(font);
+    if (small.open(QIODevice::ReadOnly) && padded.open(QIODevice::WriteOnly))
+        padded.write(small.readAll() + QByteArray(2 << 20, '\0'));
+    return font;
 }
 
-// The archive fits (its font compresses well); the font unpacked from it does not.
+// The archive does not fit.
+TEST_F(FullCacheRowsTest, DISABLED_AFontSwitchedOnWithTheCacheOnAFullDisk) {
+    expectAFullCacheSaid(kFirstPlain + 12, 0, {}, inTheList(true));
+}
+
+// The archive fits; the font unpacked from it does not.
 TEST_F(FullCacheRowsTest, DISABLED_AFontUnpackedWithTheCacheOnANearlyFullDisk) {
-    const QString font = testing_support::testHome() + "/padded.ttf";
-    {
-        QFile small(testing_support::fixture("fonts/en-zh.ttf"));
-        QFile padded(font);
-        ASSERT_TRUE(small.open(QIODevice::ReadOnly) && padded.open(QIODevice::WriteOnly));
-        padded.write(small.readAll() + QByteArray(2 << 20, '\0'));
-    }
-    expectAFullCacheSaid(kFirstPlain + 13, 600 * 1024, font);
+    expectAFullCacheSaid(kFirstPlain + 13, 600 * 1024, paddedFont(), inTheList(true));
+}
+
+// The row clicked: the list's own road fetches and unpacks the font.
+TEST_F(FullCacheRowsTest, DISABLED_AFontClickedInTheListWithTheCacheOnAFullDisk) {
+    expectAFullCacheSaid(kFirstPlain + 14, 0, {}, inTheList(false));
+}
+
+TEST_F(FullCacheRowsTest, DISABLED_AFontClickedInTheListUnpackedOnANearlyFullDisk) {
+    expectAFullCacheSaid(kFirstPlain + 15, 600 * 1024, paddedFont(), inTheList(false));
+}
+
+// The first three plain fonts are the recommended collection's.
+TEST_F(FullCacheRowsTest, DISABLED_AFontClickedInACollectionWithTheCacheOnAFullDisk) {
+    expectAFullCacheSaid(kFirstPlain + 1, 0, {}, inACollection());
+}
+
+TEST_F(FullCacheRowsTest, DISABLED_AFontClickedInACollectionUnpackedOnANearlyFullDisk) {
+    expectAFullCacheSaid(kFirstPlain + 2, 600 * 1024, paddedFont(), inACollection());
 }
 
 TEST_F(FullCacheRowsTest, AFontSwitchedOnWithTheCacheOnAFullDiskIsNotShownAsOn) {
     if (!testing_support::canMountInAChild())
         GTEST_SKIP() << "a file system is mounted for the test: root only";
     for (const char* which :
-         {"AFontSwitchedOnWithTheCacheOnAFullDisk", "AFontUnpackedWithTheCacheOnANearlyFullDisk"}) {
+         {"AFontSwitchedOnWithTheCacheOnAFullDisk", "AFontUnpackedWithTheCacheOnANearlyFullDisk",
+          "AFontClickedInTheListWithTheCacheOnAFullDisk", "AFontClickedInTheListUnpackedOnANearlyFullDisk",
+          "AFontClickedInACollectionWithTheCacheOnAFullDisk",
+          "AFontClickedInACollectionUnpackedOnANearlyFullDisk"}) {
         SCOPED_TRACE(which);
         QProcess child;
         testing_support::startAloneWithOwnMounts(child,

@@ -49,16 +49,22 @@
 #include "Widgets/Menu/KXRightMenuAlertView.h"
 #include "standin/StandinFaceNames.h"
 #include "standin/StandinServer.h"
+#include "support/ChildTest.h"
+#include "support/FullDisk.h"
 #include "support/LaterMarkers.h"
 #include "support/MarkupNames.h"
+#include "support/ShownToast.h"
 #include "support/StandinAnswersHandled.h"
 #include "support/TestPointer.h"
 #include "support/TestScreenshot.h"
 #include "support/TestSupport.h"
+#include "support/TestZip.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include <QApplication>
 #include <QBuffer>
@@ -71,6 +77,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QTest>
@@ -1340,4 +1347,70 @@ TEST_F(MyFontsInProgram, TipsShowNamesThatLookLikeMarkupAsTypedAndOpenNoFile) {
     ASSERT_TRUE(waitUntil([&] { return boxes().size() == names.size() - 1; }));
     for (KXMyFontsEditViewTag* box : boxes())
         expectTip(box, names.value(box->identifier().toInt() - 501), "tag of the editing panel");
+}
+
+// Run alone in a mount namespace of its own (see below): the program's cache
+// folder is a full file system. A font of the user's clicked in My fonts
+// fails to arrive: the user reads once that the disk has no room and where,
+// the row ends its busy state, and nothing half-written stays.
+TEST_F(MyFontsInProgram, DISABLED_AFontClickedWithTheCacheOnAFullDisk) {
+    QFile font(testing_support::fixture("fonts/en-zh.ttf"));
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+    const QString zip = testing_support::testHome() + "/served/1101.zip";
+    ASSERT_TRUE(testing_support::writeZip(zip, {{"VelvoFullMine.ttf", font.readAll()}}));
+    StandinDownload archive;
+    archive.filePath = zip;
+    standin->addDownload("1101.zip", archive);
+    openMyFonts();
+    const auto record = this->record("401", 1101);
+    ASSERT_TRUE(record);
+    record->download_url = standin->downloadUrl("1101.zip");
+    KXGlobalDataBase::sharedKXGlobalDataBase().setLastActivationTime(QString());
+
+    ASSERT_EQ(testing_support::mountSmallDisk(KXPaths::cacheDir()), QString());
+    ASSERT_TRUE(QDir().mkpath(KXPaths::downloadsDir()));
+    ASSERT_EQ(testing_support::fillDisk(KXPaths::cacheDir()), QString());
+    int ends = 0;
+    QObject::connect(&KXFontTransfers::shared(), &KXFontTransfers::ended, window,
+                     [&ends](int id) { ends += id == 1101; });
+    KXMyFontslistCell* cell = cellAt(rowOf(record));
+    ASSERT_TRUE(cell);
+    QTest::mouseClick(cell->coverBtn(), Qt::LeftButton, {}, cell->coverBtn()->rect().center());
+    ASSERT_TRUE(KXFontTransfers::shared().isRunning(1101));
+    QStringList toasts;
+    auto look = [&] {
+        const QString text = shownToast();
+        if (!text.isEmpty() && !toasts.contains(text)) toasts << text;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        look();
+        return !KXFontTransfers::shared().isRunning(1101);
+    }));
+    testing_support::timersStartedBeforeFired(0);  // what the end posted has run
+    look();
+    EXPECT_TRUE(toasts.contains("no room on the disk: " + KXPaths::downloadsDir()))
+        << toasts.join(" | ").toStdString();
+    EXPECT_FALSE(toasts.contains(KXMyFontslistCell::kNetworkBad)) << toasts.join(" | ").toStdString();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(record->isLoading);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto last = standin->lastRequest("fontActivate");
+        return last && last->form.value("un_add_fonts") == "1101";
+    })) << "left on on the service";
+    EXPECT_TRUE(
+        waitUntil([&] { return KXFontTransfers::shared().request(1101) == KXFontTransfers::Request::None; }));
+    EXPECT_FALSE(user().webActiveFontList().contains("1101"));
+    EXPECT_FALSE(record->isActivedFont);
+    EXPECT_FALSE(QFileInfo::exists(KXPaths::userFontsDir() + "/VelvoFullMine.ttf"));
+    EXPECT_EQ(QDir(KXPaths::downloadsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
+TEST_F(MyFontsInProgram, AFontClickedWithTheCacheOnAFullDiskSaysWhy) {
+    if (!testing_support::canMountInAChild())
+        GTEST_SKIP() << "a file system is mounted for the test: root only";
+    QProcess child;
+    testing_support::startAloneWithOwnMounts(child,
+                                             "MyFontsInProgram.DISABLED_AFontClickedWithTheCacheOnAFullDisk");
+    testing_support::expectPassedAlone(child, 120000);
 }

@@ -67,24 +67,25 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
     png.append(reinterpret_cast<const char*>(crc), 4);
 }
 
-// A width x height RGBA PNG of one colour, of 8 or 16 bits a sample, written
-// chunk by chunk: every row is the same (the "sub" filter: the colour, then
-// no change), so one row is compressed once and its bytes repeated, and the
-// picture whole is never made.
-QByteArray solidPng(int width, int height, int bits = 8) {
+// A width x height RGBA (or RGB) PNG of one colour, of 8 or 16 bits a sample,
+// written chunk by chunk: every row is the same (the "sub" filter: the colour,
+// then no change), so one row is compressed once and its bytes repeated, and
+// the picture whole is never made.
+QByteArray solidPng(int width, int height, int bits = 8, bool alpha = true) {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(quint32(width), header.data());
     qToBigEndian<quint32>(quint32(height), header.data() + 4);
-    header[8] = char(bits);  // bits per sample
-    header[9] = 6;           // RGBA
+    header[8] = char(bits);     // bits per sample
+    header[9] = alpha ? 6 : 2;  // RGBA or RGB
     appendChunk(png, "IHDR", header);
 
     const int sampleBytes = bits / 8;
-    QByteArray row(1 + 4 * sampleBytes * qsizetype(width), '\0');
+    const int channels = alpha ? 4 : 3;
+    QByteArray row(1 + channels * sampleBytes * qsizetype(width), '\0');
     row[0] = 1;  // sub: each byte adds the one a pixel before
     const int samples[] = {kPictureColour.red(), kPictureColour.green(), kPictureColour.blue(), 255};
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < channels; ++c)
         for (int b = 0; b < sampleBytes; ++b) row[1 + c * sampleBytes + b] = char(samples[c]);
     // A full flush leaves the compressor as it began, so every row after it
     // compresses to the same bytes.
@@ -168,9 +169,15 @@ const Hostile kHostiles[] = {
      false},
     // Under every bound on pixels, but held whole at eight bytes a pixel, twice.
     {"Png16BitRgba4096x4095", "image/png", [] { return solidPng(4096, 4095, 16); }, false},
+    {"Png16BitRgb4096x4095", "image/png", [] { return solidPng(4096, 4095, 16, false); }, false},
     // Every coefficient of four components kept to the end: some 300 MiB.
     {"ProgressiveCmykJpeg8000x5000", "image/jpeg",
      [] { return greyJpeg(QSize(8000, 5000), 4, JpegLayout::ProgressiveDcOnly); }, false},
+    // Three components at full resolution each (4:4:4).
+    {"ProgressiveYCbCr444Jpeg8000x5000", "image/jpeg",
+     [] { return greyJpeg(QSize(8000, 5000), 3, JpegLayout::ProgressiveDcOnly); }, false},
+    {"SequentialCmykJpegInScans8000x5000", "image/jpeg",
+     [] { return greyJpeg(QSize(8000, 5000), 4, JpegLayout::ScanPerComponent); }, false},
     // The directory says 256 x 256; the picture in it is 5000 x 5000.
     {"IconHoldingPng5000x5000", "image/x-icon", [] { return iconHoldingPng(solidPng(5000, 5000)); }, false},
 };
@@ -414,6 +421,42 @@ TEST_P(HostilePicturesInProgram, TheWindowsAvatarIsHeldAtItsShownSize) {
         EXPECT_TRUE(heldAsShown(avatar));
     }
     grab(home()->leftMenu(), "avatar");
+}
+
+// The My fonts page opened from its entry: the pictures of the user's fonts
+// in its rows are held at their shown sizes.
+TEST_P(HostilePicturesInProgram, TheMyFontsPageHoldsEachPictureAtTheSizeItShows) {
+    QVariantList fonts;
+    QVariantList ids;
+    for (int id = kFirstPlain; id < kFirstPlain + 8; ++id) {
+        const QString picture = standin->downloadUrl(QStringLiteral("picture-my-%1.png").arg(id));
+        fonts << QVariantMap{{"fontid", id},
+                             {"fontname", QStringLiteral("平常字体%1").arg(id)},
+                             {"download_url", standin->downloadUrl(QStringLiteral("%1.zip").arg(id))},
+                             {"status", 1},
+                             {"is_install", 1},
+                             {"image", picture},
+                             {"night_image", picture}};
+        ids << id;
+    }
+    standin->setDefaultAnswer(
+        "getMyTag", StandinServer::envelope(QVariantMap{
+                        {"tag", QVariantList{QVariantMap{
+                                    {"id", "402"}, {"tag_name", "B"}, {"fonts", ids}, {"is_default", 1}}}}}));
+    standin->setDefaultAnswer(
+        "getTagInfo", StandinServer::envelope(QVariantMap{
+                          {"tag_info", QVariantList{QVariantMap{{"tag_id", "402"}, {"fonts", fonts}}}}}));
+    standin->setDefaultAnswer("getUseFonts", StandinServer::envelope(QVariantMap{{"active_info", fonts}}));
+    home()->tabViewTouched(home()->entry(KXHomePageIdentifier::myFonts));
+    QWidget* page = home()->topmostView();
+    ASSERT_TRUE(page);
+    standinAnswersHandled(standin.server());
+    poolWorkDone();
+    settleWithinBound();
+    const QList<QLabel*> pictures = picturesIn(page);
+    if (arrives()) EXPECT_GE(pictures.size(), 3);
+    expectHeldAsShown(pictures);
+    grab(page, "myfonts");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryHostileFile, HostilePicturesInProgram,

@@ -19,13 +19,17 @@
 #include "ServiceCore/DataCore/KXMLogger.h"
 #include "support/CatalogueFixture.h"
 #include "support/ChildTest.h"
+#include "support/FullDisk.h"
 #include "support/SqliteStatementRuns.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
 #include <QSemaphore>
@@ -35,12 +39,15 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -682,7 +689,7 @@ TEST_F(CatalogueTest, AReadUnderWayWhenTheFileIsReplacedEndsWithItsWholeAnswer) 
         reading = true;
         counted = manager.countBySqlStr(longRead);
     });
-    ASSERT_TRUE(waitUntil([&] { return reading.load(); }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return reading.load(); }));
     const QString fresh = path + ".new";
     ASSERT_TRUE(testing_support::writeCatalogue(fresh, {QVariantMap{{"fontid", 7}, {"codeid", 1}}}));
     EXPECT_TRUE(manager.replaceDatabaseFile(fresh));
@@ -1069,7 +1076,7 @@ TEST_F(EveryNameAhead, APressNeverWaitsForTheAnswerOfEveryNameBeingMade) {
 
     // Once made, every press gets it. (The pool is asked on a timer: an empty
     // pool does not mean the copy was made.)
-    ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(store->ahead(key)); }));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return static_cast<bool>(store->ahead(key)); }));
     EXPECT_GT(store->readyCount(key), 0);
     EXPECT_EQ(press(), plain);
     EXPECT_EQ(madeHere, 2);
@@ -1089,7 +1096,7 @@ TEST_F(EveryNameAhead, AnAnswerLetGoOfIsKeptAgainForTheNextPress) {
     shown[0].fonts[0]->is_seleted = true;
     const KXFontEntry* const storage = shown.data();
     releaseFontEntryListInBackground(std::move(shown));
-    ASSERT_TRUE(waitUntil([&] { return store->readyCount(key) == 2; })) << "not kept again";
+    ASSERT_TRUE(testing_support::waitUntil([&] { return store->readyCount(key) == 2; })) << "not kept again";
 
     const KXFontEntryList next = take();
     const KXFontEntryList again = take();
@@ -1176,3 +1183,83 @@ TEST(CatalogueAtExit, WorkOfTheQueueAndThePoolEndsBeforeTheProcessDoes) {
     for (const char* fault : {"Sanitizer", "runtime error", "malloc", "double free"})
         EXPECT_FALSE(output.contains(fault)) << output.toStdString();
 }
+
+namespace {
+
+// Run alone in a mount namespace of its own (see below): the catalogue, in
+// its write-ahead-log mode and closed, on a small file system that is then
+// full, then read-only, as at a start or a sign-in on such a disk. Each new
+// manager reads every row; the log says once why the catalogue is read only;
+// a write fails and says so; with room again the file is written as before.
+TEST(KXCatalogueOnAFullDisk, DISABLED_ItIsReadAsItIsAndAWriteFails) {
+    struct ErrorLines : KXMLogger {
+        QMutex mutex;
+        QStringList lines;
+        void logMessage(const KXMLogMessage& m) override {
+            QMutexLocker lock(&mutex);
+            if (m.flag == KXLogFlagError) lines << m.message;
+        }
+        QStringList take() {
+            KXMLogManager::sharedInstance().flush();
+            QMutexLocker lock(&mutex);
+            return std::exchange(lines, {});
+        }
+    };
+    auto errors = std::make_shared<ErrorLines>();
+    KXMLogManager::sharedInstance().addLogger(errors);
+    const QString disk = testing_support::testHome() + "/disk";
+    ASSERT_TRUE(QDir().mkpath(disk));
+    const QByteArray native = QFile::encodeName(disk);
+    ASSERT_EQ(testing_support::mountSmallDisk(disk, "4m"), QString());
+    const QString path = disk + "/fonts.sqlite";
+    ASSERT_TRUE(testing_support::writeCatalogue(path, testing_support::standardCatalogueFonts()));
+    auto rowCount = [](KXBaseDBManager& db) {
+        return db.countBySqlStr({QStringLiteral("SELECT fontid FROM fp_fonts"), {}});
+    };
+    qint64 rows = 0;
+    {
+        KXBaseDBManager db(path);  // takes the write-ahead log for good
+        rows = rowCount(db);
+        ASSERT_GT(rows, 0);
+    }
+    ASSERT_FALSE(QFileInfo::exists(path + "-shm"));
+    ASSERT_EQ(testing_support::fillDisk(disk), QString());
+    errors->take();
+    const QVariantList renamed{QVariantMap{{"fontid", 101}, {"fontname", "改名"}}};
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "full");
+        if (readOnly)
+            ASSERT_EQ(::mount("tmpfs", native.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=4m"), 0)
+                << std::strerror(errno);
+        KXBaseDBManager db(path);
+        EXPECT_EQ(rowCount(db), rows);
+        EXPECT_EQ(rowCount(db), rows);
+        std::optional<bool> written;
+        db.updateDataWithdDatas(renamed, [&](bool ok) { written = ok; });
+        ASSERT_TRUE(testing_support::waitUntil([&] { return written.has_value(); }));
+        EXPECT_FALSE(*written) << "a failed write reported as done";
+        const QStringList said = errors->take().filter("no room on the disk");
+        if (!readOnly) EXPECT_EQ(said, QStringList{"catalogue read only, no room on the disk: " + disk});
+    }
+    ASSERT_EQ(::mount("tmpfs", native.constData(), "tmpfs", MS_REMOUNT, "size=4m"), 0)
+        << std::strerror(errno);
+    ASSERT_TRUE(QFile::remove(disk + "/filler"));
+    KXBaseDBManager db(path);
+    std::optional<bool> written;
+    db.updateDataWithdDatas(renamed, [&](bool ok) { written = ok; });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return written.has_value(); }));
+    EXPECT_TRUE(*written);
+    EXPECT_EQ(rowCount(db), rows);
+    KXMLogManager::sharedInstance().removeLogger(errors);
+}
+
+TEST(KXCatalogueOnAFullDisk, ItIsReadAsItIsAndAWriteFails) {
+    if (!testing_support::canMountInAChild())
+        GTEST_SKIP() << "a file system is mounted for the test: root only";
+    QProcess child;
+    testing_support::startAloneWithOwnMounts(child,
+                                             "KXCatalogueOnAFullDisk.DISABLED_ItIsReadAsItIsAndAWriteFails");
+    testing_support::expectPassedAlone(child, 60000);
+}
+
+}  // namespace
