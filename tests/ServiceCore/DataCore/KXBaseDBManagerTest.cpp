@@ -56,6 +56,22 @@ using testing_support::firstIds;
 
 namespace {
 
+// The error lines the log is given, from any thread.
+struct ErrorLines : KXMLogger {
+    QMutex mutex;
+    QStringList lines;
+    void logMessage(const KXMLogMessage& m) override {
+        QMutexLocker lock(&mutex);
+        if (m.flag == KXLogFlagError) lines << m.message;
+    }
+    // What was logged so far, the queued lines included.
+    QStringList take() {
+        KXMLogManager::sharedInstance().flush();
+        QMutexLocker lock(&mutex);
+        return std::exchange(lines, {});
+    }
+};
+
 class CatalogueTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -569,14 +585,6 @@ TEST_F(CatalogueTest, ALookUpDoesNotWaitBehindALongReadAndANewerReadInterruptsTh
 // may stand anywhere, in the preparation of its statement too: it then ends
 // as interrupted, and the log holds no error for it.
 TEST_F(CatalogueTest, AReadSupersededWhilePreparingEndsAsInterruptedAndLogsNoError) {
-    struct ErrorLines : KXMLogger {
-        QMutex mutex;
-        QStringList lines;
-        void logMessage(const KXMLogMessage& m) override {
-            QMutexLocker lock(&mutex);
-            if (m.flag == KXLogFlagError) lines << m.message;
-        }
-    };
     auto errors = std::make_shared<ErrorLines>();
     KXMLogManager::sharedInstance().addLogger(errors);
     // A statement long enough to parse that the newer reads reach it there.
@@ -1192,19 +1200,6 @@ namespace {
 // manager reads every row; the log says once why the catalogue is read only;
 // a write fails and says so; with room again the file is written as before.
 TEST(KXCatalogueOnAFullDisk, DISABLED_ItIsReadAsItIsAndAWriteFails) {
-    struct ErrorLines : KXMLogger {
-        QMutex mutex;
-        QStringList lines;
-        void logMessage(const KXMLogMessage& m) override {
-            QMutexLocker lock(&mutex);
-            if (m.flag == KXLogFlagError) lines << m.message;
-        }
-        QStringList take() {
-            KXMLogManager::sharedInstance().flush();
-            QMutexLocker lock(&mutex);
-            return std::exchange(lines, {});
-        }
-    };
     auto errors = std::make_shared<ErrorLines>();
     KXMLogManager::sharedInstance().addLogger(errors);
     const QString disk = testing_support::testHome() + "/disk";
