@@ -349,6 +349,7 @@ TEST_F(TransportTest, ErrorRecordNestsThePreviousRecordAndKeepsNoSecrets) {
 }
 
 TEST_F(TransportTest, ErrorRecordStaysSmallThroughARunOfErrors) {
+    KXHTTPREQUEST::httpServerErrorsRecorded();  // no earlier failure's record lands after the reset
     KXFileManager::sharedKXFileManager().removeFileByPathkey("httpServerError");
     const QVariantMap param{{"tag", "117"}, {"ticket", "wx-ticket-0001"}};
     for (int i = 0; i < 60; ++i) KXHTTPREQUEST::writeHttpServerError(QString("poll %1").arg(i), param);
@@ -456,6 +457,7 @@ TEST_F(TransportTest, AnAnswerPastTheSizeBoundIsRefusedOnceWithoutBeingReadOn) {
         EXPECT_EQ(out.error.localizedDescription,
                   QStringLiteral("The answer is larger than %1 bytes").arg(bound));
         EXPECT_LT(offered->load(), c.hungUpBefore);
+        KXHTTPREQUEST::httpServerErrorsRecorded();  // the refusal's record is saved on its own queue
         const QString stored = KXFileManager::sharedKXFileManager()
                                    .returnDecryptDataByPathKey("httpServerError")
                                    ->value("errorinfo")
