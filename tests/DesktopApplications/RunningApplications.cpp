@@ -22,7 +22,7 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 // The test's side of the office: prepares a selection, reads it back, exports.
 // The command comes as JSON on standard input.
 const char* const kProbe = R"PY(
-import json, sys, time, uno
+import json, os, sys, time, uno
 from com.sun.star.beans import PropertyValue
 command = json.loads(sys.stdin.buffer.read().decode("utf-8"))
 local = uno.getComponentContext()
@@ -123,6 +123,10 @@ elif do == "quit":
     except Exception:  # the bridge goes with the office
         quitting = True
     out(ok=bool(quitting))
+# As the driver's script: the interpreter's own end can crash in the UNO bridge
+# on a busy machine, before the answer is out.
+sys.stdout.flush()
+os._exit(0)
 )PY";
 
 bool runQuietly(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {

@@ -109,6 +109,15 @@ QString waitForPipe(const QString& name, int timeoutMs, QString* why) {
     return {};
 }
 
+// A step's child that did not end well, named with how it ended. One still
+// running at its bound is the office not answering: that is what it waited for.
+QString howItEnded(const QString& child, const BoundedProcess::Result& ran) {
+    if (ran.end != BoundedProcess::Result::End::TimedOut) return child + QLatin1Char(' ') + ran.description();
+    const QString answer = QStringLiteral("the office did not answer within %1 ms").arg(ran.boundMs);
+    const QString tail = ran.errorTail();
+    return tail.isEmpty() ? answer : answer + QStringLiteral("; %1's error output ends: %2").arg(child, tail);
+}
+
 }  // namespace
 
 LibreOfficeDriver::Bounds LibreOfficeDriver::bounds() {
@@ -157,8 +166,7 @@ ScriptResult LibreOfficeDriver::setFont(const AppFontRequest& request) {
     const BoundedProcess::Result accepted = BoundedProcess::run(
         office->launcher, office->profileArguments + QStringList{QStringLiteral("--accept=") + connection},
         {}, b.acceptMs, office->environment);
-    if (!accepted.finished)
-        return officeFailure(QStringLiteral("the office did not answer within %1 ms").arg(b.acceptMs));
+    if (!accepted.succeeded()) return officeFailure(howItEnded(QStringLiteral("its launcher"), accepted));
 
     ScriptResult result;
     if (waitForPipe(pipe, b.acceptMs, &why).isEmpty()) {
@@ -168,18 +176,16 @@ ScriptResult LibreOfficeDriver::setFont(const AppFontRequest& request) {
             kPython, {QStringLiteral("-I"), QStringLiteral("-c"), QString::fromUtf8(scriptText())},
             requestJson(request, pipe), b.scriptMs);
         const QJsonObject answer = QJsonDocument::fromJson(ran.standardOutput.trimmed()).object();
-        if (!ran.finished) {
-            result = officeFailure(QStringLiteral("the office did not answer within %1 ms").arg(b.scriptMs));
+        if (!ran.exited()) {
+            result = officeFailure(howItEnded(QStringLiteral("its UNO script"), ran));
         } else if (answer.value(QStringLiteral("ok")).toBool()) {
             result.ok = true;
             result.output = QString::fromUtf8(ran.standardOutput.trimmed());
             result.shownAfterRestart = !answer.value(QStringLiteral("known")).toBool();
         } else {
             const QString error = answer.value(QStringLiteral("error")).toString();
-            result = officeFailure(!error.isEmpty()
-                                       ? error
-                                       : QStringLiteral("the script failed: %1")
-                                             .arg(QString::fromUtf8(ran.standardError.right(400)).trimmed()));
+            result =
+                officeFailure(!error.isEmpty() ? error : howItEnded(QStringLiteral("its UNO script"), ran));
         }
     }
     BoundedProcess::run(office->launcher,

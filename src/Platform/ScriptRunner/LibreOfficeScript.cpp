@@ -5,12 +5,15 @@
 
 QByteArray LibreOfficeDriver::scriptText() {
     return QByteArrayLiteral(R"PY(
-import json, sys, time
+import json, os, sys, time
 
+# The answer ends the process at once: the interpreter's own end tears down
+# the UNO bridge while its threads still run, and on a busy machine that
+# crashes after the work was done.
 def answer(**fields):
     sys.stdout.buffer.write(json.dumps(fields, ensure_ascii=True).encode("ascii") + b"\n")
     sys.stdout.flush()
-    sys.exit(0 if fields.get("ok") else 1)
+    os._exit(0 if fields.get("ok") else 1)
 
 try:
     import uno
@@ -90,8 +93,6 @@ try:
         set_font(obj)
     answer(ok=True, targets=len(selected), known=known_to_office(smgr, ctx),
            document=document.getImplementationName())
-except SystemExit:
-    raise
 except Exception as error:
     answer(ok=False, error="%s: %s" % (type(error).__name__, error))
 )PY");
