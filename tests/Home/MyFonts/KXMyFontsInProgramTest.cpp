@@ -95,6 +95,42 @@ QVariantMap otherComputersFont() {
     return font;
 }
 
+// The service's picture of a font's name, drawn as the service draws them: larger
+// than a row shows it, with the ink of the look it is for.
+QByteArray namePicture(const QString& text, const QColor& ink) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(48);
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 12, metrics.height() + 12, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// The font with its two name pictures served by the stand-in: "image" in the day
+// look's dark ink, "night_image" in the night look's light ink.
+QVariantMap withServedPictures(StandinServer& standin, QVariantMap font) {
+    const QString id = font.value("fontid").toString();
+    for (const auto& [key, file, ink] :
+         {std::tuple{"image", QStringLiteral("pictures/%1.png").arg(id), QColor(0x22, 0x22, 0x22)},
+          std::tuple{"night_image", QStringLiteral("pictures/%1_n.png").arg(id), QColor(0xe6, 0xe6, 0xe6)}}) {
+        StandinDownload picture;
+        picture.data = namePicture(font.value("fontname").toString(), ink);
+        picture.contentType = "image/png";
+        standin.addDownload(file, picture);
+        font[QLatin1String(key)] = standin.downloadUrl(file);
+    }
+    return font;
+}
+
 class MyFontsInProgram : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { installCatalogueAndLocalFonts(); }
@@ -737,6 +773,19 @@ TEST_F(MyFontsInProgram, TheLaunchScanShowsHowFarItHasComeThenTheLocalSectionLis
         }
         return StandinServer::envelope(QVariantMap{{"fonts", ids}});
     });
+    // The cloud rows above the local section draw their served name pictures in the grabs below.
+    auto served = [&](const QVariantMap& font) { return withServedPictures(standin.server(), font); };
+    standin->setDefaultAnswer(
+        "getTagInfo",
+        StandinServer::envelope(QVariantMap{
+            {"tag_info",
+             QVariantList{QVariantMap{{"tag_id", "402"}, {"fonts", QVariantList{served(fontDict(1102))}}},
+                          QVariantMap{{"tag_id", "401"},
+                                      {"fonts", QVariantList{served(fontDict(1101)),
+                                                             served(otherComputersFont())}}}}}}));
+    standin->setDefaultAnswer(
+        "getUseFonts", StandinServer::envelope(QVariantMap{
+                           {"active_info", QVariantList{served(fontDict(1004)), served(fontDict(1102))}}}));
     openMyFonts();
     KXMyFontsScanProgressView* bar = page->scanProgressView();
     EXPECT_FALSE(bar->isVisibleTo(page));
@@ -753,6 +802,16 @@ TEST_F(MyFontsInProgram, TheLaunchScanShowsHowFarItHasComeThenTheLocalSectionLis
     for (const bool day : {true, false}) {
         KXThemeManager::themeManager().setIsNight(day);  // true: the day look
         page->homeListBottomViewThemeBtnClick();
+        testing_support::timersStartedBeforeFired(0);  // restyled
+        for (const auto& [tagId, fontid] :
+             {std::pair{"最近常用", 1004}, std::pair{"最近常用", 1102}, std::pair{"402", 1102},
+              std::pair{"401", 1101}, std::pair{"401", 1190}}) {
+            SCOPED_TRACE(fontid);
+            KXMyFontslistCell* cell = cellAt(rowOf(record(QString::fromUtf8(tagId), fontid)));
+            ASSERT_TRUE(cell);
+            EXPECT_TRUE(waitUntil([&] { return !cell->centerIMgView()->pixmap().isNull(); }))
+                << "the row's name picture for the " << (day ? "day" : "night") << " look";
+        }
         testing_support::grabToPng(window, QStringLiteral("my-fonts-scan-progress-%1")
                                                .arg(day ? QStringLiteral("day") : QStringLiteral("night")));
     }
@@ -937,26 +996,6 @@ TEST_F(MyFontsInProgram, TheSyncButtonsTipEndsInsideTheWindow) {
 
 namespace {
 
-// The service's picture of a font's name, drawn as the service draws them: larger
-// than a row shows it, with the ink of the look it is for.
-QByteArray namePicture(const QString& text, const QColor& ink) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(48);
-    const QFontMetrics metrics(font);
-    QImage image(metrics.horizontalAdvance(text) + 12, metrics.height() + 12, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(image.rect(), Qt::AlignCenter, text);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 // Pixels of the image inside rect that differ from the colour at its top-left corner.
 int inkIn(const QImage& image, const QRect& rect, const QColor& background) {
     int ink = 0;
@@ -975,18 +1014,8 @@ int inkIn(const QImage& image, const QRect& rect, const QColor& background) {
 
 TEST_F(MyFontsInProgram, CatalogueRowsShowTheirWholePictureAndTheirToggleByDayAndByNight) {
     const QString name = QStringLiteral("Velvo Sample 1102");
-    for (const auto& [file, ink] : {std::pair{"pictures/1102.png", QColor(0x22, 0x22, 0x22)},
-                                    std::pair{"pictures/1102_n.png", QColor(0xe6, 0xe6, 0xe6)}}) {
-        StandinDownload picture;
-        picture.data = namePicture(name, ink);
-        picture.contentType = "image/png";
-        standin->addDownload(file, picture);
-    }
     const QSize pictureSize = QImage::fromData(namePicture(name, Qt::black)).size();
-    QVariantMap font = fontDict(1102, name);
-    // "image" has the day look's dark ink, "night_image" the night look's light ink.
-    font["image"] = standin->downloadUrl("pictures/1102.png");
-    font["night_image"] = standin->downloadUrl("pictures/1102_n.png");
+    const QVariantMap font = withServedPictures(standin.server(), fontDict(1102, name));
     standin->setDefaultAnswer(
         "getTagInfo",
         StandinServer::envelope(QVariantMap{
