@@ -11,6 +11,14 @@ namespace {
 
 constexpr int kFrames = 180;  // one every two degrees
 
+// Its own thread: at start the pool's threads wait for the machine's fonts to
+// be read, and the launch ring turns all that time. Never destroyed: frames
+// may still be drawn at exit.
+Dispatch::SerialQueue& framesQueue() {
+    static auto* queue = new Dispatch::SerialQueue(QStringLiteral("turnedFrames"));
+    return *queue;
+}
+
 QList<QImage> turnedFrames(const QImage& image, const QSizeF& size, qreal ratio) {
     QList<QImage> frames;
     frames.reserve(kFrames);
@@ -51,7 +59,7 @@ class KXTurnedFrames {
         const bool drawing = m_waiting.contains(key);
         m_waiting[key].append({turned->m_view, turned});
         if (drawing) return;
-        Dispatch::async(Dispatch::Priority::High, [key, image = turned->m_image.toImage(), size, ratio] {
+        framesQueue().async([key, image = turned->m_image.toImage(), size, ratio] {
             auto frames = std::make_shared<const QList<QImage>>(turnedFrames(image, size, ratio));
             Dispatch::onMain([key, frames] { shared().deliver(key, frames); });
         });
@@ -99,5 +107,10 @@ void KXTurnedImage::paint(QPainter& painter, const QRectF& target, double radian
     }
     double turns = radians / (2 * M_PI);
     turns -= std::floor(turns);
+    // A frame is copied pixel for pixel: smoothing would send it down the
+    // toolkit's general path, split across its painting threads again.
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target.topLeft(), m_frames->at(int(std::lround(turns * kFrames)) % kFrames));
+    painter.restore();
 }

@@ -2,7 +2,7 @@
 // An image drawn turned about its centre, smooth and antialiased, without the
 // main thread waiting: the toolkit splits such a drawing across its painting
 // threads, and on a busy machine every paint would wait for them. The turned
-// image is drawn ahead on a pool thread instead, one frame every two degrees,
+// image is drawn ahead on a thread of its own instead, one frame every two degrees,
 // shared by every view that shows the same image at the same size; a paint
 // only copies a frame. Until the frames are in, the image shows unturned.
 // Main thread; a member of the view it draws in.
