@@ -397,6 +397,21 @@ QSet<QString> cacheFiles(const QString& cacheDir) {
 
 // ---- the local list's wheel (a child run, in the private HOME) ------------
 
+// The time a thread of this process named name ran on a core and waited for
+// one so far, in ms; zeros when there is none.
+std::pair<double, double> threadTimes(const QByteArray& name) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + "/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+        QFile sched(tasks.filePath(tid + "/schedstat"));
+        if (!sched.open(QIODevice::ReadOnly)) break;
+        const QList<QByteArray> fields = sched.readAll().split(' ');
+        return {fields.value(0).toDouble() / 1e6, fields.value(1).toDouble() / 1e6};
+    }
+    return {0, 0};
+}
+
 // The event loop as the program runs it, waiting in poll between events.
 void runFor(qint64 ms) {
     if (ms <= 0) return;
@@ -474,6 +489,7 @@ int runWheel(int argc, char** argv, int n) {
     QObject::connect(&looker, &QTimer::timeout, look);
     looker.start();
     const double from = sampler.nowMs();
+    const auto workerFrom = threadTimes("fontPreviews");
     for (int notch = 0; notch < kNotches; ++notch) {
         const QPoint at = table.viewport()->rect().center();
         QWheelEvent wheel(at, table.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -490,8 +506,11 @@ int runWheel(int argc, char** argv, int n) {
     while (faced.size() < cameAt.size() && settle.elapsed() < 5000) runFor(20);
     for (auto it = cameAt.cbegin(); it != cameAt.cend(); ++it)
         if (!faced.contains(it.key())) faceWaits.push_back(end - it.value() + double(settle.elapsed()));
+    const auto workerTo = threadTimes("fontPreviews");
     QVariantMap result = stretchFigures(QStringLiteral("wheel"), stretches);
-    result.insert({{"rows", int(cameAt.size())},
+    result.insert({{"faceWorkerCpu", workerTo.first - workerFrom.first},
+                   {"faceWorkerQueued", workerTo.second - workerFrom.second},
+                   {"rows", int(cameAt.size())},
                    {"faceWaitMax", longest(faceWaits)},
                    {"faceWaitMedian", bench::median(faceWaits)}});
     bench::printChildResult(result);
@@ -652,6 +671,13 @@ int main(int argc, char** argv) {
                     .arg(figures->value(prefix + QStringLiteral("LongestCpu")).toDouble(), 0, 'f', 1)
                     .arg(figures->value(prefix + QStringLiteral("LongestQueued")).toDouble(), 0, 'f', 1)
                     .arg(figures->value(prefix + QStringLiteral("Over16OnCore")).toInt()));
+        // What the rows' faces waited for: the worker drawing them, or a core for it.
+        report.note(
+            QStringLiteral("local list%1: the face worker ran %2 ms on a core and waited %3 ms for one "
+                           "from the first notch until every row had its face")
+                .arg(of)
+                .arg(w.value("faceWorkerCpu").toDouble(), 0, 'f', 0)
+                .arg(w.value("faceWorkerQueued").toDouble(), 0, 'f', 0));
         growth.emplace_back(n, first.mainWindowMs);
         std::printf(
             "%d own fonts: fc-cache %.0f ms; first start %.0f ms (launch window at %.0f ms; longest stretch "
