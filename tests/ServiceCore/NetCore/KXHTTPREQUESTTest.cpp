@@ -456,6 +456,7 @@ TEST_F(TransportTest, AnAnswerPastTheSizeBoundIsRefusedOnceWithoutBeingReadOn) {
         EXPECT_EQ(out.error.localizedDescription,
                   QStringLiteral("The answer is larger than %1 bytes").arg(bound));
         EXPECT_LT(offered->load(), c.hungUpBefore);
+        KXHTTPREQUEST::httpServerErrorsRecorded();  // the record is written on its own queue
         const QString stored = KXFileManager::sharedKXFileManager()
                                    .returnDecryptDataByPathKey("httpServerError")
                                    ->value("errorinfo")
