@@ -11,7 +11,9 @@
 //     every font a row): 60 wheel notches in 3 s, the main thread's stretches
 //     over 16 ms, the longest, and how long a row waited for its own face.
 // The main thread is watched from outside by sampling what it waits in
-// (/proc/<thread>/syscall): waiting in poll is the event loop at rest.
+// (/proc/<thread>/syscall): waiting in poll is the event loop at rest. In the
+// child runs (the wheel, the sign-in and click) each turn of the event loop is
+// a stretch of its own.
 // Prints MISSED against the goals.
 
 #include "BenchSupport.h"
@@ -36,6 +38,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -75,12 +78,32 @@ struct Stretch {
     int syscall = -1;  // a call it was seen waiting in (a lock, a file), -1 for none
 };
 
+// Turns of this thread's event loop, counted at the dispatcher's hooks (before
+// it may block, after it woke): events handled one after another without a
+// wait in between are told apart by these.
+class EventLoopTurns {
+  public:
+    EventLoopTurns() {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher) bench::fail("no event dispatcher to count the loop's turns");
+        for (auto signal : {&QAbstractEventDispatcher::aboutToBlock, &QAbstractEventDispatcher::awake})
+            QObject::connect(dispatcher, signal, &m_context, [this] { ++m_turns; });
+    }
+    const std::atomic<quint64>* counter() const { return &m_turns; }
+
+  private:
+    QObject m_context;
+    std::atomic<quint64> m_turns{0};
+};
+
 // Samples every half millisecond whether a thread waits in poll (the event
 // loop at rest); anything else (running, page faults, locks, files) is a
-// stretch.
+// stretch. Given the loop's turns (a sampler in the watched process), a
+// stretch also ends where a turn ends, so each turn's events count alone.
 class StretchSampler {
   public:
-    explicit StretchSampler(QString syscallFile) : m_file(std::move(syscallFile)) {
+    explicit StretchSampler(QString syscallFile, const std::atomic<quint64>* turns = nullptr)
+        : m_file(std::move(syscallFile)), m_turns(turns) {
         m_schedFile = m_file;
         m_schedFile.replace(QStringLiteral("/syscall"), QStringLiteral("/schedstat"));
         m_thread = std::thread([this] { run(); });
@@ -145,6 +168,7 @@ class StretchSampler {
         m_clock.start();
         Stretch busy;
         bool inStretch = false;
+        quint64 busyTurn = 0;
         std::pair<double, double> schedAtStart;
         const QByteArray path = QFile::encodeName(m_file);
         const QByteArray schedPath = QFile::encodeName(m_schedFile);
@@ -164,10 +188,16 @@ class StretchSampler {
             const int nr = running ? -1 : line.split(' ').value(0).toInt();
             const bool waiting = nr == 7 || nr == 271;  // poll, ppoll
             const double now = nowMs();
+            const quint64 turn = m_turns ? m_turns->load() : 0;
+            if (!waiting && inStretch && turn != busyTurn) {
+                inStretch = false;
+                close(now);
+            }
             if (!waiting && !inStretch) {
                 inStretch = true;
                 busy = Stretch{now};
                 schedAtStart = schedNow(schedPath);
+                busyTurn = turn;
             }
             if (!waiting && !running) busy.syscall = nr;
             if (waiting && inStretch) {
@@ -179,6 +209,7 @@ class StretchSampler {
         if (inStretch) close(nowMs());
     }
     QString m_file;
+    const std::atomic<quint64>* m_turns = nullptr;
     QString m_schedFile;
     QElapsedTimer m_clock;
     std::thread m_thread;
@@ -301,6 +332,7 @@ Start startProgram(const QString& velvo, const QProcessEnvironment& env) {
     sampler.stop();
     if (!sampler.readable()) bench::fail("cannot watch velvo's main thread through /proc");
     if (launchShownAt >= 0) {
+        stretchFigures(QStringLiteral("start"), sampler.between(launchShownAt));  // lists them when asked
         const std::vector<double> stretches = sampler.stretchesFrom(launchShownAt);
         start.longestStretchMs = longest(stretches);
         start.stretchesOver100 = over(stretches, kStartStretchGoalMs);
@@ -365,6 +397,21 @@ QSet<QString> cacheFiles(const QString& cacheDir) {
 
 // ---- the local list's wheel (a child run, in the private HOME) ------------
 
+// The time a thread of this process named name ran on a core and waited for
+// one so far, in ms; zeros when there is none.
+std::pair<double, double> threadTimes(const QByteArray& name) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + "/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+        QFile sched(tasks.filePath(tid + "/schedstat"));
+        if (!sched.open(QIODevice::ReadOnly)) break;
+        const QList<QByteArray> fields = sched.readAll().split(' ');
+        return {fields.value(0).toDouble() / 1e6, fields.value(1).toDouble() / 1e6};
+    }
+    return {0, 0};
+}
+
 // The event loop as the program runs it, waiting in poll between events.
 void runFor(qint64 ms) {
     if (ms <= 0) return;
@@ -410,7 +457,8 @@ int runWheel(int argc, char** argv, int n) {
     table.reloadData();
     QCoreApplication::processEvents();
 
-    StretchSampler sampler(QStringLiteral("/proc/self/task/%1/syscall").arg(gettid()));
+    const EventLoopTurns turns;
+    StretchSampler sampler(QStringLiteral("/proc/self/task/%1/syscall").arg(gettid()), turns.counter());
     QElapsedTimer clock;
     clock.start();
     QHash<int, double> cameAt;  // row → ms it came into view
@@ -441,6 +489,7 @@ int runWheel(int argc, char** argv, int n) {
     QObject::connect(&looker, &QTimer::timeout, look);
     looker.start();
     const double from = sampler.nowMs();
+    const auto workerFrom = threadTimes("fontPreviews");
     for (int notch = 0; notch < kNotches; ++notch) {
         const QPoint at = table.viewport()->rect().center();
         QWheelEvent wheel(at, table.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -457,8 +506,11 @@ int runWheel(int argc, char** argv, int n) {
     while (faced.size() < cameAt.size() && settle.elapsed() < 5000) runFor(20);
     for (auto it = cameAt.cbegin(); it != cameAt.cend(); ++it)
         if (!faced.contains(it.key())) faceWaits.push_back(end - it.value() + double(settle.elapsed()));
+    const auto workerTo = threadTimes("fontPreviews");
     QVariantMap result = stretchFigures(QStringLiteral("wheel"), stretches);
-    result.insert({{"rows", int(cameAt.size())},
+    result.insert({{"faceWorkerCpu", workerTo.first - workerFrom.first},
+                   {"faceWorkerQueued", workerTo.second - workerFrom.second},
+                   {"rows", int(cameAt.size())},
                    {"faceWaitMax", longest(faceWaits)},
                    {"faceWaitMedian", bench::median(faceWaits)}});
     bench::printChildResult(result);
@@ -492,7 +544,8 @@ int runSignInAndClick(int argc, char** argv, int n, const QString& fonts) {
     window->show();
     runFor(3000);
 
-    StretchSampler sampler(QStringLiteral("/proc/self/task/%1/syscall").arg(gettid()));
+    const EventLoopTurns turns;
+    StretchSampler sampler(QStringLiteral("/proc/self/task/%1/syscall").arg(gettid()), turns.counter());
     runFor(200);
     const double signInFrom = sampler.nowMs();
     bool landed = false;
@@ -618,6 +671,13 @@ int main(int argc, char** argv) {
                     .arg(figures->value(prefix + QStringLiteral("LongestCpu")).toDouble(), 0, 'f', 1)
                     .arg(figures->value(prefix + QStringLiteral("LongestQueued")).toDouble(), 0, 'f', 1)
                     .arg(figures->value(prefix + QStringLiteral("Over16OnCore")).toInt()));
+        // What the rows' faces waited for: the worker drawing them, or a core for it.
+        report.note(
+            QStringLiteral("local list%1: the face worker ran %2 ms on a core and waited %3 ms for one "
+                           "from the first notch until every row had its face")
+                .arg(of)
+                .arg(w.value("faceWorkerCpu").toDouble(), 0, 'f', 0)
+                .arg(w.value("faceWorkerQueued").toDouble(), 0, 'f', 0));
         growth.emplace_back(n, first.mainWindowMs);
         std::printf(
             "%d own fonts: fc-cache %.0f ms; first start %.0f ms (launch window at %.0f ms; longest stretch "

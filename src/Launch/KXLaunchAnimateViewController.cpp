@@ -28,7 +28,7 @@ bool succeeded(const QVariantMap& answer) {
 KXLaunchAnimateViewController::KXLaunchAnimateViewController(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(168, 168);
-    m_roll = KXImages::pixmap(QStringLiteral("lauchAnimateRollView"), QSize(120, 120));
+    m_roll.setImage(KXImages::pixmap(QStringLiteral("lauchAnimateRollView"), QSize(120, 120)));
     m_logo = KXImages::pixmap(QStringLiteral("lauchAnimateLogo"), QSize(72, 72));
     viewDidLoad();
 }
@@ -232,11 +232,6 @@ void KXLaunchAnimateViewController::paintEvent(QPaintEvent*) {
     const QPointF centre(width() / 2.0, height() / 2.0);
     p.translate(centre);
     p.scale(m_scale, m_scale);
-    if (m_rollShown && !m_roll.isNull()) {
-        p.save();
-        p.rotate(qRadiansToDegrees(m_rollAngle));
-        p.drawPixmap(QRectF(-60, -60, 120, 120), m_roll, m_roll.rect());
-        p.restore();
-    }
+    if (m_rollShown) m_roll.paint(p, QRectF(-60, -60, 120, 120), m_rollAngle);
     if (!m_logo.isNull()) p.drawPixmap(QRectF(-36, -36, 72, 72), m_logo, m_logo.rect());
 }

@@ -8,6 +8,7 @@
 // signed-in user when they come, so the page outlives its window until they are in.
 
 #include "Platform/Blocks.h"
+#include "Widgets/Images/KXTurnedImage.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -65,7 +66,7 @@ class KXLaunchAnimateViewController : public QWidget {
     void leave();
     KXHTTPBUSINESS& bussinessR();
 
-    QPixmap m_roll;
+    KXTurnedImage m_roll{this};  // turned without waiting for the painting threads
     QPixmap m_logo;
     double m_rollAngle = 0;
     bool m_rollShown = true;

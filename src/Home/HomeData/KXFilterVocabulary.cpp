@@ -166,7 +166,7 @@ void KXFilterVocabulary::applyAnswer(const QVariantMap& answer, const PayloadBlo
     if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) == 0) {
         payload = answer.value(QStringLiteral("quorvel_data")).toMap();
         user().setBigTagInfo(payload);
-        KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary(answer, kArchiveKey);
+        KXFileManager::sharedKXFileManager().writeEncryptDataLater(answer, kArchiveKey);
     } else {
         payload = storedPayload();
         if (payload.isEmpty()) return;

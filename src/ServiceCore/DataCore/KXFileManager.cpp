@@ -1,5 +1,6 @@
 #include "ServiceCore/DataCore/KXFileManager.h"
 
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Paths/KXPaths.h"
 #include "Platform/Paths/SaveWhole.h"
 #include "Platform/PropertyList/PropertyList.h"
@@ -16,6 +17,12 @@ void setError(KXFileError* error, const QString& name, const QString& message) {
     if (error) *error = {name, message};
 }
 
+// Never destroyed: a save asked for at exit is still made.
+Dispatch::SerialQueue& archiveWriter() {
+    static auto* queue = new Dispatch::SerialQueue(QStringLiteral("archiveWriter"));
+    return *queue;
+}
+
 }  // namespace
 
 KXFileManager& KXFileManager::sharedKXFileManager() {
@@ -24,6 +31,31 @@ KXFileManager& KXFileManager::sharedKXFileManager() {
 }
 
 void KXFileManager::writeEncryptDataWithDictionary(const QVariantMap& dictionary, const QString& pathKey) {
+    waitForLaterWrites(pathKey);
+    saveArchive(dictionary, pathKey);
+}
+
+void KXFileManager::writeEncryptDataLater(const QVariantMap& dictionary, const QString& pathKey) {
+    {
+        QMutexLocker lock(&m_laterMutex);
+        ++m_laterWrites[pathKey];
+    }
+    archiveWriter().async([this, dictionary, pathKey] {
+        saveArchive(dictionary, pathKey);
+        QMutexLocker lock(&m_laterMutex);
+        if (--m_laterWrites[pathKey] == 0) m_laterWrites.remove(pathKey);
+    });
+}
+
+void KXFileManager::waitForLaterWrites(const QString& pathKey) {
+    {
+        QMutexLocker lock(&m_laterMutex);
+        if (!m_laterWrites.contains(pathKey)) return;
+    }
+    archiveWriter().sync([] {});
+}
+
+void KXFileManager::saveArchive(const QVariantMap& dictionary, const QString& pathKey) {
     const QString path = pathForDocumentWithComponent(pathKey);
     QString why;
     if (!saveWhole(path, KXTransformer::sharedKXTransformer().returnDataWithDictionary(dictionary), &why))
@@ -31,6 +63,7 @@ void KXFileManager::writeEncryptDataWithDictionary(const QVariantMap& dictionary
 }
 
 std::optional<QVariantMap> KXFileManager::returnDecryptDataByPathKey(const QString& pathKey) {
+    waitForLaterWrites(pathKey);
     const QString path = pathForDocumentWithComponent(pathKey);
     const QFileInfo info(path);
     if (!info.isFile()) return std::nullopt;
@@ -44,6 +77,7 @@ std::optional<QVariantMap> KXFileManager::returnDecryptDataByPathKey(const QStri
 }
 
 void KXFileManager::removeFileByPathkey(const QString& pathKey) {
+    waitForLaterWrites(pathKey);
     QFile::remove(pathForDocumentWithComponent(pathKey));
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Keyed-archive files under the cache folder, one per path key:
 // kxData/<key>/<key>. Also the ".plsit" property-list files of a key and a few
-// file utilities. Holds no state; safe from any thread (each write replaces its
-// file atomically, so a reader sees the old or the new archive).
+// file utilities. Safe from any thread (each write replaces its file
+// atomically, so a reader sees the old or the new archive).
 
+#include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -25,6 +27,10 @@ class KXFileManager {
 
     // Errors are swallowed: a failed write leaves the previous archive in place.
     void writeEncryptDataWithDictionary(const QVariantMap& dictionary, const QString& pathKey);
+    // The same on the archives' writer thread (a save waits for the disk), in
+    // the order asked. A later write, read or removal of the key waits for the
+    // saves asked before it.
+    void writeEncryptDataLater(const QVariantMap& dictionary, const QString& pathKey);
     // Nothing when the key was never written, its file is oversized (then it is
     // deleted) or does not decode.
     std::optional<QVariantMap> returnDecryptDataByPathKey(const QString& pathKey);
@@ -54,4 +60,10 @@ class KXFileManager {
   private:
     KXFileManager() = default;
     static QString plistPath(const QString& pathKey);
+    void saveArchive(const QVariantMap& dictionary, const QString& pathKey);
+    // Waits until the saves of pathKey handed to the writer thread are done.
+    void waitForLaterWrites(const QString& pathKey);
+
+    QMutex m_laterMutex;
+    QHash<QString, int> m_laterWrites;  // saves of each key handed to the writer thread, not yet done
 };

@@ -119,7 +119,7 @@ void KXCatalogueDataUpdate::setUPFilterData() {
             if (Json::toInt(answer.value(QStringLiteral("errcode")), -1) == 0) {
                 KXUserCenterConfig::sharedKXUserCenterConfig().setBigTagInfo(
                     answer.value(QStringLiteral("quorvel_data")).toMap());
-                KXFileManager::sharedKXFileManager().writeEncryptDataWithDictionary(answer, kTagArchive);
+                KXFileManager::sharedKXFileManager().writeEncryptDataLater(answer, kTagArchive);
                 return;
             }
             if (auto archived = KXFileManager::sharedKXFileManager().returnDecryptDataByPathKey(kTagArchive))

@@ -11,7 +11,7 @@ KXSpinningImageView::KXSpinningImageView(QWidget* parent) : QWidget(parent) {
 KXSpinningImageView::~KXSpinningImageView() = default;
 
 void KXSpinningImageView::setImage(const QPixmap& image) {
-    m_image = image;
+    m_image.setImage(image);
     update();
 }
 
@@ -43,11 +43,6 @@ bool KXSpinningImageView::isSpinning() const {
 }
 
 void KXSpinningImageView::paintEvent(QPaintEvent*) {
-    if (m_image.isNull()) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(width() / 2.0, height() / 2.0);
-    p.rotate(qRadiansToDegrees(m_angle));
-    p.drawPixmap(QRectF(-width() / 2.0, -height() / 2.0, width(), height()), m_image, m_image.rect());
+    m_image.paint(p, rect(), m_angle);
 }

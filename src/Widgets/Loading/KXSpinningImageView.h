@@ -1,7 +1,10 @@
 #pragma once
 // An image that turns about its centre: one turn of `radiansPerRun` every
 // `runMs`, repeated `repeats` times, then it rests where the last run ended.
-// The turn is an animation, not a timer of the page.
+// The turn is an animation, not a timer of the page; the turned image is
+// drawn ahead (KXTurnedImage).
+
+#include "Widgets/Images/KXTurnedImage.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -16,7 +19,7 @@ class KXSpinningImageView : public QWidget {
     ~KXSpinningImageView() override;
 
     void setImage(const QPixmap& image);
-    QPixmap image() const { return m_image; }
+    QPixmap image() const { return m_image.image(); }
     // Starts (again) from the current angle.
     void startSpin(double radiansPerRun, int runMs, int repeats);
     void stopSpin();
@@ -27,7 +30,7 @@ class KXSpinningImageView : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QPixmap m_image;
+    KXTurnedImage m_image{this};
     double m_angle = 0;
     double m_base = 0;
     QPointer<QVariantAnimation> m_spin;

@@ -1,12 +1,15 @@
 #include "Platform/Paths/KXPaths.h"
 #include "ServiceCore/DataCore/KXFileManager.h"
 #include "ServiceCore/DataCore/KXTransformer.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+using testing_support::waitUntil;
 
 namespace {
 
@@ -54,6 +57,35 @@ TEST(KXFileManager, ArchiveRoundTripUsesTheKeyFolderLayout) {
     EXPECT_TRUE(QFileInfo(KXPaths::kxDataDir() + "/userInfo").isDir());
     EXPECT_FALSE(QFileInfo::exists(archivePath("userInfo")));
     files().removeFileByPathkey("userInfo");  // a missing file is no error
+}
+
+// Saves handed to the writer thread keep their order with everything the
+// caller does next to the same key: a read, a save made at once, a removal.
+TEST(KXFileManager, SavesMadeLaterKeepTheirOrderWithTheKeysNextUse) {
+    // The writer has made every save handed to it so far: they are made in
+    // order, so once a last one of another key is in, the earlier ones are.
+    int marks = 0;
+    const auto writerDone = [&] {
+        const QVariantMap mark{{"mark", ++marks}};
+        files().writeEncryptDataLater(mark, "laterMark");
+        return waitUntil([&] { return files().returnDecryptDataByPathKey("laterMark") == mark; });
+    };
+    // A large archive, so that the writer is still at it when the caller goes on.
+    const QVariantMap big{{"pad", QString(4000000, 'x')}, {"round", 1}};
+    files().writeEncryptDataLater(big, "laterKey");
+    EXPECT_EQ(files().returnDecryptDataByPathKey("laterKey"), big) << "a read sees the save asked before it";
+
+    files().writeEncryptDataLater(big, "laterKey");
+    files().writeEncryptDataWithDictionary({{"round", 2}}, "laterKey");
+    ASSERT_TRUE(writerDone());
+    EXPECT_EQ(files().returnDecryptDataByPathKey("laterKey"), (QVariantMap{{"round", 2}}))
+        << "an earlier save never lands over a later one";
+
+    files().writeEncryptDataLater(big, "laterKey");
+    files().removeFileByPathkey("laterKey");
+    ASSERT_TRUE(writerDone());
+    EXPECT_EQ(files().returnDecryptDataByPathKey("laterKey"), std::nullopt)
+        << "a removal comes after the save";
 }
 
 TEST(KXFileManager, AnEmptyDictionaryIsStoredAndDistinctFromNothing) {

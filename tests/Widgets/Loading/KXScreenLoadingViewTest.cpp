@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
@@ -133,6 +134,42 @@ TEST(KXScreenLoadingViewTest, ScreenshotsDayAndNight) {
         ASSERT_TRUE(waitUntil([] { return overlay().parentWidget() == nullptr; }));
     }
     theme.setIsNight(true);
+}
+
+// A spinner at rest shows its image turned by where its runs ended.
+TEST(KXSpinningImageViewTest, RestsShowingTheImageTurnedByItsRuns) {
+    QPixmap image(40, 40);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.fillRect(0, 0, 20, 20, Qt::red);  // the top left quarter only
+    }
+    const struct {
+        double radians;
+        QPoint redAt;  // the quarter's centre once turned, clockwise on screen
+    } cases[] = {{M_PI / 2, {30, 10}}, {M_PI, {30, 30}}, {3 * M_PI / 2, {10, 30}}, {2 * M_PI, {10, 10}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radians);
+        QWidget page;
+        page.resize(60, 60);
+        page.setStyleSheet(QStringLiteral("background: white;"));
+        auto* spinner = new KXSpinningImageView(&page);
+        spinner->setGeometry(0, 0, 40, 40);
+        spinner->setImage(image);
+        page.show();
+        spinner->startSpin(c.radians, 10, 1);
+        ASSERT_TRUE(waitUntil([&] { return !spinner->isSpinning(); }));
+        const auto redOnlyAt = [&](QPoint at) {
+            const QImage shot = spinner->grab().toImage();
+            const qreal s = shot.width() / 40.0;
+            for (const QPoint quarter : {QPoint(10, 10), QPoint(30, 10), QPoint(30, 30), QPoint(10, 30)})
+                if ((QColor(shot.pixel(int(quarter.x() * s), int(quarter.y() * s))) == QColor(Qt::red)) !=
+                    (quarter == at))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(waitUntil([&] { return redOnlyAt(c.redAt); }));
+    }
 }
 
 class RetryCounter : public KXNetErrorViewDelegate {

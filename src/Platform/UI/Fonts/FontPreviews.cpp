@@ -4,6 +4,7 @@
 #include "Platform/FontServices/FontServices.h"
 #include "Platform/Notifications/KXNotificationCenter.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -33,6 +34,10 @@ Dispatch::SerialQueue& drawingQueue() {
 struct ReadFaces {
     int generation = -1;
     QHash<QString, std::optional<FontServices::FontFace>> byName;
+    // Every face by its PostScript name, listed once: a look-up of one name
+    // reads the whole font list again, milliseconds with thousands of fonts.
+    QHash<QString, FontServices::FontFace> listed;
+    bool isListed = false;
     QHash<QString, QRawFont> byFile;
     QList<QString> fileOrder;  // least recently read first
 
@@ -41,14 +46,26 @@ struct ReadFaces {
         if (now == generation) return;
         generation = now;
         byName.clear();
+        listed.clear();
+        isListed = false;
         byFile.clear();
         fileOrder.clear();
     }
     std::optional<FontServices::FontFace> faceOf(const QString& psName) {
         auto it = byName.constFind(psName);
-        if (it == byName.cend())
-            it = byName.insert(psName, FontServices::shared().fontWithPostScriptName(psName));
+        if (it == byName.cend()) it = byName.insert(psName, lookUp(psName));
         return *it;
+    }
+    std::optional<FontServices::FontFace> lookUp(const QString& psName) {
+        if (!isListed) {
+            isListed = true;
+            for (const FontServices::NamedFontFace& named : FontServices::shared().availableFontFaces())
+                listed.insert(named.postScriptName, named.face);
+        }
+        const auto hit = listed.constFind(psName);
+        if (hit != listed.cend() && QFileInfo::exists(hit->path)) return *hit;
+        // Registered since the list was read, or its link gone since: asked alone.
+        return FontServices::shared().fontWithPostScriptName(psName);
     }
     QRawFont rawFont(const QString& file, qreal pixelSize) {
         auto it = byFile.find(file);
