@@ -45,6 +45,17 @@ class UpdateJourneyTest : public EndToEndTest {
         return QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget();
     }
 
+    // Whether a process runs the script at path (its interpreter names it).
+    static bool runsScript(const QString& path) {
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile cmdline("/proc/" + entry + "/cmdline");
+            if (entry.toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly) &&
+                cmdline.readAll().split('\0').contains(path.toUtf8()))
+                return true;
+        }
+        return false;
+    }
+
     // A process that runs a program under folder (0: none).
     static qint64 processUnder(const QString& folder) {
         for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
@@ -251,14 +262,20 @@ TEST_F(UpdateJourneyTest, AnOfferThatFallsBackKeepsItsPackageApartAndTheNextStar
         velvo.start();
         ASSERT_TRUE(waitUntil([&] { return QFileInfo(kept).isFile(); }, 60000))
             << velvo.process.readAllStandardError().toStdString();
-        // The program is another process: nothing here marks its later steps,
-        // so an opening it should not make is given this time to come.
-        testing_support::spin(2000);
+        // The offer to open the package ends the course that fetched and kept
+        // it: an opening nobody asked for would have been started by then.
+        const auto app = bus->application(velvo.process.processId());
+        ASSERT_TRUE(app);
+        ASSERT_TRUE(bus->waitFor(*app, "打开安装包", "push button")) << bus->dump(*app).toStdString();
         shot("package-kept");
         keptFile = runTool("stat", {"-c", "%i %Y", kept});
-        EXPECT_FALSE(QFileInfo::exists(handed)) << "nothing opened before the user asks";
         velvo.process.terminate();
         ASSERT_TRUE(velvo.waitForExit());
+        // An opening started is a child of the program (or, before its start
+        // is done, a copy of the program): once none runs, what it wrote is there.
+        EXPECT_TRUE(waitUntil([&] { return !processUnder(prefix) && !runsScript(bin + "/xdg-open"); }, 60000))
+            << "what the program started did not end";
+        EXPECT_FALSE(QFileInfo::exists(handed)) << "nothing opened before the user asks";
     }
     {
         RunningVelvo velvo(serviceUrl(), env);
