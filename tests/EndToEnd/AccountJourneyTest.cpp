@@ -84,7 +84,8 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     // Password sign-ins only: the login window shows a QR code while the test types, and a code
     // the stand-in confirmed meanwhile (at the first poll, 3 s on) would sign the first account in.
     StandinProcess standin;
-    ASSERT_TRUE(standin.start(port, demo, {"--confirm-qr-after", "1000000"}));
+    const QString requestLog = testHome() + "/standin-requests.log";
+    ASSERT_TRUE(standin.start(port, demo, {"--confirm-qr-after", "1000000", "--request-log", requestLog}));
     RunningVelvo velvo(serviceUrl(), programEnvironment());
     velvo.start();
     ASSERT_TRUE(velvo.waitForFirstWindow()) << velvo.process.readAllStandardError().toStdString();
@@ -243,9 +244,27 @@ TEST_F(AccountJourneyTest, PasswordSignInTagsCloudAndASecondAccount) {
     ASSERT_TRUE(waitUntil([&] { return bus->dump(*app, 5).contains("label '青柠'"); }));
     ASSERT_TRUE(click(*app, "我的字库"));
     ASSERT_TRUE(bus->waitFor(*app, "喜欢的字体")) << "the second account's own tags";
-    // The program is another process: no marker of its channels reaches here,
-    // so a late tag of the first account is given this time to show.
-    testing_support::spin(1500);
+    // No late tag of the first account can come after this. The stand-in's log
+    // shows every first-account tag answer had left before the second sign-in
+    // reached it, so each lay on the program's network thread no later than
+    // the sign-in's answer; that thread posts answers to the main thread as it
+    // reads them, and the second account's tags are asked for only once the
+    // sign-in's answer is handled. The tags shown now came from a tag answer
+    // (the program makes no list of its own), so the first account's were
+    // handled before them.
+    const QStringList log = QString::fromUtf8(readAll(requestLog)).split('\n', Qt::SkipEmptyParts);
+    qsizetype secondSignIn = log.size();
+    while (secondSignIn > 0 && !log[secondSignIn - 1].startsWith("received login ")) --secondSignIn;
+    ASSERT_GT(secondSignIn, 0) << log.join('\n').toStdString();
+    const QString firstTags = "getMyTag standin-login-token-10086";
+    const QStringList before = log.mid(0, secondSignIn), after = log.mid(secondSignIn);
+    ASSERT_GT(before.count("received " + firstTags), 0) << log.join('\n').toStdString();
+    EXPECT_EQ(before.count("answered " + firstTags), before.count("received " + firstTags))
+        << "a first-account tag answer still on its way at the second sign-in\n"
+        << log.join('\n').toStdString();
+    EXPECT_FALSE(after.join('\n').contains(firstTags))
+        << "the first account's tags asked for after it signed out\n"
+        << log.join('\n').toStdString();
     for (const QString& first : {renamed, QString("海报")})
         EXPECT_FALSE(
             bus->find(*app, [&](const Atspi::Node& n) { return bus->name(n) == first && bus->isShowing(n); }))

@@ -332,9 +332,9 @@ TEST_F(MainRoadTest, AsRootThePurchaseWindowOpensAndTheProgramStays) {
         return velvo.process.state() == QProcess::NotRunning;
     })) << "the page drawn";
     EXPECT_TRUE(showsStandinPage("vqk/login")) << "the service's page of the purchase";
-    // The program is another process: a crash after the page was drawn has no
-    // marker here, so it is given this time to come.
-    testing_support::spin(3000);
+    // As root, the web engine ends the program at its own start unless its
+    // sandbox is off, and asks that once, before it draws any page: the page
+    // drawn shows that it started, and no such end can come after.
     ASSERT_EQ(velvo.process.state(), QProcess::Running) << velvo.process.readAllStandardError().toStdString();
     shot("purchase-window-as-root");
     QByteArray log;

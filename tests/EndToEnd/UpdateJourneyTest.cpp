@@ -45,6 +45,17 @@ class UpdateJourneyTest : public EndToEndTest {
         return QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget();
     }
 
+    // Whether a process runs the script at path (its interpreter names it).
+    static bool runsScript(const QString& path) {
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile cmdline("/proc/" + entry + "/cmdline");
+            if (entry.toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly) &&
+                cmdline.readAll().split('\0').contains(path.toUtf8()))
+                return true;
+        }
+        return false;
+    }
+
     // A process that runs a program under folder (0: none).
     static qint64 processUnder(const QString& folder) {
         for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
@@ -219,8 +230,16 @@ TEST_F(UpdateJourneyTest, AnOfferThatFallsBackKeepsItsPackageApartAndTheNextStar
     ASSERT_EQ(rc, 0);
     const QString version = "99.0.0.desktop";
     auto standin = std::make_unique<StandinProcess>();
-    ASSERT_TRUE(standin->start(
-        port, demo, {"--update-tree", release, "--update-key", otherKey, "--update-version", version}));
+    const QString requestLog = place.path() + "/requests.log";
+    ASSERT_TRUE(standin->start(port, demo,
+                               {"--update-tree", release, "--update-key", otherKey, "--update-version",
+                                version, "--request-log", requestLog}));
+    // The package's fetches as the stand-in received them.
+    const auto fetches = [&] {
+        return QString::fromUtf8(readAll(requestLog))
+            .split('\n')
+            .count("received files/update/velvo-" + version + ".zip -");
+    };
 
     const QString usersFile = testHome() + "/Downloads/velvo-" + version + ".zip";
     QDir().mkpath(QFileInfo(usersFile).absolutePath());
@@ -251,25 +270,47 @@ TEST_F(UpdateJourneyTest, AnOfferThatFallsBackKeepsItsPackageApartAndTheNextStar
         velvo.start();
         ASSERT_TRUE(waitUntil([&] { return QFileInfo(kept).isFile(); }, 60000))
             << velvo.process.readAllStandardError().toStdString();
-        // The program is another process: nothing here marks its later steps,
-        // so an opening it should not make is given this time to come.
-        testing_support::spin(2000);
+        // The offer to open the package ends the course that fetched and kept
+        // it: an opening nobody asked for would have been started by then.
+        const auto app = bus->application(velvo.process.processId());
+        ASSERT_TRUE(app);
+        ASSERT_TRUE(bus->waitFor(*app, "打开安装包", "push button")) << bus->dump(*app).toStdString();
         shot("package-kept");
         keptFile = runTool("stat", {"-c", "%i %Y", kept});
-        EXPECT_FALSE(QFileInfo::exists(handed)) << "nothing opened before the user asks";
         velvo.process.terminate();
         ASSERT_TRUE(velvo.waitForExit());
+        // An opening started is a child of the program (or, before its start
+        // is done, a copy of the program): once none runs, what it wrote is there.
+        EXPECT_TRUE(waitUntil([&] { return !processUnder(prefix) && !runsScript(bin + "/xdg-open"); }, 60000))
+            << "what the program started did not end";
+        EXPECT_FALSE(QFileInfo::exists(handed)) << "nothing opened before the user asks";
     }
+    const int fetchedFirst = fetches();
+    EXPECT_GE(fetchedFirst, 1) << readAll(requestLog).toStdString();
     {
         RunningVelvo velvo(serviceUrl(), env);
         velvo.program = prefix + "/bin/velvo";
         velvo.start();
         ASSERT_TRUE(waitUntil([&] { return QFileInfo(handed).size() > 0; }, 60000));
-        testing_support::spin(2000);  // another process: a second fetch is given this time to come
-        EXPECT_EQ(readAll(handed).trimmed(), QUrl::fromLocalFile(kept).toEncoded());
-        EXPECT_EQ(runTool("stat", {"-c", "%i %Y", kept}), keptFile) << "not fetched again";
+        // The program decides between the kept package and a fetch in one
+        // step, before it hands the package over; a fetch it sent before it
+        // ended is in the stand-in's log once the stand-in has taken up every
+        // connection made before a later one of the test's own and has ended,
+        // which waits for those it took up. (A fetch decided but not yet sent
+        // when the program ends goes unseen: nothing of a fetch in the
+        // background shows.)
         velvo.process.terminate();
-        velvo.waitForExit();
+        ASSERT_TRUE(velvo.waitForExit());
+        EXPECT_TRUE(waitUntil([&] { return !processUnder(prefix) && !runsScript(bin + "/xdg-open"); }, 60000))
+            << "what the program started did not end";
+        int probed = 0;
+        runTool("curl", {"-sf", "-o", "/dev/null", QString("http://127.0.0.1:%1/heartbeat").arg(port)},
+                &probed);
+        EXPECT_EQ(probed, 0) << "the stand-in answers";
+        standin->stop();
+        EXPECT_EQ(readAll(handed).trimmed(), QUrl::fromLocalFile(kept).toEncoded());
+        EXPECT_EQ(fetches(), fetchedFirst) << "not fetched again\n" << readAll(requestLog).toStdString();
+        EXPECT_EQ(runTool("stat", {"-c", "%i %Y", kept}), keptFile) << "not fetched again";
     }
     EXPECT_EQ(readAll(usersFile), "the user's own");
     EXPECT_EQ(QFileInfo(prefix + "/lib/velvo/current").symLinkTarget(),

@@ -128,6 +128,28 @@ struct StandinServer::Impl {
             res.set_content(toStd(answer.body), toStd(answer.contentType));
     }
 
+    QFile log;
+    std::map<const httplib::Request*, QByteArray> logged;  // requests received, not yet answered
+
+    void logReceived(const httplib::Request& req, const QString& path, const QString& token) {
+        QMutexLocker lock(&mutex);
+        if (!log.isOpen()) return;
+        const QByteArray line =
+            path.toUtf8() + ' ' + (token.isEmpty() ? QByteArray("-") : token.toUtf8()) + '\n';
+        log.write("received " + line);
+        log.flush();
+        logged[&req] = line;
+    }
+
+    void logAnswered(const httplib::Request& req) {
+        QMutexLocker lock(&mutex);
+        const auto it = logged.find(&req);
+        if (it == logged.end()) return;
+        log.write("answered " + it->second);
+        log.flush();
+        logged.erase(it);
+    }
+
     void record(const StandinRequest& r) {
         QMutexLocker lock(&mutex);
         requests.append(r);
@@ -256,6 +278,7 @@ struct StandinServer::Impl {
         // The tests' own probe (requestsSentSoFarAnswered) is answered but counted by no test.
         if (request.path != QLatin1String("testProbe") && request.path != QLatin1String("/testProbe"))
             record(request);
+        logReceived(req, request.path, request.form.value(QStringLiteral("token")).toString());
 
         if (req.method == "POST" && !request.signatureValid) {
             sendJson(res, 403, envelope(QVariantMap(), 403, QStringLiteral("secret mismatch")));
@@ -326,8 +349,11 @@ struct StandinServer::Impl {
         const QString name =
             prefix + QUrl::fromPercentEncoding(QByteArray::fromStdString(req.matches[1].str()));
         if (req.method == "GET") {
-            QMutexLocker lock(&mutex);
-            ++downloadCounts[name];
+            {
+                QMutexLocker lock(&mutex);
+                ++downloadCounts[name];
+            }
+            logReceived(req, prefix.isEmpty() ? "files/" + name : name, QString());
         }
         const std::optional<StandinDownload> found = findDownload(name);
         if (!found) {
@@ -468,6 +494,7 @@ StandinServer::StandinServer() : d(std::make_unique<Impl>()) {
     d->http.Delete(R"(/oss/(.*))", storageNoBody);
     // Called once an answer has been written to its connection (or its writing failed).
     d->http.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        d->logAnswered(req);
         static const std::string api = "/api/";
         if (req.path.rfind(api, 0) != 0) return;
         QMutexLocker lock(&d->mutex);
@@ -588,6 +615,13 @@ int StandinServer::answersSent(const QString& path) const {
     QMutexLocker lock(&d->mutex);
     const auto it = d->answersSent.find(path);
     return it == d->answersSent.end() ? 0 : it->second;
+}
+
+bool StandinServer::logRequestsTo(const QString& file) {
+    QMutexLocker lock(&d->mutex);
+    d->log.close();
+    d->log.setFileName(file);
+    return d->log.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
 void StandinServer::addDownload(const QString& name, const StandinDownload& download) {

@@ -153,6 +153,10 @@ class StandinServer {
     // Answers of a path written whole to their connections (or cut off) since
     // the requests were last cleared: an answer counts once it has left.
     int answersSent(const QString& path) const;
+    // Appends to file one line per API request or download as it is received
+    // ("received <path> <token>") and once its answer has left ("answered
+    // <path> <token>"), "-" for no token: another process reads the order.
+    bool logRequestsTo(const QString& file);
 
     // Downloads: single files by name, or every file of a folder by its name.
     void addDownload(const QString& name, const StandinDownload& download);

@@ -2,7 +2,7 @@
 //   velvo-standin [--port N] [--files DIR] [--demo DIR] [--confirm-qr-after N]
 //                 [--slow-first-archive FONTID]... [--failing-archive FONTID]...
 //                 [--update-tree DIR --update-key PEM [--update-version V]]
-//                 [--endless-answers plain|gzip|length] [--pictures FILE]
+//                 [--endless-answers plain|gzip|length] [--pictures FILE] [--request-log FILE]
 
 #include "standin/StandinDemoCatalogue.h"
 #include "standin/StandinEndlessAnswers.h"
@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
     QCommandLineOption picturesOption(
         "pictures", "Serve this file as every picture (a name ending in .png, .jpg, .jpeg, .gif or .webp).",
         "FILE");
+    QCommandLineOption requestLogOption(
+        "request-log", "Append a line per request as it is received and as it is answered.", "FILE");
+    parser.addOption(requestLogOption);
     parser.addOption(picturesOption);
     parser.addOption(endlessOption);
     parser.addOption(updateTreeOption);
@@ -82,6 +85,10 @@ int main(int argc, char** argv) {
     }).detach();
 
     StandinServer server;
+    if (parser.isSet(requestLogOption) && !server.logRequestsTo(parser.value(requestLogOption))) {
+        QTextStream(stderr) << "velvo-standin: cannot write " << parser.value(requestLogOption) << "\n";
+        return 2;
+    }
     if (parser.isSet(filesOption)) server.serveFolder(parser.value(filesOption));
     StandinSignIn::setConfirmAfterPolls(server, parser.value(qrOption).toInt());
     StandinDemoCatalogue::Options demoOptions;

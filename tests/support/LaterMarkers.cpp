@@ -24,6 +24,10 @@ bool postedBeforeHandled(int timeoutMs) {
 
 }  // namespace
 
+void postedToMainHandled(int timeoutMs) {
+    if (!postedBeforeHandled(timeoutMs)) ADD_FAILURE() << "a call posted to the main thread did not run";
+}
+
 void timersStartedBeforeFired(int ms, int timeoutMs) {
     auto fired = std::make_shared<bool>(false);
     QTimer marker;

@@ -18,4 +18,8 @@ void timersStartedBeforeFired(int ms, int timeoutMs = 60000);
 // handed to the pool before this call has run, and told of itself, by then.
 void poolWorkDone(int timeoutMs = 60000);
 
+// Runs the event loop until a call posted to the main thread now has run: what
+// other threads posted there before this call has been handled by then.
+void postedToMainHandled(int timeoutMs = 60000);
+
 }  // namespace testing_support

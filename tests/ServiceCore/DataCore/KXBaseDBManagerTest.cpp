@@ -372,23 +372,30 @@ TEST_F(CatalogueTest, WritesRunOnTheQueueTheManagerIsGiven) {
     db().setMyQueue(shared);
     EXPECT_EQ(db().myQueue(), shared);
 
-    // Another user of the queue holds it: the update waits for it.
+    // Another user of the queue holds it: the update waits for it. Where the
+    // write began shows that it did, with no time given to a write that should
+    // not come: the queue runs one task at a time, so a write on its thread
+    // began after the holder ended, and one off it shows as another thread.
+    testing_support::SqliteStatementRuns inserts("INSERT INTO fp_fonts");
     std::atomic<bool> release{false};
+    std::thread::id queueThread;
     shared->async([&] {
+        queueThread = std::this_thread::get_id();
         while (!release.load()) QThread::msleep(5);
     });
+    std::atomic<bool> asked{false};
     std::atomic<bool> written{false};
     std::thread writer([&] {
+        asked = true;
         db().updateDataWithdDatas({QVariantMap{{"fontid", 901}, {"fontname", "排队"}, {"is_show", 1}}},
                                   [&](bool ok) { written = ok; });
     });
-    // The write is the writer thread's own, with nothing after it to mark: an
-    // update off the queue ends at once, and a slow machine can only let it pass.
-    QThread::msleep(150);
-    EXPECT_FALSE(written.load());
+    ASSERT_TRUE(waitUntil([&] { return asked.load(); }));
     release = true;
     writer.join();
     EXPECT_TRUE(written.load());
+    EXPECT_EQ(inserts.takeThreads(), std::vector<std::thread::id>{queueThread})
+        << "written on the queue's thread";
     EXPECT_EQ(rowCount("fontid = 901"), 1);
 }
 

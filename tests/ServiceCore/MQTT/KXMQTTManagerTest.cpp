@@ -3,6 +3,8 @@
 #include "Platform/Config/AppConfig.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Keychain/Keychain.h"
+#include "support/LaterMarkers.h"
+#include "support/MosquittoLoops.h"
 #include "support/ReservedPort.h"
 #include "support/TestSupport.h"
 
@@ -42,6 +44,11 @@ class Broker {
     }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // The connections the broker has refused for their user name or password so far.
+    int refusals() const {
+        QFile log(path("broker.log"));
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("disconnected, not authorised")) : 0;
+    }
     int port() const { return m_port; }
     qint64 pid() const { return m_process.processId(); }
 
@@ -72,9 +79,9 @@ class Broker {
         if (m_port == 0) return false;
         QString conf = QStringLiteral(
                            "listener %1 127.0.0.1\nallow_anonymous false\npassword_file %2\n"
-                           "persistence false\n")
+                           "persistence false\nlog_dest file %3\n")
                            .arg(m_port)
-                           .arg(passwd);
+                           .arg(passwd, path("broker.log"));
         if (tls)
             conf += QStringLiteral("cafile %1\ncertfile %2\nkeyfile %3\n")
                         .arg(path("ca.pem"), path("server.pem"), path("server.key"));
@@ -258,10 +265,9 @@ TEST_F(MQTTTest, UnreachableBrokerEndsEachOperationOnce) {
     EXPECT_EQ(client.state(), KXMQTTClientManager::Error);
     client.disconnect([&](const QString& e) { disconnectErrors << e; });
     ASSERT_TRUE(waitUntil([&] { return !disconnectErrors.isEmpty(); }));
-    // Retries are libmosquitto's, on its own thread and clock (1 s), with nothing of
-    // ours to mark them: the wait goes past the first, and a retry it misses on a
-    // slow machine would be one it lets pass, never one that fails the check.
-    testing_support::spin(1500);
+    // Retries, their reports and state changes come from libmosquitto's network
+    // thread, which the disconnect ends: once it has, none can come any more.
+    testing_support::mosquittoLoopsEnded();
     EXPECT_EQ(connectErrors.size(), 1);
     EXPECT_EQ(disconnectErrors.size(), 1);
     EXPECT_EQ(client.state(), KXMQTTClientManager::Closed);
@@ -354,17 +360,23 @@ TEST_F(MQTTBrokerTest, WrongPasswordIsRefused) {
     manager.initMQTTINFO(settings);
     ASSERT_TRUE(waitUntil([&] { return manager.clientManager()->state() == KXMQTTClientManager::Error; }));
 
+    // A broker of its own: the connections it refuses are the client's alone.
+    Broker own;
+    ASSERT_TRUE(own.start({{signer.userName(), signer.password()}}));
     KXMQTTClientManager client;
     KXMQTTConnectParameters p = signer.connectParameters();
-    p.port = broker.port();
+    p.port = own.port();
     p.pass = "wrong";
     QStringList errors;
     client.connectTo(p, [&](const QString& e) { errors << e; });
     ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
     EXPECT_FALSE(errors.first().isEmpty());
-    // A second report (the disconnect after the refusal, a retry) would come from
-    // libmosquitto's own thread and clock, which nothing of ours marks.
-    testing_support::spin(300);
+    // A second report (the disconnect after the refusal) would come from
+    // libmosquitto's network thread before it tries again: the broker refusing
+    // the retry marks that it has been posted, and then it has been handled.
+    ASSERT_TRUE(waitUntil([&] { return own.refusals() >= 2; }, 60000))
+        << "the refused client did not try again";
+    testing_support::postedToMainHandled();
     EXPECT_EQ(errors.size(), 1);
 }
 
