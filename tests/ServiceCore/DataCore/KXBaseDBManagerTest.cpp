@@ -1090,9 +1090,9 @@ TEST_F(EveryNameAhead, APressNeverWaitsForTheAnswerOfEveryNameBeingMade) {
     EXPECT_EQ(madeHere, 2);
 
     // Once made, every press gets it. (The pool is asked on a timer: an empty
-    // pool does not mean the copy was made.)
-    ASSERT_TRUE(testing_support::waitUntil([&] { return static_cast<bool>(store->ahead(key)); }));
-    EXPECT_GT(store->readyCount(key), 0);
+    // pool does not mean the copy was made. The answer is handed over before
+    // the copies of it are made.)
+    ASSERT_TRUE(testing_support::waitUntil([&] { return store->ahead(key) && store->readyCount(key) > 0; }));
     EXPECT_EQ(press(), plain);
     EXPECT_EQ(madeHere, 2);
 }
